@@ -16,6 +16,8 @@
 #include "client/documents/unaudit_delete.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/save_doubt_overlay.h"
+#include "common/testing/wait_for.h"
 #include "platform/ui/controls.h"
 
 namespace vz {
@@ -254,6 +256,53 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherWhoseReplyWasLostIsPostedOnceByOnePress
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
   }
+}
+
+// The operator stops waiting for a voucher whose reply was lost: the window takes no save, with the bar
+// saying why; at the next login the sender sends the save again, and the window shows the stored voucher
+// with its number, posted once.
+TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItSettles) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  GiveRights("#0000=1#90011=1");
+  session_->store_id = "78";
+  if (HasFatalFailure()) return;
+  SaveDoubtOverlay overlay(session_->data_client());
+  const std::string partner = MakePartner("等待单位");
+  IncomeExpenseVoucherWindow* window = FillExpense("等待单位", "50");
+  window->activateWindow();
+  window->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setFocus();
+
+  proxy.CutReplyTo("sign=begin");
+  QTimer stopper;  // the operator's 不再等待 as soon as the wait shows
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (overlay.WaitWindow()) session_->data_client().StopWaitingForLostReply();
+  });
+  stopper.start(20);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+  PressNav(*window, kActions, kFinalButton);
+  stopper.stop();
+  ASSERT_FALSE(window->IsFinished());
+  EXPECT_TRUE(window->VoucherId().empty());
+  ASSERT_NE(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr)
+      << "the window was not held";
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  LogInAsAdministrator();
+  GiveRights("#0000=1#90011=1");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !window->VoucherId().empty() && dialogs.Pending() == 0; },
+                                       std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
+      << "the stored voucher was never shown";
+  const std::string id = VoucherOf(partner);
+  EXPECT_EQ(window->VoucherId(), id);
+  EXPECT_EQ(window->Find<QLineEdit>(QStringLiteral("单号编辑框"))->text().toStdString(),
+            Value("select BH as v from wxsj where ID=" + id));
+  EXPECT_EQ(Count("wxsj", "KID='21' and DWID='" + partner + "'"), "1");
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";
+  EXPECT_EQ(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr);
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
 }
 
 TEST_F(IncomeExpenseVoucherTest, ADraftKeepsItsLineAsideAndPostsNothing) {

@@ -12,6 +12,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/key_steps.h"
 #include "client/reports/document_printing.h"
@@ -29,6 +30,7 @@
 #include "client/shell/window_labels.h"
 #include "client/stock/catalog_combos.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -405,6 +407,19 @@ void VoucherWindow::TellRefusal(const std::string& message) {
     return;
   head_row_ = Controller().LoadHead(voucher_id_);
   LoadVoucher();
+}
+
+bool VoucherWindow::TakeSettledSave(const std::string& reply) {
+  JsonObject json;
+  InitJsonObject(json);
+  if (!json.Parse(reply) || json.GetValue("code") != "200") return false;
+  // A new voucher's id is in the reply under its placeholder; a stored one keeps its own.
+  const std::string id = LeadingInteger(voucher_id_) > 0 ? voucher_id_
+                                                         : SaveBatchResult{.reply = reply}.GetId(kInvoiceIdPlaceholder);
+  if (LeadingInteger(id) <= 0) return false;
+  head_row_.SetID(LeadingInteger(id));
+  ShowSavedVoucher();
+  return true;
 }
 
 void VoucherWindow::ShowSavedVoucher() {

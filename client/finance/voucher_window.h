@@ -14,6 +14,7 @@
 
 #include "client/documents/document_type_options.h"
 #include "client/finance/voucher_controller.h"
+#include "client/shell/save_doubt_overlay.h"
 #include "common/row.h"
 #include "platform/ui/window.h"
 
@@ -51,11 +52,14 @@ struct VoucherWindowShape {
   std::string_view last_text = kVoucherLastText;
 };
 
-class VoucherWindow : public ui::Window {
+class VoucherWindow : public ui::Window, public SettledSaveWindow {
   Q_OBJECT
 
  public:
   ~VoucherWindow() override;
+  // The save whose reply the link lost settled after the operator stopped waiting: the stored voucher is
+  // shown, as after a save whose reply came.
+  bool TakeSettledSave(const std::string& reply) override;
 
   // Toolbar buttons 3 and 4: the voucher before or after the one shown, after the change guard agrees.
   void Navigate(bool next);

@@ -14,6 +14,7 @@
 
 #include "client/documents/document_type_options.h"
 #include "client/documents/part_lines.h"
+#include "client/shell/save_doubt_overlay.h"
 #include "client/shell/toolbars.h"
 #include "common/row.h"
 #include "platform/ui/window.h"
@@ -40,12 +41,15 @@ class DateBox;
 class Grid;
 }  // namespace ui
 
-class GoodsDocumentWindow : public ui::Window {
+class GoodsDocumentWindow : public ui::Window, public SettledSaveWindow {
   Q_OBJECT
 
  public:
   GoodsDocumentWindow();
   ~GoodsDocumentWindow() override;
+  // The save whose reply the link lost settled after the operator stopped waiting: the stored document
+  // is shown, as after a save whose reply came.
+  bool TakeSettledSave(const std::string& reply) override;
 
   // Shows the document of DocumentId(), or a new one of the kind.
   void LoadDocument();

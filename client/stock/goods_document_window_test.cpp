@@ -25,6 +25,7 @@
 #include "client/shell/login_controller.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
+#include "client/shell/save_doubt_overlay.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/shell/testing/host_clock.h"
@@ -34,6 +35,7 @@
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/testing/wait_for.h"
 #include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
@@ -396,6 +398,52 @@ TEST_F(GoodsDocumentWindowTest, APurchaseWhoseReplyWasLostIsStoredOnceAndShownWi
     EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
     window->Destroy();
   }
+}
+
+// The operator stops waiting for a purchase whose reply was lost: the window takes no edit and no save,
+// with the bar saying why; at the next login the sender sends the save again, and the window shows the
+// stored document with its number and takes edits again, the stock put up once.
+TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceItSettles) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  SaveDoubtOverlay overlay(session_->data_client());
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P03", "6", "10");
+  const double before = Stock(7001, 603);
+  const std::string documents = Value("select count(*) as n from wxsj where KID='2'", "n");
+  window->activateWindow();
+  window->Find<QLineEdit>(QStringLiteral("单号编辑框"))->setFocus();
+
+  proxy.CutReplyTo("sign=begin");
+  QTimer stopper;  // the operator's 不再等待 as soon as the wait shows
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (overlay.WaitWindow()) session_->data_client().StopWaitingForLostReply();
+  });
+  stopper.start(20);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+  Press(*window, "save");
+  stopper.stop();
+  EXPECT_TRUE(window->DocumentId().empty());
+  auto* bar = window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data()));
+  ASSERT_NE(bar, nullptr) << "the window was not held";
+  EXPECT_FALSE(window->HeadPanel().EditBox()->isEnabled()) << "the head takes no edit";
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !window->DocumentId().empty() && dialogs.Pending() == 0; },
+                                       std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
+      << "the stored document was never shown";
+  const std::string id = window->DocumentId();
+  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")), LeadingInteger(documents) + 1);
+  EXPECT_EQ(Text(*window, "单号编辑框"), Value("select BH from wxsj where ID=" + id, "BH"));
+  EXPECT_EQ(Stock(7001, 603), before + 6) << "the stock was put up twice";
+  EXPECT_EQ(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr);
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+  window->Destroy();
 }
 
 // A date field a company gave the purchase head takes typed dates by the panels' rule: one it cannot read
