@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -49,14 +50,20 @@ std::uint16_t ConnectionPort(std::string_view text, std::uint16_t listener_port)
 // dropped. Keys are kept and delivered once the wait is over, in the order they were typed, to the
 // widget that has the focus then, as a keyboard buffer would: typing on while a key's own lookup waits
 // (a date box asks for its lock at every key) loses no character. Releases of keys pressed before the
-// wait pass, so that such a press does not leave a button held down. The operator's closing of a
-// window is held and done once the wait is over: the window's own handler may be the one that waits,
-// and must not find its window gone when it goes on.
+// wait pass, so that such a press does not leave a button held down. A mouse button let go during the
+// wait is let go once it is over, in its turn among the keys, at the window it came to: the press it
+// ends may be the very one whose handling waits (a click on 保存 takes the keyboard from a grid cell,
+// and the cell's commit asks the host for its part), and a release handed on before its own press
+// leaves the button down with no click, so that the operator's click does nothing. The release of a
+// press dropped during the wait goes with it. The operator's closing of a window is held and done once
+// the wait is over: the window's own handler may be the one that waits, and must not find its window
+// gone when it goes on.
 class InputBlocker : public QObject {
  public:
   // Set by the first and the last of nested waits.
   void SetWaiting(bool waiting) {
     waiting_ = waiting;
+    if (waiting_) dropped_buttons_ = Qt::NoButton;
     // After the handler that waited has returned: a key held during its wait comes after the key that
     // started it.
     if (!waiting_) {
@@ -74,6 +81,11 @@ class InputBlocker : public QObject {
       case QEvent::KeyRelease:
         if (Hold(watched, *static_cast<QKeyEvent*>(event))) return true;
         return QObject::eventFilter(watched, event);
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+        if (HoldButton(watched, *static_cast<QMouseEvent*>(event))) return true;
+        break;
       default:
         break;
     }
@@ -109,20 +121,28 @@ class InputBlocker : public QObject {
     return false;
   }
 
-  struct HeldKey {
+  struct HeldInput {
     QPointer<QObject> receiver;
-    std::unique_ptr<QKeyEvent> event;
-    bool released = false;  // for a press: its release is held behind it
+    std::unique_ptr<QInputEvent> event;
+    bool released = false;  // for a key press: its release is held behind it
+
+    const QKeyEvent* Key() const {
+      const QEvent::Type type = event->type();
+      return type == QEvent::KeyPress || type == QEvent::KeyRelease
+                 ? static_cast<const QKeyEvent*>(event.get())
+                 : nullptr;
+    }
   };
 
   // A press is held during a wait, and after it while earlier ones still wait to be delivered; a
   // release only behind its own held press. A key held down repeats into the one press already held,
   // as a keyboard buffer folds repeats, so that a long wait does not leave a run of moves to replay.
   bool Hold(QObject* receiver, const QKeyEvent& key) {
-    HeldKey* open = nullptr;  // the held press of this key whose release has not come
-    for (HeldKey& held : held_) {
-      if (held.event->type() == QEvent::KeyPress && !held.released && held.event->key() == key.key() &&
-          held.event->nativeScanCode() == key.nativeScanCode()) {
+    HeldInput* open = nullptr;  // the held press of this key whose release has not come
+    for (HeldInput& held : held_) {
+      const QKeyEvent* held_key = held.Key();
+      if (held_key && held_key->type() == QEvent::KeyPress && !held.released &&
+          held_key->key() == key.key() && held_key->nativeScanCode() == key.nativeScanCode()) {
         open = &held;
       }
     }
@@ -134,7 +154,29 @@ class InputBlocker : public QObject {
       if (key.isAutoRepeat()) return true;
       open->released = true;
     }
-    held_.push_back({receiver, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone()))});
+    held_.push_back({receiver, std::unique_ptr<QInputEvent>(key.clone())});
+    return true;
+  }
+
+  // A mouse button as the window system hands it to a window (which passes it on to its widgets): a
+  // release during a wait is held, and after the wait every button's event while one held waits for
+  // its turn. A press during a wait is left to be dropped, its button noted for its release.
+  bool HoldButton(QObject* window, const QMouseEvent& mouse) {
+    if (!window->isWindowType() || !mouse.spontaneous()) return false;
+    if (waiting_) {
+      if (PassesThrough(window)) return false;
+      if (mouse.type() != QEvent::MouseButtonRelease) {
+        dropped_buttons_ |= mouse.button();
+        return false;
+      }
+      if (dropped_buttons_ & mouse.button()) {
+        dropped_buttons_ &= ~mouse.button();
+        return true;
+      }
+    } else if (std::none_of(held_.begin(), held_.end(), [](const HeldInput& held) { return !held.Key(); })) {
+      return false;
+    }
+    held_.push_back({window, std::unique_ptr<QInputEvent>(mouse.clone())});
     return true;
   }
 
@@ -160,24 +202,24 @@ class InputBlocker : public QObject {
     });
   }
 
-  // Delivers the first held key to the focus of its time, as the window system delivers a key (a Tab
-  // among them moves the later ones on), one key per turn of the event loop: a key that opens a
-  // modal box leaves the keys behind it to that box, and one whose handler waits again holds the keys
-  // typed meanwhile behind those already held.
+  // Delivers the first held input, a key to the focus of its time, as the window system delivers a key
+  // (a Tab among them moves the later ones on), a mouse button to its window; one per turn of the event
+  // loop: a key that opens a modal box leaves the keys behind it to that box, and one whose handler
+  // waits again holds the input that came meanwhile behind what is already held.
   void ReplayOne() {
     if (!waiting_ && !held_.empty()) {
-      HeldKey key = std::move(held_.front());
+      HeldInput input = std::move(held_.front());
       held_.pop_front();
       ScheduleReplay();
       QObject* target = nullptr;
-      if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); gui && input.Key())
         target = gui->focusObject();
-      if (!target) target = key.receiver;
+      if (!target) target = input.receiver;
       if (target) {
-        // Straight to notify, as the window system's own delivery: the copy keeps the key's
+        // Straight to notify, as the window system's own delivery: the copy keeps the input's
         // spontaneous mark, which sendEvent would clear.
-        const QEvent* outer = std::exchange(replaying_, key.event.get());
-        QCoreApplication::instance()->notify(target, key.event.get());
+        const QEvent* outer = std::exchange(replaying_, input.event.get());
+        QCoreApplication::instance()->notify(target, input.event.get());
         replaying_ = outer;
       }
     }
@@ -186,7 +228,8 @@ class InputBlocker : public QObject {
 
   bool waiting_ = false;
   bool replay_posted_ = false;
-  std::deque<HeldKey> held_;
+  std::deque<HeldInput> held_;
+  Qt::MouseButtons dropped_buttons_;  // pressed during the wait and dropped: their releases go too
   std::vector<QPointer<QObject>> closes_;
   const QEvent* replaying_ = nullptr;
 };

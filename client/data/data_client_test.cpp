@@ -11,11 +11,13 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -481,6 +483,52 @@ TEST_F(DataClientStandInTest, WhileARequestWaitsInputIsHeldBackTimersRunAndTheWa
   QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
   ASSERT_TRUE(RunEventsUntil([&] { return target.presses == 2; }))
       << target.presses << " of the key held during the wait and the one after it arrived";
+}
+
+// Notes the mouse buttons that reach it, and when the handling of a press ends.
+class ClickedWindow : public QWindow {
+ public:
+  std::function<void()> on_press;
+  std::vector<std::string> seen;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    seen.emplace_back("press");
+    if (auto handle = std::exchange(on_press, nullptr)) handle();
+    seen.emplace_back("press handled");
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { seen.emplace_back("release"); }
+};
+
+// A click whose press waits for a reply (the press takes the keyboard from a grid cell, and the cell's
+// commit asks the host): the button let go meanwhile is let go after the press is handled, so that the
+// click clicks; a whole click made during the wait is dropped, its release with it.
+TEST_F(DataClientStandInTest, AButtonLetGoWhileItsPressWaitsIsLetGoAfterThePress) {
+  StartEchoing();
+  ASSERT_EQ(Ask("sign=first"), OkReply("sign=first&0xfe=1"));  // the link is upgraded
+  stand_in_->SetDelay(100ms);
+  ClickedWindow window;
+  window.show();
+  ASSERT_TRUE(RunEventsUntil([&] { return window.isExposed(); }));
+  // As the window system delivers the operator's mouse.
+  const auto button = [&window](QEvent::Type type) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent mouse(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, held, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&mouse);
+    QCoreApplication::instance()->notify(&window, &mouse);
+  };
+  window.on_press = [&] {
+    QTimer::singleShot(10ms, [&] {
+      button(QEvent::MouseButtonRelease);
+      button(QEvent::MouseButtonPress);
+      button(QEvent::MouseButtonRelease);
+    });
+    EXPECT_EQ(Ask("sign=commit"), OkReply("sign=commit&0xfe=1"));
+  };
+  button(QEvent::MouseButtonPress);
+  ASSERT_TRUE(RunEventsUntil([&] { return window.seen.size() >= 3; }));
+  for (int turn = 0; turn < 3; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(window.seen, (std::vector<std::string>{"press", "press handled", "release"}));
 }
 
 // The operator closes a window while a request waits: the window stays until the wait is over (its own

@@ -93,7 +93,7 @@ std::vector<long long> RecordsNamed(DocumentService& service, const HeadField& f
 std::string SettleShownRecordsOf(DocumentService& service, std::vector<HeadField>& fields,
                                  long long& earlier_partner, bool typed_names) {
   for (HeadField& field : fields) {
-    const std::string_view table = RecordTable(field.key);
+    const std::string_view table = field.record_table.empty() ? RecordTable(field.key) : field.record_table;
     if (table.empty() || !field.shown) continue;
     const std::string text = Trim(field.value);
     const bool has_record = LeadingInteger(field.data) != 0;

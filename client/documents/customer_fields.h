@@ -34,6 +34,9 @@ struct HeadField {
   std::string picked_data;
   // The condition (" where ...") the field's list offers its records under; empty: every record.
   std::string lookup_condition;
+  // The table of the field's records where its key does not name one (a search panel's parts
+  // category); empty: the key's own.
+  std::string record_table;
 };
 
 inline constexpr std::string_view kPickFromListText = "请从列表中选择！";

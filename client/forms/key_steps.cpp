@@ -380,7 +380,15 @@ bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
   const auto& key = *static_cast<QKeyEvent*>(event);
   if (IsSaveKey(key)) {
     if (!window_->isEnabled()) return true;
-    return ClickSave(*window_);
+    // A cell still being typed goes into its grid first, as a click on the button takes the keyboard
+    // from it: the save reads the grid, not the editor.
+    for (QWidget* w = widget; w && w != window_; w = w->parentWidget()) {
+      if (auto* grid = qobject_cast<ui::Grid*>(w)) {
+        grid->CommitEdit();
+        break;
+      }
+    }
+    return window_ && ClickSave(*window_);
   }
   const int direction = StepOf(key);
   if (direction == 0) return false;

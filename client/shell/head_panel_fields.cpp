@@ -42,12 +42,16 @@ void WriteBackHeadFieldData(FieldPanel& panel, const std::vector<HeadField>& fie
   }
 }
 
-std::string SettleShownFilterRecords(FieldPanel& panel, DocumentService& documents,
-                                     const std::vector<std::string_view>& id_keys) {
+std::string SettleShownFilterRecords(
+    FieldPanel& panel, DocumentService& documents, const std::vector<std::string_view>& id_keys,
+    const std::vector<std::pair<std::string_view, std::string_view>>& record_tables) {
   std::vector<HeadField> fields = HeadFieldsOfPanel(panel);
   // Only the fields the search reads by ID are settled; the others filter by their text as shown.
-  for (HeadField& field : fields)
+  for (HeadField& field : fields) {
     if (std::find(id_keys.begin(), id_keys.end(), field.key) == id_keys.end()) field.shown = false;
+    for (const auto& [key, table] : record_tables)
+      if (field.key == key) field.record_table = table;
+  }
   if (std::string refused = SettleShownRecords(documents, fields, false); !refused.empty()) return refused;
   WriteBackHeadFieldData(panel, fields);
   return "";

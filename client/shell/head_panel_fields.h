@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/documents/customer_fields.h"
@@ -21,7 +22,9 @@ void WriteBackHeadFieldData(FieldPanel& panel, const std::vector<HeadField>& fie
 // A search panel whose fields of these keys filter by the record they hold: each such field's shown text
 // settled to its one record as a save settles it (the record written back into the panel), so that a
 // name shown is a name filtered by. "" or the message saying which field's text names no record.
-[[nodiscard]] std::string SettleShownFilterRecords(FieldPanel& panel, DocumentService& documents,
-                                                   const std::vector<std::string_view>& id_keys);
+// `record_tables` gives the table of a key whose records no document field names (key, table).
+[[nodiscard]] std::string SettleShownFilterRecords(
+    FieldPanel& panel, DocumentService& documents, const std::vector<std::string_view>& id_keys,
+    const std::vector<std::pair<std::string_view, std::string_view>>& record_tables = {});
 
 }  // namespace vz

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
@@ -123,9 +125,14 @@ void StockListView::SetUpListGrid() {
 void StockListView::Search() {
   if (!IsOpen()) return;
   controls_.category_tree->hide();
-  // A warehouse or brand shown by name is the one searched for, or the operator is told it names none.
+  // A warehouse, brand or category shown by name is the one searched for, or the operator is told it
+  // names none. A category text emptied keeps the category picked last, until the tree's root is picked.
+  std::vector<std::string_view> settled = {"KFID", "DQPP"};
+  if (const int category = panel_->FindField("LBBM");
+      category > 0 && !Trim(panel_->GetFieldValue(category)).empty())
+    settled.push_back("LBBM");
   DocumentService documents(Session().data_client());
-  if (const std::string refused = SettleShownFilterRecords(*panel_, documents, {"KFID", "DQPP"});
+  if (const std::string refused = SettleShownFilterRecords(*panel_, documents, settled, {{"LBBM", "pjlbsj"}});
       !refused.empty()) {
     ui::MessageBox(Q(refused), ui::kButtonsOk, QString(), controls_.window);
     return;
@@ -262,8 +269,8 @@ void StockListView::PickCategory() {
   const int field = panel_->FindField("LBBM");
   if (item < 0 || field < 1) return;
   const std::string text = tree.Text(item).toStdString();
-  panel_->SetFieldData(field, tree.Value(item).toString().toStdString());
-  panel_->SetFieldValue(field, text);
+  // The category comes with the name it shows, so that the search takes it as picked.
+  panel_->SetFieldRecord(field, text, tree.Value(item).toString().toStdString());
   controls_.edit_box->setText(Q(text));
   tree.hide();
 }

@@ -250,6 +250,34 @@ TEST_F(StockListWindowTest, AWarehouseOrBrandTypedByNameFiltersByItOrIsSaidToNam
   }
 }
 
+// A category typed by name, with nothing picked from its tree, filters by the category it names; a name
+// of none is said so and the list stays as it was.
+TEST_F(StockListWindowTest, ACategoryTypedByNameFiltersByItOrIsSaidToNameNothing) {
+  auto* window = Open<BookStockWindow>("3141");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& panel = window->View().search_panel();
+  const int field = panel.FindField("LBBM");
+  ASSERT_GT(field, 0);
+  struct Case {
+    const char* typed;
+    QString refusal;
+    Ids listed;
+  } const cases[] = {
+      {"压缩机类", {}, {"8401"}},
+      {"无此类", QStringLiteral("【配件分类】 “无此类” 没有对应的记录，请从列表中选择！"), {"8401", "8404"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    panel.SetFieldRecord(field, "", "");
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮库存")));
+    panel.SetFieldValue(field, c.typed);
+    if (!c.refusal.isEmpty()) dialogs.Message(ui::kAnswerOk, c.refusal);
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮库存")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Listed(*window), c.listed);
+  }
+}
+
 TEST_F(StockListWindowTest, PageLinksKeepTheLastSearch) {
   session_->main_values.list_page_size = 1;
   auto* window = Open<BookStockWindow>("3141");

@@ -291,6 +291,28 @@ TEST_F(KeyStepsTest, ACodeTypedIntoALineFindsItsRecordAndTheLinesAreTypedAndLeft
   EXPECT_EQ(grid_->Text(1, kQuantityColumn), QStringLiteral("4")) << "the step back changed the line";
 }
 
+// Ctrl+S while a cell's editor is open: the save reads the cell as typed, as it does when a click on
+// 保存 takes the keyboard from the cell.
+TEST_F(KeyStepsTest, TheSaveKeyInACellsEditorSavesTheCellAsTyped) {
+  auto* save = window_->Add<QPushButton>(QStringLiteral("保存按钮"), QRect(540, 360, 80, 24));
+  save->setText(QStringLiteral("保存"));
+  save->show();
+  std::vector<QString> saved;  // the quantity each save read
+  QObject::connect(save, &QPushButton::clicked, save,
+                   [&] { saved.push_back(grid_->Text(1, kQuantityColumn)); });
+  Start("grid:1,1");
+  grid_->SetCurrentCell(1, kQuantityColumn);
+  display_->Type("4");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus != grid_ && grid_->isAncestorOf(focus);
+  })) << "no cell editor opened; the keyboard is at "
+      << Where();
+  display_->PressKeyWithControl("s");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return !saved.empty(); }, 3)) << "the key saved nothing";
+  EXPECT_EQ(saved, std::vector<QString>{QStringLiteral("4")});
+}
+
 // A grid whose lines are chosen in a list that stays open beside it, with no empty line to type into:
 // the keys arriving where a new line would be typed go to the chooser's search box, and the chooser
 // hands them back to the line it added, on past the grid, or back into the grid's lines.

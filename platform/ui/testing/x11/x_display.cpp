@@ -340,7 +340,8 @@ void XDisplay::WaitOutDoubleClick() {
   }
 }
 
-void XDisplay::ClickButton(QWidget* widget, const QPoint& point, unsigned button, bool twice) {
+void XDisplay::ClickButton(QWidget* widget, const QPoint& point, unsigned button, Stroke stroke) {
+  const bool twice = stroke == Stroke::kDoubleClick;
   if (!display_ || !widget) return;
   const QPointer<QWidget> target(widget);
   constexpr int kAttempts = 3;
@@ -380,6 +381,14 @@ void XDisplay::ClickButton(QWidget* widget, const QPoint& point, unsigned button
       // Two presses the server stamped further apart than the interval (a busy machine) are two clicks:
       // the double-click is made again, as a person would.
       arrived = Seen(kDoubleClick) > doubles;
+    } else if (stroke == Stroke::kQuickClick) {
+      XTestFakeButtonEvent(display_, button, True, CurrentTime);
+      XTestFakeButtonEvent(display_, button, False, CurrentTime);
+      last_press_.start();
+      XSync(display_, False);
+      arrived = WaitSeen(kButtonDown, presses, wait);
+      if (arrived && !WaitSeen(kButtonUp, releases, 10))
+        ADD_FAILURE() << "the program never received the button's release; " << Whereabouts();
     } else {
       XTestFakeButtonEvent(display_, button, True, CurrentTime);
       last_press_.start();
@@ -404,11 +413,11 @@ void XDisplay::ClickButton(QWidget* widget, const QPoint& point, unsigned button
 }
 
 void XDisplay::Click(QWidget* widget, const QPoint& point) {
-  ClickButton(widget, point, 1, false);
+  ClickButton(widget, point, 1, Stroke::kClick);
 }
 
 void XDisplay::RightClick(QWidget* widget, const QPoint& point) {
-  ClickButton(widget, point, 3, false);
+  ClickButton(widget, point, 3, Stroke::kClick);
 }
 
 void XDisplay::Click(QWidget* widget) {
@@ -419,8 +428,16 @@ void XDisplay::Click(QWidget* widget) {
   Click(widget, widget->rect().center());
 }
 
+void XDisplay::QuickClick(QWidget* widget) {
+  if (!widget) {
+    ADD_FAILURE() << "no widget to click";
+    return;
+  }
+  ClickButton(widget, widget->rect().center(), 1, Stroke::kQuickClick);
+}
+
 void XDisplay::DoubleClick(QWidget* widget, const QPoint& point) {
-  ClickButton(widget, point, 1, true);
+  ClickButton(widget, point, 1, Stroke::kDoubleClick);
 }
 
 void XDisplay::PressAndRelease(unsigned keycode, bool shifted, unsigned modifier) {

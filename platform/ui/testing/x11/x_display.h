@@ -43,6 +43,10 @@ class XDisplay {
   void Click(QWidget* widget, const QPoint& point);
   // A click in the middle of the widget; a missing widget fails the running test.
   void Click(QWidget* widget);
+  // A quick click in the middle of the widget: the release follows the press at once, as a finger's
+  // that lets go while the program is still handling the press (a press whose handling waits for the
+  // host), so that the release is already on its way when the press is handled.
+  void QuickClick(QWidget* widget);
   // A click of the right button at the point, as the one that asks for a context menu.
   void RightClick(QWidget* widget, const QPoint& point);
   // A click at the point with two presses in quick succession, as a double-click.
@@ -74,9 +78,11 @@ class XDisplay {
   // The key pressed and released while Shift (shifted) or the given modifier key (a keycode, 0 for none)
   // is held down.
   void PressAndRelease(unsigned keycode, bool shifted, unsigned modifier = 0);
-  // A press and release of the button at the widget's point; two of them in quick succession for a
-  // double-click.
-  void ClickButton(QWidget* widget, const QPoint& point, unsigned button, bool twice);
+  // How a click's presses and releases are sent: each release once the program has the press, both in
+  // one batch, or two presses and releases in one batch as a double-click.
+  enum class Stroke { kClick, kQuickClick, kDoubleClick };
+  // A press and release of the button at the widget's point, sent as the stroke says.
+  void ClickButton(QWidget* widget, const QPoint& point, unsigned button, Stroke stroke);
   void WaitOutDoubleClick();
 
   // The window that should hold the keyboard for the next key: the program's own choice (the window the
