@@ -67,8 +67,8 @@ inline constexpr std::string_view kSaveDoubtFileName = "savedoubt.txt";
 
 // The login request of an operator of a company database (the staff query the host reads the code and
 // password from); company and database as the login window gives them.
-std::string LoginRequestText(std::string_view company_id, std::string_view staff_code, std::string_view password,
-                             std::string_view database);
+std::string LoginRequestText(std::string_view company_id, std::string_view staff_code,
+                             std::string_view password, std::string_view database);
 
 // True when the batch can carry a save key: it writes, and none of its statements needs to run outside
 // the host's keyed transaction (table locks, truncation, changes of the schema).
@@ -174,8 +174,8 @@ class DataClient {
   // its doubt settles later) the sender logs in again with `new_password`, in the company and database of
   // the current login; while it is in doubt a relink tries the current login first, then the new one. A
   // refused change leaves the current login as it is. The new password stays in memory only.
-  std::string ExecuteOwnPasswordChange(const std::vector<std::string>& statements, std::string_view staff_code,
-                                       std::string_view new_password);
+  std::string ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
+                                       std::string_view staff_code, std::string_view new_password);
   // The silent login after the link came back: the last accepted login sent again through Request (the
   // same company, database and operator, with his current password), so that saves in doubt settle;
   // refused while a change of his own password is in doubt, the new password on a fresh link. The rows

@@ -87,8 +87,8 @@ std::string WithoutEndMarker(std::string text) {
 
 }  // namespace
 
-std::string LoginRequestText(std::string_view company_id, std::string_view staff_code, std::string_view password,
-                             std::string_view database) {
+std::string LoginRequestText(std::string_view company_id, std::string_view staff_code,
+                             std::string_view password, std::string_view database) {
   return "sign=login&companyid=" + std::string(company_id) + "&type=pc&db=" + std::string(database) +
          "&sql=select * from ygsj  where  BH = '" + EscapeSqlText(staff_code) + "' and  MM = '" +
          EscapeSqlText(password) + "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18";

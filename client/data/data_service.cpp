@@ -62,7 +62,8 @@ Row DataService::LogInAgain() {
 }
 
 std::string DataService::ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
-                                                  std::string_view staff_code, std::string_view new_password) {
+                                                  std::string_view staff_code,
+                                                  std::string_view new_password) {
   return client_.ExecuteOwnPasswordChange(statements, staff_code, new_password);
 }
 

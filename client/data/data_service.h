@@ -86,8 +86,8 @@ class DataService {
 
   std::string ExecuteBatch(const std::vector<std::string>& statements);
   // A batch that changes the logged-in operator's own password (DataClient::ExecuteOwnPasswordChange).
-  std::string ExecuteOwnPasswordChange(const std::vector<std::string>& statements, std::string_view staff_code,
-                                       std::string_view new_password);
+  std::string ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
+                                       std::string_view staff_code, std::string_view new_password);
   // "sign=" + verb + "&" + fields; the raw reply whatever its code.
   std::string CallService(std::string_view verb, std::string_view fields);
   std::string PostServiceRequest(std::string_view verb, std::string_view fields);

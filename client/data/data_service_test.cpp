@@ -260,8 +260,8 @@ TEST_F(DataServiceTest, AnOwnPasswordChangeLeftInDoubtIsSettledByTheSilentLoginW
   } restored{link.root};
   DataClient& client = *link.client;
   const std::vector<std::string> change = {
-      "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from ygsj where ID = '1' and ifnull(MM,'') = '946' for update) "
-      "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'moved'; END IF; END",
+      "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from ygsj where ID = '1' and ifnull(MM,'') = '946' "
+      "for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'moved'; END IF; END",
       "update ygsj set MM='Doubt5' where ID='1'"};
   {
     RecordingDoubtView view(client);
@@ -291,7 +291,8 @@ TEST_F(DataServiceTest, AnOwnPasswordChangeLeftInDoubtIsSettledByTheSilentLoginW
             "200")
       << client.GetLastError();
   EXPECT_EQ(link.proxy.cuts(), 2);
-  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'after the doubt'"), "1");
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'after the doubt'"),
+            "1");
 }
 
 TEST(BatchTakesSaveKey, BatchesThatWriteInsideTheHostsTransactionTakeAKey) {

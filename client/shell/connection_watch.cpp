@@ -82,7 +82,7 @@ void ConnectionWatch::LogInAgain() {
   DataService& service = session_.data_service();
   const Row staff = service.LogInAgain();
   // A refused login keeps the operator's row, so that the desk still knows who works at it; only the
-  // same operator takes the desk back (another desk of this folder may have logged in since).
+  // same operator takes the desk back (his code may name another staff row by now).
   if (const std::string error = service.GetLastError(); !error.empty()) {
     view_.ShowMessage(error);
   } else if (staff.GetID() <= 0 || staff.Get("ID") != session_.staff_id) {
