@@ -42,8 +42,10 @@ std::string PasswordController::ChangePassword(std::string_view old_password, st
                      .moved_message = std::string(kPasswordMovedText),
                      .gone_message = std::string(kRecordDeletedText)}),
       "update ygsj set MM='" + EscapeSqlText(new_password) + "' where ID='" + std::to_string(id) + "'"};
+  // The operator's own password: the sender logs in with the new one from now on, also when the reply
+  // of this batch is lost and the sender finishes it.
   DataClient& client = session_.data_client();
-  client.ExecuteBatch(batch);
+  client.ExecuteOwnPasswordChange(batch, session_.current_staff.Get("BH"), new_password);
   if (std::string failed = client.GetLastError(); !failed.empty()) return failed;
   session_.login_password = std::string(new_password);
   // The idle lock compares with the staff row read at login: it now holds the new password, in the

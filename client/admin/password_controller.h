@@ -24,8 +24,8 @@ class PasswordController {
  public:
   explicit PasswordController(DeskSession& session) : session_(session) {}
 
-  // "" when the new password is stored (the session's login password follows it, so that a silent
-  // re-login after a lost link still succeeds, and so does the idle lock's); otherwise the message for the
+  // "" when the new password is stored (the sender's relinks and the silent re-login after a lost link
+  // log in with it from then on, and the idle lock opens with it); otherwise the message for the
   // operator: the confirmation differs, the old password is wrong, or the data link's error.
   std::string ChangePassword(std::string_view old_password, std::string_view new_password,
                              std::string_view confirmation);

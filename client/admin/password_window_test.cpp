@@ -1,6 +1,7 @@
 // The password change against the built host: each refusal with its message and the entries kept,
 // the old password proved by the host's login, exactly the confirmed text stored, and afterwards the
-// new password logs in while the old one no longer does.
+// new password logs in while the old one no longer does; the sender's own logins follow the change,
+// also when its reply is lost.
 #include "client/admin/password_window.h"
 
 #include <QLineEdit>
@@ -8,8 +9,12 @@
 
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
+#include "client/admin/password_controller.h"
+#include "client/data/data_client.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/shell/lock_window.h"
 #include "client/shell/module_registry.h"
+#include "common/json_object.h"
 
 namespace vz {
 namespace {
@@ -46,6 +51,19 @@ class PasswordWindowTest : public testing_support::AdminWindowTest {
     EXPECT_TRUE(ui::Click(lock, QStringLiteral("按钮1登录")));
     if (lock && !lock->IsFinished()) lock->Destroy();
     return unlocked;
+  }
+  // A save whose reply the relay cuts after the host's commit: the sender must link again, log in
+  // with the password stored now and finish it; it is answered as stored, and stored once.
+  void ExpectLostSaveFinished(testing_support::CuttingProxy& proxy, const std::string& remark) {
+    const int cuts = proxy.cuts();
+    proxy.CutReplyTo("sign=begin");
+    DataClient& client = session_->data_client();
+    JsonObject reply;
+    reply.Parse(client.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('pw','" + remark + "')"}));
+    EXPECT_EQ(reply.GetValue("code"), "200") << client.GetLastError();
+    EXPECT_EQ(proxy.cuts(), cuts + 1);
+    EXPECT_EQ(Column("select count(*) from khlbsj where BZ='" + remark + "'"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(client.SavesInDoubt().empty());
   }
   // Opens the window from the menu item, types the three entries, presses 确定 and hands the
   // window, still open or not, to the check.
@@ -102,7 +120,7 @@ TEST_F(PasswordWindowTest, TheConfirmedPasswordIsStoredAsTypedAndReplacesTheOldO
   EXPECT_EQ(StoredPassword(), " n' insert 1\\");
   EXPECT_TRUE(LogsIn(" n' insert 1\\"));
   EXPECT_FALSE(LogsIn("946"));
-  EXPECT_EQ(session_->login_password, " n' insert 1\\") << "a silent re-login uses the new password";
+  EXPECT_EQ(session_->login_password, " n' insert 1\\") << "the session's password follows the change";
   EXPECT_TRUE(Unlocks(QStringLiteral(" n' insert 1\\"))) << "the idle lock opens with the new password";
   dialogs.Message(ui::kAnswerOk, QStringLiteral("您输入的密码有误，请修改！"));
   EXPECT_FALSE(Unlocks(QStringLiteral("946"))) << "and no longer with the old one";
@@ -131,6 +149,47 @@ TEST_F(PasswordWindowTest, AnEmptyStoredPasswordChangesToAnEmptyOneAndCancelChan
   });
   ASSERT_TRUE(OpenMenuWindow("修改密码"));
   EXPECT_EQ(StoredPassword(), "");
+}
+
+// The change's reply is cut after the host stored the new password: the sender's relink is refused
+// with the old password and logs in with the new one, the change ends as saved. Whether its own reply
+// came or not, a later save whose reply is lost is finished with the new password too.
+TEST_F(PasswordWindowTest, AnOwnChangeIsFinishedAfterALostReplyAndLaterRelinksLogInWithTheNewPassword) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  const struct {
+    const char* old_password;
+    const char* new_password;
+    bool reply_lost;
+  } cases[] = {{"946", "Lost1", true}, {"Lost1", "Kept2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.new_password);
+    const int cuts = proxy.cuts();
+    if (c.reply_lost) proxy.CutReplyTo("sign=begin");
+    TypeAndConfirm(QString::fromUtf8(c.old_password), QString::fromUtf8(c.new_password),
+                   QString::fromUtf8(c.new_password), QStringLiteral("保存成功"),
+                   [](ui::Window& window) { EXPECT_TRUE(window.IsFinished()); });
+    EXPECT_EQ(proxy.cuts(), cuts + (c.reply_lost ? 1 : 0));
+    EXPECT_EQ(StoredPassword(), c.new_password);
+    EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+    ExpectLostSaveFinished(proxy, std::string("after ") + c.new_password);
+  }
+}
+
+// Another desk changes the password as this desk's change reaches the host: the change is refused and
+// the sender keeps logging in as before (the other desk's change taken back, its relink succeeds).
+TEST_F(PasswordWindowTest, ARefusedChangeLeavesTheSendersLoginAsItWas) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  proxy.ActOn("sign=begin", [this] { StorePassword("Other3"); });
+  TypeAndConfirm(QStringLiteral("946"), QStringLiteral("New4"), QStringLiteral("New4"),
+                 QString::fromUtf8(kPasswordMovedText.data(), kPasswordMovedText.size()),
+                 [](ui::Window& window) { EXPECT_FALSE(window.IsFinished()); });
+  EXPECT_EQ(StoredPassword(), "Other3");
+  StorePassword("946");
+  ExpectLostSaveFinished(proxy, "after a refused change");
 }
 
 }  // namespace

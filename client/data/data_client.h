@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,11 @@ inline constexpr std::string_view kStopWaitingCaption = "不再等待";
 // Saves in doubt are remembered in the program folder under this name, so that a desk started again
 // still learns what became of them.
 inline constexpr std::string_view kSaveDoubtFileName = "savedoubt.txt";
+
+// The login request of an operator of a company database (the staff query the host reads the code and
+// password from); company and database as the login window gives them.
+std::string LoginRequestText(std::string_view company_id, std::string_view staff_code,
+                             std::string_view password, std::string_view database);
 
 // True when the batch can carry a save key: it writes, and none of its statements needs to run outside
 // the host's keyed transaction (table locks, truncation, changes of the schema).
@@ -163,6 +169,18 @@ class DataClient {
   // can carry one goes with a save key of its own (BatchTakesSaveKey): the host stores the reply with
   // the key and answers the same request sent again with it, running nothing again.
   std::string ExecuteBatch(const std::vector<std::string>& statements);
+  // ExecuteBatch of a batch that changes the password of the operator logged in (staff code
+  // `staff_code`). Once the host has stored it (at once, after the sender finished it in doubt, or when
+  // its doubt settles later) the sender logs in again with `new_password`, in the company and database of
+  // the current login; while it is in doubt a relink tries the current login first, then the new one. A
+  // refused change leaves the current login as it is. The new password stays in memory only.
+  std::string ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
+                                       std::string_view staff_code, std::string_view new_password);
+  // The silent login after the link came back: the last accepted login sent again through Request (the
+  // same company, database and operator, with his current password), so that saves in doubt settle;
+  // refused while a change of his own password is in doubt, the new password on a fresh link. The rows
+  // of the accepted reply, or none with the refusal in the last error.
+  RowSet LogInAgain();
   // The row count of a select, through a count query built from it; the caller's variable then
   // holds the statement in lower case or that count query.
   long long CountRows(std::string& statement);
@@ -201,13 +219,20 @@ class DataClient {
   // meanwhile answers not connected, so that nothing goes before the save sent again.
   std::string SendAndWait(const std::string& text, bool resolver = false);
   // The reply of a keyed request whose reply was lost, once the host gave it; else the result-unknown
-  // reply with the save left in doubt.
-  std::string FinishInDoubt(const std::string& text);
+  // reply with the save left in doubt. `password_login`: the login of the operator's own password change
+  // the request makes, if it makes one.
+  std::string FinishInDoubt(const std::string& text, const std::string& password_login);
   enum class Relink { kLoggedIn, kNoLink, kRefused };
-  // Links again and logs in with the text of the last login, as the same operator.
+  // Links again and logs in as the same operator: with the text of the last login, and when that is
+  // refused, on a fresh link, with each new password of his own that is in doubt.
   Relink LinkAndLogInAgain();
   // Connect, with `while_waiting` called during the TCP connect (true abandons it).
   bool ConnectLink(std::string_view server, const std::function<bool()>& while_waiting);
+  // The text of the last accepted login, then the logins of his own password changes in doubt.
+  std::vector<std::string> LoginsToTry() const;
+  // The login of an own password change whose request the host answered `reply`: it becomes the last
+  // accepted login when the change was stored.
+  void TakePasswordLogin(const std::string& password_login, const std::string& reply);
   // Lets the event loop run (on the UI thread) for a moment, or sleeps.
   void Pause(std::chrono::milliseconds length);
   void NoteLogin(const std::string& text, const std::string& reply);
@@ -221,6 +246,9 @@ class DataClient {
   void SetLastError(std::string text);
   // Reads a reply: true for code "200"; otherwise the last error takes its message.
   bool AcceptReply(const std::string& reply);
+  // The rows of data[] of an accepted reply (every row gets the member names of the first element that
+  // has any); none, with the last error set, for a refused one.
+  RowSet RowsOfReply(const std::string& reply);
   void EndLink(net::ConnectionId id);
 
   void OnHandShake(net::ConnectionId id);
@@ -254,15 +282,21 @@ class DataClient {
   mutable std::mutex error_mutex_;
   std::string last_error_;
 
-  // The server of the last Connect, the text of the last accepted login and who it logged in.
+  // The server of the last Connect, the text of the last accepted login (with the new password once a
+  // change of the operator's own is stored) and who it logged in.
   std::string last_server_;
   std::string login_text_;
   std::string login_;
   net::ConnectionId logged_in_link_ = 0;  // the link that login was accepted on
+  // The login of the own password change that the next keyed request of `password_thread_` makes.
+  std::string next_password_login_;
+  std::thread::id password_thread_;
   // Saves in doubt, each with the request that is sent again (empty when only the host is asked).
   struct Doubt {
     SaveInDoubt save;
     std::string text;
+    // The login with the new password, when the save changes the operator's own; never stored in a file.
+    std::string password_login;
     long long since = 0;  // seconds since the epoch
   };
   mutable std::mutex doubt_mutex_;

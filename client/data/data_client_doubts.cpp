@@ -20,6 +20,8 @@ namespace vz {
 
 namespace {
 
+// The field that ends every request on the wire.
+constexpr std::string_view kEndMarkerField = "&0xfe=1";
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 // An undecided outcome (the host's 202) is asked again this often, not at every request.
 constexpr auto kSettleInterval = std::chrono::seconds(2);
@@ -87,13 +89,33 @@ std::string Flat(std::string text) {
   return text;
 }
 
+std::string WithoutEndMarker(std::string text) {
+  if (text.ends_with(kEndMarkerField)) text.resize(text.size() - kEndMarkerField.size());
+  return text;
+}
+
 }  // namespace
+
+std::string LoginRequestText(std::string_view company_id, std::string_view staff_code,
+                             std::string_view password, std::string_view database) {
+  return "sign=login&companyid=" + std::string(company_id) + "&type=pc&db=" + std::string(database) +
+         "&sql=select * from ygsj  where  BH = '" + EscapeSqlText(staff_code) + "' and  MM = '" +
+         EscapeSqlText(password) + "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18";
+}
 
 std::string DataClient::Request(std::string& text) {
   if (text.find("0xfe") != std::string::npos) return std::string(kConflictText);
-  text += "&0xfe=1";
-  if (!IsConnected() || resolving_) return std::string(kNotConnectedReply);
+  text += kEndMarkerField;
   const bool login = text.starts_with("sign=login&");
+  const bool keyed = !login && IsKeyedRequest(text);
+  // Only the keyed request it was meant for takes the login of an own password change.
+  std::string password_login;
+  {
+    std::lock_guard lock(mutex_);
+    if (keyed && !next_password_login_.empty() && password_thread_ == std::this_thread::get_id())
+      password_login = std::exchange(next_password_login_, {});
+  }
+  if (!IsConnected() || resolving_) return std::string(kNotConnectedReply);
   // A save left in doubt goes before anything else once the link is back.
   if (!login) SettleDoubts();
   if (!IsConnected()) return std::string(kNotConnectedReply);
@@ -101,10 +123,71 @@ std::string DataClient::Request(std::string& text) {
   if (reply == kResultUnknownReply && OnlyReads(text)) return std::string(kNotConnectedReply);
   if (login) {
     NoteLogin(text, reply);
-  } else if (IsKeyedRequest(text) && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
-    reply = FinishInDoubt(text);
+  } else if (keyed && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
+    reply = FinishInDoubt(text, password_login);
   }
+  // Left in doubt, the change keeps its login with the doubt.
+  if (!password_login.empty() && reply != kResultUnknownReply) TakePasswordLogin(password_login, reply);
   return reply;
+}
+
+std::string DataClient::ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
+                                                 std::string_view staff_code, std::string_view new_password) {
+  {
+    std::lock_guard lock(mutex_);
+    next_password_login_ = LoginRequestText(FieldOf(login_text_, "companyid"), staff_code, new_password,
+                                            FieldOf(login_text_, "db")) +
+                           std::string(kEndMarkerField);
+    password_thread_ = std::this_thread::get_id();
+  }
+  std::string reply = ExecuteBatch(statements);
+  // A batch refused before it was sent leaves no change behind for a later request.
+  std::lock_guard lock(mutex_);
+  next_password_login_.clear();
+  return reply;
+}
+
+void DataClient::TakePasswordLogin(const std::string& password_login, const std::string& reply) {
+  if (password_login.empty() || ReplyCode(reply) != "200") return;
+  std::lock_guard lock(mutex_);
+  login_text_ = password_login;
+}
+
+std::vector<std::string> DataClient::LoginsToTry() const {
+  std::vector<std::string> logins;
+  std::string login;
+  {
+    std::lock_guard lock(mutex_);
+    if (login_text_.empty()) return logins;
+    logins.push_back(login_text_);
+    login = login_;
+  }
+  std::lock_guard lock(doubt_mutex_);
+  for (const Doubt& doubt : doubts_) {
+    if (doubt.password_login.empty() || doubt.save.login != login) continue;
+    if (std::find(logins.begin(), logins.end(), doubt.password_login) == logins.end())
+      logins.push_back(doubt.password_login);
+  }
+  return logins;
+}
+
+RowSet DataClient::LogInAgain() {
+  SetLastError("");
+  std::string server;
+  {
+    std::lock_guard lock(mutex_);
+    server = last_server_;
+  }
+  std::string reply;
+  bool first = true;
+  for (const std::string& login : LoginsToTry()) {
+    // The host takes one login attempt per link: each further one goes on a fresh link.
+    if (!std::exchange(first, false) && !Connect(server)) break;
+    std::string text = WithoutEndMarker(login);
+    reply = Request(text);
+    if (ReplyCode(reply) == "200") break;
+  }
+  return RowsOfReply(reply);
 }
 
 void DataClient::SetSaveDoubtView(SaveDoubtView* view) {
@@ -155,14 +238,11 @@ void DataClient::Pause(std::chrono::milliseconds length) {
 }
 
 DataClient::Relink DataClient::LinkAndLogInAgain() {
-  std::string login_text;
   std::string server;
   {
     std::lock_guard lock(mutex_);
-    login_text = login_text_;
     server = last_server_;
   }
-  if (login_text.empty()) return Relink::kRefused;
   // A host machine that drops the connect's packets holds the connect for its whole time-out: the
   // overlay's count and its 不再等待 go on meanwhile, and 不再等待 abandons the attempt.
   const bool on_ui = OnUiThread();
@@ -170,19 +250,24 @@ DataClient::Relink DataClient::LinkAndLogInAgain() {
     if (on_ui) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return stop_waiting_.load();
   };
-  if (!ConnectLink(server, while_connecting)) return Relink::kNoLink;
-  const std::string reply = SendAndWait(login_text, true);
-  if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) return Relink::kNoLink;
-  // The same text names the same company and database; the reply must name the same operator.
-  const JsonObject json = Parsed(reply);
-  std::lock_guard lock(mutex_);
-  const std::string who = LoginIdentity(login_text, json.GetValue("data[0].ID"));
-  if (json.GetValue("code") != "200" || who != login_) return Relink::kRefused;
-  logged_in_link_ = link_id_;
-  return Relink::kLoggedIn;
+  // The last accepted login first: a password change in doubt may never have been stored.
+  for (const std::string& login_text : LoginsToTry()) {
+    if (!ConnectLink(server, while_connecting)) return Relink::kNoLink;
+    const std::string reply = SendAndWait(login_text, true);
+    if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) return Relink::kNoLink;
+    // The same company and database; the reply must name the same operator.
+    const JsonObject json = Parsed(reply);
+    std::lock_guard lock(mutex_);
+    const std::string who = LoginIdentity(login_text, json.GetValue("data[0].ID"));
+    if (json.GetValue("code") != "200" || who != login_) continue;
+    login_text_ = login_text;
+    logged_in_link_ = link_id_;
+    return Relink::kLoggedIn;
+  }
+  return Relink::kRefused;
 }
 
-std::string DataClient::FinishInDoubt(const std::string& text) {
+std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login) {
   const std::string key = FieldOf(text, "savekey");
   const bool on_ui = OnUiThread();
   SaveDoubtView* view = on_ui ? doubt_view_ : nullptr;
@@ -196,6 +281,7 @@ std::string DataClient::FinishInDoubt(const std::string& text) {
     }
     doubt.save.resend = true;
     doubt.text = text;
+    doubt.password_login = password_login;
     doubt.since = Now();
     std::lock_guard lock(doubt_mutex_);
     doubts_.push_back(std::move(doubt));
@@ -317,16 +403,19 @@ void DataClient::SettleDoubts(bool now) {
 
 void DataClient::Settle(const std::string& key, const std::string& reply) {
   SaveInDoubt save;
+  std::string password_login;
   {
     std::lock_guard lock(doubt_mutex_);
     for (auto it = doubts_.begin(); it != doubts_.end(); ++it) {
       if (it->save.key != key) continue;
       save = it->save;
+      password_login = std::move(it->password_login);
       doubts_.erase(it);
       break;
     }
   }
   if (save.key.empty()) return;
+  TakePasswordLogin(password_login, reply);
   StoreDoubts();
   // Shown once the request that settled it is through: the view may reload what is stored.
   if (!QCoreApplication::instance()) return;

@@ -138,8 +138,11 @@ std::string DataClient::ExecuteUpdate(std::string_view statement) {
 
 RowSet DataClient::QueryRows(std::string& text) {
   SetLastError("");
+  return RowsOfReply(Request(text));
+}
+
+RowSet DataClient::RowsOfReply(const std::string& reply) {
   RowSet rows;
-  std::string reply = Request(text);
   if (!AcceptReply(reply)) return rows;
   JsonObject json = ParseReply(reply);
   const int count = json.GetArrayLength("data");

@@ -51,12 +51,20 @@ DataService::DataService(DataClient& client, QueryRunner::MessageShower show_mes
 
 Row DataService::LogIn(std::string_view company_id, std::string_view staff_code, std::string_view password,
                        std::string_view database) {
-  std::string request = "sign=login&companyid=" + std::string(company_id) +
-                        "&type=pc&db=" + std::string(database) + "&sql=select * from ygsj  where  BH = '" +
-                        EscapeSqlText(staff_code) + "' and  MM = '" + EscapeSqlText(password) +
-                        "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18";
+  std::string request = LoginRequestText(company_id, staff_code, password, database);
   RowSet rows = client_.QueryRows(request);
   return rows.GetCount() > 0 ? rows.GetItem(1) : Row();
+}
+
+Row DataService::LogInAgain() {
+  RowSet rows = client_.LogInAgain();
+  return rows.GetCount() > 0 ? rows.GetItem(1) : Row();
+}
+
+std::string DataService::ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
+                                                  std::string_view staff_code,
+                                                  std::string_view new_password) {
+  return client_.ExecuteOwnPasswordChange(statements, staff_code, new_password);
 }
 
 bool DataService::CheckDocumentNumberTaken(std::string_view kind, std::string_view column,

@@ -48,6 +48,9 @@ class DataService {
   // matched or the request failed (the last error then says why). The code and password are escaped.
   Row LogIn(std::string_view company_id, std::string_view staff_code, std::string_view password,
             std::string_view database);
+  // The silent login after a lost link (DataClient::LogInAgain): the same company, database and
+  // operator as the last accepted login, with his current password; the row as LogIn gives it.
+  Row LogInAgain();
 
   // Whether the logged-in operator holds a right (the shell's permission check, asked silently).
   using PermissionCheck = std::function<bool(const std::string& code)>;
@@ -82,6 +85,9 @@ class DataService {
   std::string GetLastError() const;
 
   std::string ExecuteBatch(const std::vector<std::string>& statements);
+  // A batch that changes the logged-in operator's own password (DataClient::ExecuteOwnPasswordChange).
+  std::string ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
+                                       std::string_view staff_code, std::string_view new_password);
   // "sign=" + verb + "&" + fields; the raw reply whatever its code.
   std::string CallService(std::string_view verb, std::string_view fields);
   std::string PostServiceRequest(std::string_view verb, std::string_view fields);

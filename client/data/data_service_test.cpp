@@ -18,8 +18,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace vz {
 namespace {
@@ -148,6 +150,12 @@ TEST_F(DataServiceTest, AWriteWhoseReplyTheLinkLostIsFinishedByTheSenderAndStore
     EXPECT_TRUE(client.SavesInDoubt().empty());
     EXPECT_TRUE(client.IsConnected());
   }
+}
+
+JsonObject Parsed(const std::string& reply) {
+  JsonObject json;
+  json.Parse(reply);
+  return json;
 }
 
 // Shows what the sender reports of saves in doubt; stops waiting at once when told to.
@@ -294,6 +302,55 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
               c.committed ? "1" : "0");
     EXPECT_TRUE(desk->SavesInDoubt().empty());
   }
+}
+
+// The operator changes his own password, the reply is lost after the host stored it and he stops
+// waiting: the doubt file never holds the new password; the silent login after the link came back is
+// refused with the old password and goes in with the new one on a fresh link, which settles the change;
+// from then on the sender's relinks use the new password.
+TEST_F(DataServiceTest, AnOwnPasswordChangeLeftInDoubtIsSettledByTheSilentLoginWithTheNewPassword) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  // The suite's other links log in with the administrator's password.
+  struct RestoredPassword {
+    MysqlConnection& root;
+    ~RestoredPassword() { EXPECT_TRUE(root.Execute("update ygsj set MM = '946' where ID = 1")); }
+  } restored{link.root};
+  DataClient& client = *link.client;
+  const std::vector<std::string> change = {
+      "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from ygsj where ID = '1' and ifnull(MM,'') = '946' "
+      "for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'moved'; END IF; END",
+      "update ygsj set MM='Doubt5' where ID='1'"};
+  {
+    RecordingDoubtView view(client);
+    link.proxy.CutReplyTo("sign=begin");
+    EXPECT_EQ(client.ExecuteOwnPasswordChange(change, kAdminCode, "Doubt5"), "连接中断，保存结果未知");
+    ASSERT_EQ(view.left.size(), 1u);
+  }
+  EXPECT_EQ(testing_support::Value(link.root, "select MM from ygsj where ID = 1"), "Doubt5");
+  std::ifstream doubt_file(std::filesystem::temp_directory_path() / host_->database() / "savedoubt.txt");
+  const std::string doubts{std::istreambuf_iterator<char>(doubt_file), {}};
+  EXPECT_FALSE(doubts.empty());
+  EXPECT_EQ(doubts.find("Doubt5"), std::string::npos) << doubts;
+
+  {
+    RecordingDoubtView view(client);
+    ASSERT_TRUE(client.Connect(""));
+    EXPECT_EQ(link.service.LogInAgain().Get("ID"), "1") << client.GetLastError();
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
+                                         [] { QCoreApplication::processEvents(); }));
+    EXPECT_EQ(Parsed(view.settled[0].second).GetValue("code"), "200");
+    EXPECT_TRUE(client.SavesInDoubt().empty());
+  }
+
+  link.proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(Parsed(link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('p','after the doubt')"}))
+                .GetValue("code"),
+            "200")
+      << client.GetLastError();
+  EXPECT_EQ(link.proxy.cuts(), 2);
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'after the doubt'"),
+            "1");
 }
 
 TEST(BatchTakesSaveKey, BatchesThatWriteInsideTheHostsTransactionTakeAKey) {

@@ -5,7 +5,6 @@
 
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
-#include "common/ini_file.h"
 #include "common/text.h"
 
 namespace vz {
@@ -78,12 +77,12 @@ void ConnectionWatch::Reconnect() {
 }
 
 void ConnectionWatch::LogInAgain() {
-  const IniFile sys_ini(session_.sys_ini_path().string());
+  // The sender's own last login: the company, database and operator of the saves it may still have to
+  // finish, with his current password, whatever the settings file names by now.
   DataService& service = session_.data_service();
-  const Row staff = service.LogIn(sys_ini.Read("login", "companyid"), sys_ini.Read("login", "deptstaffBH"),
-                                  session_.login_password, sys_ini.Read("login", "dbname"));
+  const Row staff = service.LogInAgain();
   // A refused login keeps the operator's row, so that the desk still knows who works at it; only the
-  // same operator takes the desk back (another desk of this folder may have logged in since).
+  // same operator takes the desk back (his code may name another staff row by now).
   if (const std::string error = service.GetLastError(); !error.empty()) {
     view_.ShowMessage(error);
   } else if (staff.GetID() <= 0 || staff.Get("ID") != session_.staff_id) {

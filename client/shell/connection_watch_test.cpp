@@ -258,6 +258,31 @@ TEST_F(ConnectionWatchTest, AFrozenHostEndsTheRequestAndTheDeskReconnectsWhenItR
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// The silent login is the sender's own last login: another operator and another database named in the
+// settings file meanwhile (another desk of this folder logged in) change nothing.
+TEST_F(ConnectionWatchTest, TheSilentLoginLogsTheSameOperatorInWhateverTheSettingsFileNamesNow) {
+  MainWindow* window = Open();
+  Checks(window, 1);
+  ASSERT_TRUE(window->LinkPictureUp());
+  const std::string operator_id = session_->staff_id;
+
+  host_->Stop();
+  ASSERT_TRUE(testing_support::WaitFor([this] { return !session_->server_connected(); },
+                                       std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }));
+  IniFile sys_ini(folder_.File("sys.ini").string());
+  ASSERT_TRUE(sys_ini.Write("login", "deptstaffBH", "S99"));
+  ASSERT_TRUE(sys_ini.Write("login", "dbname", "wx_elsewhere"));
+  Checks(window, 1);
+  ASSERT_TRUE(host_->StartAgain());
+  Checks(window, 29);
+  EXPECT_TRUE(session_->server_connected());
+  EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
+  EXPECT_EQ(session_->current_staff.Get("ID"), operator_id);
+  std::string query = "select count(*) as n from ygsj";
+  EXPECT_NE(session_->data_service().SelectRow(query, 0).Get("n"), "") << "the new link is logged in";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorAndSaysSo) {
   const struct {
     const char* what;
@@ -270,9 +295,8 @@ TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorAndSaysSo) {
   } cases[] = {
       {"the password changed", "066", "Night6", "update ygsj set MM = 'Day6' where BH = '066'", "066",
        "您输入的工号或密码错误！"},
-      {"another operator of this folder with the same password logged in", "068", "Eve8",
-       "insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('069', '他人', 'Eve8', '真', '假', '#0000=0#')",
-       "069", "您输入的操作员号或密码错误！"},
+      {"the operator's code now logs in another staff row", "068", "Eve8",
+       "update ygsj set ID = 9068 where BH = '068'", "068", "您输入的操作员号或密码错误！"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

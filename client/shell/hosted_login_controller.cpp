@@ -115,7 +115,7 @@ std::string HostedLoginController::LookUpAccount(std::string_view account, std::
   JsonObject row;
   if (!ParseObject(LookupCompanyAccount(session_, account), row)) return std::string(kAccountUnknownText);
   const std::string found = row.GetValue("dbname");
-  // The silent re-login after a lost link reads the database from there.
+  // The settings file keeps the account's database with the login.
   if (!WriteLogin("dbname", found) && unsaved_notice_.empty())
     unsaved_notice_ = NotSaved(session_.sys_ini_path());
   // Without a database of its own the server would log in to its default one: another company's.

@@ -197,11 +197,12 @@ void StaffEditWindow::OnPasswordLabelDoubleClicked() {
   const std::optional<QString> typed = ui::InputBox(QStringLiteral("修改密码！"), QString(), QString(), this);
   if (!typed) return;
   const std::string password = typed->toStdString();
-  const auto change = controller_.ChangePassword(Session().staff_id, edit_id_, password);
+  const auto change =
+      controller_.ChangePassword(Session().staff_id, Session().current_staff.Get("BH"), edit_id_, password);
   if (!change.error.empty()) ui::MessageBox(Q(change.error), ui::kButtonsOk, QString(), this);
   if (!change.changed || LeadingInteger(edit_id_) != LeadingInteger(Session().staff_id)) return;
-  // The administrator's own password: the idle lock and the silent re-login take the new one, in the
-  // form the row stores it.
+  // The administrator's own password: the idle lock takes the new one, in the form the row stores it
+  // (the sender's logins took it with the change).
   Session().login_password = password;
   Session().current_staff.Set("MM", WithFullWidthAmpersands(password));
 }

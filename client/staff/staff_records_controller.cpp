@@ -235,6 +235,7 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
 }
 
 StaffRecordsController::PasswordChange StaffRecordsController::ChangePassword(std::string_view operator_id,
+                                                                              std::string_view operator_code,
                                                                               std::string_view edit_id,
                                                                               std::string_view typed) {
   if (operator_id != "1" || !IsAbove(edit_id)) return {};
@@ -252,7 +253,13 @@ StaffRecordsController::PasswordChange StaffRecordsController::ChangePassword(st
                      .moved_message = std::string(kRecordChangedText),
                      .gone_message = std::string(kRecordDeletedText)}),
       "update ygsj set MM='" + EscapeSqlText(typed) + "' where ID='" + std::to_string(id) + "'"};
-  data_.ExecuteBatch(batch);
+  // The administrator's own record: the sender logs in with the new password from now on, also when the
+  // reply of this batch is lost and the sender finishes it.
+  if (id == LeadingInteger(operator_id)) {
+    data_.ExecuteOwnPasswordChange(batch, operator_code, typed);
+  } else {
+    data_.ExecuteBatch(batch);
+  }
   std::string error = data_.GetLastError();
   const bool changed = error.empty();
   if (changed && shown.GetID() == id) StaffShownRecord().Set("MM", WithFullWidthAmpersands(typed));

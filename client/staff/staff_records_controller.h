@@ -93,13 +93,14 @@ class StaffRecordsController {
   StaffSaveResult Save(std::string_view edit_id, const StaffEditInput& input);
   // The administrator's password change of a saved record: `changed` once the record holds the typed
   // password, `error` when the write failed; another operator, an unsaved record or blanks only change
-  // nothing.
+  // nothing. `operator_code`: the logged-in operator's staff code, with which a change of his own record
+  // logs in from then on.
   struct PasswordChange {
     std::string error;
     bool changed = false;
   };
-  PasswordChange ChangePassword(std::string_view operator_id, std::string_view edit_id,
-                                std::string_view typed);
+  PasswordChange ChangePassword(std::string_view operator_id, std::string_view operator_code,
+                                std::string_view edit_id, std::string_view typed);
 
  private:
   DataService& data_;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "client/data/testing/cutting_proxy.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/connection_watch.h"
 #include "client/shell/desk_session.h"
@@ -19,6 +20,7 @@
 #include "client/staff/staff_list_window.h"
 #include "client/staff/staff_records_controller.h"
 #include "client/staff/staff_windows.h"
+#include "common/json_object.h"
 #include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -413,6 +415,38 @@ TEST_F(StaffRecordsWindowTest, APasswordChangedInTheEditorOutlivesItsSaveAndAnOw
   EXPECT_FALSE(LockPasswordAccepted("946", Session().current_staff));
   EXPECT_EQ(Session().login_password, "adm&2");
   LogInAs("000", Session().login_password.c_str());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  SeedCompanyDatabase({"update ygsj set MM='946' where ID=1"});
+}
+
+// The administrator changes his own password in the editor and the reply is cut after the host stored
+// it: the sender logs in with the new password and finishes the change (no message), and a later save
+// whose reply is lost is finished with the new password too.
+TEST_F(StaffRecordsWindowTest, AnOwnPasswordChangeWhoseReplyIsLostIsFinishedAndLaterRelinksUseIt) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  dialogs.ModalWindow(kEditCaption, [&](ui::Window& window) {
+    proxy.CutReplyTo("sign=begin");
+    dialogs.Input(QStringLiteral("adm7"), QStringLiteral("修改密码！"));
+    Editor(window).OnPasswordLabelDoubleClicked();
+    EXPECT_EQ(dialogs.Pending(), 0) << "no message";
+    window.Close();
+  });
+  OpenEditor("1");
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_EQ(Value("select MM from ygsj where ID=1", "MM"), "adm7");
+  EXPECT_TRUE(LockPasswordAccepted("adm7", Session().current_staff));
+  DataClient& client = session_->data_client();
+  EXPECT_TRUE(client.SavesInDoubt().empty());
+
+  proxy.CutReplyTo("sign=begin");
+  JsonObject reply;
+  reply.Parse(client.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('pw','after own change')"}));
+  EXPECT_EQ(reply.GetValue("code"), "200") << client.GetLastError();
+  EXPECT_EQ(proxy.cuts(), 2);
+  EXPECT_EQ(Value("select count(*) n from khlbsj where BZ='after own change'", "n"), "1");
+  EXPECT_TRUE(client.SavesInDoubt().empty());
   EXPECT_EQ(dialogs.Pending(), 0);
   SeedCompanyDatabase({"update ygsj set MM='946' where ID=1"});
 }
