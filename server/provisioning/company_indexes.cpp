@@ -16,6 +16,9 @@
 namespace vz {
 namespace {
 
+// Where the part lines' moved stock is filled before the column takes its name.
+constexpr std::string_view kMovedStockFillColumn = "KCSL_fill";
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -99,20 +102,36 @@ std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, c
     for (const ColumnDefinition& column : table.columns) {
       const std::string key = name + "." + Lower(std::string(column.name));
       if (columns.contains(key)) continue;
+      const bool moved_stock = key == "wxmx.kcsl";
+      // The lines' moved stock is filled under a name of its own and takes its name only once every
+      // older line holds its figure: a host stopped halfway leaves no KCSL that reads as "nothing moved",
+      // and the next start goes on with the fill.
+      const std::string definition = moved_stock
+                                         ? std::string(kMovedStockFillColumn) + " " + std::string(column.type)
+                                         : ColumnDefinitionText(column);
       // Another host adding the same column meanwhile leaves it there: a duplicate is no failure.
       if (!connection.Execute("alter table " + std::string(table.name) + " add column if not exists " +
-                              ColumnDefinitionText(column))) {
+                              definition)) {
         error = std::string(table.name) + "." + std::string(column.name) + ": " + connection.error();
         return added;
+      }
+      if (moved_stock) {
+        const std::uint64_t filled = FillMovedStock(connection, error);
+        if (!error.empty()) return added;
+        if (!connection.Execute("alter table wxmx change column " + std::string(kMovedStockFillColumn) + " " +
+                                ColumnDefinitionText(column))) {
+          error = "wxmx.KCSL: " + connection.error();
+          return added;
+        }
+        added.push_back(std::string(table.name) + "." + std::string(column.name));
+        columns.insert(key);
+        if (log) log("添加字段 " + added.back() + " (" + std::string(column.type) + ")");
+        if (log) log("配件明细补记出入库数量：" + std::to_string(filled) + " 行");
+        continue;
       }
       added.push_back(std::string(table.name) + "." + std::string(column.name));
       columns.insert(key);
       if (log) log("添加字段 " + added.back() + " (" + std::string(column.type) + ")");
-      if (key == "wxmx.kcsl") {
-        const std::uint64_t filled = FillMovedStock(connection, error);
-        if (!error.empty()) return added;
-        if (log) log("配件明细补记出入库数量：" + std::to_string(filled) + " 行");
-      }
     }
   }
   return added;
@@ -141,8 +160,9 @@ std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error) {
   // leaves no line half read.
   const std::string counts = "(" + (counting.empty() ? std::string("false") : "ifnull(h.KID, l.KID) in (" + counting + ")") +
                              " or (h.KID = '" + std::string(kOldPartIntakeKind) + "' and ifnull(h.ZDYGID, '') <> ''))";
-  if (!connection.Execute("update wxmx l left join wxsj h on h.ID = l.DJID set l.KCSL = if(" + counts +
-                          ", ifnull(l.SL, 0), 0) where l.KCSL is null")) {
+  const std::string fill = std::string(kMovedStockFillColumn);
+  if (!connection.Execute("update wxmx l left join wxsj h on h.ID = l.DJID set l." + fill + " = if(" + counts +
+                          ", ifnull(l.SL, 0), 0) where l." + fill + " is null")) {
     error = "wxmx.KCSL: " + connection.error();
     return 0;
   }

@@ -181,6 +181,19 @@ TEST(CompanyIndexesTest, AddsTheColumnsAnOlderDatabaseLacksOnce) {
   log.clear();
   EXPECT_TRUE(AddMissingCompanyColumns(db, record, error).empty());
   EXPECT_TRUE(log.empty());
+
+  // A host stopped halfway through the fill (one line filled): the lines have no KCSL yet, so none reads
+  // as having moved nothing, and the next start fills the rest and names the column.
+  ASSERT_TRUE(db.Execute("alter table wxmx drop column KCSL, add column KCSL_fill double"));
+  ASSERT_TRUE(db.Execute("update wxmx set KCSL_fill = -3 where ID = 91"));
+  EXPECT_EQ(AddMissingCompanyColumns(db, record, error), (std::vector<std::string>{"wxmx.KCSL"}));
+  EXPECT_EQ(error, "");
+  const auto resumed = db.Query(
+      "select group_concat(concat(ID, ':', KCSL) order by ID), (select count(*) from information_schema.COLUMNS "
+      "where TABLE_SCHEMA = database() and TABLE_NAME = 'wxmx' and COLUMN_NAME = 'KCSL_fill') from wxmx");
+  ASSERT_TRUE(resumed) << db.error();
+  EXPECT_EQ(resumed->rows[0][0].value_or(""), "91:-3,92:0,93:0,94:3,95:0");
+  EXPECT_EQ(resumed->rows[0][1].value_or(""), "0");
 }
 
 TEST(CompanyIndexesTest, VoucherLinesWithoutAStoreTakeTheirVouchersOnce) {
