@@ -129,13 +129,14 @@ TEST_F(BillSaveProtocolTest, AMoneyMemberOfATextColumnThatIsNoNumberIsRefusedAnd
   // "" is stored as before; full-width digits as the number they read; an amount to the cent, rounded
   // half away from zero as the desk rounds where it forms one.
   const std::string reply =
-      Ask(*client, BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２")",
+      Ask(*client, BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２","HJJE":"0.125","BCJS":"-1.005")",
                                             R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
                                             R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
   const JsonObject saved = Parsed(reply);
   ASSERT_EQ(saved.GetValue("code"), "200") << reply;
   const std::string id = saved.GetValue("data[0].id");
-  EXPECT_EQ(Value("select concat_ws('|', YHJS, YHJE, XXFJE) from wxsj where ID='" + id + "'"), "50.13||12");
+  EXPECT_EQ(Value("select concat_ws('|', YHJS, YHJE, XXFJE, HJJE, BCJS) from wxsj where ID='" + id + "'"),
+            "50.13||12|0.13|-1.01");
   EXPECT_EQ(Value("select concat_ws('|', WXYTC, WXYQTTC) from wxyg where DJID='" + id + "'"), "1.01|-3");
   EXPECT_EQ(Value("select concat('[', FWJE, ']') from wxfwxm where DJID='" + id + "'"), "[]");
 }

@@ -19,6 +19,9 @@ constexpr std::pair<std::string_view, std::string_view> kTextMoneyColumns[] = {
     {"ts", "CHHJ"},   {"wxyg", "WXYTC"},   {"wxyg", "WXYQTTC"},
 };
 
+// The money columns of number type on a document's head: stored to the cent like the text ones.
+constexpr std::string_view kHeadNumberMoneyColumns[] = {"JCF", "WXF", "CLF", "QTF", "HJJE", "BCJS", "YE"};
+
 bool SameName(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() &&
@@ -31,6 +34,11 @@ bool IsTextMoneyColumn(std::string_view table, std::string_view column) {
   return std::any_of(std::begin(kTextMoneyColumns), std::end(kTextMoneyColumns), [&](const auto& entry) {
     return SameName(entry.first, table) && SameName(entry.second, column);
   });
+}
+
+bool IsHeadNumberMoneyColumn(std::string_view column) {
+  return std::any_of(std::begin(kHeadNumberMoneyColumns), std::end(kHeadNumberMoneyColumns),
+                     [&](std::string_view entry) { return SameName(entry, column); });
 }
 
 std::string MoneyMemberRefusal(std::string_view table, std::string_view member, std::string_view value) {

@@ -12,6 +12,8 @@ namespace vz {
 
 // True for a text column of `table` that holds an amount or a quantity.
 bool IsTextMoneyColumn(std::string_view table, std::string_view column);
+// A number column of wxsj that holds money (a charge, a total, a settlement, a balance).
+bool IsHeadNumberMoneyColumn(std::string_view column);
 // "" when the value may be stored, else the refusal naming "table.member".
 std::string MoneyMemberRefusal(std::string_view table, std::string_view member, std::string_view value);
 // The text stored for an accepted member: as sent when it holds only ASCII, else the number read, in

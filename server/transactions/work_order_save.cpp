@@ -83,14 +83,15 @@ class WorkOrderSave {
     return columns_.Collect(header_, {"pjlist", "B", "pglist", "fwlist", "log"}, order_id_, pairs);
   }
 
-  // The members of "H" become columns of wxsj only when wxsj has such a column. The money members of
-  // text columns are read from here on as they are stored: a number, full-width digits in ASCII.
+  // The members of "H" become columns of wxsj only when wxsj has such a column. The money members are
+  // read from here on as they are stored: a number to the cent, full-width digits in ASCII.
   std::string ReadHeadColumns() {
     if (std::string failure = columns_.Read(mysql_, "wxsj"); !failure.empty()) return failure;
     HeadColumns::Pairs pairs;
     if (std::string failure = CollectHead(pairs); !failure.empty()) return failure;
     for (const auto& [member, value] : std::vector(header_.members())) {
-      if (IsTextMoneyColumn("wxsj", member)) header_.Set(member, CentsMemberText(value));
+      if (IsTextMoneyColumn("wxsj", member) || IsHeadNumberMoneyColumn(member))
+        header_.Set(member, CentsMemberText(value));
     }
     return {};
   }
