@@ -185,6 +185,14 @@ std::string SaveBatchResult::GetId(std::string_view placeholder) const {
   return json.GetValue("data[0]." + std::string(placeholder));
 }
 
+std::string SettledDocumentId(const std::string& reply, std::string_view shown_id) {
+  JsonObject json;
+  if (!json.Parse(reply) || json.GetValue("code") != "200") return {};
+  const std::string id = LeadingInteger(shown_id) > 0 ? std::string(shown_id)
+                                                      : SaveBatchResult{.reply = reply}.GetId(kInvoiceIdPlaceholder);
+  return LeadingInteger(id) > 0 ? id : std::string();
+}
+
 void SaveBatch::Add(std::string statement) {
   statements_.push_back(std::move(statement));
 }

@@ -152,6 +152,10 @@ struct SaveBatchResult {
   std::string GetId(std::string_view placeholder) const;
 };
 
+// The document a save's reply (a batch's, settled after the link lost it) says was stored: the shown
+// one (`shown_id`) when it was stored before, else the new head's id; "" for a refusal.
+std::string SettledDocumentId(const std::string& reply, std::string_view shown_id);
+
 class SaveBatch {
  public:
   // A plain statement, run as it stands after its placeholder reference (if any) is resolved.

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include "client/data/testing/cutting_proxy.h"
 #include "client/documents/document_service.h"
@@ -17,6 +18,7 @@
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/save_doubt_overlay.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "common/testing/wait_for.h"
 #include "platform/ui/controls.h"
 
@@ -275,14 +277,10 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItS
   window->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setFocus();
 
   proxy.CutReplyTo("sign=begin");
-  QTimer stopper;  // the operator's 不再等待 as soon as the wait shows
-  QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (overlay.WaitWindow()) session_->data_client().StopWaitingForLostReply();
-  });
-  stopper.start(20);
+  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
   PressNav(*window, kActions, kFinalButton);
-  stopper.stop();
+  stopper.reset();
   ASSERT_FALSE(window->IsFinished());
   EXPECT_TRUE(window->VoucherId().empty());
   ASSERT_NE(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr)

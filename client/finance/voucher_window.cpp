@@ -30,7 +30,6 @@
 #include "client/shell/window_labels.h"
 #include "client/stock/catalog_combos.h"
 #include "common/ini_file.h"
-#include "common/json_object.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -410,13 +409,8 @@ void VoucherWindow::TellRefusal(const std::string& message) {
 }
 
 bool VoucherWindow::TakeSettledSave(const std::string& reply) {
-  JsonObject json;
-  InitJsonObject(json);
-  if (!json.Parse(reply) || json.GetValue("code") != "200") return false;
-  // A new voucher's id is in the reply under its placeholder; a stored one keeps its own.
-  const std::string id = LeadingInteger(voucher_id_) > 0 ? voucher_id_
-                                                         : SaveBatchResult{.reply = reply}.GetId(kInvoiceIdPlaceholder);
-  if (LeadingInteger(id) <= 0) return false;
+  const std::string id = SettledDocumentId(reply, voucher_id_);
+  if (id.empty()) return false;
   head_row_.SetID(LeadingInteger(id));
   ShowSavedVoucher();
   return true;

@@ -19,7 +19,6 @@
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
-#include "common/json_object.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/document_form_layout.h"
 #include "client/forms/field_captions.h"
@@ -740,13 +739,8 @@ std::string GoodsDocumentWindow::SaveDocument() {
 }
 
 bool GoodsDocumentWindow::TakeSettledSave(const std::string& reply) {
-  JsonObject json;
-  InitJsonObject(json);
-  if (!json.Parse(reply) || json.GetValue("code") != "200") return false;
-  // A new document's id is in the reply under its placeholder; a stored one keeps its own.
-  const std::string id = LeadingInteger(document_id_) > 0 ? document_id_
-                                                          : SaveBatchResult{.reply = reply}.GetId(kInvoiceIdPlaceholder);
-  if (LeadingInteger(id) <= 0) return false;
+  const std::string id = SettledDocumentId(reply, document_id_);
+  if (id.empty()) return false;
   document_id_ = id;
   LoadDocument();
   return true;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/save_doubt_overlay.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/shell/testing/host_clock.h"
@@ -418,14 +420,10 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   window->Find<QLineEdit>(QStringLiteral("单号编辑框"))->setFocus();
 
   proxy.CutReplyTo("sign=begin");
-  QTimer stopper;  // the operator's 不再等待 as soon as the wait shows
-  QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (overlay.WaitWindow()) session_->data_client().StopWaitingForLostReply();
-  });
-  stopper.start(20);
+  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
   Press(*window, "save");
-  stopper.stop();
+  stopper.reset();
   EXPECT_TRUE(window->DocumentId().empty());
   auto* bar = window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data()));
   ASSERT_NE(bar, nullptr) << "the window was not held";

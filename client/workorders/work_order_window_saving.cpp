@@ -768,13 +768,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
 
 bool WorkOrderWindow::TakeSettledSave(const std::string& reply) {
   const NoticeInDoubt notice = std::exchange(notice_in_doubt_, {});
-  JsonObject json;
-  InitJsonObject(json);
-  if (!json.Parse(reply) || json.GetValue("code") != "200") return false;
-  // A new order's id is in the reply under its placeholder; a stored order keeps its own.
-  const std::string id = head_row_.GetID() > 0 ? std::to_string(head_row_.GetID())
-                                                : SaveBatchResult{.reply = reply}.GetId(kInvoiceIdPlaceholder);
-  if (LeadingInteger(id) <= 0) return false;
+  const std::string id = SettledDocumentId(reply, head_row_.GetID() > 0 ? std::to_string(head_row_.GetID()) : "");
+  if (id.empty()) return false;
   if (!notice.notify_list.empty())
     Session().data_service().CallService("tuisong",
                                          NoticeFields(notice.notify_list, id, notice.customer, notice.address));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -36,6 +37,7 @@
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/save_doubt_overlay.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
@@ -1446,15 +1448,10 @@ TEST_F(WorkOrderSaveWindowTest, TheTechnicianIsToldOfAnOrderWhoseSaveSettledAfte
   TypeRemark(*window, "待通知");
 
   proxy.CutReplyTo("sign=begin");
-  // The operator's 不再等待 as soon as the wait shows.
-  QTimer stopper;
-  QObject::connect(&stopper, &QTimer::timeout, [&] {
-    if (overlay.WaitWindow()) session_->data_client().StopWaitingForLostReply();
-  });
-  stopper.start(20);
+  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
   EXPECT_FALSE(window->SaveWorkOrder());
-  stopper.stop();
+  stopper.reset();
   ASSERT_EQ(session_->data_client().SavesInDoubt().size(), 1u);
   MysqlConnection root;
   ASSERT_TRUE(host_->Connect(root));
