@@ -19,6 +19,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/save_doubt_overlay.h"
 #include "client/shell/testing/stop_waiting.h"
+#include "platform/net/testing/silent_listener.h"
 #include "common/testing/wait_for.h"
 #include "platform/ui/controls.h"
 
@@ -276,6 +277,9 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItS
   window->activateWindow();
   window->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setFocus();
 
+  // The sender's relinks reach nothing until the operator has stopped waiting.
+  const testing_support::SilentListener unreachable;
+  folder_.NameHost(unreachable.port());
   proxy.CutReplyTo("sign=begin");
   std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
@@ -287,6 +291,7 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItS
       << "the window was not held";
 
   dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  folder_.NameHost(proxy.port());
   LogInAsAdministrator();
   GiveRights("#0000=1#90011=1");
   if (HasFatalFailure()) return;

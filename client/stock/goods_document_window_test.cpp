@@ -28,6 +28,7 @@
 #include "client/shell/picker_window.h"
 #include "client/shell/save_doubt_overlay.h"
 #include "client/shell/testing/stop_waiting.h"
+#include "platform/net/testing/silent_listener.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/shell/testing/host_clock.h"
@@ -419,6 +420,9 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   window->activateWindow();
   window->Find<QLineEdit>(QStringLiteral("单号编辑框"))->setFocus();
 
+  // The sender's relinks reach nothing until the operator has stopped waiting.
+  const testing_support::SilentListener unreachable;
+  folder_.NameHost(unreachable.port());
   proxy.CutReplyTo("sign=begin");
   std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
@@ -430,6 +434,7 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   EXPECT_FALSE(window->HeadPanel().EditBox()->isEnabled()) << "the head takes no edit";
 
   dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  folder_.NameHost(proxy.port());
   LogInAsAdministrator();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testing_support::WaitFor([&] { return !window->DocumentId().empty() && dialogs.Pending() == 0; },

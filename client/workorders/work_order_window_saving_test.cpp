@@ -38,6 +38,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/save_doubt_overlay.h"
 #include "client/shell/testing/stop_waiting.h"
+#include "platform/net/testing/silent_listener.h"
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
@@ -1447,6 +1448,9 @@ TEST_F(WorkOrderSaveWindowTest, TheTechnicianIsToldOfAnOrderWhoseSaveSettledAfte
   AddTechnician(*window, 1, "901", "李四", "5");
   TypeRemark(*window, "待通知");
 
+  // The sender's relinks reach nothing until the operator has stopped waiting.
+  const testing_support::SilentListener unreachable;
+  folder_.NameHost(unreachable.port());
   proxy.CutReplyTo("sign=begin");
   std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
@@ -1461,6 +1465,7 @@ TEST_F(WorkOrderSaveWindowTest, TheTechnicianIsToldOfAnOrderWhoseSaveSettledAfte
   int notices = 0;
   proxy.ActOn("sign=tuisong", [&notices] { ++notices; });
   dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  folder_.NameHost(proxy.port());
   LogInAsAdministrator();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testing_support::WaitFor([&] { return notices > 0 && dialogs.Pending() == 0; },
