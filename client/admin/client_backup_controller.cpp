@@ -115,14 +115,8 @@ bool ClientBackupController::WriteBackup(std::string& archive_path) {
   ScopedFolderRemoval remover(*folder);
   const std::optional<std::vector<std::string>> tables = ShowTables();
   if (!tables) return false;
-  // A step for each table, and one for every kClientRestoreProgressBytes of its file as they are loaded.
-  std::uintmax_t steps = tables->size() + 5;
-  for (const std::string& table : *tables) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(*folder / (table + ".txt"), error);
-    if (!error) steps += size / kClientRestoreProgressBytes;
-  }
-  view_.start_progress(static_cast<int>(std::min<std::uintmax_t>(steps, 1u << 30)));
+  // A step for each table exported, and the archive's own steps.
+  view_.start_progress(static_cast<int>(tables->size()) + 5);
   const auto finish = [&](bool succeeded) {
     view_.hide_progress();
     return succeeded;
