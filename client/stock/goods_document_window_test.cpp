@@ -446,6 +446,15 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   EXPECT_EQ(Stock(7001, 603), before + 6) << "the stock was put up twice";
   EXPECT_EQ(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr);
   EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+
+  // What the operator does next: an edit and 保存 again write the stored document, not a second one.
+  window->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setText(QStringLiteral("确认后再改"));
+  Press(*window, "save");
+  EXPECT_EQ(window->DocumentId(), id);
+  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")), LeadingInteger(documents) + 1);
+  EXPECT_EQ(Value("select BZ from wxsj where ID=" + id, "BZ"), "确认后再改");
+  EXPECT_EQ(Stock(7001, 603), before + 6);
+  EXPECT_EQ(dialogs.Pending(), 0);
   window->Destroy();
 }
 
