@@ -50,6 +50,7 @@ character-set-server=gbk
 collation-server=gbk_chinese_ci
 max_allowed_packet=64M
 secure_file_priv=$files
+local_infile=0
 innodb_buffer_pool_size=128M
 innodb_flush_log_at_trx_commit=2
 max_connections=2000

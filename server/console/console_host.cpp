@@ -173,7 +173,7 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
       Say(line);
       LogOutput(line);
     };
-    TakeUnwatchedRights(installation.RootLogin(),
+    SettleCompanyAccounts(installation.RootLogin(),
                         (options_.program_folder / std::string(kCompanyAccountFileName)).string(), log);
     UpgradeCompanyDatabases(options_.program_folder, log);
   }

@@ -105,7 +105,7 @@ void AddDatabaseServer(HostOptions& options) {
       // with.
       if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
         const auto log = [](const std::string& line) { std::cout << line << std::endl; };
-        TakeUnwatchedRights(installation.RootLogin(),
+        SettleCompanyAccounts(installation.RootLogin(),
                             (installation.program_folder / std::string(kCompanyAccountFileName)).string(),
                             log);
         UpgradeCompanyDatabases(installation.program_folder, log);

@@ -52,4 +52,12 @@ bool CompanyAccountFile::Save(std::string_view database, const CompanyAccount& a
   return file.Write(section, "user", account.user) && file.Write(section, "password", account.password);
 }
 
+bool RestoreCompanyAccountPassword(MysqlConnection& root, const CompanyAccount& account, std::string& error) {
+  if (root.Execute("alter user '" + root.Escape(account.user) + "'@'" + std::string(kCompanyAccountHost) +
+                   "' identified by '" + root.Escape(account.password) + "'"))
+    return true;
+  error = root.error();
+  return false;
+}
+
 }  // namespace vz

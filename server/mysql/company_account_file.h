@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/mysql/mysql_connection.h"
+
 namespace vz {
 
 struct CompanyAccount {
@@ -40,5 +42,11 @@ class CompanyAccountFile {
  private:
   std::string path_;
 };
+
+// Sets the account's password on the server back to the one the file keeps, on a connection of root
+// (or of the settings' administrator): a password changed behind the host's back would keep every desk
+// of the company out. False with the server's error in `error`.
+[[nodiscard]] bool RestoreCompanyAccountPassword(MysqlConnection& root, const CompanyAccount& account,
+                                                 std::string& error);
 
 }  // namespace vz

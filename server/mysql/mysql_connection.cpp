@@ -267,6 +267,10 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
     mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &write_timeout);
   }
   mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  // With local infile on, a LOAD DATA LOCAL sent by a client would have the server ask this process for
+  // any file the host can read (its settings and the company accounts among them).
+  unsigned local_infile = 0;
+  mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &local_infile);
   const char* database = settings.database.empty() ? nullptr : settings.database.c_str();
   if (mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(), settings.password.c_str(),
                          database, settings.port, nullptr, 0) == nullptr) {

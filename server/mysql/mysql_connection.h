@@ -154,7 +154,8 @@ class MysqlConnection {
                                                        Foresight foresight = Foresight::kLookAtEach);
 
   // Runs one of the host's own statements that the net refuses from clients (ClientStatementRefusal):
-  // a change of a session setting the host itself makes and takes back.
+  // a change of a session setting the host itself makes and takes back, a table of the host's own made
+  // or changed.
   [[nodiscard]] bool ExecuteOwn(std::string_view sql);
 
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }

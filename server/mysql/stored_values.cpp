@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <span>
 
 #include "common/stored_value_refusal.h"
 
@@ -364,28 +365,58 @@ std::string Upper(std::string_view text) {
 // The kinds of object whose making, changing or dropping a client may not send: routines, triggers
 // and events run statements where the net cannot read their warnings.
 constexpr std::string_view kRoutineKinds[] = {"procedure", "function", "trigger", "event", "package"};
-// The kinds of object that end the search for one of those after CREATE, ALTER or DROP.
-constexpr std::string_view kOtherKinds[] = {"table",   "view",   "index",    "database", "schema",
-                                            "user",    "role",   "server",   "sequence", "tablespace",
-                                            "logfile", "unique", "fulltext", "spatial",  "("};
+// The other kinds of object a CREATE, ALTER, DROP or RENAME names, as the refusal names them: a table's
+// engine, its columns and the account's users and roles are the host's to keep.
+constexpr std::string_view kStructureKinds[] = {"table", "view",     "index",  "database",
+                                                "schema", "sequence", "user",   "role"};
+// The words of an index's kind before the word INDEX.
+constexpr std::string_view kIndexKinds[] = {"unique", "fulltext", "spatial"};
+
+bool IsOneOf(std::string_view word, std::span<const std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
 
 // The statement kind a client may not send, named as MariaDB writes it, when `first` (lower case) opens
 // one; `words` stand after `first`. "" for any other.
 std::string RefusedKind(const std::string& first, Words words) {
-  if (first == "call" || first == "prepare" || first == "execute" || first == "xa") return Upper(first);
+  if (first == "call" || first == "prepare" || first == "execute" || first == "xa" || first == "kill" ||
+      first == "grant" || first == "revoke")
+    return Upper(first);
   if (first == "deallocate") return "DEALLOCATE PREPARE";
-  if (first != "create" && first != "alter" && first != "drop") return {};
+  // LOAD DATA [LOCAL] INFILE, LOAD XML: the server reads a file, LOCAL ones of the host's machine.
+  if (first == "load") {
+    const std::string what = Lower(words.Next());
+    return what == "data" || what == "xml" ? "LOAD " + Upper(what) : "LOAD";
+  }
+  if (first != "create" && first != "alter" && first != "drop" && first != "rename") return {};
   // CREATE [OR REPLACE] [DEFINER = user] [AGGREGATE] FUNCTION ..., DROP PREPARE ..., CREATE TABLE ...
   for (int i = 0; i < 24; ++i) {
     const std::string word = Lower(words.Next());
     if (word.empty()) break;
     if (words.quoted()) continue;
-    if (std::find(std::begin(kRoutineKinds), std::end(kRoutineKinds), word) != std::end(kRoutineKinds))
-      return Upper(first) + " " + Upper(word);
+    if (IsOneOf(word, kRoutineKinds) || IsOneOf(word, kStructureKinds)) return Upper(first) + " " + Upper(word);
+    if (IsOneOf(word, kIndexKinds)) return Upper(first) + " INDEX";
     if (word == "prepare") return "DEALLOCATE PREPARE";
-    if (std::find(std::begin(kOtherKinds), std::end(kOtherKinds), word) != std::end(kOtherKinds)) break;
   }
-  return {};
+  // Whatever else it makes or changes (a server, a tablespace) is no client's either.
+  return Upper(first);
+}
+
+// Why the host runs a kind RefusedKind or an account's SET names for no client.
+std::string_view WhyRefused(std::string_view kind) {
+  if (kind.starts_with("LOAD")) return "数据库服务器读取文件";
+  if (kind == "KILL") return "结束数据库会话";
+  if (kind == "GRANT" || kind == "REVOKE" || kind.ends_with(" USER") || kind.ends_with(" ROLE") ||
+      kind == "SET PASSWORD")
+    return "帐号、密码和权限";
+  for (std::string_view verb : {"CREATE", "ALTER", "DROP", "RENAME"}) {
+    if (!kind.starts_with(verb)) continue;
+    const std::string_view object = kind.substr(verb.size());
+    if (object.empty() || std::none_of(std::begin(kRoutineKinds), std::end(kRoutineKinds),
+                                       [&](std::string_view routine) { return object == " " + Upper(routine); }))
+      return "表、索引、视图和数据库的结构";
+  }
+  return "存储过程、触发器、事件、预处理语句和 XA 事务";
 }
 
 // Whether a session setting is one the net reads statements or warnings by: the SQL mode (how quotes
@@ -404,7 +435,8 @@ bool IsSettingTheNetReadsBy(std::string_view name) {
 // "SET @@x=", "SET @@session.x=", "SET NAMES", "SET CHARACTER SET", "SET STATEMENT x=... FOR", in a
 // list of assignments, in a compound); "" when none. Every unquoted SET is read, so that no statement
 // form hides one: a column of that name set by an update is read as the setting too.
-std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read) {
+std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read,
+                                bool (*wanted)(std::string_view name) = IsSettingTheNetReadsBy) {
   Words words(text, versioned_read);
   std::string before;
   for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
@@ -428,7 +460,7 @@ std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read) {
       } else if (target.ends_with(".")) {
         target += Lower(words.Next());
       }
-      if (system && IsSettingTheNetReadsBy(target)) return target;
+      if (system && wanted(target)) return target;
       // The value up to the next assignment of the list, or the end of the SET.
       int depth = 0;
       std::string value = Lower(words.Next());
@@ -447,6 +479,18 @@ std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read) {
   return {};
 }
 
+// The SET forms that change an account: "SET PASSWORD [FOR user] = ...", "SET ROLE r",
+// "SET DEFAULT ROLE r [FOR user]"; read wherever a SET assigns, as the settings above are.
+bool IsAccountSetting(std::string_view name) {
+  return name == "password" || name == "role" || name == "default";
+}
+
+std::string AccountSettingKind(std::string_view text, bool versioned_read) {
+  const std::string target = SettingTheNetReadsBy(text, versioned_read, IsAccountSetting);
+  if (target.empty()) return {};
+  return target == "default" ? "SET DEFAULT ROLE" : "SET " + Upper(target);
+}
+
 // The words that start a statement inside a compound: after a ';', a label or a block's opening.
 constexpr std::string_view kBeforeAStatement[] = {";", ":", "atomic", "then", "else", "do", "loop", "repeat"};
 
@@ -463,7 +507,43 @@ std::string RefusedKindInCompound(std::string_view statement, bool versioned_rea
   return {};
 }
 
+// The transaction control `first` (lower case) opens, named as MariaDB writes it; `words` stand after
+// it. Inside a compound BEGIN opens a block, not a transaction.
+std::string TransactionKind(const std::string& first, Words words, bool in_compound) {
+  if (first == "begin" && !in_compound) return "BEGIN";
+  if (first == "start" && Lower(words.Next()) == "transaction") return "START TRANSACTION";
+  if (first == "commit" || first == "rollback" || first == "savepoint") return Upper(first);
+  if (first == "release" && Lower(words.Next()) == "savepoint") return "RELEASE SAVEPOINT";
+  return {};
+}
+
+bool IsAutocommit(std::string_view name) {
+  for (std::string_view prefix : {"session.", "local.", "global."}) {
+    if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
+  }
+  return name == "autocommit";
+}
+
 }  // namespace
+
+std::string TransactionControlKind(std::string_view statement) {
+  const bool compound = IsCompound(statement);
+  for (const bool versioned_read : {true, false}) {
+    Words words(statement, versioned_read);
+    if (compound) {
+      std::string before = ";";
+      for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
+        if (words.quoted() || !IsOneOf(before, kBeforeAStatement)) continue;
+        if (std::string kind = TransactionKind(word, words, true); !kind.empty()) return kind;
+      }
+    } else {
+      const std::string first = FirstWord(words);
+      if (std::string kind = TransactionKind(first, words, false); !kind.empty()) return kind;
+    }
+    if (!SettingTheNetReadsBy(statement, versioned_read, IsAutocommit).empty()) return "SET autocommit";
+  }
+  return {};
+}
 
 bool StoresValues(std::string_view statement) {
   // A compound reaches the server only when it writes nothing (IsCompoundThatWrites).
@@ -636,9 +716,9 @@ std::string ClientStatementRefusal(std::string_view statement) {
       const std::string first = FirstWord(words);
       kind = RefusedKind(first, words);
     }
+    if (kind.empty()) kind = AccountSettingKind(statement, versioned_read);
     if (!kind.empty())
-      return "主机不执行客户端发来的 " + kind +
-             " 语句（存储过程、触发器、事件、预处理语句和 XA 事务），没有执行！";
+      return "主机不执行客户端发来的 " + kind + " 语句（" + std::string(WhyRefused(kind)) + "），没有执行！";
     const std::string setting = SettingTheNetReadsBy(statement, versioned_read);
     if (!setting.empty()) return "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
   }

@@ -34,9 +34,18 @@ bool IsCompoundThatWrites(std::string_view statement);
 // its warnings or undo it, or changes how the net reads: routines, triggers and events made, changed,
 // dropped or called, prepared statements (PREPARE, EXECUTE, DEALLOCATE), XA transactions, and a SET of
 // a session setting the net reads by (sql_mode, the character set and collation, max_error_count,
-// lc_messages). Whatever form it comes in: behind SET STATEMENT ... FOR, inside a compound or a
+// lc_messages); reading files (LOAD DATA, LOAD XML), ending sessions (KILL), changing an account, a
+// password or a right (GRANT, REVOKE, CREATE/ALTER/DROP/RENAME USER or ROLE, SET PASSWORD, SET ROLE,
+// SET DEFAULT ROLE), and making, changing or dropping tables, indexes, views, sequences and databases
+// (a table turned to an engine without transactions would keep what a refusal takes back). Whatever form it comes in: behind SET STATEMENT ... FOR, inside a compound or a
 // versioned comment, either as run or as skipped. "" for any other statement.
 std::string ClientStatementRefusal(std::string_view statement);
+
+// The transaction control a statement holds, named as MariaDB writes it: BEGIN, START TRANSACTION,
+// COMMIT, ROLLBACK (also to a savepoint), SAVEPOINT, RELEASE SAVEPOINT or "SET autocommit", in any
+// form (behind SET STATEMENT ... FOR, inside a compound or a versioned comment, either as run or as
+// skipped). "" for any other statement. A save's batch runs in one transaction that none may end.
+std::string TransactionControlKind(std::string_view statement);
 
 // What a statement does to the session's transaction and table locks (LOCK TABLES): beginning a
 // transaction also lets go of the tables locked.

@@ -123,6 +123,52 @@ TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryFor
       {"BEGIN NOT ATOMIC SET sql_mode='NO_BACKSLASH_ESCAPES'; SELECT 1; END", "sql_mode"},
       {"/*!40101 SET NAMES gbk */", "names"},
       {"/*!999999 SET NAMES gbk */", "names"},  // read as run too
+      // Files of the host's machine, other sessions, accounts and the tables' structure.
+      {"LOAD DATA LOCAL INFILE '/etc/passwd' INTO TABLE t", "LOAD DATA"},
+      {"load data infile 'x' replace into table kfsj", "LOAD DATA"},
+      {"LOAD XML LOCAL INFILE 'a.xml' INTO TABLE t", "LOAD XML"},
+      {"SET STATEMENT max_statement_time=10 FOR LOAD DATA LOCAL INFILE 'f' INTO TABLE t", "LOAD DATA"},
+      {"/*!50000 LOAD DATA LOCAL INFILE 'f' INTO TABLE t */", "LOAD DATA"},
+      {"/*!99999 LOAD DATA LOCAL INFILE 'f' INTO TABLE t */", "LOAD DATA"},  // read as skipped too
+      {"BEGIN NOT ATOMIC LOAD DATA LOCAL INFILE 'f' INTO TABLE t; END", "LOAD DATA"},
+      {"KILL 12", "KILL"},
+      {"kill query 12", "KILL"},
+      {"BEGIN NOT ATOMIC KILL CONNECTION 12; END", "KILL"},
+      {"SET PASSWORD = PASSWORD('x')", "SET PASSWORD"},
+      {"set password for 'vz_wx'@'localhost' = 'x'", "SET PASSWORD"},
+      {"SET @a = 1, PASSWORD = PASSWORD('x')", "SET PASSWORD"},
+      {"SET STATEMENT max_statement_time=10 FOR SET PASSWORD = PASSWORD('x')", "SET PASSWORD"},
+      {"BEGIN NOT ATOMIC SET PASSWORD = PASSWORD('x'); END", "SET PASSWORD"},
+      {"/*!50000 SET PASSWORD = PASSWORD('x') */", "SET PASSWORD"},
+      {"SET ROLE admin", "SET ROLE"},
+      {"SET DEFAULT ROLE admin FOR 'vz_wx'@'localhost'", "SET DEFAULT ROLE"},
+      {"ALTER USER 'vz_wx'@'localhost' IDENTIFIED BY 'x'", "ALTER USER"},
+      {"alter user current_user() identified by 'x'", "ALTER USER"},
+      {"CREATE USER peer IDENTIFIED BY 'x'", "CREATE USER"},
+      {"drop user if exists peer", "DROP USER"},
+      {"RENAME USER a TO b", "RENAME USER"},
+      {"CREATE ROLE r", "CREATE ROLE"},
+      {"GRANT SELECT ON wx.* TO peer", "GRANT"},
+      {"revoke all privileges, grant option from peer", "REVOKE"},
+      {"BEGIN NOT ATOMIC GRANT SELECT ON wx.* TO peer; END", "GRANT"},
+      {"create table t (c set('a','b') character set gbk, MC varchar(5)) default character set = gbk",
+       "CREATE TABLE"},
+      {"create table `procedure` (c int)", "CREATE TABLE"},
+      {"CREATE OR REPLACE TEMPORARY TABLE t (c int) ENGINE=MyISAM", "CREATE TABLE"},
+      {"drop table if exists t", "DROP TABLE"},
+      {"alter table kfsj add column XA int", "ALTER TABLE"},
+      {"ALTER ONLINE IGNORE TABLE kfsj ENGINE=MyISAM", "ALTER TABLE"},
+      {"/*!50000 ALTER TABLE kfsj ENGINE=MyISAM */", "ALTER TABLE"},
+      {"SET STATEMENT max_statement_time=10 FOR ALTER TABLE kfsj ENGINE=MyISAM", "ALTER TABLE"},
+      {"BEGIN NOT ATOMIC ALTER TABLE kfsj ENGINE=MyISAM; END", "ALTER TABLE"},
+      {"RENAME TABLE kfsj TO old_kfsj", "RENAME TABLE"},
+      {"create unique index i on kfsj (MC)", "CREATE INDEX"},
+      {"DROP INDEX i ON kfsj", "DROP INDEX"},
+      {"CREATE DATABASE peer", "CREATE DATABASE"},
+      {"drop schema peer", "DROP SCHEMA"},
+      {"CREATE DEFINER=CURRENT_USER() SQL SECURITY DEFINER VIEW v AS SELECT 1", "CREATE VIEW"},
+      {"create sequence s", "CREATE SEQUENCE"},
+      {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h')", "CREATE"},
       // What the desk and the host's peers send.
       {"select * from kfsj where MC = 'call'", ""},
       {"update kfsj set MC='execute', BZ='set names' where ID=1", ""},
@@ -130,16 +176,16 @@ TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryFor
       {"set @sql_mode = 1", ""},
       {"SET timestamp = unix_timestamp('2026-01-02 03:04:05')", ""},
       {"set autocommit=0", ""},
-      {"create table t (c set('a','b') character set gbk, MC varchar(5)) default character set = gbk", ""},
-      {"create table `procedure` (c int)", ""},
-      {"drop table if exists t", ""},
-      {"alter table kfsj add column XA int", ""},
       {"select convert(MC using gbk), cast(MC as char character set gbk) from kfsj", ""},
       {"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID = '1' for update) = 0 THEN SIGNAL SQLSTATE "
        "'45000' SET MESSAGE_TEXT = 'gone'; END IF; END",
        ""},
       {"start transaction", ""},
       {"LOCK TABLES kfsj WRITE", ""},
+      {"TRUNCATE TABLE kfsj", ""},
+      {"update wxsj set MC='load data', BZ='kill' where ID=1", ""},
+      {"SET @password = 1", ""},
+      {"select password, `role` from t", ""},
   };
   for (const Case& c : cases) {
     const std::string refusal = ClientStatementRefusal(c.statement);
@@ -149,6 +195,45 @@ TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryFor
       EXPECT_NE(refusal.find(" " + c.names + " "), std::string::npos) << c.statement << ": " << refusal;
     }
   }
+}
+
+TEST(StoredValuesTest, TransactionControlIsToldInEveryForm) {
+  struct Case {
+    std::string statement;
+    std::string kind;
+  } const cases[] = {
+      {"COMMIT", "COMMIT"},
+      {"commit work", "COMMIT"},
+      {"begin", "BEGIN"},
+      {"BEGIN WORK", "BEGIN"},
+      {"start transaction read write", "START TRANSACTION"},
+      {"ROLLBACK", "ROLLBACK"},
+      {"rollback to savepoint a", "ROLLBACK"},
+      {"SAVEPOINT a", "SAVEPOINT"},
+      {"release savepoint a", "RELEASE SAVEPOINT"},
+      {"SET autocommit=1", "SET autocommit"},
+      {"set @@session.autocommit = 0", "SET autocommit"},
+      {"SET @a = 1, AUTOCOMMIT = 1", "SET autocommit"},
+      {"/*!50000 COMMIT */", "COMMIT"},
+      {"/*!99999 COMMIT */ select 1", "COMMIT"},
+      {"/* made by hand */ COMMIT", "COMMIT"},
+      {"SET STATEMENT max_statement_time=10 FOR COMMIT", "COMMIT"},
+      {"BEGIN NOT ATOMIC UPDATE kfsj SET MC='x' WHERE ID=1; COMMIT; END", "COMMIT"},
+      {"BEGIN NOT ATOMIC IF 1 THEN ROLLBACK; END IF; END", "ROLLBACK"},
+      // What a save's batch holds.
+      {"update kfsj set MC='commit', BZ='begin' where ID=1", ""},
+      {"insert into wxsj set BZ='rollback'", ""},
+      {"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID = '1' for update) = 0 THEN SIGNAL SQLSTATE "
+       "'45000' SET MESSAGE_TEXT = 'gone'; END IF; END",
+       ""},
+      {"BEGIN NOT ATOMIC BEGIN SELECT 1; END; END", ""},
+      {"LOCK TABLES kfsj WRITE", ""},
+      {"UNLOCK TABLES", ""},
+      {"TRUNCATE TABLE kfsj", ""},
+      {"SET @autocommit = 0", ""},
+      {"select * from wxsj for update", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TransactionControlKind(c.statement), c.kind) << c.statement;
 }
 
 // The statements a keyed `upd` runs under its key: row writes in any form, nothing that ends or

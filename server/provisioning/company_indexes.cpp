@@ -47,6 +47,38 @@ bool ReadSchema(MysqlConnection& connection, std::set<std::string>& indexes, std
 
 }  // namespace
 
+std::vector<std::string> ConvertTablesToInnodb(MysqlConnection& connection, const IndexLog& log,
+                                               std::string& error) {
+  std::vector<std::string> converted;
+  const auto found = connection.Query(
+      "select TABLE_NAME, ifnull(ENGINE, '') from information_schema.TABLES where TABLE_SCHEMA = database() "
+      "and TABLE_TYPE = 'BASE TABLE' and ifnull(ENGINE, '') <> 'InnoDB' order by TABLE_NAME");
+  if (!found) {
+    error = connection.error();
+    return converted;
+  }
+  if (found->rows.empty()) return converted;
+  // The widest tables are made with the strict row size check off (DatabaseCreator); so are they here.
+  if (!connection.Execute("SET SESSION innodb_strict_mode=OFF")) {
+    error = connection.error();
+    return converted;
+  }
+  for (const auto& row : found->rows) {
+    const std::string table = row[0].value_or("");
+    const std::string engine = row[1].value_or("");
+    if (log) log("表 " + table + " 的存储引擎是 " + (engine.empty() ? "未知" : engine) + "，不能回滚，改为 InnoDB");
+    std::string quoted;
+    for (char c : table) quoted += c == '`' ? std::string("``") : std::string(1, c);
+    if (!connection.Execute("alter table `" + quoted + "` engine=InnoDB")) {
+      error = table + ": " + connection.error();
+      break;
+    }
+    converted.push_back(table);
+  }
+  (void)connection.Execute("SET SESSION innodb_strict_mode=DEFAULT");
+  return converted;
+}
+
 std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, const IndexLog& log,
                                                   std::string& error) {
   std::vector<std::string> added;
@@ -201,9 +233,12 @@ void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const 
       say("未能连接，索引未检查：" + connection.error());
       continue;
     }
+    std::string error;
+    (void)ConvertTablesToInnodb(connection, say, error);
+    if (!error.empty()) say("改为 InnoDB 失败：" + error);
+    error.clear();
     if (!EnsureSaveKeyTable(connection)) say("未能建立保存标识表：" + connection.error());
     DropExpiredSaveKeys(connection);
-    std::string error;
     (void)AddMissingCompanyColumns(connection, say, error);
     if (!error.empty()) say("添加字段失败：" + error);
     error.clear();

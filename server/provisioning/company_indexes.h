@@ -17,6 +17,13 @@ using IndexLog = std::function<void(const std::string& line)>;
 
 // At start-up the voucher lines without a store are also given their voucher's (FillVoucherLineStores).
 //
+// Turns every table of the connection's current database whose engine has no transactions (MyISAM,
+// Aria, ...) into an InnoDB table, each logged with the engine it had: a refused save takes back what
+// its statements wrote only where the table can roll back. Answers the tables converted, or sets
+// `error` to the first refusal and stops there.
+std::vector<std::string> ConvertTablesToInnodb(MysqlConnection& connection, const IndexLog& log,
+                                               std::string& error);
+
 // Adds the secondary indexes that the connection's current database lacks, each logged as it is
 // added; an index whose table the database does not have is left out. An older index that one of them
 // now stands for (RetiredSecondaryIndexes) is then dropped, logged too. Answers the names of the
@@ -45,7 +52,7 @@ std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error);
 std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error);
 
 // Every company database the program folder's account file names, each through its own account, is
-// brought up to what new ones are made with: the columns it lacks, the indexes it lacks, then the built-in
+// brought up to what new ones are made with: every table InnoDB, the columns it lacks, the indexes it lacks, then the built-in
 // print forms made since it was created (ReplaceOutdatedPrintForms), then the voucher lines' stores
 // (FillVoucherLineStores). A database that cannot be reached or refuses is
 // logged and the others still get theirs.

@@ -153,8 +153,8 @@ bool ResetCompanyAccount(MysqlConnection& root, std::string_view database, const
   return true;
 }
 
-void TakeUnwatchedRights(const MysqlSettings& root, const std::string& account_file,
-                         const std::function<void(const std::string&)>& log) {
+void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account_file,
+                           const std::function<void(const std::string&)>& log) {
   const CompanyAccountFile accounts(account_file);
   const std::vector<std::string> databases = accounts.Databases();
   if (databases.empty()) return;
@@ -162,17 +162,24 @@ void TakeUnwatchedRights(const MysqlSettings& root, const std::string& account_f
   MysqlSettings login = root;
   login.database.clear();
   if (!connection.Connect(login)) {
-    if (log) log("未能以 root 连接，数据库帐号的权限未检查：" + connection.error());
+    if (log) log("未能以 root 连接，数据库帐号的密码和权限未检查：" + connection.error());
     return;
   }
   for (const std::string& database : databases) {
     const std::optional<CompanyAccount> account = accounts.Find(database);
     if (!account || !IsPlainIdentifier(database)) continue;
-    const std::string revoke = "revoke " + std::string(kUnwatchedRights) + " on `" +
-                               GrantDatabasePattern(database) + "`.* from " +
-                               AccountText(connection, account->user);
-    if (!connection.Execute(revoke) && log)
-      log("数据库 " + database + "：未能收回帐号的存储过程、触发器和事件权限：" + connection.error());
+    std::string error;
+    if (!RestoreCompanyAccountPassword(connection, *account, error)) {
+      if (log) log("数据库 " + database + "：未能设置帐号的密码：" + error);
+      continue;
+    }
+    // Whatever an older version granted (global rights, other databases, the right to grant) goes; the
+    // account then holds exactly what a new one is made with.
+    const std::string who = AccountText(connection, account->user);
+    if ((!connection.Execute("revoke all privileges, grant option from " + who) ||
+         !GrantCompanyRights(connection, database, who)) &&
+        log)
+      log("数据库 " + database + "：未能设置帐号的权限：" + connection.error());
   }
 }
 

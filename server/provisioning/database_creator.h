@@ -65,10 +65,12 @@ class DatabaseCreator {
 // statements whose stored values the host cannot look at, and no client of the host needs them.
 inline constexpr std::string_view kUnwatchedRights = "create routine, alter routine, execute, event, trigger";
 
-// At start-up: the account of every database the account file names loses kUnwatchedRights, which
-// older versions granted with all the others. Each refusal is logged; the others still lose theirs.
-void TakeUnwatchedRights(const MysqlSettings& root, const std::string& account_file,
-                         const std::function<void(const std::string&)>& log);
+// At start-up, the account of every database the account file names is brought to what a new one is
+// made with: its password set back to the file's (a client may have changed it), every right it holds
+// taken (older versions granted kUnwatchedRights, and an account made by hand may hold more), then the
+// rights on its own database granted again. Each refusal is logged; the other accounts still get theirs.
+void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account_file,
+                           const std::function<void(const std::string&)>& log);
 
 // What creating a company database needs.
 struct CompanyDatabaseSetup {

@@ -210,6 +210,8 @@ std::string ManagedMariadb::ConfigurationText() const {
   text += "log-error=" + OptionValue(ErrorLog().string()) + "\n";
   text += "tmpdir=" + OptionValue(TemporaryFolder().string()) + "\n";
   text += "secure_file_priv=" + OptionValue(ExportFolder().string()) + "\n";
+  // No LOAD DATA LOCAL: the server never asks a client for a file of the client's machine.
+  text += "local_infile=0\n";
   // Only this machine: the host is the server's one client.
   text +=
       "bind-address=127.0.0.1\n"

@@ -143,7 +143,7 @@ TEST_F(MysqlInstallationTest, AFreshFolderGetsARunningServerWithTheCompanyDataba
   ASSERT_TRUE(root.Connect(installation_.RootLogin())) << root.error();
   auto settings = root.Query(
       "select @@lower_case_table_names, @@character_set_server, @@max_allowed_packet >= 16777216, "
-      "@@bind_address, @@secure_file_priv, @@port");
+      "@@bind_address, @@secure_file_priv, @@port, @@local_infile");
   ASSERT_TRUE(settings) << root.error();
   EXPECT_EQ(settings->rows[0][0], "1");
   EXPECT_EQ(settings->rows[0][1], "gbk");
@@ -152,6 +152,7 @@ TEST_F(MysqlInstallationTest, AFreshFolderGetsARunningServerWithTheCompanyDataba
   EXPECT_EQ(fs::path(settings->rows[0][4].value_or("")).lexically_normal(),
             (server.ExportFolder() / "").lexically_normal());
   EXPECT_EQ(settings->rows[0][5], std::to_string(installation_.mysql_port));
+  EXPECT_EQ(settings->rows[0][6], "0") << "the installed server takes LOAD DATA LOCAL";
   auto tables = root.Query("select count(*) from information_schema.TABLES where TABLE_SCHEMA='wx'");
   ASSERT_TRUE(tables);
   EXPECT_EQ(tables->rows[0][0], "56");  // the schema's 55 and the host's save keys

@@ -158,10 +158,15 @@ std::string StaffQuery(const MysqlConnection& mysql, const StaffCredentials& log
          "' and CZY = '" + std::string(kTrue) + "' and XS <>'" + std::string(kTrue) + "'";
 }
 
+// The server's answer to a login whose password it does not take.
+constexpr unsigned kAccessDenied = 1045;
+
 // A connection to the company database as its own account; nothing when the database name is not a
-// plain name, the account is unknown or MariaDB refuses.
+// plain name, the account is unknown or MariaDB refuses. An account whose password the server no
+// longer takes (changed behind the host's back) gets the file's back through root's login of the
+// settings, and the login is tried once more.
 std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::path& program_folder,
-                                                       const std::string& database) {
+                                                       const ServerSettings& server, const std::string& database) {
   if (!IsPlainIdentifier(database)) return nullptr;
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
   std::optional<CompanyAccount> account = accounts.Find(database);
@@ -175,7 +180,18 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.read_timeout_seconds = kClientMysqlReadTimeoutSeconds;
   settings.write_timeout_seconds = kClientMysqlWriteTimeoutSeconds;
   auto connection = std::make_unique<MysqlConnection>();
-  if (!connection->Connect(settings)) return nullptr;
+  if (!connection->Connect(settings)) {
+    if (connection->error_number() != kAccessDenied) return nullptr;
+    MysqlSettings root = settings;
+    root.user = server.mysql_user;
+    root.password = server.mysql_password;
+    root.database.clear();
+    MysqlConnection administrator;
+    std::string error;
+    if (!administrator.Connect(root) || !RestoreCompanyAccountPassword(administrator, *account, error) ||
+        !connection->Connect(settings))
+      return nullptr;
+  }
   // Whatever a client or peer has run on it stores what was sent or nothing.
   connection->set_check_stored_values(true);
   return connection;
@@ -196,7 +212,7 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   if (Trim(database).empty()) database = kDefaultDatabase;
 
   // Dropped at every failure below, which closes it.
-  std::unique_ptr<MysqlConnection> mysql = OpenCompanyConnection(context_.program_folder, database);
+  std::unique_ptr<MysqlConnection> mysql = OpenCompanyConnection(context_.program_folder, context_.settings, database);
   if (!mysql) return LoginFailure(ConnectFailedMessage(database));
 
   std::optional<StaffCredentials> login = StaffQueryReader(GetField(request, "sql")).Read();

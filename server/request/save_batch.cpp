@@ -252,6 +252,14 @@ std::string NumberedKindsLock(std::string_view request) {
   return "select ID from klb where ID in (" + ids + ") order by ID for update";
 }
 
+// A batch is one transaction, begun and committed by the host: a statement of it that began, ended or
+// split that transaction would store part of the batch whatever became of the rest.
+std::string TransactionControlRefusal(std::string_view statement) {
+  const std::string kind = TransactionControlKind(statement);
+  if (kind.empty()) return {};
+  return "一次保存的语句中不能有 " + kind + " 语句：主机把整批语句放在一个事务里保存，没有保存！";
+}
+
 // Statements whose preparation reads the database: everything before them has to have run.
 bool PreparesFromDatabase(std::string_view statement) {
   return statement.starts_with("_pjkc") || statement.starts_with("clBH") || statement.starts_with("clbasebh");
@@ -285,6 +293,7 @@ class BatchRun {
         if (!failure.empty()) return failure;
       }
       std::string failure = Prepare(statement);
+      if (failure.empty()) failure = TransactionControlRefusal(statement);
       if (!failure.empty()) return AfterHeld(std::move(failure));
       failure = Execute(statement);
       if (!failure.empty()) return failure;

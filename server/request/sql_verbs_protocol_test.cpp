@@ -1014,9 +1014,147 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
   ASSERT_TRUE(root_.Execute("drop function net_cut_f")) << root_.error();
 }
 
-// A company account holds none of the rights of routines, triggers and events: a new one is made
-// without them, and one granted all rights the old way loses them when the host starts.
-TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsNoRoutineTriggerOrEventRightsNewOrAfterTheHostStarts) {
+// What belongs to the host and not to a company's clients: the host machine's files, the other desks'
+// sessions, the company account and its password, and the tables' structure. Each form is refused
+// through every verb and changes nothing.
+TEST_F(SqlVerbsProtocolTest, WhatAClientMayNotChangeIsRefusedInEveryFormAndChangesNothing) {
+  auto client = LoggedIn();
+  auto other = LoggedIn();
+  ASSERT_TRUE(root_.Execute("create or replace table peer_lines (line longblob) engine=InnoDB")) << root_.error();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='owned by the host', BZ='as stored'")) << root_.error();
+  const std::string order = std::to_string(root_.last_insert_id());
+  const JsonObject session = Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1"));
+  const std::string other_session = session.GetValue("data[0].id");
+  ASSERT_FALSE(other_session.empty()) << session.ToJson();
+  const std::string accounts = "'" + (host_->folder() / std::string(kCompanyAccountFileName)).string() + "'";
+  const std::string load = "LOAD DATA LOCAL INFILE " + accounts + " INTO TABLE peer_lines";
+  const auto kind = [](std::string_view what, std::string_view why) {
+    return "主机不执行客户端发来的 " + std::string(what) + " 语句（" + std::string(why) + "），没有执行！";
+  };
+  constexpr std::string_view files = "数据库服务器读取文件";
+  constexpr std::string_view sessions = "结束数据库会话";
+  constexpr std::string_view account = "帐号、密码和权限";
+  constexpr std::string_view structure = "表、索引、视图和数据库的结构";
+  struct Form {
+    std::string what, statement, message;
+  } const forms[] = {
+      {"LOAD DATA LOCAL", load, kind("LOAD DATA", files)},
+      {"LOAD DATA LOCAL behind SET STATEMENT", "SET STATEMENT max_statement_time=10 FOR " + load,
+       kind("LOAD DATA", files)},
+      {"LOAD DATA LOCAL in a versioned comment", "/*!50000 " + load + " */", kind("LOAD DATA", files)},
+      {"LOAD DATA LOCAL in a compound", "BEGIN NOT ATOMIC " + load + "; END", kind("LOAD DATA", files)},
+      {"LOAD XML LOCAL", "LOAD XML LOCAL INFILE " + accounts + " INTO TABLE peer_lines", kind("LOAD XML", files)},
+      {"KILL", "KILL " + other_session, kind("KILL", sessions)},
+      {"KILL QUERY", "kill query " + other_session, kind("KILL", sessions)},
+      {"KILL in a compound", "BEGIN NOT ATOMIC KILL CONNECTION " + other_session + "; END", kind("KILL", sessions)},
+      {"SET PASSWORD", "SET PASSWORD = PASSWORD('peer')", kind("SET PASSWORD", account)},
+      {"SET PASSWORD FOR", "set password for current_user() = password('peer')", kind("SET PASSWORD", account)},
+      {"SET PASSWORD in a list", "SET @a = 1, PASSWORD = PASSWORD('peer')", kind("SET PASSWORD", account)},
+      {"SET PASSWORD in a versioned comment", "/*!50000 SET PASSWORD = PASSWORD('peer') */",
+       kind("SET PASSWORD", account)},
+      {"SET PASSWORD in a compound", "BEGIN NOT ATOMIC SET PASSWORD = PASSWORD('peer'); END",
+       kind("SET PASSWORD", account)},
+      {"ALTER USER", "ALTER USER CURRENT_USER() IDENTIFIED BY 'peer'", kind("ALTER USER", account)},
+      {"CREATE USER", "create user peer identified by 'peer'", kind("CREATE USER", account)},
+      {"DROP USER", "DROP USER IF EXISTS peer", kind("DROP USER", account)},
+      {"RENAME USER", "RENAME USER peer TO peer2", kind("RENAME USER", account)},
+      {"GRANT", "GRANT SELECT ON mysql.* TO CURRENT_USER()", kind("GRANT", account)},
+      {"REVOKE", "revoke select on *.* from current_user()", kind("REVOKE", account)},
+      {"SET ROLE", "SET ROLE NONE", kind("SET ROLE", account)},
+      {"SET DEFAULT ROLE", "SET DEFAULT ROLE NONE", kind("SET DEFAULT ROLE", account)},
+      {"ALTER TABLE ... ENGINE", "ALTER TABLE kfsj ENGINE=MyISAM", kind("ALTER TABLE", structure)},
+      {"ALTER TABLE in a versioned comment", "/*!50000 ALTER TABLE kfsj ENGINE=MyISAM */",
+       kind("ALTER TABLE", structure)},
+      {"ALTER TABLE behind SET STATEMENT", "SET STATEMENT max_statement_time=10 FOR ALTER TABLE kfsj ENGINE=Aria",
+       kind("ALTER TABLE", structure)},
+      {"ALTER TABLE in a compound", "BEGIN NOT ATOMIC ALTER TABLE kfsj ENGINE=MyISAM; END",
+       kind("ALTER TABLE", structure)},
+      {"CREATE TABLE", "CREATE TABLE peer_made (line longblob) ENGINE=MyISAM", kind("CREATE TABLE", structure)},
+      {"RENAME TABLE", "RENAME TABLE peer_lines TO peer_moved", kind("RENAME TABLE", structure)},
+      {"DROP TABLE", "drop table peer_lines", kind("DROP TABLE", structure)},
+      {"CREATE INDEX", "create unique index peer_i on peer_lines (line(10))", kind("CREATE INDEX", structure)},
+      {"CREATE VIEW", "CREATE VIEW peer_v AS SELECT 1", kind("CREATE VIEW", structure)},
+      {"CREATE DATABASE", "CREATE DATABASE " + database() + "_peer", kind("CREATE DATABASE", structure)},
+  };
+  const std::string where = " WHERE ID='" + order + "'";
+  for (const Form& form : forms) {
+    const struct {
+      std::string verb, request, code;
+    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
+                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
+                 {"a batch", Batch({"update wxsj set BZ='changed'" + where, form.statement}), "400"}};
+    for (const auto& verb : verbs) {
+      const std::string what = form.what + " through " + verb.verb;
+      const JsonObject reply = Parsed(Ask(*client, verb.request));
+      EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
+      EXPECT_EQ(reply.GetValue("message"), form.message) << what;
+      EXPECT_EQ(Value("select BZ from wxsj where ID='" + order + "'"), "as stored") << what;
+      EXPECT_EQ(Value("select count(*) from peer_lines"), "0") << what << ": a file was read";
+      EXPECT_EQ(Value("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                      "TABLE_NAME = 'kfsj'"),
+                "InnoDB")
+          << what;
+    }
+  }
+  EXPECT_EQ(Value("select group_concat(TABLE_NAME order by TABLE_NAME) from information_schema.TABLES where "
+                  "TABLE_SCHEMA = database() and TABLE_NAME like 'peer%'"),
+            "peer_lines");
+  EXPECT_EQ(Value("select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database() and "
+                  "INDEX_NAME = 'peer_i'"),
+            "0");
+  EXPECT_EQ(Value("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME = '" + database() + "_peer'"),
+            "0");
+  // The other desk's session still runs, and the company's account still logs in with its password.
+  EXPECT_EQ(Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1")).GetValue("data[0].id"),
+            other_session);
+  auto later = Connect();
+  EXPECT_EQ(Parsed(Ask(*later, testing_support::LoginRequest(database()))).GetValue("code"), "200");
+  ASSERT_TRUE(root_.Execute("drop table peer_lines")) << root_.error();
+}
+
+// A save's batch is one transaction of the host's: a statement that would begin, end or split it is
+// refused before it runs, nothing of the batch is stored, and a keyed batch keeps no key.
+TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchStoresNothing) {
+  auto client = LoggedIn();
+  const std::string refusal = "一次保存的语句中不能有 ";
+  const std::string reason = " 语句：主机把整批语句放在一个事务里保存，没有保存！";
+  struct Form {
+    std::string statement, kind;
+  } const forms[] = {
+      {"COMMIT", "COMMIT"},
+      {"begin", "BEGIN"},
+      {"START TRANSACTION", "START TRANSACTION"},
+      {"rollback", "ROLLBACK"},
+      {"SAVEPOINT peer", "SAVEPOINT"},
+      {"ROLLBACK TO SAVEPOINT peer", "ROLLBACK"},
+      {"SET autocommit=1", "SET autocommit"},
+      {"/*!50000 COMMIT */", "COMMIT"},
+      {"BEGIN NOT ATOMIC COMMIT; END", "COMMIT"},
+  };
+  int n = 0;
+  for (const Form& form : forms) {
+    const std::string key = "k-tc-" + std::to_string(++n);
+    const std::string marker = "batch split " + std::to_string(n);
+    const std::vector<std::string> batch = {"insert into wxsj set KHXM='" + marker + "'", form.statement,
+                                            "insert into wxsj set KHXM='" + marker + "'"};
+    for (const std::string& request : {Batch(batch), KeyedBatch(batch, key)}) {
+      const JsonObject reply = Parsed(Ask(*client, request));
+      EXPECT_EQ(reply.GetValue("code"), "400") << form.statement << ": " << reply.ToJson();
+      EXPECT_EQ(reply.GetValue("message"), refusal + form.kind + reason) << form.statement;
+      EXPECT_EQ(Value("select count(*) from wxsj where KHXM = '" + marker + "'"), "0") << form.statement;
+    }
+    EXPECT_EQ(Value("select count(*) from savekey where SKEY = '" + key + "'"), "0") << form.statement;
+  }
+  // The link is left outside any transaction: a save after it is stored whole.
+  EXPECT_EQ(Parsed(Ask(*client, Batch({"insert into wxsj set KHXM='after the refusals'"}))).GetValue("code"), "200");
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'after the refusals'"), "1");
+}
+
+// A company account holds the rights on its own database a client needs and nothing else: none of
+// routines, triggers and events, no right on the server (FILE, PROCESS, SUPER, ...) or on another
+// database, no right to grant. A new one is made so, and one an older host made with more, or whose
+// password was changed behind the host's back, is brought to the same when the host starts.
+TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAfterTheHostStarts) {
   const std::string account = testing_support::AccountText(database());
   const auto grants = [&] {
     std::string all;
@@ -1024,35 +1162,54 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsNoRoutineTriggerOrEventRights
       for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
     return all;
   };
-  const auto unwatched = [](const std::string& shown) {
+  std::string pattern;
+  for (char c : database()) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
+  // Every right listed is a fault: on the server, on other databases, or unwatched on its own.
+  const auto beyond = [&](const std::string& shown) {
     std::string held;
-    for (std::string_view right :
-         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
+    for (std::string_view right : {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT",
+                                   "TRIGGER", "FILE", "SUPER", "PROCESS", "RELOAD", "SHUTDOWN", "CREATE USER",
+                                   "GRANT OPTION", "BINLOG", "CONNECTION ADMIN", "READ_ONLY ADMIN"})
       if (shown.find(right) != std::string::npos) held += std::string(right) + ";";
+    std::size_t at = 0;
+    for (std::size_t end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = shown.substr(at, end - at);
+      if (!line.starts_with("GRANT USAGE ON *.*") && line.find(" ON `" + pattern + "`.* TO ") == std::string::npos)
+        held += "[" + line + "];";
+    }
     return held;
   };
   const std::string made = grants();
-  EXPECT_EQ(unwatched(made), "") << made;
+  EXPECT_EQ(beyond(made), "") << made;
   EXPECT_NE(made.find("LOCK TABLES"), std::string::npos) << made;
 
-  std::string pattern;
-  for (char c : database()) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
+  // As an older host left it, and with a password a client set.
   ASSERT_TRUE(root_.Execute("grant all privileges on `" + pattern + "`.* to " + account)) << root_.error();
-  ASSERT_EQ(unwatched(grants()), "ALL PRIVILEGES;") << grants();
+  ASSERT_TRUE(root_.Execute("grant file, process, super, reload, create user on *.* to " + account +
+                            " with grant option"))
+      << root_.error();
+  ASSERT_TRUE(root_.Execute("grant select on mysql.* to " + account)) << root_.error();
+  ASSERT_TRUE(root_.Execute("set password for " + account + " = password('set by a peer')")) << root_.error();
+  ASSERT_NE(beyond(grants()), "");
   // The host started with root's login in its settings and the account in its account file.
   ASSERT_EQ(host_->Stop(), 0);
   std::ofstream(host_->folder() / "sys_gsgl.ini")
       << "[odbc]\nname=root\npassword=" << Server().RootSettings().password << "\n";
   ASSERT_TRUE(host_->StartAgain());
   const auto end = std::chrono::steady_clock::now() + 20s;
-  while (!unwatched(grants()).empty() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(50ms);
+  while (grants() != made && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
   const std::string upgraded = grants();
-  EXPECT_EQ(unwatched(upgraded), "") << upgraded;
-  EXPECT_NE(upgraded.find("LOCK TABLES"), std::string::npos) << upgraded;
+  EXPECT_EQ(upgraded, made);
   auto client = LoggedIn();
   EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"),
             "200");
+
+  // Changed while the host runs: the next login sets it back and logs in.
+  ASSERT_TRUE(root_.Execute("set password for " + account + " = password('set by a peer')")) << root_.error();
+  auto later = Connect();
+  const JsonObject login = Parsed(Ask(*later, testing_support::LoginRequest(database())));
+  EXPECT_EQ(login.GetValue("code"), "200") << login.ToJson();
+  EXPECT_EQ(Parsed(Ask(*later, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"), "200");
 }
 
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
