@@ -66,7 +66,8 @@ std::vector<std::string> ConvertTablesToInnodb(MysqlConnection& connection, cons
   for (const auto& row : found->rows) {
     const std::string table = row[0].value_or("");
     const std::string engine = row[1].value_or("");
-    if (log) log("表 " + table + " 的存储引擎是 " + (engine.empty() ? "未知" : engine) + "，不能回滚，改为 InnoDB");
+    if (log)
+      log("表 " + table + " 的存储引擎是 " + (engine.empty() ? "未知" : engine) + "，不能回滚，改为 InnoDB");
     std::string quoted;
     for (char c : table) quoted += c == '`' ? std::string("``") : std::string(1, c);
     if (!connection.Execute("alter table `" + quoted + "` engine=InnoDB")) {

@@ -52,10 +52,10 @@ std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error);
 std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error);
 
 // Every company database the program folder's account file names, each through its own account, is
-// brought up to what new ones are made with: every table InnoDB, the columns it lacks, the indexes it lacks, then the built-in
-// print forms made since it was created (ReplaceOutdatedPrintForms), then the voucher lines' stores
-// (FillVoucherLineStores). A database that cannot be reached or refuses is
-// logged and the others still get theirs.
+// brought up to what new ones are made with: every table InnoDB, the columns it lacks, the indexes it lacks,
+// then the built-in print forms made since it was created (ReplaceOutdatedPrintForms), then the voucher
+// lines' stores (FillVoucherLineStores). A database that cannot be reached or refuses is logged and the
+// others still get theirs.
 void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log);
 
 }  // namespace vz

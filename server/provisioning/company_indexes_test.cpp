@@ -231,6 +231,9 @@ TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableO
   // A daily income voucher of store 2 whose line was saved without a store: the start gives it one.
   ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, MDID) values (81, '7', '2')"));
   ASSERT_TRUE(db.Execute("insert into djfygl (DJID, ZHID, JE, MDID) values ('81', '8201', '6', '')"));
+  // Tables a client turned to engines without transactions: the start turns them back, first thing.
+  ASSERT_TRUE(db.Execute("alter table kfsj engine=MyISAM"));
+  ASSERT_TRUE(db.Execute("alter table dqlb engine=Aria"));
   // A second account whose database is gone, listed first.
   const std::string accounts = company.accounts().string();
   std::string text;
@@ -242,11 +245,17 @@ TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableO
 
   std::vector<std::string> log;
   UpgradeCompanyDatabases(company.folder(), [&](const std::string& line) { log.push_back(line); });
-  ASSERT_EQ(log.size(), 4u);
+  ASSERT_EQ(log.size(), 6u);
   EXPECT_TRUE(log[0].starts_with("数据库 gone_db：未能连接，索引未检查：")) << log[0];
-  EXPECT_EQ(log[1], "数据库 " + company.name() + "：添加索引 wxsj.wxsj_rq (RQ)");
-  EXPECT_EQ(log[2], "数据库 " + company.name() + "：添加索引 sfkmx.sfkmx_djid (DJID)");
-  EXPECT_EQ(log[3], "数据库 " + company.name() + "：收支单明细补记门店：1 行");
+  EXPECT_EQ(log[1], "数据库 " + company.name() + "：表 dqlb 的存储引擎是 Aria，不能回滚，改为 InnoDB");
+  EXPECT_EQ(log[2], "数据库 " + company.name() + "：表 kfsj 的存储引擎是 MyISAM，不能回滚，改为 InnoDB");
+  EXPECT_EQ(log[3], "数据库 " + company.name() + "：添加索引 wxsj.wxsj_rq (RQ)");
+  EXPECT_EQ(log[4], "数据库 " + company.name() + "：添加索引 sfkmx.sfkmx_djid (DJID)");
+  EXPECT_EQ(log[5], "数据库 " + company.name() + "：收支单明细补记门店：1 行");
+  const auto engines = db.Query(
+      "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and ENGINE <> 'InnoDB'");
+  ASSERT_TRUE(engines) << db.error();
+  EXPECT_EQ(engines->rows[0][0].value_or(""), "0");
   EXPECT_TRUE(IndexNames(db).contains("wxsj_rq"));
   EXPECT_TRUE(IndexNames(db).contains("sfkmx_djid"));
   const auto store = db.Query("select MDID from djfygl where DJID='81'");
