@@ -174,7 +174,7 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
       LogOutput(line);
     };
     SettleCompanyAccounts(installation.RootLogin(),
-                        (options_.program_folder / std::string(kCompanyAccountFileName)).string(), log);
+                          (options_.program_folder / std::string(kCompanyAccountFileName)).string(), log);
     UpgradeCompanyDatabases(options_.program_folder, log);
   }
   return start;

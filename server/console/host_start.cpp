@@ -106,8 +106,8 @@ void AddDatabaseServer(HostOptions& options) {
       if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
         const auto log = [](const std::string& line) { std::cout << line << std::endl; };
         SettleCompanyAccounts(installation.RootLogin(),
-                            (installation.program_folder / std::string(kCompanyAccountFileName)).string(),
-                            log);
+                              (installation.program_folder / std::string(kCompanyAccountFileName)).string(),
+                              log);
         UpgradeCompanyDatabases(installation.program_folder, log);
       }
     });

@@ -38,6 +38,32 @@ bool GrantCompanyRights(MysqlConnection& root, std::string_view database, const 
          root.Execute("revoke " + std::string(kUnwatchedRights) + on + "from " + who);
 }
 
+// Whether the account holds a right beyond those GrantCompanyRights gives: one on the server, on
+// another database or table, a role, the right to grant, or an unwatched one on its own database.
+// MariaDB's SHOW GRANTS spells each right in capitals.
+bool HoldsMoreThanItsOwn(MysqlConnection& root, std::string_view database, const std::string& who,
+                         std::string& error) {
+  const std::optional<MysqlResult> shown = root.Query("show grants for " + who);
+  if (!shown) {
+    error = root.error();
+    return false;
+  }
+  const std::string own = " ON `" + GrantDatabasePattern(database) + "`.* TO ";
+  for (const auto& row : shown->rows) {
+    const std::string line = row.empty() ? std::string() : row[0].value_or("");
+    if (line.find(" WITH GRANT OPTION") != std::string::npos) return true;
+    if (line.starts_with("GRANT USAGE ON *.* TO ")) continue;
+    const std::size_t on = line.find(own);
+    if (on == std::string::npos || !line.starts_with("GRANT ")) return true;
+    const std::string rights = line.substr(6, on - 6);
+    for (std::string_view right :
+         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"}) {
+      if (rights.find(right) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 DatabaseCreator::DatabaseCreator(MysqlSettings root, std::span<const TableDefinition> tables,
@@ -174,8 +200,14 @@ void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account
       continue;
     }
     // Whatever an older version granted (global rights, other databases, the right to grant) goes; the
-    // account then holds exactly what a new one is made with.
+    // account then holds exactly what a new one is made with. Only then: while its rights are granted
+    // again, a login of the company is refused.
     const std::string who = AccountText(connection, account->user);
+    if (!HoldsMoreThanItsOwn(connection, database, who, error)) {
+      if (!error.empty() && log) log("数据库 " + database + "：未能读取帐号的权限：" + error);
+      continue;
+    }
+    if (log) log("数据库 " + database + "：帐号持有它的数据库以外的权限，收回后重新授权");
     if ((!connection.Execute("revoke all privileges, grant option from " + who) ||
          !GrantCompanyRights(connection, database, who)) &&
         log)

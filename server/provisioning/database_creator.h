@@ -66,9 +66,10 @@ class DatabaseCreator {
 inline constexpr std::string_view kUnwatchedRights = "create routine, alter routine, execute, event, trigger";
 
 // At start-up, the account of every database the account file names is brought to what a new one is
-// made with: its password set back to the file's (a client may have changed it), every right it holds
-// taken (older versions granted kUnwatchedRights, and an account made by hand may hold more), then the
-// rights on its own database granted again. Each refusal is logged; the other accounts still get theirs.
+// made with: its password set back to the file's (a client may have changed it), and when it holds any
+// right beyond those (older versions granted kUnwatchedRights, and an account made by hand may hold
+// more), every right it holds taken and those on its own database granted again. Each refusal is
+// logged; the other accounts still get theirs.
 void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account_file,
                            const std::function<void(const std::string&)>& log);
 

@@ -166,7 +166,8 @@ constexpr unsigned kAccessDenied = 1045;
 // longer takes (changed behind the host's back) gets the file's back through root's login of the
 // settings, and the login is tried once more.
 std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::path& program_folder,
-                                                       const ServerSettings& server, const std::string& database) {
+                                                       const ServerSettings& server,
+                                                       const std::string& database) {
   if (!IsPlainIdentifier(database)) return nullptr;
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
   std::optional<CompanyAccount> account = accounts.Find(database);
@@ -212,7 +213,8 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   if (Trim(database).empty()) database = kDefaultDatabase;
 
   // Dropped at every failure below, which closes it.
-  std::unique_ptr<MysqlConnection> mysql = OpenCompanyConnection(context_.program_folder, context_.settings, database);
+  std::unique_ptr<MysqlConnection> mysql =
+      OpenCompanyConnection(context_.program_folder, context_.settings, database);
   if (!mysql) return LoginFailure(ConnectFailedMessage(database));
 
   std::optional<StaffCredentials> login = StaffQueryReader(GetField(request, "sql")).Read();
