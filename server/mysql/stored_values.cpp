@@ -367,8 +367,8 @@ std::string Upper(std::string_view text) {
 constexpr std::string_view kRoutineKinds[] = {"procedure", "function", "trigger", "event", "package"};
 // The other kinds of object a CREATE, ALTER, DROP or RENAME names, as the refusal names them: a table's
 // engine, its columns and the account's users and roles are the host's to keep.
-constexpr std::string_view kStructureKinds[] = {"table", "view",     "index",  "database",
-                                                "schema", "sequence", "user",   "role"};
+constexpr std::string_view kStructureKinds[] = {"table",  "view",     "index", "database",
+                                                "schema", "sequence", "user",  "role"};
 // The words of an index's kind before the word INDEX.
 constexpr std::string_view kIndexKinds[] = {"unique", "fulltext", "spatial"};
 
@@ -394,7 +394,8 @@ std::string RefusedKind(const std::string& first, Words words) {
     const std::string word = Lower(words.Next());
     if (word.empty()) break;
     if (words.quoted()) continue;
-    if (IsOneOf(word, kRoutineKinds) || IsOneOf(word, kStructureKinds)) return Upper(first) + " " + Upper(word);
+    if (IsOneOf(word, kRoutineKinds) || IsOneOf(word, kStructureKinds))
+      return Upper(first) + " " + Upper(word);
     if (IsOneOf(word, kIndexKinds)) return Upper(first) + " INDEX";
     if (word == "prepare") return "DEALLOCATE PREPARE";
   }
@@ -412,8 +413,9 @@ std::string_view WhyRefused(std::string_view kind) {
   for (std::string_view verb : {"CREATE", "ALTER", "DROP", "RENAME"}) {
     if (!kind.starts_with(verb)) continue;
     const std::string_view object = kind.substr(verb.size());
-    if (object.empty() || std::none_of(std::begin(kRoutineKinds), std::end(kRoutineKinds),
-                                       [&](std::string_view routine) { return object == " " + Upper(routine); }))
+    if (object.empty() ||
+        std::none_of(std::begin(kRoutineKinds), std::end(kRoutineKinds),
+                     [&](std::string_view routine) { return object == " " + Upper(routine); }))
       return "表、索引、视图和数据库的结构";
   }
   return "存储过程、触发器、事件、预处理语句和 XA 事务";
@@ -436,7 +438,7 @@ bool IsSettingTheNetReadsBy(std::string_view name) {
 // list of assignments, in a compound); "" when none. Every unquoted SET is read, so that no statement
 // form hides one: a column of that name set by an update is read as the setting too.
 std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read,
-                                bool (*wanted)(std::string_view name) = IsSettingTheNetReadsBy) {
+                                 bool (*wanted)(std::string_view name) = IsSettingTheNetReadsBy) {
   Words words(text, versioned_read);
   std::string before;
   for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {

@@ -37,8 +37,9 @@ bool IsCompoundThatWrites(std::string_view statement);
 // lc_messages); reading files (LOAD DATA, LOAD XML), ending sessions (KILL), changing an account, a
 // password or a right (GRANT, REVOKE, CREATE/ALTER/DROP/RENAME USER or ROLE, SET PASSWORD, SET ROLE,
 // SET DEFAULT ROLE), and making, changing or dropping tables, indexes, views, sequences and databases
-// (a table turned to an engine without transactions would keep what a refusal takes back). Whatever form it comes in: behind SET STATEMENT ... FOR, inside a compound or a
-// versioned comment, either as run or as skipped. "" for any other statement.
+// (a table turned to an engine without transactions would keep what a refusal takes back). Whatever form it
+// comes in: behind SET STATEMENT ... FOR, inside a compound or a versioned comment, either as run or as
+// skipped. "" for any other statement.
 std::string ClientStatementRefusal(std::string_view statement);
 
 // The transaction control a statement holds, named as MariaDB writes it: BEGIN, START TRANSACTION,

@@ -108,21 +108,21 @@ bool EnsureSaveKeyTable(MysqlConnection& mysql) {
   // is compared byte by byte, so keys differing in letter case are two keys.
   // The host's own table, made and changed on whichever link needs it: no client's statement.
   if (!mysql.ExecuteOwn("create table if not exists `" + std::string(kSaveKeyTable) +
-                     "` (SKEY varchar(64) character set ascii collate ascii_bin not null primary key, "
-                     "REPLY mediumtext character set utf8mb4, SJ datetime not null, "
-                     "DIGEST char(64) character set ascii) engine=InnoDB")) {
+                        "` (SKEY varchar(64) character set ascii collate ascii_bin not null primary key, "
+                        "REPLY mediumtext character set utf8mb4, SJ datetime not null, "
+                        "DIGEST char(64) character set ascii) engine=InnoDB")) {
     return false;
   }
   // A table made before: its keys compared without letter case, no digest kept. Its rows keep
   // answering as before (a row without digest answers every request under its key).
   if (ColumnFact(mysql, "SKEY", "COLLATION_NAME") != "ascii_bin" &&
       !mysql.ExecuteOwn("alter table `" + std::string(kSaveKeyTable) +
-                     "` modify SKEY varchar(64) character set ascii collate ascii_bin not null")) {
+                        "` modify SKEY varchar(64) character set ascii collate ascii_bin not null")) {
     return false;
   }
   if (!ColumnFact(mysql, "DIGEST", "DATA_TYPE").empty()) return true;
   return mysql.ExecuteOwn("alter table `" + std::string(kSaveKeyTable) +
-                       "` add column if not exists DIGEST char(64) character set ascii");
+                          "` add column if not exists DIGEST char(64) character set ascii");
 }
 
 bool IsSaveKey(std::string_view key) {

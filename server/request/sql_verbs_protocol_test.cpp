@@ -1020,8 +1020,10 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
 TEST_F(SqlVerbsProtocolTest, WhatAClientMayNotChangeIsRefusedInEveryFormAndChangesNothing) {
   auto client = LoggedIn();
   auto other = LoggedIn();
-  ASSERT_TRUE(root_.Execute("create or replace table peer_lines (line longblob) engine=InnoDB")) << root_.error();
-  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='owned by the host', BZ='as stored'")) << root_.error();
+  ASSERT_TRUE(root_.Execute("create or replace table peer_lines (line longblob) engine=InnoDB"))
+      << root_.error();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='owned by the host', BZ='as stored'"))
+      << root_.error();
   const std::string order = std::to_string(root_.last_insert_id());
   const JsonObject session = Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1"));
   const std::string other_session = session.GetValue("data[0].id");
@@ -1043,12 +1045,15 @@ TEST_F(SqlVerbsProtocolTest, WhatAClientMayNotChangeIsRefusedInEveryFormAndChang
        kind("LOAD DATA", files)},
       {"LOAD DATA LOCAL in a versioned comment", "/*!50000 " + load + " */", kind("LOAD DATA", files)},
       {"LOAD DATA LOCAL in a compound", "BEGIN NOT ATOMIC " + load + "; END", kind("LOAD DATA", files)},
-      {"LOAD XML LOCAL", "LOAD XML LOCAL INFILE " + accounts + " INTO TABLE peer_lines", kind("LOAD XML", files)},
+      {"LOAD XML LOCAL", "LOAD XML LOCAL INFILE " + accounts + " INTO TABLE peer_lines",
+       kind("LOAD XML", files)},
       {"KILL", "KILL " + other_session, kind("KILL", sessions)},
       {"KILL QUERY", "kill query " + other_session, kind("KILL", sessions)},
-      {"KILL in a compound", "BEGIN NOT ATOMIC KILL CONNECTION " + other_session + "; END", kind("KILL", sessions)},
+      {"KILL in a compound", "BEGIN NOT ATOMIC KILL CONNECTION " + other_session + "; END",
+       kind("KILL", sessions)},
       {"SET PASSWORD", "SET PASSWORD = PASSWORD('peer')", kind("SET PASSWORD", account)},
-      {"SET PASSWORD FOR", "set password for current_user() = password('peer')", kind("SET PASSWORD", account)},
+      {"SET PASSWORD FOR", "set password for current_user() = password('peer')",
+       kind("SET PASSWORD", account)},
       {"SET PASSWORD in a list", "SET @a = 1, PASSWORD = PASSWORD('peer')", kind("SET PASSWORD", account)},
       {"SET PASSWORD in a versioned comment", "/*!50000 SET PASSWORD = PASSWORD('peer') */",
        kind("SET PASSWORD", account)},
@@ -1065,14 +1070,17 @@ TEST_F(SqlVerbsProtocolTest, WhatAClientMayNotChangeIsRefusedInEveryFormAndChang
       {"ALTER TABLE ... ENGINE", "ALTER TABLE kfsj ENGINE=MyISAM", kind("ALTER TABLE", structure)},
       {"ALTER TABLE in a versioned comment", "/*!50000 ALTER TABLE kfsj ENGINE=MyISAM */",
        kind("ALTER TABLE", structure)},
-      {"ALTER TABLE behind SET STATEMENT", "SET STATEMENT max_statement_time=10 FOR ALTER TABLE kfsj ENGINE=Aria",
+      {"ALTER TABLE behind SET STATEMENT",
+       "SET STATEMENT max_statement_time=10 FOR ALTER TABLE kfsj ENGINE=Aria",
        kind("ALTER TABLE", structure)},
       {"ALTER TABLE in a compound", "BEGIN NOT ATOMIC ALTER TABLE kfsj ENGINE=MyISAM; END",
        kind("ALTER TABLE", structure)},
-      {"CREATE TABLE", "CREATE TABLE peer_made (line longblob) ENGINE=MyISAM", kind("CREATE TABLE", structure)},
+      {"CREATE TABLE", "CREATE TABLE peer_made (line longblob) ENGINE=MyISAM",
+       kind("CREATE TABLE", structure)},
       {"RENAME TABLE", "RENAME TABLE peer_lines TO peer_moved", kind("RENAME TABLE", structure)},
       {"DROP TABLE", "drop table peer_lines", kind("DROP TABLE", structure)},
-      {"CREATE INDEX", "create unique index peer_i on peer_lines (line(10))", kind("CREATE INDEX", structure)},
+      {"CREATE INDEX", "create unique index peer_i on peer_lines (line(10))",
+       kind("CREATE INDEX", structure)},
       {"CREATE VIEW", "CREATE VIEW peer_v AS SELECT 1", kind("CREATE VIEW", structure)},
       {"CREATE DATABASE", "CREATE DATABASE " + database() + "_peer", kind("CREATE DATABASE", structure)},
   };
@@ -1102,8 +1110,9 @@ TEST_F(SqlVerbsProtocolTest, WhatAClientMayNotChangeIsRefusedInEveryFormAndChang
   EXPECT_EQ(Value("select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database() and "
                   "INDEX_NAME = 'peer_i'"),
             "0");
-  EXPECT_EQ(Value("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME = '" + database() + "_peer'"),
-            "0");
+  EXPECT_EQ(
+      Value("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME = '" + database() + "_peer'"),
+      "0");
   // The other desk's session still runs, and the company's account still logs in with its password.
   EXPECT_EQ(Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1")).GetValue("data[0].id"),
             other_session);
@@ -1146,7 +1155,8 @@ TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchS
     EXPECT_EQ(Value("select count(*) from savekey where SKEY = '" + key + "'"), "0") << form.statement;
   }
   // The link is left outside any transaction: a save after it is stored whole.
-  EXPECT_EQ(Parsed(Ask(*client, Batch({"insert into wxsj set KHXM='after the refusals'"}))).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, Batch({"insert into wxsj set KHXM='after the refusals'"}))).GetValue("code"),
+            "200");
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'after the refusals'"), "1");
 }
 
@@ -1174,7 +1184,8 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAf
     std::size_t at = 0;
     for (std::size_t end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
       const std::string line = shown.substr(at, end - at);
-      if (!line.starts_with("GRANT USAGE ON *.*") && line.find(" ON `" + pattern + "`.* TO ") == std::string::npos)
+      if (!line.starts_with("GRANT USAGE ON *.*") &&
+          line.find(" ON `" + pattern + "`.* TO ") == std::string::npos)
         held += "[" + line + "];";
     }
     return held;
@@ -1209,7 +1220,8 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAf
   auto later = Connect();
   const JsonObject login = Parsed(Ask(*later, testing_support::LoginRequest(database())));
   EXPECT_EQ(login.GetValue("code"), "200") << login.ToJson();
-  EXPECT_EQ(Parsed(Ask(*later, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*later, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"),
+            "200");
 }
 
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
@@ -1523,18 +1535,6 @@ TEST_F(SqlVerbsProtocolTest, ASaveGivenUpToEndADeadlockRunsAgainAndAnswersAsOneC
   EXPECT_EQ(
       Value("select group_concat(DJID, ':', S1 order by DJID) from wxyg where DJID in ('zz-a', 'zz-c')"),
       "zz-a:desk,zz-c:desk");
-
-  // A batch that committed part of its work itself cannot run again from its start: it answers the
-  // deadlock, and its committed part stands once.
-  const std::string split = CrossedByHeavierTransaction(
-      *client,
-      Batch({"insert into wxsj set KHXM='committed half'", "commit", "begin",
-             "delete from wxyg where DJID ='zz-t2'", "insert into wxyg set DJID ='zz-t2'"}),
-      "delete from wxyg where DJID ='zz-t1'", "insert into wxyg set DJID ='zz-t1'");
-  EXPECT_EQ(Parsed(split).GetValue("code"), "400") << split;
-  EXPECT_NE(split.find("Deadlock"), std::string::npos) << split;
-  EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'committed half'"), "1");
-  EXPECT_EQ(Value("select count(*) from wxyg where DJID = 'zz-t2'"), "0");
 }
 
 TEST_F(SqlVerbsProtocolTest, ABatchThatFailsForAnotherReasonIsAnsweredAtOnce) {
