@@ -33,6 +33,44 @@ std::size_t CharacterCount(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
+// A number as MariaDB reads a text whole: blanks, a sign, digits with one point, an exponent.
+bool IsPlainNumber(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  std::size_t at = trimmed.starts_with('-') || trimmed.starts_with('+') ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  for (; at < trimmed.size(); ++at) {
+    const char c = trimmed[at];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits && at < trimmed.size() && (trimmed[at] == 'e' || trimmed[at] == 'E')) {
+    std::size_t exponent = at + 1;
+    if (exponent < trimmed.size() && (trimmed[exponent] == '-' || trimmed[exponent] == '+')) ++exponent;
+    const std::size_t first = exponent;
+    while (exponent < trimmed.size() && std::isdigit(static_cast<unsigned char>(trimmed[exponent]))) ++exponent;
+    if (exponent > first) at = exponent;
+  }
+  return digits && at == trimmed.size();
+}
+
+// Whether the host could have refused a cell's value for the reason it gave: a text longer than the
+// column holds, a text that is no number, a character the company's character set cannot hold, a
+// number out of range. A reason not known here fits any value.
+bool CouldBeRefusedFor(std::string_view value, std::string_view reason) {
+  if (reason.starts_with("最多 "))
+    return CharacterCount(value) > static_cast<std::size_t>(LeadingInteger(reason.substr(7)));
+  if (reason == kNotANumberReason) return !Trim(value).empty() && !IsPlainNumber(value);
+  if (reason == kCharacterNotStoredReason) return GbkToUtf8(Utf8ToGbk(value)) != value;
+  if (reason == kOutOfRangeReason) return IsPlainNumber(value);
+  return true;
+}
+
 // The layout types of the date fields.
 constexpr int kDateField = 6;
 constexpr int kDateTimeField = 7;
@@ -322,8 +360,8 @@ std::string ImportRun::NamedRefusal(const std::string& error) const {
 }
 
 // The host names the row within the statement that was refused, not which statement of the batch it
-// was: of the statements that have such a row, the one whose value there is refused for the reason
-// given (a text longer than the column) is it. Nothing when that cannot be told.
+// was: of the statements that have such a row, the one whose value there could be refused for the
+// reason given (CouldBeRefusedFor) is it. Nothing when that cannot be told.
 std::optional<std::size_t> ImportRun::RefusedRow(const StoredValueRefusal& refusal) const {
   if (refusal.row < 1) return std::nullopt;
   std::optional<std::size_t> column;
@@ -332,15 +370,11 @@ std::optional<std::size_t> ImportRun::RefusedRow(const StoredValueRefusal& refus
         columns_[i].name == "DWID" && columns_[i].pairing_row >= 0 ? "KHXM" : columns_[i].name;
     if (SameName(stored, refusal.column)) column = i;
   }
-  // "最多 N 个字符，不能保存！": the most characters the column holds.
-  std::optional<std::size_t> most;
-  if (refusal.reason.starts_with("最多 "))
-    most = static_cast<std::size_t>(LeadingInteger(refusal.reason.substr(7)));
   std::vector<std::size_t> found;
   for (std::size_t first = 0; first < rows_.size(); first += kImportRowsPerStatement) {
     const std::size_t row = first + static_cast<std::size_t>(refusal.row) - 1;
     if (row >= rows_.size() || row >= first + kImportRowsPerStatement) continue;
-    if (most && column && CharacterCount(values_[row][*column]) <= *most) continue;
+    if (column && !CouldBeRefusedFor(values_[row][*column], refusal.reason)) continue;
     found.push_back(row);
   }
   if (found.size() != 1) return std::nullopt;

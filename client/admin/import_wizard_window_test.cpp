@@ -650,6 +650,23 @@ TEST_F(ImportWizardWindowTest, ARefusalInALaterStatementOfTheImportNamesTheSheet
   EXPECT_EQ(Select("select count(*) from wxsj"), "0");
 }
 
+// The same for a refusal other than a text too long: a character the company's character set cannot
+// hold at sheet row 1302 is named by that row, though the first statement's row 301 is there too.
+TEST_F(ImportWizardWindowTest, ACharacterNotStoredInALaterStatementOfTheImportNamesTheSheetsRow) {
+  Sql("delete from wxsj");
+  Rows rows = {{"客户名称", "电话2"}};
+  for (int i = 1; i <= 1500; ++i) rows.push_back({"客户" + std::to_string(i), "13800000000"});
+  rows[1301][0] = "客户\xF0\x9F\x98\x80";  // sheet row 1302
+  Open();
+  Next(Workbook("emoji_later.xlsx", rows), kWorkOrders);
+  dialogs.Message(kAnswerYes);
+  EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+  Choose("组合框类别", 0);
+  Choose("组合框单据分类", 0);
+  EXPECT_FALSE(Import(QStringLiteral("【客户名称】第 1302 行，有数据库不能保存的字符（如表情符号），不能保存！")));
+  EXPECT_EQ(Select("select count(*) from wxsj"), "0");
+}
+
 // 40,000 orders with two blank money cells each make 80,000 warnings, more than MariaDB counts for one
 // statement: sent in statements of a bounded number of rows inside the one batch, every row is stored
 // whole, once, the blanks as the zeros they stand for.
