@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -481,6 +482,17 @@ std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read,
   return {};
 }
 
+// Whether `text` holds one of the (lower case) words anywhere, in any letter case.
+bool HoldsAnyCaseless(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words) {
+    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+    if (found != text.end()) return true;
+  }
+  return false;
+}
+
 // The SET forms that change an account: "SET PASSWORD [FOR user] = ...", "SET ROLE r",
 // "SET DEFAULT ROLE r [FOR user]"; read wherever a SET assigns, as the settings above are.
 bool IsAccountSetting(std::string_view name) {
@@ -488,6 +500,9 @@ bool IsAccountSetting(std::string_view name) {
 }
 
 std::string AccountSettingKind(std::string_view text, bool versioned_read) {
+  // A keyword is spelt out in the text: without one of them no SET can name an account's setting, and
+  // the text need not be read word by word again.
+  if (!HoldsAnyCaseless(text, {"password", "role"})) return {};
   const std::string target = SettingTheNetReadsBy(text, versioned_read, IsAccountSetting);
   if (target.empty()) return {};
   return target == "default" ? "SET DEFAULT ROLE" : "SET " + Upper(target);
@@ -530,19 +545,23 @@ bool IsAutocommit(std::string_view name) {
 
 std::string TransactionControlKind(std::string_view statement) {
   const bool compound = IsCompound(statement);
+  // Keywords are spelt out: a compound (a save's holds among them) or a SET without one of them is not
+  // read word by word.
+  const bool may_control = HoldsAnyCaseless(statement, {"start", "commit", "rollback", "savepoint", "release"});
+  const bool may_set = HoldsAnyCaseless(statement, {"autocommit"});
   for (const bool versioned_read : {true, false}) {
     Words words(statement, versioned_read);
-    if (compound) {
+    if (compound && may_control) {
       std::string before = ";";
       for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
         if (words.quoted() || !IsOneOf(before, kBeforeAStatement)) continue;
         if (std::string kind = TransactionKind(word, words, true); !kind.empty()) return kind;
       }
-    } else {
+    } else if (!compound) {
       const std::string first = FirstWord(words);
       if (std::string kind = TransactionKind(first, words, false); !kind.empty()) return kind;
     }
-    if (!SettingTheNetReadsBy(statement, versioned_read, IsAutocommit).empty()) return "SET autocommit";
+    if (may_set && !SettingTheNetReadsBy(statement, versioned_read, IsAutocommit).empty()) return "SET autocommit";
   }
   return {};
 }

@@ -220,6 +220,8 @@ TEST(StoredValuesTest, TransactionControlIsToldInEveryForm) {
       {"SET STATEMENT max_statement_time=10 FOR COMMIT", "COMMIT"},
       {"BEGIN NOT ATOMIC UPDATE kfsj SET MC='x' WHERE ID=1; COMMIT; END", "COMMIT"},
       {"BEGIN NOT ATOMIC IF 1 THEN ROLLBACK; END IF; END", "ROLLBACK"},
+      {"BEGIN NOT ATOMIC SET AutoCommit = 1; END", "SET autocommit"},
+      {"begin not atomic Start Transaction; end", "START TRANSACTION"},
       // What a save's batch holds.
       {"update kfsj set MC='commit', BZ='begin' where ID=1", ""},
       {"insert into wxsj set BZ='rollback'", ""},
