@@ -319,6 +319,46 @@ TEST_F(CompanyDatabaseTest, TheAccountHoldsNoRoutineTriggerOrEventRightsMadeOrRe
   EXPECT_EQ(unwatched(), "");
 }
 
+// At start an account holding only its database's rights keeps them untouched (its desks may log in
+// meanwhile); its password is set back to the file's, and an account holding more is brought back.
+TEST_F(CompanyDatabaseTest, StartUpSetsThePasswordBackAndTakesOnlyRightsBeyondTheDatabases) {
+  const std::string file = folder_->File("company_accounts.ini");
+  const std::string account =
+      "'" + CompanyAccountName(*name_) + "'@'" + std::string(kCompanyAccountHost) + "'";
+  const auto grants = [&] {
+    std::string all;
+    if (std::optional<MysqlResult> shown = root_.Query("show grants for " + account))
+      for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
+    return all;
+  };
+  const std::string made = grants();
+  ASSERT_NE(made.find("SELECT, INSERT"), std::string::npos) << made;
+  std::vector<std::string> log;
+  const auto settle = [&] {
+    log.clear();
+    SettleCompanyAccounts(Server().RootSettings(), file, [&](const std::string& line) { log.push_back(line); });
+  };
+  settle();
+  EXPECT_EQ(log, std::vector<std::string>{});
+  EXPECT_EQ(grants(), made);
+
+  // The grants show the password's hash: set back, they read as made.
+  ASSERT_TRUE(root_.Execute("set password for " + account + " = password('set by a client')")) << root_.error();
+  ASSERT_NE(grants(), made);
+  settle();
+  EXPECT_EQ(log, std::vector<std::string>{});
+  EXPECT_EQ(grants(), made);
+
+  for (const std::string extra : {"grant process, file on *.* to " + account, "grant select on mysql.* to " + account,
+                                  "grant select on `" + *name_ + "`.* to " + account + " with grant option"}) {
+    ASSERT_TRUE(root_.Execute(extra)) << root_.error();
+    settle();
+    EXPECT_EQ(log, std::vector<std::string>{"数据库 " + *name_ + "：帐号持有它的数据库以外的权限，收回后重新授权"})
+        << extra;
+    EXPECT_EQ(grants(), made) << extra;
+  }
+}
+
 // A creation that fails part-way drops the database and the account it made and keeps no password.
 TEST(DatabaseCreatorTest, FailurePartWayLeavesNothingBehind) {
   MysqlConnection root;
