@@ -222,6 +222,52 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
             "王五|新增：{" + number + "},{\"说明\":\"新建\"}");
 }
 
+// A line's amount may come unrounded (its quantity times its price): each line is stored to the cent,
+// and the head's parts charge is the sum of the lines as stored, as the editor sums them, whatever
+// charge the peer summed. So a later step that takes a line's stored amount off the head leaves the head
+// equal to the lines that stay. The lines that pass parts on to a second warehouse are no charge.
+TEST_F(BillSaveProtocolTest, TheHeadsPartsChargeIsTheSumOfItsLinesAsStored) {
+  const std::string kind = NewKind("CT", "[0000]");
+  const struct {
+    std::string what, second_warehouse;
+  } cases[] = {{"from the main warehouse", ""}, {"passed on to the staff warehouse", staff_warehouse_}};
+  auto client = LoggedIn();
+  for (const auto& c : cases) {
+    const std::string part = NewPart(10, 0.1);
+    std::string id = "0";
+    std::string number = "[自动]";
+    const auto save = [&](const std::string& charge, const std::string& lines) {
+      const std::string reply =
+          Ask(*client, BillSaveRequest(R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" +
+                                       kind + R"(","KFID":"1","TOKFID":")" + c.second_warehouse +
+                                       R"(","CLF":")" + charge + R"(","SH":"1"},"pjlist":[)" + lines + "]," +
+                                       std::string(kOutgoingOptions) + "}"));
+      const JsonObject json = Parsed(reply);
+      ASSERT_EQ(json.GetValue("code"), "200") << c.what << ": " << reply;
+      id = json.GetValue("data[0].id");
+      number = json.GetValue("data[0].BH");
+    };
+    const std::string line = R"({"PJID":")" + part + R"(","SL":"1","DJ":"0.125","JE":"0.125"})";
+    save("0.25", line + "," + line);
+    if (HasFatalFailure()) return;
+    const std::string own = " from wxmx where DJID = '" + id + "' and ZT <> 'DB'";
+    const std::string head = "select CLF from wxsj where ID = '" + id + "'";
+    EXPECT_EQ(Values("select JE" + own + " order by ID"), "-0.13 -0.13") << c.what;
+    EXPECT_EQ(Value(head), "0.26") << c.what;
+
+    // The line delete's step on the stored head and line.
+    const std::string first_line = Value("select min(ID)" + own);
+    Insert("update wxsj set CLF = ifnull(CLF, 0) - (0.13) where ID = '" + id + "'");
+    Insert("delete from wxmx where ID = '" + first_line + "'");
+    EXPECT_EQ(Value(head), Value("select abs(sum(JE))" + own)) << c.what;
+
+    // The line that stays, named with an unrounded amount again.
+    const std::string kept = Value("select ID" + own);
+    save("0.125", R"({"ID":")" + kept + R"(","JE":"0.125"})");
+    EXPECT_EQ(Values("select JE" + own) + " " + Value(head), "-0.13 0.13") << c.what;
+  }
+}
+
 TEST_F(BillSaveProtocolTest, ANewOrderSentTwiceWithOneKeyIsStoredOnceAndAnsweredAlike) {
   const std::string kind = NewKind("BK", "[0000]", "3");
   const std::string today = FormatDateText(std::chrono::system_clock::now(), 2);

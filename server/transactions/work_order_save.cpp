@@ -53,8 +53,8 @@ class WorkOrderSave {
           &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
           &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
           &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake,
-          &WorkOrderSave::SaveLists,
-          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
+          &WorkOrderSave::SaveLists, &WorkOrderSave::FormPartsTotal, &WorkOrderSave::PostMoney,
+          &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -322,6 +322,7 @@ class WorkOrderSave {
     if (!handler_.last_error().empty()) return handler_.last_error();
     JsonObject options;
     const std::string cost_mode = options.Parse(root_.GetPathJson("B")) ? options.GetValue("S1.a") : "";
+    if (own && lines.GetCount() > 0) writes_part_lines_ = true;
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
       const std::string id = IdText(line.Get("ID"));
@@ -412,6 +413,8 @@ class WorkOrderSave {
     carried("DJ", item.GetValue("DJ"));
     const std::string amount = CentsMemberText(item.GetValue("JE"));
     carried("JE", Outgoing() ? Negated(amount) : amount);
+    parts_amount_ += item.HasMember("JE") ? FiniteLeadingNumber(amount) * (Outgoing() ? -1 : 1)
+                                          : FiniteLeadingNumber(stored.Get("JE"));
     carried("CBDJ", item.GetValue("CBDJ"));
     carried("XHY", item.GetValue("XHY"));
     carried("XAZ", item.GetValue("XAZ"));
@@ -439,6 +442,7 @@ class WorkOrderSave {
     if (!text.empty() && !list.Parse(text)) return "解析配件 JS 数据失败";
     if (!options_.Parse(root_.GetPathJson("B"))) return "解析B JS 数据失败";
     const int count = text.empty() ? 0 : ElementCount(list);
+    if (count > 0) writes_part_lines_ = true;
     for (int i = 0; i < count; ++i) {
       JsonObject item;
       if (!item.Parse(list.GetElement(i, "", true))) return "配件行 js 解析失败";
@@ -642,6 +646,7 @@ class WorkOrderSave {
   }
 
   void WriteLine(const PartLine& line) {
+    parts_amount_ += FiniteLeadingNumber(line.amount);
     if (line.stored != nullptr) {
       UpdateRewrittenLine(line);
       return;
@@ -820,6 +825,23 @@ class WorkOrderSave {
     return {};
   }
 
+  // The head's parts charge is the sum of the order's part lines as they are stored, each rounded to
+  // the cent once, as the editor sums them: a line's amount may come unrounded (its quantity times its
+  // price), and a head summed from unrounded lines would part from them by a cent (two lines of 0.125
+  // are stored 0.13 each, so the head is 0.26, not 0.25), which a later step that takes a line's stored
+  // amount off the head would leave behind. After this save the order's lines are exactly its items
+  // (the stored lines no item names are deleted); the lines that pass parts on to a second warehouse
+  // are no charge.
+  std::string FormPartsTotal() {
+    bool carries_charge = false;
+    for (const auto& [member, value] : header_.members()) carries_charge = carries_charge || member == "CLF";
+    if (!writes_part_lines_ && !carries_charge) return {};
+    const double total = RoundHalfAway(std::fabs(parts_amount_), 2);
+    Queue("update wxsj set CLF = '" + (IsZeroNumber(total) ? std::string("0") : FormatNumber(total)) +
+          "' where ID = '" + order_id_ + "'");
+    return {};
+  }
+
   std::string PostMoney() {
     if (header_.Get("SH") != "3") return {};
     std::vector<std::string> statements;
@@ -850,6 +872,10 @@ class WorkOrderSave {
   std::string intake_id_;
   std::string intake_number_;
   bool intake_ready_ = false;
+  // The save writes or removes part lines of the order: its parts charge is formed from them, the sum
+  // of the amounts they are stored with.
+  bool writes_part_lines_ = false;
+  double parts_amount_ = 0;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the line (from 1) of a queued statement that writes one
