@@ -430,5 +430,47 @@ TEST_F(SaveKeyProtocolTest, AKeyStoredWithoutAReplyIsUndecidedAndNothingRuns) {
   }
 }
 
+// How a peer that only asks a key's outcome (it will not send the save again) tells a run still holding
+// its claim from a save never stored: a read of the key's row in share mode through the read verb waits
+// on the claim and fails past the lock wait, where a plain read finds no row, as for a key never stored.
+TEST_F(SaveKeyProtocolTest, AShareModeReadOfAKeyWaitsOnAClaimStillHeldWhereAPlainReadFindsNothing) {
+  const std::string row = Insert("insert into kfsj (BH, MC) values ('SK-A', '')");
+  const std::string key = "ask-" + row;
+  auto first_sender = LoggedIn();
+  MysqlConnection holder;
+  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(holder, database_->name()));
+  ASSERT_TRUE(holder.Begin());
+  ASSERT_TRUE(holder.Execute("select ID from kfsj where ID = " + row + " for update"));
+  const std::string request = "sign=begin&sql1=update kfsj set MC = concat(MC, '+') where ID = " + row +
+                              "&savekey=" + key + "&0xfe=1";
+  std::string first;
+  std::thread running([&] { first = Ask(*first_sender, request); });
+  MysqlConnection root;
+  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
+  std::unique_ptr<WebSocketClient> asker;
+  {
+    ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
+    struct Restore {
+      MysqlConnection& root;
+      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
+    } restore{root};
+    asker = LoggedIn();
+  }
+  for (int i = 0; i < 400 && Value("select count(*) from information_schema.INNODB_LOCK_WAITS") == "0"; ++i)
+    std::this_thread::sleep_for(25ms);
+  const auto ask = [&](std::string_view how) {
+    return Parsed(Ask(*asker, "sign=select&sql=select REPLY from savekey where SKEY = '" + key + "'" +
+                                  std::string(how) + "&0xfe=1"));
+  };
+  const JsonObject plain = ask("");
+  EXPECT_EQ(plain.GetValue("code") + "|" + plain.GetValue("data[0].REPLY"), "200|")
+      << "a plain read finds no row, as for a key never stored";
+  EXPECT_NE(ask(" lock in share mode").GetValue("code"), "200");
+  ASSERT_TRUE(holder.Commit());
+  running.join();
+  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(ask(" lock in share mode").GetValue("data[0].REPLY"), first);
+}
+
 }  // namespace
 }  // namespace vz
