@@ -89,7 +89,7 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
   MysqlConnection* mysql = record.mysql.get();
   if (!mysql || !mysql->connected())
-    return KeyedFailure(mysql, key, BuildReply("300", kNoMysqlText), reply_of);
+    return KeyedFailure(DatabaseOutOfReach(mysql), key, BuildReply("300", kNoMysqlText), reply_of);
   const SendSmsRequest in(request);
   const std::vector<std::string> numbers = SplitList(in.phone);
   const std::vector<std::string> names = SplitList(in.smsname);
@@ -108,7 +108,8 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   // first one goes out: a value the database refuses stops the request while nothing is sent yet.
   std::string error;
   std::vector<std::string> ids;
-  if (!mysql->Begin()) return KeyedFailure(mysql, key, BuildReply("300", mysql->error()), reply_of);
+  if (!mysql->Begin())
+    return KeyedFailure(DatabaseOutOfReach(mysql), key, BuildReply("300", mysql->error()), reply_of);
   if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
     if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "300", reply_of)) return *answer;
     error = mysql->error();
@@ -144,8 +145,9 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
     error = mysql->error();
   }
   if (!error.empty()) {
+    const bool out_of_reach = DatabaseOutOfReach(mysql);
     (void)mysql->Rollback();
-    return KeyedFailure(mysql, key, BuildReply("300", error), reply_of);
+    return KeyedFailure(out_of_reach, key, BuildReply("300", error), reply_of);
   }
   const auto answered = [&](std::string reply) {
     // A repeat gets this reply, a refusal included. Should it not be stored, the repeat stays

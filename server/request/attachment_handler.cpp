@@ -119,8 +119,9 @@ class PictureTransaction {
     return false;
   }
   std::string Fail(std::string message) {
+    const bool out_of_reach = DatabaseOutOfReach(&mysql_);
     (void)mysql_.Execute("rollback");
-    return KeyedFailure(&mysql_, key_, BuildReply("300", message), reply_of_);
+    return KeyedFailure(out_of_reach, key_, BuildReply("300", message), reply_of_);
   }
   std::string Failed() { return Fail(failure_); }
   MysqlConnection& mysql() { return mysql_; }

@@ -66,13 +66,14 @@ std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, s
   };
   if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, "{}", true);
   if (!record.mysql)
-    return KeyedFailure(nullptr, key, BuildReply("300", kNoMysqlConnectionMessage, "{}", true), reply_of);
+    return KeyedFailure(false, key, BuildReply("300", kNoMysqlConnectionMessage, "{}", true), reply_of);
 
   MysqlConnection& mysql = *record.mysql;
   const auto failed = [&] {
     const std::string error = mysql.error();
+    const bool out_of_reach = DatabaseOutOfReach(&mysql);
     if (!key.empty()) (void)mysql.Rollback();
-    return KeyedFailure(&mysql, key, BuildReply("300", error, "{}", true), reply_of);
+    return KeyedFailure(out_of_reach, key, BuildReply("300", error, "{}", true), reply_of);
   };
   if (!key.empty()) {
     if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;

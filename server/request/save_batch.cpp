@@ -517,7 +517,8 @@ std::uint64_t SqlHandler::GetAffectedRows(const MysqlConnection& mysql) {
 std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, const SaveKey& save_key) {
   if (!save_key.empty() && !IsSaveKey(save_key.key)) return BuildReply("400", kBadSaveKeyText);
   if (!HasConnection(mysql))
-    return KeyedFailure(mysql, save_key, BuildReply("400", kNoMysqlConnectionMessage), ReplyOf);
+    return KeyedFailure(DatabaseOutOfReach(mysql), save_key, BuildReply("400", kNoMysqlConnectionMessage),
+                        ReplyOf);
   std::string refusal = CheckWhereClause(sql);
   if (!refusal.empty()) return BuildReply("400", refusal);
   const bool insert = Contains(AsciiUpper(sql), "INSERT ");
@@ -591,7 +592,8 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
     std::string reply;
     {
       DeadlockRerunTurn turn(mysql, run);
-      if (!mysql.Begin()) return KeyedFailure(&mysql, key, BuildReply("400", mysql.error()), reply_of);
+      if (!mysql.Begin())
+        return KeyedFailure(DatabaseOutOfReach(&mysql), key, BuildReply("400", mysql.error()), reply_of);
       if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
         failure = mysql.error();
         if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", reply_of)) return *answer;
@@ -628,9 +630,10 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
       }
     }
     const bool deadlock = mysql.failed_by_deadlock();
+    const bool out_of_reach = DatabaseOutOfReach(&mysql);
     (void)mysql.Rollback();
     if (!RunAgainAfterDeadlock(deadlock, true, run, failure))
-      return KeyedFailure(&mysql, key, BuildReply("400", failure), reply_of);
+      return KeyedFailure(out_of_reach, key, BuildReply("400", failure), reply_of);
   }
 }
 
@@ -641,16 +644,17 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
   if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("400", kBadSaveKeyText);
   const SaveReplyOf reply_of = ReplyOf;
   // A keyed batch's failure while the database is out of reach leaves its outcome to its repeat.
-  const auto failed = [&](const std::string& failure) {
-    return KeyedFailure(mysql, key, BuildReply("400", failure), reply_of);
+  const auto failed = [&](const std::string& failure, bool out_of_reach) {
+    return KeyedFailure(out_of_reach, key, BuildReply("400", failure), reply_of);
   };
-  if (!HasConnection(mysql)) return failed(std::string(kNoMysqlConnectionMessage));
+  if (!HasConnection(mysql)) return failed(std::string(kNoMysqlConnectionMessage), DatabaseOutOfReach(mysql));
   bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
     bool unforeseen = false;
     bool rows_only = true;
+    bool out_of_reach = false;
     {
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
@@ -661,7 +665,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       if (failure.empty()) reply = BuildReply("200", "", batch.placeholders().ToJson(), true);
       // A commit that fails has saved nothing, and is answered as the failure it is.
       if (failure.empty()) failure = batch.Commit(key, reply);
-      if (batch.begin_failed()) return failed(failure);
+      if (batch.begin_failed()) return failed(failure, DatabaseOutOfReach(mysql));
       if (failure.empty()) {
         if (!key.empty()) DropExpiredSaveKeys(*mysql);
         return reply;
@@ -672,7 +676,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
         // runs again, once.
         if (SaveKeyTableMissing(*mysql) && !key_table_made) {
           (void)mysql->Execute("rollback");
-          if (!EnsureSaveKeyTable(*mysql)) return failed(mysql->error());
+          if (!EnsureSaveKeyTable(*mysql)) return failed(mysql->error(), DatabaseOutOfReach(mysql));
           key_table_made = true;
           continue;
         }
@@ -684,12 +688,13 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       deadlock = mysql->failed_by_deadlock();
       unforeseen = mysql->error_number() == MysqlConnection::kUnforeseenWarnings;
       rows_only = batch.rows_only();
+      out_of_reach = DatabaseOutOfReach(mysql);
       (void)mysql->Execute("rollback");
     }
     // A warning not foreseen took the run back whole; the connection now looks at every statement, so
     // the next run reads it and takes or refuses the value.
     if (unforeseen && rows_only && run < kDeadlockRuns) continue;
-    if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return failed(failure);
+    if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return failed(failure, out_of_reach);
   }
 }
 

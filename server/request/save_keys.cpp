@@ -186,9 +186,9 @@ bool DatabaseOutOfReach(const MysqlConnection* mysql) {
   return mysql != nullptr && (!mysql->connected() || mysql->lost());
 }
 
-std::string KeyedFailure(const MysqlConnection* mysql, const SaveKey& key, std::string failure,
+std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string failure,
                          const SaveReplyOf& reply_of) {
-  if (!key.empty() && DatabaseOutOfReach(mysql)) return UndecidedSaveReply(reply_of);
+  if (!key.empty() && out_of_reach) return UndecidedSaveReply(reply_of);
   return failure;
 }
 

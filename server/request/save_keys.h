@@ -72,10 +72,11 @@ bool CommitInDoubt(const MysqlConnection& mysql);
 // The connection's link to the database is closed or dropped (the server down or restarting, the link
 // killed): a key's outcome can be neither read nor claimed until it is opened again.
 bool DatabaseOutOfReach(const MysqlConnection* mysql);
-// The answer of a keyed save that failed with `failure`: undecided while the database is out of reach
-// (what the save did, if anything, is read by its repeat under the same key), else `failure`. An
-// unkeyed save's failure as it is, and so on a connection that has no database at all (a relay peer's).
-std::string KeyedFailure(const MysqlConnection* mysql, const SaveKey& key, std::string failure,
+// The answer of a keyed save that failed with `failure`: undecided when the database was out of reach
+// as it failed (what the save did, if anything, is read by its repeat under the same key), else
+// `failure`; an unkeyed save's failure as it is. Judged as the save failed, before its rollback: a
+// rollback that finds the link gone after a statement's own refusal leaves that refusal final.
+std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string failure,
                          const SaveReplyOf& reply_of);
 
 // The statements a keyed save runs in its transaction: first the claim of the key (a second save with

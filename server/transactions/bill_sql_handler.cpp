@@ -18,11 +18,12 @@ std::string BillSqlHandler::RunInTransaction(
     return BuildReply(code, message, no_data, true);
   };
   // A failure while the database is out of reach leaves a keyed save's outcome to its repeat.
-  const auto failed = [&](std::string_view message) {
-    return KeyedFailure(mysql, key, BuildReply("300", message, no_data, true), reply_of);
+  const auto failed = [&](std::string_view message, bool out_of_reach) {
+    return KeyedFailure(out_of_reach, key, BuildReply("300", message, no_data, true), reply_of);
   };
   if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, no_data, true);
-  if (mysql == nullptr || !mysql->connected()) return failed(kNoMysqlConnectionMessage);
+  if (mysql == nullptr || !mysql->connected())
+    return failed(kNoMysqlConnectionMessage, DatabaseOutOfReach(mysql));
   // A save sent again with the key of one already stored is answered as that one was; another save
   // under a stored key is refused.
   if (!key.empty()) {
@@ -31,11 +32,12 @@ std::string BillSqlHandler::RunInTransaction(
   for (int run = 1;; ++run) {
     std::string answer;
     bool deadlock = false;
+    bool out_of_reach = false;
     {
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: the worker keeps its reads and statements to itself.
       pending_stock_.clear();
-      if (!mysql->Begin()) return failed(mysql->error());
+      if (!mysql->Begin()) return failed(mysql->error(), DatabaseOutOfReach(mysql));
       if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
         answer = mysql->error();
         // The same save, sent again while the first was still running, was stored meanwhile; or the
@@ -54,9 +56,10 @@ std::string BillSqlHandler::RunInTransaction(
       }
       // The worker stops at its first failure, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();
+      out_of_reach = DatabaseOutOfReach(mysql);
       (void)mysql->Rollback();
     }
-    if (!RunAgainAfterDeadlock(deadlock, true, run, answer)) return failed(answer);
+    if (!RunAgainAfterDeadlock(deadlock, true, run, answer)) return failed(answer, out_of_reach);
   }
 }
 
