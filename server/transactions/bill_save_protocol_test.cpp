@@ -128,10 +128,11 @@ TEST_F(BillSaveProtocolTest, AMoneyMemberOfATextColumnThatIsNoNumberIsRefusedAnd
 
   // "" is stored as before; full-width digits as the number they read; an amount to the cent, rounded
   // half away from zero as the desk rounds where it forms one.
-  const std::string reply =
-      Ask(*client, BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２","HJJE":"0.125","BCJS":"-1.005")",
-                                            R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
-                                            R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
+  const std::string reply = Ask(
+      *client,
+      BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２","HJJE":"0.125","BCJS":"-1.005")",
+                               R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
+                               R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
   const JsonObject saved = Parsed(reply);
   ASSERT_EQ(saved.GetValue("code"), "200") << reply;
   const std::string id = saved.GetValue("data[0].id");
@@ -757,12 +758,72 @@ TEST_F(BillSaveProtocolTest, AReceiptsMoneyLinesCarryTheirDiscountShareInXje) {
       {"a payment of 100 with 5 discount over one order of 105", "5", "i,o", "5", line("503", "-105"),
        "503/-100/-5"},
       {"a receipt whose peer sends the split", "4", "o,i", "10",
-       line("504", "95", R"(,"XJE":"5")") + "," + line("505", "10", R"(,"XJE":"5")"), "504/95/5 505/10/5"},
+       line("504", "90", R"(,"XJE":"5")") + "," + line("505", "10", R"(,"XJE":"5")"), "504/90/5 505/10/5"},
       {"a receipt without discount", "4", "o,i", "0", line("506", "100"), "506/100/0"},
   };
   for (const Case& c : cases) {
     const JsonObject saved =
         Parsed(Ask(*client, BillSaveRequest(document(c.kind, c.direction, c.discount, c.lines))));
+    ASSERT_EQ(saved.GetValue("code"), "200") << c.what;
+    EXPECT_EQ(Values("select concat_ws('/', SFKDID, JE, XJE) from sfkmx where DJID='" +
+                     saved.GetValue("data[0].id") + "' and SFKDKID='3' order by ID"),
+              c.stored)
+        << c.what;
+  }
+}
+
+// A receipt's or payment's lines, each stored to the cent with its money and its discount share, may
+// settle no more than the head's amount and discount together, as the desk's voucher refuses it: a
+// receipt over that is refused whole, nothing stored, no balance moved. Lines short of the amount are
+// a receipt not fully allocated, stored as sent.
+TEST_F(BillSaveProtocolTest, AReceiptsRoundedLinesMayNotSettleMoreThanItsAmountAndDiscount) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('分配客户', 0)");
+  auto client = LoggedIn();
+  auto document = [&](const std::string& kind, const std::string& direction, const std::string& amount,
+                      const std::string& discount, const std::string& lines) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","DWID":")" + customer +
+           R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","HJJE":")" + amount + R"(","BCJS":")" + amount +
+           R"(","YHJE":")" + discount + R"("},"B":{"ip":"1","S1":{"d":")" + direction + R"("}},"sfklist":[)" +
+           lines + "]}";
+  };
+  auto line = [](const std::string& order, const std::string& amount, const std::string& extra = "") {
+    return R"({"SFKDID":")" + order + R"(","SFKDKID":"3","JE":")" + amount +
+           R"(","TYPE":"进","JSLB":"1","ZHID":"7")" + extra + "}";
+  };
+  const std::string stored_count =
+      "select (select count(*) from wxsj where KID in ('4', '5')) + "
+      "(select count(*) from sfkmx) + (select count(*) from djfygl)";
+  struct Case {
+    std::string what, kind, direction, amount, discount, lines, stored;  // stored "" when refused
+  } const cases[] = {
+      {"a receipt of 100 with 10 discount settling 110.01", "4", "o,i", "100", "10",
+       line("601", "60") + "," + line("602", "50.01"), ""},
+      {"lines of 55.005 and 55, stored 55.01 and 55, against 110", "4", "o,i", "100", "10",
+       line("603", "55.005") + "," + line("604", "55"), ""},
+      {"lines of 55.004 each, stored 55 each, against 110", "4", "o,i", "100", "10",
+       line("605", "55.004") + "," + line("606", "55.004"), "605/45/10 606/55/0"},
+      {"a peer's split settling 115 against 110", "4", "o,i", "100", "10",
+       line("607", "95", R"(,"XJE":"5")") + "," + line("608", "10", R"(,"XJE":"5")"), ""},
+      {"a discount share of 5.005, stored 5.01, over the limit", "4", "o,i", "100", "10",
+       line("609", "100", R"(,"XJE":"5.005")") + "," + line("610", "0", R"(,"XJE":"5")"), ""},
+      {"a payment of 100 with 5 discount settling 105.01", "5", "i,o", "-100", "5", line("611", "-105.01"),
+       ""},
+      {"a payment settling exactly 105", "5", "i,o", "-100", "5", line("612", "-105"), "612/-100/-5"},
+      {"a receipt allocating 30 of 100", "4", "o,i", "100", "0", line("613", "30"), "613/30/0"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Value(stored_count);
+    const std::string balance = Value("select YE from khsj where ID='" + customer + "'");
+    const JsonObject saved =
+        Parsed(Ask(*client, BillSaveRequest(document(c.kind, c.direction, c.amount, c.discount, c.lines))));
+    if (c.stored.empty()) {
+      EXPECT_EQ(saved.GetValue("code") + " " + saved.GetValue("message"),
+                "300 本次结算金额超过了可分配的总金额")
+          << c.what;
+      EXPECT_EQ(Value(stored_count), before) << c.what;
+      EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), balance) << c.what;
+      continue;
+    }
     ASSERT_EQ(saved.GetValue("code"), "200") << c.what;
     EXPECT_EQ(Values("select concat_ws('/', SFKDID, JE, XJE) from sfkmx where DJID='" +
                      saved.GetValue("data[0].id") + "' and SFKDKID='3' order by ID"),

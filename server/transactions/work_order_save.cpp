@@ -9,6 +9,7 @@
 
 #include "common/document_dependents.h"
 #include "common/pinyin_initials.h"
+#include "common/settlement_rule.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/transactions/bill_sql_handler.h"
@@ -50,11 +51,11 @@ class WorkOrderSave {
     using Step = std::string (WorkOrderSave::*)();
     for (Step step :
          {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
-          &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
-          &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
-          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake,
-          &WorkOrderSave::SaveLists, &WorkOrderSave::FormPartsTotal, &WorkOrderSave::PostMoney,
-          &WorkOrderSave::RunQueue}) {
+          &WorkOrderSave::CheckAllocations, &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead,
+          &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
+          &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
+          &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake, &WorkOrderSave::SaveLists,
+          &WorkOrderSave::FormPartsTotal, &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -119,6 +120,33 @@ class WorkOrderSave {
           return refusal;
       }
     }
+    return {};
+  }
+
+  // A receipt's or payment's money lines settle the documents they name, each with its money (JE) and
+  // its share of the discount (XJE), each stored to the cent; together they may not settle more than
+  // the head's amount (BCJS) and its discount, as the desk's voucher refuses it. The amount is not the
+  // sum of the lines: lines that fall short of it leave the rest unallocated.
+  std::string CheckAllocations() {
+    const std::string kind = header_.Get("KID");
+    if (kind != "4" && kind != "5") return {};
+    JsonObject list;
+    const std::string text = MemberJson(root_, "sfklist");
+    if (text.empty() || !list.Parse(text)) return {};
+    JsonObject options;
+    const double direction =
+        options.Parse(root_.GetPathJson("B")) && options.GetValue("S1.d") == "i,o" ? -1 : 1;
+    double allocated = 0;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) continue;
+      allocated += direction * (FiniteLeadingNumber(CentsMemberText(item.GetValue("JE"))) +
+                                FiniteLeadingNumber(CentsMemberText(item.GetValue("XJE"))));
+    }
+    const double available = std::fabs(FiniteLeadingNumber(header_.Get("BCJS"))) +
+                             std::fabs(FiniteLeadingNumber(header_.Get("YHJE")));
+    if (RoundHalfAway(allocated, 2) - available > kNumberTolerance)
+      return std::string(kAllocatedAboveAmountText);
     return {};
   }
 
@@ -632,10 +660,9 @@ class WorkOrderSave {
             "insert into wxsj (NO,KID,BH,ZDYGID,KFID,RQ,YGID,BZ,GDID,GDBH,ZDYG,ZDRQ,SHYG,SHRQ,SH,HHZT) "
             "values (" +
             Values({std::to_string(number.sequence), std::string(kOldPartIntakeKind), number.number,
-                    order_id_, header_.Get("FPKFID"), number.stamp, header_.Get("YGID"), "维修单自动建旧件入库单",
-                    order_id_, header_.Get("BH"), header_.Get("ZDYG"), number.stamp, header_.Get("SHYG"),
-                    number.stamp, "3",
-                    ""}) +
+                    order_id_, header_.Get("FPKFID"), number.stamp, header_.Get("YGID"),
+                    "维修单自动建旧件入库单", order_id_, header_.Get("BH"), header_.Get("ZDYG"), number.stamp,
+                    header_.Get("SHYG"), number.stamp, "3", ""}) +
             ")"))
       return mysql_.error();
     const long long id = GetLastInsertId(mysql_);
@@ -793,7 +820,7 @@ class WorkOrderSave {
            // A posted line carries in XJE what it settles without money moving (its share of the
            // discount); the draft table has no such column.
            if (audited) {
-             std::string non_cash = item.HasMember("XJE") ? item.GetValue("XJE") : "0";
+             std::string non_cash = item.HasMember("XJE") ? CentsMemberText(item.GetValue("XJE")) : "0";
              const double settled = direction * FiniteLeadingNumber(values[5]);
              const double share = settled > 0 ? std::min(discount_left, settled) : 0;
              if (share > kNumberTolerance) {
