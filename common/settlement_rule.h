@@ -13,6 +13,8 @@ inline constexpr std::string_view kCustomerSettledAboveTotalText =
     "用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！";
 inline constexpr std::string_view kUnitSettledAboveTotalText =
     "厂家结算费用中 [结算金额] 不能大于 [合计金额]！";
+// A receipt or payment whose lines settle more than its amount and its discount together.
+inline constexpr std::string_view kAllocatedAboveAmountText = "本次结算金额超过了可分配的总金额";
 
 // Whether the amount settled now (with any discount it carries) exceeds the total in size or has the
 // other sign (a negative total settled in full is valid).

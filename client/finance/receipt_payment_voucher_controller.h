@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "client/finance/voucher_controller.h"
+#include "common/settlement_rule.h"
 
 namespace vz {
 
 inline constexpr std::string_view kReceiptPaymentIdParam = "g_receiptPaymentIdParam";
 inline constexpr std::string_view kReceiptPaymentKindParam = "g_receiptPaymentKindParam";
 inline constexpr std::string_view kReceiptPaymentHabitKey = "收付新增";
-inline constexpr std::string_view kReceiptPaymentTooMuchText = "本次结算金额超过了可分配的总金额";
+inline constexpr std::string_view kReceiptPaymentTooMuchText = kAllocatedAboveAmountText;
 inline constexpr std::string_view kReceiptPaymentAuditedSaveQuestion =
     "此单已审核，只能修改[摘要]栏，是否继续保存？";
 inline constexpr std::string_view kReceiptPaymentSavedText = "  数据保存成功！  ";

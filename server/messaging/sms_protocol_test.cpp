@@ -95,6 +95,23 @@ TEST_F(SmsProtocolTest, SendSmsThroughBothServicesAndAskTheirBalance) {
             R"({"code":"200","message":"","data":[1200]})");
 }
 
+// The service refuses a keyed send; the desk, whose link lost that reply, sends the same request with
+// the same key again: it gets the refusal the request really got, and nothing is sent again.
+TEST_F(SmsProtocolTest, AKeyedSendTheServiceRefusedIsAnsweredWithTheSameRefusalWhenSentAgain) {
+  service_a_.Answer("/SmsService/Send",
+                    {R"({"Code":4,"Message":"余额不足"})", R"({"Code":0,"Message":"OK"})"});
+  LogIn();
+  const std::string request =
+      "sign=sendsms&phone=13800000007&smsname=张三&comid=654321&msg=拒&smsuid=acc&smspass=s3cret&depname=王五"
+      "&invoiceid=&ip=10.0.0.9&depid=1&savekey=sms-refused-1&0xfe=1";
+  const std::string refused = Ask(request);
+  EXPECT_EQ(Parsed(refused).GetValue("code"), "300") << refused;
+  EXPECT_EQ(Parsed(refused).GetValue("message"), "发送短信：13800000007 时失败！\n  错误信息：余额不足");
+  EXPECT_EQ(Ask(request), refused);
+  EXPECT_EQ(service_a_.SeenOn("/SmsService/Send").size(), 1u) << "sent again";
+  EXPECT_EQ(Value("select group_concat(ZT) from dxsj where HM = '13800000007'"), "4");
+}
+
 TEST_F(SmsProtocolTest, BeforeLoginOnlyTheVerificationCodeIsServed) {
   std::string refused = Ask("sign=sendsms&phone=13800000001&comid=1&msg=x&smsuid=a&smspass=s3cret&0xfe=1");
   EXPECT_TRUE(refused.starts_with(R"({"code":"400","message":"此功能开发中。sign=sendsms&)")) << refused;

@@ -80,8 +80,16 @@ SmsModemRoad ProcessModemRoad() {
 }
 
 std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_view request) {
+  // A keyed request queues its messages once: sent again after its reply was lost, it is answered
+  // with the first one's reply and nothing is sent or charged again.
+  const SaveKey key = KeyOfRequest(request);
+  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
+    return BuildReply(code, message);
+  };
+  if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
   MysqlConnection* mysql = record.mysql.get();
-  if (!mysql || !mysql->connected()) return BuildReply("300", kNoMysqlText);
+  if (!mysql || !mysql->connected())
+    return KeyedFailure(DatabaseOutOfReach(mysql), key, BuildReply("300", kNoMysqlText), reply_of);
   const SendSmsRequest in(request);
   const std::vector<std::string> numbers = SplitList(in.phone);
   const std::vector<std::string> names = SplitList(in.smsname);
@@ -92,14 +100,7 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   if (!numbers.empty() && !by_modem && (in.smsuid.empty() || in.smspass.empty()))
     return BuildReply("300", "没有发送功能！");
 
-  // A keyed request queues its messages once: sent again after its reply was lost, it is answered
-  // with the first one's reply and nothing is sent or charged again.
-  const SaveKey key = KeyOfRequest(request);
-  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
-    return BuildReply(code, message);
-  };
   if (!key.empty()) {
-    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
     if (std::optional<std::string> answer = AnswerOfStoredKey(*mysql, key, "300", reply_of)) return *answer;
   }
 
@@ -107,7 +108,8 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   // first one goes out: a value the database refuses stops the request while nothing is sent yet.
   std::string error;
   std::vector<std::string> ids;
-  if (!mysql->Begin()) return BuildReply("300", mysql->error());
+  if (!mysql->Begin())
+    return KeyedFailure(DatabaseOutOfReach(mysql), key, BuildReply("300", mysql->error()), reply_of);
   if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
     if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "300", reply_of)) return *answer;
     error = mysql->error();
@@ -135,18 +137,24 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
                       q(in.phone) + "(" + q(in.smsname) + ")】';")) {
     error = mysql->error();
   }
-  // The key answers a repeat as queued: each message's own outcome is kept on its row.
-  if (error.empty() && !key.empty() && !mysql->Execute(SaveReplyStatement(*mysql, key, BuildReply("200", ""))))
-    error = mysql->error();
+  // The key is committed with the messages but without a reply: until the sending below has stored
+  // the reply the request really got, a repeat is told that the outcome is not known yet.
   if (error.empty() && !mysql->Commit()) {
     // The messages may be queued or not: the sender asks again with the same key.
     if (!key.empty() && CommitInDoubt(*mysql)) return UndecidedSaveReply(reply_of);
     error = mysql->error();
   }
   if (!error.empty()) {
+    const bool out_of_reach = DatabaseOutOfReach(mysql);
     (void)mysql->Rollback();
-    return BuildReply("300", error);
+    return KeyedFailure(out_of_reach, key, BuildReply("300", error), reply_of);
   }
+  const auto answered = [&](std::string reply) {
+    // A repeat gets this reply, a refusal included. Should it not be stored, the repeat stays
+    // undecided rather than told anything the request did not get.
+    if (!key.empty()) (void)mysql->Execute(SaveReplyStatement(*mysql, key, reply));
+    return reply;
+  };
 
   if (by_modem) {
     // The modem sends on its own thread and reports against the row, so the row must exist first.
@@ -157,7 +165,7 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
         error = "发送短信：" + numbers[i] + " 时失败！\n  " + answer;
       }
     }
-    return error.empty() ? BuildReply("200", "") : BuildReply("300", error);
+    return answered(error.empty() ? BuildReply("200", "") : BuildReply("300", error));
   }
   // Each message's outcome is stored in a commit of its own before the next goes out, so a later
   // failure never takes back the record of a message already delivered and charged.
@@ -177,7 +185,7 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
       break;
     }
   }
-  return error.empty() ? BuildReply("200", "") : BuildReply("300", error);
+  return answered(error.empty() ? BuildReply("200", "") : BuildReply("300", error));
 }
 
 std::string SmsVerbHandler::GetBalance(std::string_view request) {

@@ -284,6 +284,38 @@ TEST_F(SmsVerbsTest, ModemQueueRefusalIsReportedAndTheRowsStay) {
   EXPECT_EQ(SmsRows().size(), 1u);
 }
 
+// A keyed send whose message the modem's queue refused: sent again, it gets that refusal, and nothing
+// is queued again.
+TEST_F(SmsVerbsTest, AKeyedSendTheModemRefusedIsAnsweredWithTheSameRefusalWhenSentAgain) {
+  int queued = 0;
+  SmsModemRoad modem{[] { return true; },
+                     [&](std::string_view, std::string_view, std::string_view, std::string_view) {
+                       ++queued;
+                       return std::string("modem busy");
+                     }};
+  const std::string keyed =
+      "sign=sendsms&phone=13800000001&smsname=&comid=&msg=hi&smsuid=&smspass=&depname=王五&invoiceid=41"
+      "&ip=10.0.0.9&depid=8&savekey=sms-modem-1&0xfe=1";
+  const std::string refused = Handler(modem).SendSms(record_, keyed);
+  EXPECT_EQ(refused, R"({"code":"300","message":"发送短信：13800000001 时失败！\n  modem busy"})");
+  EXPECT_EQ(Handler(modem).SendSms(record_, keyed), refused);
+  EXPECT_EQ(queued, 1);
+  EXPECT_EQ(SmsRows().size(), 1u);
+}
+
+// With the database link closed (MariaDB down), a keyed send cannot read its key: its outcome is
+// unknown to the sender, who sends it again later; an unkeyed one is refused as before.
+TEST_F(SmsVerbsTest, AKeyedSendWithoutADatabaseLinkIsUndecided) {
+  service_a_.Answer("/SmsService/Send", {R"({"Code":0,"Message":"OK"})"});
+  record_.mysql->Close();
+  std::string keyed = Request("13800000001", "", "654321", "hi");
+  keyed.insert(keyed.size() - std::string_view("&0xfe=1").size(), "&savekey=sms-down-1");
+  EXPECT_EQ(Handler().SendSms(record_, keyed), R"({"code":"202","message":"保存结果未知"})");
+  EXPECT_EQ(Handler().SendSms(record_, Request("13800000001", "", "654321", "hi")),
+            R"({"code":"300","message":"没有连接到Mysql数据库！"})");
+  EXPECT_TRUE(service_a_.Seen().empty());
+}
+
 TEST_F(SmsVerbsTest, ConnectionWithoutMysqlIsRefused) {
   record_.mysql.reset();
   EXPECT_EQ(Handler().SendSms(record_, Request("13800000001", "", "1", "hi")),

@@ -108,7 +108,9 @@ bool WriteWholeFile(const fs::path& file, std::string_view bytes) {
 // "commit" or, at the first failure, "rollback" and the step's message.
 class PictureTransaction {
  public:
-  explicit PictureTransaction(MysqlConnection& mysql) : mysql_(mysql) {}
+  // A keyed upload's failure while the database is out of reach is undecided (KeyedFailure).
+  explicit PictureTransaction(MysqlConnection& mysql, SaveKey key = {}, SaveReplyOf reply_of = {})
+      : mysql_(mysql), key_(std::move(key)), reply_of_(std::move(reply_of)) {}
 
   bool Begin() { return mysql_.Execute("begin"); }
   bool Run(const std::string& statement, std::string_view failure_prefix) {
@@ -117,14 +119,17 @@ class PictureTransaction {
     return false;
   }
   std::string Fail(std::string message) {
+    const bool out_of_reach = DatabaseOutOfReach(&mysql_);
     (void)mysql_.Execute("rollback");
-    return BuildReply("300", message);
+    return KeyedFailure(out_of_reach, key_, BuildReply("300", message), reply_of_);
   }
   std::string Failed() { return Fail(failure_); }
   MysqlConnection& mysql() { return mysql_; }
 
  private:
   MysqlConnection& mysql_;
+  const SaveKey key_;
+  const SaveReplyOf reply_of_;
   std::string failure_;
 };
 
@@ -143,6 +148,15 @@ fs::path RelayPictureFolder(const fs::path& program_folder, std::string_view dat
 }
 
 std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::string_view request) {
+  // A picture sent again with the key of one already stored (its reply was lost) is answered as that
+  // one was: a second attachment of it is neither filed nor counted.
+  const SaveKey key = KeyOfRequest(request);
+  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
+    // A failure to read the key's table is numbered as the picture's other database failures.
+    const bool database_failure = code == "300" && message != kKeyOfAnotherSaveText;
+    return BuildReply(code, database_failure ? "错误3：" + std::string(message) : std::string(message));
+  };
+  if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
   if (record.MysqlHandle() <= 0 || !IsPlainName(record.database_name))
     return BuildReply("300", "错误1：获取数据句柄或名称！");
   const fs::path folder = PictureFolder(context_.program_folder, record.database_name);
@@ -167,25 +181,15 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   }
 
   MysqlConnection& mysql = *record.mysql;
-  // A picture sent again with the key of one already stored (its reply was lost) is answered as that
-  // one was: a second attachment of it is neither filed nor counted.
-  const SaveKey key = KeyOfRequest(request);
-  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
-    // A failure to read the key's table is numbered as the picture's other database failures.
-    const bool database_failure = code == "300" && message != kKeyOfAnotherSaveText;
-    return BuildReply(code, database_failure ? "错误3：" + std::string(message) : std::string(message));
-  };
   if (!key.empty()) {
-    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
     if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
   }
-  PictureTransaction step(mysql);
+  PictureTransaction step(mysql, key, reply_of);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
   if (!key.empty() && !mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
     const std::string failure = mysql.error();
     if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of)) return *answer;
-    (void)mysql.Execute("rollback");
-    return BuildReply("300", "错误3：" + failure);
+    return step.Fail("错误3：" + failure);
   }
   // A document's picture counts on its document, which must still be there: held to the commit, so a
   // delete at another desk either waits for the picture or refuses it.

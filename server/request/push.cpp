@@ -58,24 +58,26 @@ std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, s
   LogOutput(" > [" + phone + "_LINE:" + line + "_FX:" + fx);
   if (Trim(phone).empty() || Trim(line).empty() || Trim(fx).empty())
     return BuildReply("300", "获取参数错误", "{}", true);
-  if (!record.mysql) return BuildReply("300", kNoMysqlConnectionMessage, "{}", true);
-
-  MysqlConnection& mysql = *record.mysql;
   // A keyed record is stored once: sent again after its reply was lost, it is answered with the first
   // reply, and the other desks are not told of the call twice.
   const SaveKey key = KeyOfRequest(request);
   const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
     return BuildReply(code, message, "{}", true);
   };
+  if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, "{}", true);
+  if (!record.mysql)
+    return KeyedFailure(false, key, BuildReply("300", kNoMysqlConnectionMessage, "{}", true), reply_of);
+
+  MysqlConnection& mysql = *record.mysql;
   const auto failed = [&] {
     const std::string error = mysql.error();
+    const bool out_of_reach = DatabaseOutOfReach(&mysql);
     if (!key.empty()) (void)mysql.Rollback();
-    return BuildReply("300", error, "{}", true);
+    return KeyedFailure(out_of_reach, key, BuildReply("300", error, "{}", true), reply_of);
   };
   if (!key.empty()) {
-    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, "{}", true);
     if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
-    if (!mysql.Begin()) return BuildReply("300", mysql.error(), "{}", true);
+    if (!mysql.Begin()) return failed();
     if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
       if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of)) return *answer;
       return failed();

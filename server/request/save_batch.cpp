@@ -40,6 +40,11 @@ bool HasConnection(const MysqlConnection* mysql) {
   return mysql != nullptr && mysql->connected();
 }
 
+// A keyed write's reply with its code and message.
+std::string ReplyOf(std::string_view code, std::string_view message) {
+  return BuildReply(code, message);
+}
+
 std::string AsciiLower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -366,6 +371,8 @@ class BatchRun {
         claim_failed_ = true;
         break;
       case Held::kIdQuery:
+        // The link dropped: no id came, and nothing after it could run; the failure says so.
+        if (mysql_.lost()) return mysql_.error();
         // Held last, so nothing after it was left out; a failed id query gives 0, as alone.
         placeholders_.SettleNewestWith(0);
         return {};
@@ -475,6 +482,8 @@ class BatchRun {
     rows_only_ = rows_only_ && (IsRowStatement(statement) || IsHoldStatement(statement));
     if (!mysql_.Execute(statement)) return mysql_.error();
     placeholders_.SettleNewest(mysql_);
+    // The id query's link dropped: the id read as 0 would be refused later as a wrong number.
+    if (mysql_.lost()) return mysql_.error();
     return {};
   }
 
@@ -515,14 +524,16 @@ std::uint64_t SqlHandler::GetAffectedRows(const MysqlConnection& mysql) {
 }
 
 std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, const SaveKey& save_key) {
-  if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
+  if (!save_key.empty() && !IsSaveKey(save_key.key)) return BuildReply("400", kBadSaveKeyText);
+  if (!HasConnection(mysql))
+    return KeyedFailure(DatabaseOutOfReach(mysql), save_key, BuildReply("400", kNoMysqlConnectionMessage),
+                        ReplyOf);
   std::string refusal = CheckWhereClause(sql);
   if (!refusal.empty()) return BuildReply("400", refusal);
   const bool insert = Contains(AsciiUpper(sql), "INSERT ");
   // Outside a transaction the statement is its own, which a deadlock rolls back whole.
   const bool alone = !mysql->in_transaction() && IsRowStatement(sql);
   if (!save_key.empty()) {
-    if (!IsSaveKey(save_key.key)) return BuildReply("400", kBadSaveKeyText);
     // The key is kept in a transaction of the statement's own, whatever form the write takes (a comment
     // or "SET STATEMENT ... FOR" before it). Inside the sender's transaction or its table locks there is
     // none; a statement that is no row write (one that would end the transaction) has none either.
@@ -582,9 +593,7 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, con
 
 std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql, const SaveKey& key,
                                     bool insert) {
-  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
-    return BuildReply(code, message);
-  };
+  const SaveReplyOf reply_of = ReplyOf;
   // Sent again with the key of one already stored: answered as that one was, nothing run.
   if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "400", reply_of)) return *answer;
   for (int run = 1;; ++run) {
@@ -592,7 +601,8 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
     std::string reply;
     {
       DeadlockRerunTurn turn(mysql, run);
-      if (!mysql.Begin()) return BuildReply("400", mysql.error());
+      if (!mysql.Begin())
+        return KeyedFailure(DatabaseOutOfReach(&mysql), key, BuildReply("400", mysql.error()), reply_of);
       if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
         failure = mysql.error();
         if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", reply_of)) return *answer;
@@ -629,26 +639,31 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
       }
     }
     const bool deadlock = mysql.failed_by_deadlock();
+    const bool out_of_reach = DatabaseOutOfReach(&mysql);
     (void)mysql.Rollback();
-    if (!RunAgainAfterDeadlock(deadlock, true, run, failure)) return BuildReply("400", failure);
+    if (!RunAgainAfterDeadlock(deadlock, true, run, failure))
+      return KeyedFailure(out_of_reach, key, BuildReply("400", failure), reply_of);
   }
 }
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
-  if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
   // A batch sent again with the key of one already stored is answered as that one was: its claim of the
   // key, the first statement of its transaction, fails as a duplicate, and nothing after it runs.
   const SaveKey key = KeyOfRequest(request);
   if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("400", kBadSaveKeyText);
-  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
-    return BuildReply(code, message);
+  const SaveReplyOf reply_of = ReplyOf;
+  // A keyed batch's failure while the database is out of reach leaves its outcome to its repeat.
+  const auto failed = [&](const std::string& failure, bool out_of_reach) {
+    return KeyedFailure(out_of_reach, key, BuildReply("400", failure), reply_of);
   };
+  if (!HasConnection(mysql)) return failed(std::string(kNoMysqlConnectionMessage), DatabaseOutOfReach(mysql));
   bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
     bool unforeseen = false;
     bool rows_only = true;
+    bool out_of_reach = false;
     {
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
@@ -659,7 +674,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       if (failure.empty()) reply = BuildReply("200", "", batch.placeholders().ToJson(), true);
       // A commit that fails has saved nothing, and is answered as the failure it is.
       if (failure.empty()) failure = batch.Commit(key, reply);
-      if (batch.begin_failed()) return BuildReply("400", failure);
+      if (batch.begin_failed()) return failed(failure, DatabaseOutOfReach(mysql));
       if (failure.empty()) {
         if (!key.empty()) DropExpiredSaveKeys(*mysql);
         return reply;
@@ -670,7 +685,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
         // runs again, once.
         if (SaveKeyTableMissing(*mysql) && !key_table_made) {
           (void)mysql->Execute("rollback");
-          if (!EnsureSaveKeyTable(*mysql)) return BuildReply("400", mysql->error());
+          if (!EnsureSaveKeyTable(*mysql)) return failed(mysql->error(), DatabaseOutOfReach(mysql));
           key_table_made = true;
           continue;
         }
@@ -682,12 +697,13 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       deadlock = mysql->failed_by_deadlock();
       unforeseen = mysql->error_number() == MysqlConnection::kUnforeseenWarnings;
       rows_only = batch.rows_only();
+      out_of_reach = DatabaseOutOfReach(mysql);
       (void)mysql->Execute("rollback");
     }
     // A warning not foreseen took the run back whole; the connection now looks at every statement, so
     // the next run reads it and takes or refuses the value.
     if (unforeseen && rows_only && run < kDeadlockRuns) continue;
-    if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return BuildReply("400", failure);
+    if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return failed(failure, out_of_reach);
   }
 }
 

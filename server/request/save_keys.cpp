@@ -13,8 +13,6 @@
 namespace vz {
 namespace {
 
-constexpr unsigned kDuplicateEntry = 1062;
-constexpr unsigned kLockWaitTimeout = 1205;
 constexpr unsigned kNoSuchTable = 1146;
 constexpr std::string_view kKeyField = "savekey=";
 
@@ -60,14 +58,18 @@ std::string DigestedText(std::string_view request) {
 }
 
 struct StoredKey {
-  std::string reply;
-  std::string digest;  // empty for a key stored before digests were kept
+  std::optional<std::string> reply;  // none when the run that stored the key ended without one
+  std::string digest;                // empty for a key stored before digests were kept
 };
 
 // The committed row of the key; `error` is set when the table cannot be read.
 std::optional<StoredKey> StoredKeyRow(MysqlConnection& mysql, const SaveKey& key, std::string& error) {
-  const std::string select = "select REPLY, DIGEST from `" + std::string(kSaveKeyTable) +
-                             "` where SKEY = " + Quoted(mysql, key.key) + " and REPLY is not null";
+  if (DatabaseOutOfReach(&mysql)) {
+    error = mysql.error().empty() ? "no database link" : mysql.error();
+    return std::nullopt;
+  }
+  const std::string select =
+      "select REPLY, DIGEST from `" + std::string(kSaveKeyTable) + "` where SKEY = " + Quoted(mysql, key.key);
   std::optional<MysqlResult> result = mysql.Query(select);
   if (!result && mysql.error_number() == kNoSuchTable) {
     if (!EnsureSaveKeyTable(mysql)) {
@@ -81,14 +83,18 @@ std::optional<StoredKey> StoredKeyRow(MysqlConnection& mysql, const SaveKey& key
     return std::nullopt;
   }
   if (result->rows.empty()) return std::nullopt;
-  return StoredKey{std::string(result->Get(0, "REPLY").value_or("")),
-                   std::string(result->Get(0, "DIGEST").value_or(""))};
+  StoredKey stored{std::nullopt, std::string(result->Get(0, "DIGEST").value_or(""))};
+  if (const auto reply = result->Get(0, "REPLY")) stored.reply = std::string(*reply);
+  return stored;
 }
 
 std::string AnswerOf(const StoredKey& stored, const SaveKey& key, std::string_view failure_code,
                      const SaveReplyOf& reply_of) {
   if (!stored.digest.empty() && stored.digest != key.digest) return reply_of(failure_code, kKeyOfAnotherSaveText);
-  return stored.reply;
+  // The key was committed by a run that gave no reply with it (a batch that ended the transaction
+  // itself, then failed; a send still going out): what that run stored is not known here.
+  if (!stored.reply) return UndecidedSaveReply(reply_of);
+  return *stored.reply;
 }
 
 // The column's definition as information_schema gives it, lower case; empty when there is none.
@@ -135,7 +141,7 @@ bool IsSaveKey(std::string_view key) {
 }
 
 SaveKey KeyOfRequest(std::string_view request, std::string_view key) {
-  SaveKey save_key{Trim(key), {}};
+  SaveKey save_key{std::string(key), {}};
   if (save_key.key.empty()) return save_key;
   const std::string verb = ExtractField(request, "sign");
   save_key.digest = Sha256Hex(verb + '\n' + DigestedText(request));
@@ -151,25 +157,22 @@ std::optional<std::string> AnswerOfStoredKey(MysqlConnection& mysql, const SaveK
   std::string error;
   if (std::optional<StoredKey> stored = StoredKeyRow(mysql, key, error))
     return AnswerOf(*stored, key, failure_code, reply_of);
-  if (!error.empty()) return reply_of(failure_code, error);
+  // A key whose outcome cannot be read is never answered as a failure: the save may have been stored.
+  if (!error.empty()) return UndecidedSaveReply(reply_of);
   return std::nullopt;
 }
 
 std::optional<std::string> AnswerOfFailedClaim(MysqlConnection& mysql, const SaveKey& key,
                                                std::string_view failure_code, const SaveReplyOf& reply_of) {
-  const unsigned number = mysql.error_number();
-  if (number != kDuplicateEntry && number != kLockWaitTimeout) return std::nullopt;
-  const std::string failure = mysql.error();
+  if (mysql.failed_by_deadlock()) return std::nullopt;
   (void)mysql.Rollback();
-  // Another connection's run of the same key holds it uncommitted: whether that run stores is not
-  // known yet.
-  if (number == kLockWaitTimeout) return UndecidedSaveReply(reply_of);
   // The key was stored meanwhile, by the same request sent again while the first was running or by
-  // another request.
+  // another request. Any other failure (another connection's run of the key holding it past the lock
+  // wait, the link dropped, the table gone) leaves whether the key's save is stored unknown.
   std::string error;
   if (std::optional<StoredKey> stored = StoredKeyRow(mysql, key, error))
     return AnswerOf(*stored, key, failure_code, reply_of);
-  return reply_of(failure_code, error.empty() ? failure : error);
+  return UndecidedSaveReply(reply_of);
 }
 
 std::string UndecidedSaveReply(const SaveReplyOf& reply_of) {
@@ -178,6 +181,16 @@ std::string UndecidedSaveReply(const SaveReplyOf& reply_of) {
 
 bool CommitInDoubt(const MysqlConnection& mysql) {
   return mysql.lost();
+}
+
+bool DatabaseOutOfReach(const MysqlConnection* mysql) {
+  return mysql != nullptr && (!mysql->connected() || mysql->lost());
+}
+
+std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string failure,
+                         const SaveReplyOf& reply_of) {
+  if (!key.empty() && out_of_reach) return UndecidedSaveReply(reply_of);
+  return failure;
 }
 
 std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key) {

@@ -18,7 +18,7 @@ namespace vz {
 inline constexpr std::string_view kSaveKeyTable = "savekey";
 // How long a key answers its repeats.
 inline constexpr int kSaveKeyDays = 7;
-// The refusal of a key that is not 1 to 64 letters, digits and "-".
+// The refusal of a key that is not 1 to 64 letters, digits and "-" (a key of blanks included).
 inline constexpr std::string_view kBadSaveKeyText = "保存标识无效";
 // The refusal of a request whose key is already stored (or being stored) with another request.
 inline constexpr std::string_view kKeyOfAnotherSaveText = "保存标识已用于另一次保存，未保存！";
@@ -42,7 +42,8 @@ struct SaveKey {
   std::string digest;
   bool empty() const { return key.empty(); }
 };
-// The key of `request` given as `key` (trimmed; empty when the request has none).
+// The key of `request` given as `key`, as sent: a key with blanks is no key (IsSaveKey refuses it), never
+// one run without its key. Empty when the request has none.
 SaveKey KeyOfRequest(std::string_view request, std::string_view key);
 // The request field `savekey`, and the verb and request text the digest is made of.
 SaveKey KeyOfRequest(std::string_view request);
@@ -51,14 +52,16 @@ SaveKey KeyOfRequest(std::string_view request);
 using SaveReplyOf = std::function<std::string(std::string_view code, std::string_view message)>;
 
 // What a keyed save answers before it runs: the stored reply of the same request, the refusal of
-// another request stored under the key, or the failure to read the table (`failure_code`). Nothing
-// when the key is free: then the save runs.
+// another request stored under the key, or undecided (kUndecidedCode) while the key's outcome cannot be
+// read (no database link, the table unreadable) or its run ended without a reply. Nothing when the key
+// is free: then the save runs.
 std::optional<std::string> AnswerOfStoredKey(MysqlConnection& mysql, const SaveKey& key,
                                              std::string_view failure_code, const SaveReplyOf& reply_of);
 // What a keyed save answers when its claim failed (call before the rollback; it rolls back itself
-// where it reads the table): the key was stored meanwhile (its reply, or the refusal of another
-// request), or the claim waited past the lock wait behind another connection's run of the key
-// (undecided: kUndecidedCode). Nothing when the claim failed otherwise.
+// where it answers): the key was stored meanwhile (its reply, or the refusal of another request), or
+// undecided (kUndecidedCode): the claim waited past the lock wait behind another connection's run of the
+// key, the link dropped, the key's row cannot be read or holds no reply. Nothing only when the server
+// gave the claim up to end a deadlock: the save runs again from its start.
 std::optional<std::string> AnswerOfFailedClaim(MysqlConnection& mysql, const SaveKey& key,
                                                std::string_view failure_code, const SaveReplyOf& reply_of);
 // The reply of a keyed save whose commit may or may not have reached the database (the link dropped
@@ -66,6 +69,15 @@ std::optional<std::string> AnswerOfFailedClaim(MysqlConnection& mysql, const Sav
 std::string UndecidedSaveReply(const SaveReplyOf& reply_of);
 // The link to the database dropped: a commit sent on it may have been made.
 bool CommitInDoubt(const MysqlConnection& mysql);
+// The connection's link to the database is closed or dropped (the server down or restarting, the link
+// killed): a key's outcome can be neither read nor claimed until it is opened again.
+bool DatabaseOutOfReach(const MysqlConnection* mysql);
+// The answer of a keyed save that failed with `failure`: undecided when the database was out of reach
+// as it failed (what the save did, if anything, is read by its repeat under the same key), else
+// `failure`; an unkeyed save's failure as it is. Judged as the save failed, before its rollback: a
+// rollback that finds the link gone after a statement's own refusal leaves that refusal final.
+std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string failure,
+                         const SaveReplyOf& reply_of);
 
 // The statements a keyed save runs in its transaction: first the claim of the key (a second save with
 // the same key waits on it), and, before the commit, its reply.

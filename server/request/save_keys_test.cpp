@@ -44,7 +44,8 @@ TEST(SaveKeyDigestTest, IsTheVerbAndTheRequestLessItsKeyFieldAndEndMarker) {
   }
   // The key of a bill document's member: the request's text whole.
   const std::string bill = R"(sign=billsave&sql={"savekey":"m","H":{}}&0xfe=1)";
-  EXPECT_EQ(KeyOfRequest(bill, " m ").key, "m");
+  // A key with blanks is taken as sent, and refused: trimmed, it would pass for another key.
+  EXPECT_FALSE(IsSaveKey(KeyOfRequest(bill, " m ").key));
   EXPECT_NE(KeyOfRequest(bill, "m").digest, KeyOfRequest(R"(sign=billsave&sql={"savekey":"m","H":{"A":1}}&0xfe=1)", "m").digest);
   EXPECT_TRUE(KeyOfRequest("sign=upd&sql=x&0xfe=1").empty());
 }

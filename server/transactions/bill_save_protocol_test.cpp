@@ -128,10 +128,11 @@ TEST_F(BillSaveProtocolTest, AMoneyMemberOfATextColumnThatIsNoNumberIsRefusedAnd
 
   // "" is stored as before; full-width digits as the number they read; an amount to the cent, rounded
   // half away from zero as the desk rounds where it forms one.
-  const std::string reply =
-      Ask(*client, BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２","HJJE":"0.125","BCJS":"-1.005")",
-                                            R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
-                                            R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
+  const std::string reply = Ask(
+      *client,
+      BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２","HJJE":"0.125","BCJS":"-1.005")",
+                               R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
+                               R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
   const JsonObject saved = Parsed(reply);
   ASSERT_EQ(saved.GetValue("code"), "200") << reply;
   const std::string id = saved.GetValue("data[0].id");
@@ -220,6 +221,52 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
   EXPECT_EQ(Value("select concat_ws('/', FWID, FWJE, BZ) from wxfwxm" + where), "3/50/上门");
   EXPECT_EQ(Value("select concat_ws('|', MC, SZ) from czjl" + where),
             "王五|新增：{" + number + "},{\"说明\":\"新建\"}");
+}
+
+// A line's amount may come unrounded (its quantity times its price): each line is stored to the cent,
+// and the head's parts charge is the sum of the lines as stored, as the editor sums them, whatever
+// charge the peer summed. So a later step that takes a line's stored amount off the head leaves the head
+// equal to the lines that stay. The lines that pass parts on to a second warehouse are no charge.
+TEST_F(BillSaveProtocolTest, TheHeadsPartsChargeIsTheSumOfItsLinesAsStored) {
+  const std::string kind = NewKind("CT", "[0000]");
+  const struct {
+    std::string what, second_warehouse;
+  } cases[] = {{"from the main warehouse", ""}, {"passed on to the staff warehouse", staff_warehouse_}};
+  auto client = LoggedIn();
+  for (const auto& c : cases) {
+    const std::string part = NewPart(10, 0.1);
+    std::string id = "0";
+    std::string number = "[自动]";
+    const auto save = [&](const std::string& charge, const std::string& lines) {
+      const std::string reply =
+          Ask(*client, BillSaveRequest(R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" +
+                                       kind + R"(","KFID":"1","TOKFID":")" + c.second_warehouse +
+                                       R"(","CLF":")" + charge + R"(","SH":"1"},"pjlist":[)" + lines + "]," +
+                                       std::string(kOutgoingOptions) + "}"));
+      const JsonObject json = Parsed(reply);
+      ASSERT_EQ(json.GetValue("code"), "200") << c.what << ": " << reply;
+      id = json.GetValue("data[0].id");
+      number = json.GetValue("data[0].BH");
+    };
+    const std::string line = R"({"PJID":")" + part + R"(","SL":"1","DJ":"0.125","JE":"0.125"})";
+    save("0.25", line + "," + line);
+    if (HasFatalFailure()) return;
+    const std::string own = " from wxmx where DJID = '" + id + "' and ZT <> 'DB'";
+    const std::string head = "select CLF from wxsj where ID = '" + id + "'";
+    EXPECT_EQ(Values("select JE" + own + " order by ID"), "-0.13 -0.13") << c.what;
+    EXPECT_EQ(Value(head), "0.26") << c.what;
+
+    // The line delete's step on the stored head and line.
+    const std::string first_line = Value("select min(ID)" + own);
+    Insert("update wxsj set CLF = ifnull(CLF, 0) - (0.13) where ID = '" + id + "'");
+    Insert("delete from wxmx where ID = '" + first_line + "'");
+    EXPECT_EQ(Value(head), Value("select abs(sum(JE))" + own)) << c.what;
+
+    // The line that stays, named with an unrounded amount again.
+    const std::string kept = Value("select ID" + own);
+    save("0.125", R"({"ID":")" + kept + R"(","JE":"0.125"})");
+    EXPECT_EQ(Values("select JE" + own) + " " + Value(head), "-0.13 0.13") << c.what;
+  }
 }
 
 TEST_F(BillSaveProtocolTest, ANewOrderSentTwiceWithOneKeyIsStoredOnceAndAnsweredAlike) {
@@ -711,12 +758,72 @@ TEST_F(BillSaveProtocolTest, AReceiptsMoneyLinesCarryTheirDiscountShareInXje) {
       {"a payment of 100 with 5 discount over one order of 105", "5", "i,o", "5", line("503", "-105"),
        "503/-100/-5"},
       {"a receipt whose peer sends the split", "4", "o,i", "10",
-       line("504", "95", R"(,"XJE":"5")") + "," + line("505", "10", R"(,"XJE":"5")"), "504/95/5 505/10/5"},
+       line("504", "90", R"(,"XJE":"5")") + "," + line("505", "10", R"(,"XJE":"5")"), "504/90/5 505/10/5"},
       {"a receipt without discount", "4", "o,i", "0", line("506", "100"), "506/100/0"},
   };
   for (const Case& c : cases) {
     const JsonObject saved =
         Parsed(Ask(*client, BillSaveRequest(document(c.kind, c.direction, c.discount, c.lines))));
+    ASSERT_EQ(saved.GetValue("code"), "200") << c.what;
+    EXPECT_EQ(Values("select concat_ws('/', SFKDID, JE, XJE) from sfkmx where DJID='" +
+                     saved.GetValue("data[0].id") + "' and SFKDKID='3' order by ID"),
+              c.stored)
+        << c.what;
+  }
+}
+
+// A receipt's or payment's lines, each stored to the cent with its money and its discount share, may
+// settle no more than the head's amount and discount together, as the desk's voucher refuses it: a
+// receipt over that is refused whole, nothing stored, no balance moved. Lines short of the amount are
+// a receipt not fully allocated, stored as sent.
+TEST_F(BillSaveProtocolTest, AReceiptsRoundedLinesMayNotSettleMoreThanItsAmountAndDiscount) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('分配客户', 0)");
+  auto client = LoggedIn();
+  auto document = [&](const std::string& kind, const std::string& direction, const std::string& amount,
+                      const std::string& discount, const std::string& lines) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","DWID":")" + customer +
+           R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","HJJE":")" + amount + R"(","BCJS":")" + amount +
+           R"(","YHJE":")" + discount + R"("},"B":{"ip":"1","S1":{"d":")" + direction + R"("}},"sfklist":[)" +
+           lines + "]}";
+  };
+  auto line = [](const std::string& order, const std::string& amount, const std::string& extra = "") {
+    return R"({"SFKDID":")" + order + R"(","SFKDKID":"3","JE":")" + amount +
+           R"(","TYPE":"进","JSLB":"1","ZHID":"7")" + extra + "}";
+  };
+  const std::string stored_count =
+      "select (select count(*) from wxsj where KID in ('4', '5')) + "
+      "(select count(*) from sfkmx) + (select count(*) from djfygl)";
+  struct Case {
+    std::string what, kind, direction, amount, discount, lines, stored;  // stored "" when refused
+  } const cases[] = {
+      {"a receipt of 100 with 10 discount settling 110.01", "4", "o,i", "100", "10",
+       line("601", "60") + "," + line("602", "50.01"), ""},
+      {"lines of 55.005 and 55, stored 55.01 and 55, against 110", "4", "o,i", "100", "10",
+       line("603", "55.005") + "," + line("604", "55"), ""},
+      {"lines of 55.004 each, stored 55 each, against 110", "4", "o,i", "100", "10",
+       line("605", "55.004") + "," + line("606", "55.004"), "605/45/10 606/55/0"},
+      {"a peer's split settling 115 against 110", "4", "o,i", "100", "10",
+       line("607", "95", R"(,"XJE":"5")") + "," + line("608", "10", R"(,"XJE":"5")"), ""},
+      {"a discount share of 5.005, stored 5.01, over the limit", "4", "o,i", "100", "10",
+       line("609", "100", R"(,"XJE":"5.005")") + "," + line("610", "0", R"(,"XJE":"5")"), ""},
+      {"a payment of 100 with 5 discount settling 105.01", "5", "i,o", "-100", "5", line("611", "-105.01"),
+       ""},
+      {"a payment settling exactly 105", "5", "i,o", "-100", "5", line("612", "-105"), "612/-100/-5"},
+      {"a receipt allocating 30 of 100", "4", "o,i", "100", "0", line("613", "30"), "613/30/0"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Value(stored_count);
+    const std::string balance = Value("select YE from khsj where ID='" + customer + "'");
+    const JsonObject saved =
+        Parsed(Ask(*client, BillSaveRequest(document(c.kind, c.direction, c.amount, c.discount, c.lines))));
+    if (c.stored.empty()) {
+      EXPECT_EQ(saved.GetValue("code") + " " + saved.GetValue("message"),
+                "300 本次结算金额超过了可分配的总金额")
+          << c.what;
+      EXPECT_EQ(Value(stored_count), before) << c.what;
+      EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), balance) << c.what;
+      continue;
+    }
     ASSERT_EQ(saved.GetValue("code"), "200") << c.what;
     EXPECT_EQ(Values("select concat_ws('/', SFKDID, JE, XJE) from sfkmx where DJID='" +
                      saved.GetValue("data[0].id") + "' and SFKDKID='3' order by ID"),

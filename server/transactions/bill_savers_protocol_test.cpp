@@ -179,13 +179,15 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
     return Values("select concat_ws('/', ZHID, JE, KID, BZ, FYLX) from djfygl" + where + " order by ID") +
            " | " + Values("select concat_ws('/', ZHID, JE, SFKDID, SFKDKID, KID, TYPE) from sfkmx" + where);
   };
-  EXPECT_EQ(Value("select concat_ws('/', KID, JSFS, HJJE) from wxsj where ID='" + id + "'"),
-            "39/SHRQ/1500.5");
+  // The sheet pays the sum of its lines' totals, whatever total was sent.
+  EXPECT_EQ(Value("select concat_ws('/', KID, JSFS, HJJE) from wxsj where ID='" + id + "'"), "39/SHRQ/9300");
   EXPECT_EQ(Values("select concat_ws('/', YGID, GH, QTTC, BZ, JSLX) from gzmx" + where + " order by ID"),
             "2/E2/11/备注2/SHRQ 3/E3/12/备注3/SHRQ 4/E4/13/备注4/SHRQ");
   // The money line goes out of the account ("出").
-  const std::string paid = "7/-1500.5/39/三月/ 257/1500.5/39/三月/ | 7/-1500.5/" + id + "/39/39/出";
-  EXPECT_EQ(payment(), paid);
+  auto paid = [&](const std::string& total) {
+    return "7/-" + total + "/39/三月/ 257/" + total + "/39/三月/ | 7/-" + total + "/" + id + "/39/39/出";
+  };
+  EXPECT_EQ(payment(), paid("9300"));
   EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
 
   // Saved again over a shorter period with two lines: lines, payment and marks are replaced.
@@ -194,12 +196,12 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
                 .GetValue("id"),
             id);
   EXPECT_EQ(Values("select QTTC from gzmx" + where + " order by ID"), "21 22");
-  EXPECT_EQ(payment(), paid);
+  EXPECT_EQ(payment(), paid("6200"));
   EXPECT_EQ(marks(), "[" + id + "][][][]");
-  // Without wage lines the payment and the marks are still written.
+  // Without wage lines the payment (the total sent) and the marks are still written.
   Saved(*client, "billgzsave", sheet(id, "2031-03-31", R"("")"));
   EXPECT_EQ(Value("select count(*) from gzmx" + where), "0");
-  EXPECT_EQ(payment(), paid);
+  EXPECT_EQ(payment(), paid("1500.5"));
   EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
 
   // A counting basis that is no column of the orders, broken lines, and a line whose remark its column
@@ -342,6 +344,44 @@ TEST_F(BillSaversProtocolTest, AWageSheetSentAsNewUnderAStoredNumberReplacesThat
   EXPECT_EQ(Value("select JSID from wxsj where ID='" + order + "'"), id);
 }
 
+// A wage line's totals may come unrounded: each is stored to the cent once (half away from zero), and
+// the sheet's total, which its payment moves, is the sum of its lines as stored, as the desk adds its
+// rows, whatever total the peer sent. A sheet without lines pays the total sent, to the cent.
+TEST_F(BillSaversProtocolTest, AWageSheetPaysTheSumOfItsLinesAsStoredEachToTheCent) {
+  auto sheet = [](const std::string& number, const std::string& total, const std::string& lines) {
+    return R"({"H":{"ID":"0","BH":")" + number +
+           R"(","KID":"39","JSFS":"SHRQ","ZDY1":"2028-01-01","ZDY2":"2028-01-31","HJJE":")" + total +
+           R"(","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1"},"gzlist":)" + lines + "}";
+  };
+  auto line = [](const std::string& total, const std::string& without) {
+    return R"({"YGID":"2","BH":"E2","YF":"2028-01","HJ":")" + total + R"(","WTCHJ":")" + without + R"("})";
+  };
+  struct Case {
+    std::string what, number, total, lines, stored;
+  } const cases[] = {
+      {"two lines of 0.125 under a total of 0.25", "GZ-cents-1", "0.25",
+       "[" + line("0.125", "0.125") + "," + line("0.125", "-0.125") + "]",
+       "0.13/0.13 0.13/-0.13 | 0.26 | 7/-0.26 257/0.26 | -0.26"},
+      {"a line of 1000.004 and one of 0.005 under a total of 999", "GZ-cents-2", "999",
+       "[" + line("1000.004", "10") + "," + line("0.005", "0") + "]",
+       "1000/10 0.01/0 | 1000.01 | 7/-1000.01 257/1000.01 | -1000.01"},
+      {"no lines, a total of 10.005", "GZ-cents-3", "10.005", R"("")",
+       " | 10.01 | 7/-10.01 257/10.01 | -10.01"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    const std::string id = Saved(*client, "billgzsave", sheet(c.number, c.total, c.lines)).GetValue("id");
+    ASSERT_FALSE(id.empty()) << c.what;
+    const std::string where = " where DJID='" + id + "'";
+    EXPECT_EQ(Values("select concat_ws('/', HJ, WTCHJ) from gzmx" + where + " order by ID") + " | " +
+                  Value("select HJJE from wxsj where ID='" + id + "'") + " | " +
+                  Values("select concat_ws('/', ZHID, JE) from djfygl" + where + " order by ID") + " | " +
+                  Values("select JE from sfkmx" + where),
+              c.stored)
+        << c.what;
+  }
+}
+
 // A stored sheet sent with another sheet's number is refused as the work order's save refuses it: one
 // number never names two sheets.
 TEST_F(BillSaversProtocolTest, AStoredWageSheetSentWithAnotherSheetsNumberIsRefused) {
@@ -449,8 +489,8 @@ TEST_F(BillSaversProtocolTest, EachBillVerbStoresWhatWasSentOrNothing) {
   const std::string emoji = "\U0001F600";
   // Each document with "@" where the case puts its member.
   const std::string order = R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","KHXM":"值测试"@},)"
-                            R"("pjlist":[{"PJID":")" + part + R"(","SL":"2","DJ":"5","JE":"10"}],)" +
-                            options + "}";
+                            R"("pjlist":[{"PJID":")" +
+                            part + R"(","SL":"2","DJ":"5","JE":"10"}],)" + options + "}";
   const std::string complaint = R"({"H":{"ID":"0","BH":"[自动]","KID":"35","CLYJ":"值测试"@},)"
                                 R"("tslist":[{"YGID":"2","TYPE":"2","JE":"50"}]})";
   const std::string sheet =
@@ -459,25 +499,29 @@ TEST_F(BillSaversProtocolTest, EachBillVerbStoresWhatWasSentOrNothing) {
   const auto with = [](std::string document, const std::string& member) {
     return document.replace(document.find('@'), 1, member);
   };
-  const std::string stored = "select (select count(*) from wxsj where KHXM='值测试' or BZ='值测试') + "
-                             "(select count(*) from ts where CLYJ='值测试') + (select count(*) from wxmx) + "
-                             "(select count(*) from ygjlcf) + (select count(*) from gzmx)";
+  const std::string stored =
+      "select (select count(*) from wxsj where KHXM='值测试' or BZ='值测试') + "
+      "(select count(*) from ts where CLYJ='值测试') + (select count(*) from wxmx) + "
+      "(select count(*) from ygjlcf) + (select count(*) from gzmx)";
   auto client = LoggedIn();
   const std::string before = Value(stored);
   struct Case {
     std::string verb, document, message;
   } const refused[] = {
-      {"billsave", with(order, R"(,"JFSM":")" + too_long + R"(")"), "【wxsj.JFSM】最多 150 个字符，不能保存！"},
+      {"billsave", with(order, R"(,"JFSM":")" + too_long + R"(")"),
+       "【wxsj.JFSM】最多 150 个字符，不能保存！"},
       {"billsave", with(order, R"(,"JCF":"abc12")"), "【wxsj.JCF】不是数字，不能保存！"},
       {"billsave", with(order, R"(,"WXF":"12abc")"), "【wxsj.WXF】不是数字，不能保存！"},
       {"billsave", with(order, R"(,"GDDH":"138)" + emoji + R"(")"),
        "【wxsj.GDDH】有数据库不能保存的字符（如表情符号），不能保存！"},
-      {"billtssave", with(complaint, R"(,"CSYY":")" + too_long + R"(")"), "【ts.CSYY】最多 150 个字符，不能保存！"},
+      {"billtssave", with(complaint, R"(,"CSYY":")" + too_long + R"(")"),
+       "【ts.CSYY】最多 150 个字符，不能保存！"},
       {"billtssave", with(complaint, R"(,"I1":"abc12")"), "【ts.I1】不是数字，不能保存！"},
       {"billtssave", with(complaint, R"(,"I2":"12abc")"), "【ts.I2】不是数字，不能保存！"},
       {"billtssave", with(complaint, R"(,"FYNR":")" + emoji + R"(")"),
        "【ts.FYNR】有数据库不能保存的字符（如表情符号），不能保存！"},
-      {"billgzsave", with(sheet, R"(,"JFSM":")" + too_long + R"(")"), "【wxsj.JFSM】最多 150 个字符，不能保存！"},
+      {"billgzsave", with(sheet, R"(,"JFSM":")" + too_long + R"(")"),
+       "【wxsj.JFSM】最多 150 个字符，不能保存！"},
       {"billgzsave", with(sheet, R"(,"JCF":"abc12")"), "【wxsj.JCF】不是数字，不能保存！"},
       {"billgzsave", with(sheet, R"(,"I1":"12abc")"), "【wxsj.I1】不是数字，不能保存！"},
       {"billgzsave", with(sheet, R"(,"S1":")" + emoji + R"(")"),
@@ -491,10 +535,12 @@ TEST_F(BillSaversProtocolTest, EachBillVerbStoresWhatWasSentOrNothing) {
 
   // The conversions the system relies on.
   const std::string order_id =
-      Saved(*client, "billsave", with(order, R"(,"JCF":"","WXF":" ","D1":"","JFSM":")" + too_long.substr(3) + R"(")"))
+      Saved(*client, "billsave",
+            with(order, R"(,"JCF":"","WXF":" ","D1":"","JFSM":")" + too_long.substr(3) + R"(")"))
           .GetValue("id");
-  EXPECT_EQ(Value("select concat_ws('/', JCF, WXF, D1, char_length(JFSM)) from wxsj where ID='" + order_id + "'"),
-            "0/0/0000-00-00 00:00:00/150");
+  EXPECT_EQ(
+      Value("select concat_ws('/', JCF, WXF, D1, char_length(JFSM)) from wxsj where ID='" + order_id + "'"),
+      "0/0/0000-00-00 00:00:00/150");
   const std::string complaint_id =
       Saved(*client, "billtssave", with(complaint, R"(,"I1":"","I2":" ","D1":"")")).GetValue("id");
   EXPECT_EQ(Value("select concat_ws('/', I1, I2, D1) from ts where ID='" + complaint_id + "'"),

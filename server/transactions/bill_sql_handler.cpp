@@ -14,25 +14,30 @@ std::string BillSqlHandler::RunInTransaction(
     const ConnectionRecord& record, std::string_view no_data,
     const std::function<bool(MysqlConnection&, std::string&)>& work, const SaveKey& key) {
   MysqlConnection* mysql = record.mysql.get();
-  if (mysql == nullptr || !mysql->connected())
-    return BuildReply("300", kNoMysqlConnectionMessage, no_data, true);
   const SaveReplyOf reply_of = [no_data](std::string_view code, std::string_view message) {
     return BuildReply(code, message, no_data, true);
   };
+  // A failure while the database is out of reach leaves a keyed save's outcome to its repeat.
+  const auto failed = [&](std::string_view message, bool out_of_reach) {
+    return KeyedFailure(out_of_reach, key, BuildReply("300", message, no_data, true), reply_of);
+  };
+  if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, no_data, true);
+  if (mysql == nullptr || !mysql->connected())
+    return failed(kNoMysqlConnectionMessage, DatabaseOutOfReach(mysql));
   // A save sent again with the key of one already stored is answered as that one was; another save
   // under a stored key is refused.
   if (!key.empty()) {
-    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, no_data, true);
     if (std::optional<std::string> answer = AnswerOfStoredKey(*mysql, key, "300", reply_of)) return *answer;
   }
   for (int run = 1;; ++run) {
     std::string answer;
     bool deadlock = false;
+    bool out_of_reach = false;
     {
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: the worker keeps its reads and statements to itself.
       pending_stock_.clear();
-      if (!mysql->Begin()) return BuildReply("300", mysql->error(), no_data, true);
+      if (!mysql->Begin()) return failed(mysql->error(), DatabaseOutOfReach(mysql));
       if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
         answer = mysql->error();
         // The same save, sent again while the first was still running, was stored meanwhile; or the
@@ -51,21 +56,22 @@ std::string BillSqlHandler::RunInTransaction(
       }
       // The worker stops at its first failure, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();
+      out_of_reach = DatabaseOutOfReach(mysql);
       (void)mysql->Rollback();
     }
-    if (!RunAgainAfterDeadlock(deadlock, true, run, answer)) return BuildReply("300", answer, no_data, true);
+    if (!RunAgainAfterDeadlock(deadlock, true, run, answer)) return failed(answer, out_of_reach);
   }
 }
 
 std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
                                      std::string (BillSqlHandler::*worker)(MysqlConnection&,
                                                                            std::string_view)) {
-  // The key comes as the document's optional member `savekey` or as the request field `savekey`; a
-  // request carrying two different keys is refused, as no key could tell its repeats.
+  // The key comes as the document's optional member `savekey` or as the request field `savekey`, as
+  // sent; a request carrying two different keys is refused, as no key could tell its repeats.
   JsonObject document;
   const std::string member =
-      document.Parse(ExtractField(request, "sql", "&")) ? Trim(document.GetValue("savekey")) : std::string();
-  const std::string field = Trim(ExtractField(request, "savekey"));
+      document.Parse(ExtractField(request, "sql", "&")) ? document.GetValue("savekey") : std::string();
+  const std::string field = ExtractField(request, "savekey");
   if (!member.empty() && !field.empty() && member != field) return BuildReply("300", kBadSaveKeyText, "null", true);
   const SaveKey key = KeyOfRequest(request, member.empty() ? field : member);
   return RunInTransaction(

@@ -118,6 +118,49 @@ class SaveKeyProtocolTest : public BillProtocolTest {
     const JsonObject json = Parsed(reply);
     return json.GetValue("code") + " " + json.GetValue("message");
   }
+
+  // The key a case's request carries, as a document member or as the request field.
+  static std::string KeyIn(const std::string& request) {
+    if (request.find(R"("savekey":")") != std::string::npos) {
+      const auto [start, size] = KeyMemberOf(request);
+      return request.substr(start, size);
+    }
+    const std::size_t start = request.find("&savekey=") + std::string_view("&savekey=").size();
+    return request.substr(start, request.find('&', start) - start);
+  }
+
+  // The cases of every keyed verb, with a call record besides the saves.
+  std::vector<Case> EveryKeyedVerb() {
+    std::vector<Case> cases = KeyedVerbCases();
+    const std::string phone =
+        "1390000" + KeyIn(cases[0].request).substr(KeyIn(cases[0].request).rfind('-') + 1);
+    cases.push_back(
+        {"callershow",
+         "sign=callershow&phone=" + phone + "&line=2&fx=2&recordfile=&savekey=v-call-" + phone + "&0xfe=1",
+         "", "select count(*) from ldrz where LDHM = '" + phone + "'", "300"});
+    return cases;
+  }
+
+  // While it stands, MariaDB is out of the host's reach: its links into the database are cut and every
+  // new one is refused, as while the server is down or restarting.
+  class DatabaseOutOfReach {
+   public:
+    explicit DatabaseOutOfReach(const std::string& database) : account_(AccountText(database)) {
+      EXPECT_TRUE(TestDatabaseServer().ConnectRoot(root_)) << root_.error();
+      EXPECT_TRUE(root_.Execute("alter user " + account_ + " account lock")) << root_.error();
+      const std::optional<MysqlResult> links =
+          root_.Query("select ID from information_schema.PROCESSLIST where USER = '" +
+                      CompanyAccountName(database) + "'");
+      EXPECT_TRUE(links && !links->rows.empty()) << root_.error();
+      for (std::size_t i = 0; links && i < links->rows.size(); ++i)
+        (void)root_.Execute("kill " + links->rows[i][0].value_or("0"));
+    }
+    ~DatabaseOutOfReach() { EXPECT_TRUE(root_.Execute("alter user " + account_ + " account unlock")); }
+
+   private:
+    MysqlConnection root_;
+    std::string account_;
+  };
 };
 
 TEST_F(SaveKeyProtocolTest, EveryKeyedVerbAnswersItsRepeatAndRefusesAnotherRequestUnderItsKey) {
@@ -276,6 +319,157 @@ TEST_F(SaveKeyProtocolTest, AClaimHeldPastTheLockWaitIsUndecidedAndLaterAnswered
   ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
   EXPECT_EQ(Ask(*second_sender, request), first);
   EXPECT_EQ(Value("select MC from kfsj where ID = " + row), "+");
+}
+
+// While the database is out of reach, a keyed request of any verb cannot read or claim its key: it is
+// answered "result unknown", never a failure the sender would take as final, both on the link that broke
+// under it and while the link cannot be opened again. Once the database is back, each runs once.
+TEST_F(SaveKeyProtocolTest, EveryKeyedVerbIsUndecidedWhileTheDatabaseIsOutOfReachAndRunsOnceItIsBack) {
+  const std::vector<Case> cases = EveryKeyedVerb();
+  std::vector<std::unique_ptr<WebSocketClient>> senders;
+  std::vector<std::string> before;
+  for (const Case& c : cases) {
+    senders.push_back(LoggedIn());
+    before.push_back(Value(c.state));
+  }
+  const std::string undecided = std::string(kUndecidedCode) + " " + std::string(kUndecidedText);
+  {
+    DatabaseOutOfReach down(database_->name());
+    // First on the link cut under it, then with the link refused.
+    for (const char* when : {"on the cut link", "with the link refused"}) {
+      for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(CodeAndMessage(Ask(*senders[i], cases[i].request)), undecided)
+            << cases[i].verb << " " << when;
+    }
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(Value(cases[i].state), before[i]) << cases[i].verb;
+    // A success under a key never stored before: the request ran now.
+    const std::string reply = Ask(*senders[i], cases[i].request);
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << cases[i].verb << ": " << reply;
+    const std::string stored = Value(cases[i].state);
+    EXPECT_EQ(Ask(*senders[i], cases[i].request), reply) << cases[i].verb;
+    EXPECT_EQ(Value(cases[i].state), stored) << cases[i].verb;
+  }
+}
+
+// The sender's sequence: a save answered "result unknown" while its first run waits on a lock, that run
+// then commits, and MariaDB goes away. The repeats while it is away are still "result unknown", and the
+// first repeat once it is back gets the stored reply: the order is stored once.
+TEST_F(SaveKeyProtocolTest, ARepeatWhileTheDatabaseIsAwayAfterAnUndecidedAnswerIsUndecidedUntilItIsBack) {
+  const std::string kind = NewKind("SKD-", "[0000]");
+  const std::string request = BillRequest(
+      "billsave", WithKeyMember(R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind +
+                                    R"(","KFID":"1","BZ":"远"},)" + std::string(kOutgoingOptions) + "}",
+                                "away-" + kind));
+  auto first_sender = LoggedIn();
+  // Root holds the kind the new order takes its number from: the first run waits inside its
+  // transaction, its claim made.
+  MysqlConnection holder;
+  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(holder, database_->name()));
+  ASSERT_TRUE(holder.Begin());
+  ASSERT_TRUE(holder.Execute("select ID from klb where ID = " + kind + " for update"));
+  std::string first;
+  std::thread running([&] { first = Ask(*first_sender, request); });
+  MysqlConnection root;
+  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
+  std::unique_ptr<WebSocketClient> second_sender;
+  {
+    ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
+    struct Restore {
+      MysqlConnection& root;
+      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
+    } restore{root};
+    second_sender = LoggedIn();
+  }
+  for (int i = 0; i < 400 && Value("select count(*) from information_schema.INNODB_LOCK_WAITS") == "0"; ++i)
+    std::this_thread::sleep_for(25ms);
+  const std::string undecided = std::string(kUndecidedCode) + " " + std::string(kUndecidedText);
+  EXPECT_EQ(CodeAndMessage(Ask(*second_sender, request)), undecided);
+  ASSERT_TRUE(holder.Commit());
+  running.join();
+  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  {
+    DatabaseOutOfReach down(database_->name());
+    EXPECT_EQ(CodeAndMessage(Ask(*second_sender, request)), undecided) << "on the cut link";
+    EXPECT_EQ(CodeAndMessage(Ask(*second_sender, request)), undecided) << "with the link refused";
+  }
+  EXPECT_EQ(Ask(*second_sender, request), first);
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+}
+
+// A key of blanks is no key: the request is refused, whatever its verb, and nothing of it runs (run
+// without its key, a repeat would store it twice).
+TEST_F(SaveKeyProtocolTest, AKeyOfBlanksIsRefusedAndNothingRuns) {
+  auto client = LoggedIn();
+  for (const Case& c : EveryKeyedVerb()) {
+    std::string request = c.request;
+    const std::string key = KeyIn(request);
+    request.replace(request.find(key), key.size(), "  ");
+    const std::string before = Value(c.state);
+    EXPECT_EQ(CodeAndMessage(Ask(*client, request)), c.refusal_code + " " + std::string(kBadSaveKeyText))
+        << c.verb;
+    EXPECT_EQ(Value(c.state), before) << c.verb;
+  }
+}
+
+// A run that committed its key but no reply with it (a batch that ended the host's transaction itself
+// and failed after) leaves the outcome of the key unknown: every repeat is "result unknown", never the
+// database's refusal of a second claim, and nothing runs again.
+TEST_F(SaveKeyProtocolTest, AKeyStoredWithoutAReplyIsUndecidedAndNothingRuns) {
+  auto client = LoggedIn();
+  for (const Case& c : EveryKeyedVerb()) {
+    const std::string key = KeyIn(c.request);
+    Insert("insert into savekey (SKEY, DIGEST, SJ) values ('" + key + "', '" +
+           KeyOfRequest(c.request, key).digest + "', now())");
+    const std::string before = Value(c.state);
+    EXPECT_EQ(CodeAndMessage(Ask(*client, c.request)),
+              std::string(kUndecidedCode) + " " + std::string(kUndecidedText))
+        << c.verb;
+    EXPECT_EQ(Value(c.state), before) << c.verb;
+  }
+}
+
+// How a peer that only asks a key's outcome (it will not send the save again) tells a run still holding
+// its claim from a save never stored: a read of the key's row in share mode through the read verb waits
+// on the claim and fails past the lock wait, where a plain read finds no row, as for a key never stored.
+TEST_F(SaveKeyProtocolTest, AShareModeReadOfAKeyWaitsOnAClaimStillHeldWhereAPlainReadFindsNothing) {
+  const std::string row = Insert("insert into kfsj (BH, MC) values ('SK-A', '')");
+  const std::string key = "ask-" + row;
+  auto first_sender = LoggedIn();
+  MysqlConnection holder;
+  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(holder, database_->name()));
+  ASSERT_TRUE(holder.Begin());
+  ASSERT_TRUE(holder.Execute("select ID from kfsj where ID = " + row + " for update"));
+  const std::string request = "sign=begin&sql1=update kfsj set MC = concat(MC, '+') where ID = " + row +
+                              "&savekey=" + key + "&0xfe=1";
+  std::string first;
+  std::thread running([&] { first = Ask(*first_sender, request); });
+  MysqlConnection root;
+  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
+  std::unique_ptr<WebSocketClient> asker;
+  {
+    ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
+    struct Restore {
+      MysqlConnection& root;
+      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
+    } restore{root};
+    asker = LoggedIn();
+  }
+  for (int i = 0; i < 400 && Value("select count(*) from information_schema.INNODB_LOCK_WAITS") == "0"; ++i)
+    std::this_thread::sleep_for(25ms);
+  const auto ask = [&](std::string_view how) {
+    return Parsed(Ask(*asker, "sign=select&sql=select REPLY from savekey where SKEY = '" + key + "'" +
+                                  std::string(how) + "&0xfe=1"));
+  };
+  const JsonObject plain = ask("");
+  EXPECT_EQ(plain.GetValue("code") + "|" + plain.GetValue("data[0].REPLY"), "200|")
+      << "a plain read finds no row, as for a key never stored";
+  EXPECT_NE(ask(" lock in share mode").GetValue("code"), "200");
+  ASSERT_TRUE(holder.Commit());
+  running.join();
+  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(ask(" lock in share mode").GetValue("data[0].REPLY"), first);
 }
 
 }  // namespace

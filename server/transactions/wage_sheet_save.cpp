@@ -26,9 +26,9 @@ class WageSheetSave {
     using Step = std::string (WageSheetSave::*)();
     request_ = request;
     for (Step step :
-         {&WageSheetSave::ReadDocument, &WageSheetSave::FindSheetByNumber, &WageSheetSave::WriteHead,
-          &WageSheetSave::QueueWageLines, &WageSheetSave::QueueCountedOrders, &WageSheetSave::QueuePayment,
-          &WageSheetSave::RunQueue}) {
+         {&WageSheetSave::ReadDocument, &WageSheetSave::FormMoney, &WageSheetSave::FindSheetByNumber,
+          &WageSheetSave::WriteHead, &WageSheetSave::QueueWageLines, &WageSheetSave::QueueCountedOrders,
+          &WageSheetSave::QueuePayment, &WageSheetSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(record_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) + "}";
@@ -41,6 +41,30 @@ class WageSheetSave {
     if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
     record_id_ = IdText(header_.Get("ID"));
     return columns_.Read(mysql_, "wxsj");
+  }
+
+  // The sheet's money to the cent, rounded once (half away from zero): the head's money members, and
+  // each wage line's totals, with and without commissions, as the desk forms them. The sheet's total
+  // is the sum of its lines' totals as stored, as the desk adds them, whatever total the peer sent: a
+  // total summed from unrounded lines would pay a cent apart from them. A sheet without lines pays the
+  // total sent.
+  std::string FormMoney() {
+    if (std::string failure =
+            ReadListItems(root_, "gzlist", "解析奖惩 JS 数据失败", "工资行解析失败", items_);
+        !failure.empty())
+      return failure;
+    const std::string sent = header_.Get("HJJE");
+    if (std::string refusal = MoneyMemberRefusal("wxsj", "HJJE", sent); !refusal.empty()) return refusal;
+    for (const auto& [member, value] : std::vector(header_.members())) {
+      if (IsTextMoneyColumn("wxsj", member) || IsHeadNumberMoneyColumn(member))
+        header_.Set(member, CentsMemberText(value));
+    }
+    if (items_.empty()) return {};
+    double total = 0;
+    for (const JsonObject& item : items_) total += FiniteLeadingNumber(CentsMemberText(item.GetValue("HJ")));
+    total = RoundHalfAway(total, 2);
+    header_.Set("HJJE", IsZeroNumber(total) ? std::string("0") : FormatNumber(total));
+    return {};
   }
 
   // A sheet sent without its ID but with the number of a stored sheet is that sheet, as the desk finds
@@ -92,15 +116,14 @@ class WageSheetSave {
   }
 
   std::string QueueWageLines() {
-    std::vector<JsonObject> items;
-    if (std::string failure = ReadListItems(root_, "gzlist", "解析奖惩 JS 数据失败", "工资行解析失败", items);
-        !failure.empty())
-      return failure;
-    for (const JsonObject& item : items) {
+    for (const JsonObject& item : items_) {
       std::vector<std::string> values = {record_id_, item.GetValue("YGID")};
-      for (const char* member : kWageLineMembers) values.push_back(item.GetValue(member));
+      for (const char* member : kWageLineMembers) {
+        const bool total = std::string_view(member) == "HJ" || std::string_view(member) == "WTCHJ";
+        values.push_back(total ? CentsMemberText(item.GetValue(member)) : item.GetValue(member));
+      }
       // A value the line cannot store names the line.
-      line_of_[queue_.size()] = static_cast<int>(&item - items.data()) + 1;
+      line_of_[queue_.size()] = static_cast<int>(&item - items_.data()) + 1;
       queue_.push_back(
           "insert into gzmx (DJID,YGID,GH,YF,XM,JBGZ,TC,QTTC,GZBZ,JL,KC,HJ,WTCHJ,BZ,JSLX,KQKK) values (" +
           Values(values) + ")");
@@ -126,9 +149,9 @@ class WageSheetSave {
   // The wages leave the money account and land on the wages account 257; the money line goes out ("出"),
   // as the desk's does, so what splits money by its direction counts it.
   std::string QueuePayment() {
-    // The total goes as sent into the text column djfygl.JE too: it is read as a number first.
+    // The total, read as a number when the sheet's money was formed, goes into the text column
+    // djfygl.JE too.
     const std::string sent = header_.Get("HJJE");
-    if (std::string refusal = MoneyMemberRefusal("wxsj", "HJJE", sent); !refusal.empty()) return refusal;
     const double total = WholeTypedNumber(sent).value_or(0);
     const std::string paid = AmountText(-total);
     const std::string posting =
@@ -160,6 +183,7 @@ class WageSheetSave {
   HeadColumns columns_;
   std::string record_id_;
   bool found_by_number_ = false;
+  std::vector<JsonObject> items_;  // the wage lines
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the wage line (from 1) of a queued statement
 };

@@ -9,6 +9,7 @@
 
 #include "common/document_dependents.h"
 #include "common/pinyin_initials.h"
+#include "common/settlement_rule.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/transactions/bill_sql_handler.h"
@@ -50,11 +51,11 @@ class WorkOrderSave {
     using Step = std::string (WorkOrderSave::*)();
     for (Step step :
          {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
-          &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
-          &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
-          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake,
-          &WorkOrderSave::SaveLists,
-          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
+          &WorkOrderSave::CheckAllocations, &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead,
+          &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
+          &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
+          &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake, &WorkOrderSave::SaveLists,
+          &WorkOrderSave::FormPartsTotal, &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -119,6 +120,33 @@ class WorkOrderSave {
           return refusal;
       }
     }
+    return {};
+  }
+
+  // A receipt's or payment's money lines settle the documents they name, each with its money (JE) and
+  // its share of the discount (XJE), each stored to the cent; together they may not settle more than
+  // the head's amount (BCJS) and its discount, as the desk's voucher refuses it. The amount is not the
+  // sum of the lines: lines that fall short of it leave the rest unallocated.
+  std::string CheckAllocations() {
+    const std::string kind = header_.Get("KID");
+    if (kind != "4" && kind != "5") return {};
+    JsonObject list;
+    const std::string text = MemberJson(root_, "sfklist");
+    if (text.empty() || !list.Parse(text)) return {};
+    JsonObject options;
+    const double direction =
+        options.Parse(root_.GetPathJson("B")) && options.GetValue("S1.d") == "i,o" ? -1 : 1;
+    double allocated = 0;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) continue;
+      allocated += direction * (FiniteLeadingNumber(CentsMemberText(item.GetValue("JE"))) +
+                                FiniteLeadingNumber(CentsMemberText(item.GetValue("XJE"))));
+    }
+    const double available = std::fabs(FiniteLeadingNumber(header_.Get("BCJS"))) +
+                             std::fabs(FiniteLeadingNumber(header_.Get("YHJE")));
+    if (RoundHalfAway(allocated, 2) - available > kNumberTolerance)
+      return std::string(kAllocatedAboveAmountText);
     return {};
   }
 
@@ -322,6 +350,7 @@ class WorkOrderSave {
     if (!handler_.last_error().empty()) return handler_.last_error();
     JsonObject options;
     const std::string cost_mode = options.Parse(root_.GetPathJson("B")) ? options.GetValue("S1.a") : "";
+    if (own && lines.GetCount() > 0) writes_part_lines_ = true;
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
       const std::string id = IdText(line.Get("ID"));
@@ -412,6 +441,8 @@ class WorkOrderSave {
     carried("DJ", item.GetValue("DJ"));
     const std::string amount = CentsMemberText(item.GetValue("JE"));
     carried("JE", Outgoing() ? Negated(amount) : amount);
+    parts_amount_ += item.HasMember("JE") ? FiniteLeadingNumber(amount) * (Outgoing() ? -1 : 1)
+                                          : FiniteLeadingNumber(stored.Get("JE"));
     carried("CBDJ", item.GetValue("CBDJ"));
     carried("XHY", item.GetValue("XHY"));
     carried("XAZ", item.GetValue("XAZ"));
@@ -439,6 +470,7 @@ class WorkOrderSave {
     if (!text.empty() && !list.Parse(text)) return "解析配件 JS 数据失败";
     if (!options_.Parse(root_.GetPathJson("B"))) return "解析B JS 数据失败";
     const int count = text.empty() ? 0 : ElementCount(list);
+    if (count > 0) writes_part_lines_ = true;
     for (int i = 0; i < count; ++i) {
       JsonObject item;
       if (!item.Parse(list.GetElement(i, "", true))) return "配件行 js 解析失败";
@@ -628,10 +660,9 @@ class WorkOrderSave {
             "insert into wxsj (NO,KID,BH,ZDYGID,KFID,RQ,YGID,BZ,GDID,GDBH,ZDYG,ZDRQ,SHYG,SHRQ,SH,HHZT) "
             "values (" +
             Values({std::to_string(number.sequence), std::string(kOldPartIntakeKind), number.number,
-                    order_id_, header_.Get("FPKFID"), number.stamp, header_.Get("YGID"), "维修单自动建旧件入库单",
-                    order_id_, header_.Get("BH"), header_.Get("ZDYG"), number.stamp, header_.Get("SHYG"),
-                    number.stamp, "3",
-                    ""}) +
+                    order_id_, header_.Get("FPKFID"), number.stamp, header_.Get("YGID"),
+                    "维修单自动建旧件入库单", order_id_, header_.Get("BH"), header_.Get("ZDYG"), number.stamp,
+                    header_.Get("SHYG"), number.stamp, "3", ""}) +
             ")"))
       return mysql_.error();
     const long long id = GetLastInsertId(mysql_);
@@ -642,6 +673,7 @@ class WorkOrderSave {
   }
 
   void WriteLine(const PartLine& line) {
+    parts_amount_ += FiniteLeadingNumber(line.amount);
     if (line.stored != nullptr) {
       UpdateRewrittenLine(line);
       return;
@@ -788,7 +820,7 @@ class WorkOrderSave {
            // A posted line carries in XJE what it settles without money moving (its share of the
            // discount); the draft table has no such column.
            if (audited) {
-             std::string non_cash = item.HasMember("XJE") ? item.GetValue("XJE") : "0";
+             std::string non_cash = item.HasMember("XJE") ? CentsMemberText(item.GetValue("XJE")) : "0";
              const double settled = direction * FiniteLeadingNumber(values[5]);
              const double share = settled > 0 ? std::min(discount_left, settled) : 0;
              if (share > kNumberTolerance) {
@@ -817,6 +849,23 @@ class WorkOrderSave {
           !failure.empty())
         return failure;
     }
+    return {};
+  }
+
+  // The head's parts charge is the sum of the order's part lines as they are stored, each rounded to
+  // the cent once, as the editor sums them: a line's amount may come unrounded (its quantity times its
+  // price), and a head summed from unrounded lines would part from them by a cent (two lines of 0.125
+  // are stored 0.13 each, so the head is 0.26, not 0.25), which a later step that takes a line's stored
+  // amount off the head would leave behind. After this save the order's lines are exactly its items
+  // (the stored lines no item names are deleted); the lines that pass parts on to a second warehouse
+  // are no charge.
+  std::string FormPartsTotal() {
+    bool carries_charge = false;
+    for (const auto& [member, value] : header_.members()) carries_charge = carries_charge || member == "CLF";
+    if (!writes_part_lines_ && !carries_charge) return {};
+    const double total = RoundHalfAway(std::fabs(parts_amount_), 2);
+    Queue("update wxsj set CLF = '" + (IsZeroNumber(total) ? std::string("0") : FormatNumber(total)) +
+          "' where ID = '" + order_id_ + "'");
     return {};
   }
 
@@ -850,6 +899,10 @@ class WorkOrderSave {
   std::string intake_id_;
   std::string intake_number_;
   bool intake_ready_ = false;
+  // The save writes or removes part lines of the order: its parts charge is formed from them, the sum
+  // of the amounts they are stored with.
+  bool writes_part_lines_ = false;
+  double parts_amount_ = 0;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the line (from 1) of a queued statement that writes one
