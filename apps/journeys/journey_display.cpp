@@ -78,19 +78,24 @@ void JourneyTest::TearDown() {
   DeskDisplayTest::TearDown();
 }
 
+MainWindow& JourneyTest::Main() {
+  if (auto* current = dynamic_cast<MainWindow*>(CurrentMainWindow())) main_ = current;
+  return *main_;
+}
+
 void JourneyTest::Present(QWidget& window) {
   ASSERT_TRUE(XDisplay::Present(window)) << "the window never became active on the display";
 }
 
 void JourneyTest::ChooseMenuItem(const QString& menu, const QString& item, const QString& submenu) {
-  auto* bar = main_->Find<QTabBar>(QStringLiteral("高级选择夹导航上"));
+  auto* bar = Main().Find<QTabBar>(QStringLiteral("高级选择夹导航上"));
   ASSERT_NE(bar, nullptr);
   const QString tab_text = menu.mid(menu.indexOf(QLatin1Char(' '))).trimmed();
   int tab = -1;
   for (int i = 0; i < bar->count() && tab < 0; ++i)
     if (bar->tabText(i).trimmed() == tab_text) tab = i;
   ASSERT_GE(tab, 0) << menu.toStdString();
-  QMenu* popup = main_->Menu(menu);
+  QMenu* popup = Main().Menu(menu);
   ASSERT_NE(popup, nullptr) << menu.toStdString();
   display_->Click(bar, bar->tabRect(tab).center());
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return popup->isVisible(); })) << "the menu did not pop up";
@@ -112,7 +117,7 @@ void JourneyTest::ChooseMenuItem(const QString& menu, const QString& item, const
 }
 
 void JourneyTest::ClickModuleButton(const QString& caption) {
-  for (const QPointer<ui::Button>& button : main_->Toolbar().Buttons()) {
+  for (const QPointer<ui::Button>& button : Main().Toolbar().Buttons()) {
     if (button && button->isVisible() && button->text() == caption) {
       display_->Click(button);
       return;

@@ -37,7 +37,8 @@ class JourneyTest : public DeskDisplayTest {
   void SetUp() override;
   void TearDown() override;
 
-  MainWindow& Main() { return *main_; }
+  // The main window of the desk now: the one the set-up opened, or one a login window opened since.
+  MainWindow& Main();
 
   // The window brought to the front at the screen's top left, holding the keyboard.
   static void Present(QWidget& window);

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -124,7 +125,8 @@ class InputBlocker : public QObject {
   struct HeldInput {
     QPointer<QObject> receiver;
     std::unique_ptr<QInputEvent> event;
-    bool released = false;  // for a key press: its release is held behind it
+    QPointer<QWindow> typed_in;  // a key's: the window that had the keyboard
+    bool released = false;       // for a key press: its release is held behind it
 
     const QKeyEvent* Key() const {
       const QEvent::Type type = event->type();
@@ -154,7 +156,9 @@ class InputBlocker : public QObject {
       if (key.isAutoRepeat()) return true;
       open->released = true;
     }
-    held_.push_back({receiver, std::unique_ptr<QInputEvent>(key.clone())});
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    held_.push_back(
+        {receiver, std::unique_ptr<QInputEvent>(key.clone()), gui ? gui->focusWindow() : nullptr});
     return true;
   }
 
@@ -212,8 +216,15 @@ class InputBlocker : public QObject {
       held_.pop_front();
       ScheduleReplay();
       QObject* target = nullptr;
-      if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); gui && input.Key())
+      if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); gui && input.Key()) {
         target = gui->focusObject();
+        // Only within the window it was typed into: a key meant for a document never lands in a box
+        // or window that came up meanwhile (a Return would answer it unread); there it is dropped.
+        if (input.typed_in != gui->focusWindow()) {
+          if (!Busy()) QCoreApplication::instance()->removeEventFilter(this);
+          return;
+        }
+      }
       if (!target) target = input.receiver;
       if (target) {
         // Straight to notify, as the window system's own delivery: the copy keeps the input's
@@ -260,24 +271,36 @@ DataClient::~DataClient() {
 }
 
 bool DataClient::Connect(std::string_view server) {
-  return ConnectLink(server, {});
-}
-
-bool DataClient::ConnectLink(std::string_view server, const std::function<bool()>& while_waiting) {
-  Disconnect();
   {
     std::lock_guard lock(mutex_);
     last_server_ = server;
   }
+  std::string address;
+  std::uint16_t port = 0;
+  ServerOf(server, address, port);
+  if (port == 0) {
+    Disconnect();
+    return false;
+  }
+  return ConnectLink(address, port, {});
+}
+
+std::string DataClient::ServerOf(std::string_view server, std::string& address, std::uint16_t& port) const {
   IniFile settings(settings_file_.string());
-  std::string host =
+  address =
       Trim(server).empty() ? settings.Read("odbc", "server", kDefaultServerAddress) : std::string(server);
-  std::uint16_t port = ConnectionPort(settings.Read("odbc", "port"), listener_port_);
-  if (port == 0) return false;
+  port = ConnectionPort(settings.Read("odbc", "port"), listener_port_);
+  return address + ":" + std::to_string(port);
+}
+
+bool DataClient::ConnectLink(const std::string& address, std::uint16_t port,
+                             const std::function<bool()>& while_waiting) {
+  Disconnect();
   std::chrono::milliseconds dead_link_after;
   {
     std::lock_guard lock(mutex_);
     dead_link_after = dead_link_timeout_;
+    link_host_ = address + ":" + std::to_string(port);
   }
 
   auto client = wrapper_.CreateClient();
@@ -289,7 +312,7 @@ bool DataClient::ConnectLink(std::string_view server, const std::function<bool()
     connected_ = upgraded_ = link_ended_ = false;
     upgrading_ = true;
   }
-  bool started = client->Start(host, port, std::chrono::seconds(15), dead_link_after, while_waiting);
+  bool started = client->Start(address, port, std::chrono::seconds(15), dead_link_after, while_waiting);
   std::lock_guard lock(mutex_);
   if (link_id_ != id) return started;  // replaced meanwhile by another Connect
   if (!started) {
@@ -321,6 +344,11 @@ void DataClient::SetDeadLinkTimeout(std::chrono::milliseconds timeout) {
 bool DataClient::IsConnected() const {
   std::lock_guard lock(mutex_);
   return connected_;
+}
+
+bool DataClient::LoggedIn() const {
+  std::lock_guard lock(mutex_);
+  return connected_ && logged_in_link_ == link_id_;
 }
 
 void DataClient::SetPushHandler(PushHandler handler) {
@@ -358,6 +386,8 @@ void DataClient::EndUiWait() {
     handler = wait_handler_;
   }
   if (handler) handler(false);
+  // What settled meanwhile can be shown now that nothing waits.
+  if (!notices_.empty()) ScheduleNotices();
 }
 
 template <typename Ready>
@@ -390,8 +420,9 @@ std::string DataClient::SendAndWait(const std::string& text, bool resolver) {
   std::string reply = [&] {
     std::unique_lock lock(mutex_);
     // The wire is free once the upgrade is through and no other request waits for its reply.
-    Wait(lock, ui_waiting,
-         [&] { return !connected_ || (!upgrading_ && in_flight_ == nullptr) || stopped() || (!resolver && resolving_); });
+    Wait(lock, ui_waiting, [&] {
+      return !connected_ || (!upgrading_ && in_flight_ == nullptr) || stopped() || (!resolver && resolving_);
+    });
     if (!connected_ || stopped() || (!resolver && resolving_)) return std::string(kNotConnectedReply);
     if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return std::string();
     in_flight_ = &request;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,11 +34,13 @@ namespace vz {
 // backslash and "n" stay as they are.
 bool IsMultiLineMember(std::string_view name);
 
-// The reply the client gives by itself while it is not connected.
+// The reply the client gives by itself while it is not connected, and its message.
+inline constexpr std::string_view kNotConnectedText = "服务器未连接！";
 inline constexpr std::string_view kNotConnectedReply = R"({"code":500,"message":"服务器未连接！","data":[]})";
 // The reply to a request sent on a link that ended before its reply came: the host may have stored it.
 inline constexpr std::string_view kResultUnknownText = "连接中断，保存结果未知";
-inline constexpr std::string_view kResultUnknownReply = R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
+inline constexpr std::string_view kResultUnknownReply =
+    R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
 // A link on which nothing has come from the host for this long (not even the answer to the pings sent
 // after half of it) is taken for dead and ended; a host still serving a long request keeps it alive.
 inline constexpr std::chrono::milliseconds kDeadLinkTimeout = std::chrono::seconds(30);
@@ -84,6 +87,9 @@ struct SaveInDoubt {
   // The request is held and sent again once the link is back; false when only the host is asked (the
   // window that saved it is gone, or the desk was started again): a save nobody sees is never run.
   bool resend = false;
+  // The host it was sent to ("address:port"); only that host is asked about it. Empty for a doubt a
+  // desk wrote before doubts named their host: such a doubt is asked of the host the operator logs in to.
+  std::string host;
 };
 
 // What the desk shows of saves in doubt (the shell's overlay and notices). Called on the UI thread.
@@ -98,6 +104,7 @@ class SaveDoubtView {
   // The operator stopped waiting: the document takes no edit and no save until the save settles.
   virtual void LeftInDoubt(const SaveInDoubt& doubt) = 0;
   // A save left in doubt settled: `reply` is the host's reply to it, or empty when it was never stored.
+  // Told only while no request waits for its reply, so that what it shows can be answered.
   virtual void Settled(const SaveInDoubt& doubt, const std::string& reply) = 0;
 };
 
@@ -121,6 +128,8 @@ class DataClient {
   void SetDeadLinkTimeout(std::chrono::milliseconds timeout);
   // The connected flag: set by a successful Connect, cleared when the link ends.
   bool IsConnected() const;
+  // True while the link stands and an operator's login was accepted on it.
+  bool LoggedIn() const;
 
   // Sends the text with "&0xfe=1" appended (also to the caller's variable) and answers the reply:
   // the conflict text for a text holding "0xfe", the not-connected reply while not connected (also
@@ -225,9 +234,16 @@ class DataClient {
   enum class Relink { kLoggedIn, kNoLink, kRefused };
   // Links again and logs in as the same operator: with the text of the last login, and when that is
   // refused, on a fresh link, with each new password of his own that is in doubt.
-  Relink LinkAndLogInAgain();
-  // Connect, with `while_waiting` called during the TCP connect (true abandons it).
-  bool ConnectLink(std::string_view server, const std::function<bool()>& while_waiting);
+  // `host`: the "address:port" the save in doubt went to; a server the settings file names by now that
+  // is not that host is not linked to (kNoLink): the save is sent to no other host.
+  Relink LinkAndLogInAgain(const std::string& host);
+  // The address and port a Connect to `server` links to (the settings file's where it is blank), and
+  // the host they name ("address:port"); port 0 for a port setting no port can have.
+  std::string ServerOf(std::string_view server, std::string& address, std::uint16_t& port) const;
+  // Connect to that address and port, with `while_waiting` called during the TCP connect (true abandons
+  // it).
+  bool ConnectLink(const std::string& address, std::uint16_t port,
+                   const std::function<bool()>& while_waiting);
   // The text of the last accepted login, then the logins of his own password changes in doubt.
   std::vector<std::string> LoginsToTry() const;
   // The login of an own password change whose request the host answered `reply`: it becomes the last
@@ -240,6 +256,12 @@ class DataClient {
   // when the last attempt was a moment ago (after a login).
   void SettleDoubts(bool now = false);
   void Settle(const std::string& key, const std::string& reply);
+  // Outcomes go to the view from the event loop, one at a time, and only while no request waits.
+  void ScheduleNotices();
+  void ShowNotices();
+  // While saves of the current login are in doubt, a timer asks about them again whenever no request
+  // is under way, so that an undecided outcome is not left until the operator's next request.
+  void KeepAskingWhileInDoubt();
   void StoreDoubts();
   // Reads the doubt file of an earlier run once; doubt_mutex_ held.
   void LoadDoubtsLocked();
@@ -282,9 +304,11 @@ class DataClient {
   mutable std::mutex error_mutex_;
   std::string last_error_;
 
-  // The server of the last Connect, the text of the last accepted login (with the new password once a
-  // change of the operator's own is stored) and who it logged in.
+  // The server of the last Connect and the host ("address:port") it linked to, the text of the last
+  // accepted login (with the new password once a change of the operator's own is stored) and who it
+  // logged in.
   std::string last_server_;
+  std::string link_host_;
   std::string login_text_;
   std::string login_;
   net::ConnectionId logged_in_link_ = 0;  // the link that login was accepted on
@@ -298,13 +322,18 @@ class DataClient {
     // The login with the new password, when the save changes the operator's own; never stored in a file.
     std::string password_login;
     long long since = 0;  // seconds since the epoch
+    bool own = false;     // left in doubt by this run, not read from the file
   };
   mutable std::mutex doubt_mutex_;
   std::vector<Doubt> doubts_;
   bool doubts_loaded_ = false;
+  // Keys this run settled: the file another desk of the folder rewrites never brings them back.
+  std::vector<std::string> settled_keys_;
   SaveDoubtView* doubt_view_ = nullptr;  // UI thread only
-  // Outcomes settled while no view was set; UI thread only.
-  std::vector<std::pair<SaveInDoubt, std::string>> unseen_;
+  // Outcomes not shown yet (no view, or a request waited); UI thread only.
+  std::deque<std::pair<SaveInDoubt, std::string>> notices_;
+  bool showing_notices_ = false;
+  QObject* settle_timer_ = nullptr;  // owned by notice_context_
   std::chrono::milliseconds lost_reply_patience_ = std::chrono::seconds(60);
   std::atomic<bool> resolving_{false};
   std::atomic<bool> stop_waiting_{false};

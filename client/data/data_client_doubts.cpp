@@ -2,12 +2,18 @@
 // again, logs in as the same operator of the same company and database, and sends the same text with
 // the same key before any other request; the host answers the stored reply or runs the save if it never
 // committed. Nothing is composed twice, so nothing has to decide whether two saves are "the same".
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <utility>
@@ -187,17 +193,34 @@ RowSet DataClient::LogInAgain() {
     reply = Request(text);
     if (ReplyCode(reply) == "200") break;
   }
-  return RowsOfReply(reply);
+  RowSet rows = RowsOfReply(reply);
+  // A link is the operator's logged in or none: a refused one is closed, so that the watch links again.
+  if (!LoggedIn() && !resolving_) Disconnect();
+  return rows;
 }
 
 void DataClient::SetSaveDoubtView(SaveDoubtView* view) {
   doubt_view_ = view;
   // Outcomes learnt before there was a view (at the login of a desk started again) are shown now.
-  if (!view || unseen_.empty() || !QCoreApplication::instance()) return;
-  QTimer::singleShot(0, notice_context_.get(), [this] {
-    if (!doubt_view_) return;
-    for (const auto& [save, reply] : std::exchange(unseen_, {})) doubt_view_->Settled(save, reply);
-  });
+  if (view && !notices_.empty()) ScheduleNotices();
+}
+
+void DataClient::ScheduleNotices() {
+  if (!QCoreApplication::instance()) return;
+  QTimer::singleShot(0, notice_context_.get(), [this] { ShowNotices(); });
+}
+
+void DataClient::ShowNotices() {
+  // A box opened inside a wait would take no click: the input blocker holds it back. The wait's end
+  // schedules the notices again. One at a time: the next waits until the last one was answered.
+  if (showing_notices_) return;
+  showing_notices_ = true;
+  while (doubt_view_ && !notices_.empty() && ui_waits_ == 0 && !resolving_) {
+    auto [save, reply] = std::move(notices_.front());
+    notices_.pop_front();
+    doubt_view_->Settled(save, reply);
+  }
+  showing_notices_ = false;
 }
 
 void DataClient::SetLostReplyPatience(std::chrono::milliseconds patience) {
@@ -237,12 +260,16 @@ void DataClient::Pause(std::chrono::milliseconds length) {
   }
 }
 
-DataClient::Relink DataClient::LinkAndLogInAgain() {
+DataClient::Relink DataClient::LinkAndLogInAgain(const std::string& host) {
   std::string server;
   {
     std::lock_guard lock(mutex_);
     server = last_server_;
   }
+  std::string address;
+  std::uint16_t port = 0;
+  // Another desk of the folder may have named another server meanwhile: the save waits for its own.
+  if (ServerOf(server, address, port) != host || port == 0) return Relink::kNoLink;
   // A host machine that drops the connect's packets holds the connect for its whole time-out: the
   // overlay's count and its 不再等待 go on meanwhile, and 不再等待 abandons the attempt.
   const bool on_ui = OnUiThread();
@@ -251,10 +278,17 @@ DataClient::Relink DataClient::LinkAndLogInAgain() {
     return stop_waiting_.load();
   };
   // The last accepted login first: a password change in doubt may never have been stored.
+  Relink outcome = Relink::kRefused;
   for (const std::string& login_text : LoginsToTry()) {
-    if (!ConnectLink(server, while_connecting)) return Relink::kNoLink;
+    if (!ConnectLink(address, port, while_connecting)) {
+      outcome = Relink::kNoLink;
+      break;
+    }
     const std::string reply = SendAndWait(login_text, true);
-    if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) return Relink::kNoLink;
+    if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) {
+      outcome = Relink::kNoLink;
+      break;
+    }
     // The same company and database; the reply must name the same operator.
     const JsonObject json = Parsed(reply);
     std::lock_guard lock(mutex_);
@@ -264,7 +298,10 @@ DataClient::Relink DataClient::LinkAndLogInAgain() {
     logged_in_link_ = link_id_;
     return Relink::kLoggedIn;
   }
-  return Relink::kRefused;
+  // A link is the operator's logged in or none: one left standing unlogged (the login refused, or 不再等待
+  // pressed before it was sent) would pass for connected while the host refuses every request on it.
+  Disconnect();
+  return outcome;
 }
 
 std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login) {
@@ -280,6 +317,11 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
       doubt.save.login = login_;
     }
     doubt.save.resend = true;
+    {
+      std::lock_guard lock(mutex_);
+      doubt.save.host = link_host_;
+    }
+    doubt.own = true;
     doubt.text = text;
     doubt.password_login = password_login;
     doubt.since = Now();
@@ -295,12 +337,17 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
   if (view) view->WaitForLostReply(true);
   // Without an overlay nobody can say "stop": the sender tries for its patience.
   const auto give_up = std::chrono::steady_clock::now() + lost_reply_patience_;
+  std::string host;
+  {
+    std::lock_guard lock(mutex_);
+    host = link_host_;
+  }
   std::string reply;
   bool settled = false;
   bool linked = IsConnected();
   while (!stop_waiting_ && (view || std::chrono::steady_clock::now() < give_up)) {
     if (!linked) {
-      const Relink relink = LinkAndLogInAgain();
+      const Relink relink = LinkAndLogInAgain(host);
       if (relink == Relink::kRefused) break;  // another operator or company: the outcome stays unknown
       if (relink == Relink::kNoLink) {
         Pause(kRetryInterval);
@@ -327,10 +374,12 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
     {
       std::lock_guard lock(doubt_mutex_);
       std::erase_if(doubts_, [&](const Doubt& doubt) { return doubt.save.key == key; });
+      settled_keys_.push_back(key);
     }
     StoreDoubts();
     return reply;
   }
+  KeepAskingWhileInDoubt();
   // The operator stopped waiting, or the sender gave up: the save stays in doubt.
   if (view) {
     SaveInDoubt save;
@@ -362,18 +411,25 @@ void DataClient::NoteLogin(const std::string& text, const std::string& reply) {
 
 void DataClient::SettleDoubts(bool now) {
   if (resolving_) return;
+  // Settled on the UI thread alone: its outcomes go to the windows, and a worker's request must not
+  // hold the wire for the saves of the whole desk.
+  if (QCoreApplication::instance() && !OnUiThread()) return;
   std::string login;
+  std::string host;
   {
     std::lock_guard lock(mutex_);
     // Sent only on a link the same operator logged in on: the host refuses requests before a login.
     if (!connected_ || logged_in_link_ != link_id_) return;
     login = login_;
+    host = link_host_;
   }
   std::vector<Doubt> mine;
   {
     std::lock_guard lock(doubt_mutex_);
+    // Only the host it went to knows what became of a save.
     for (const Doubt& doubt : doubts_)
-      if (doubt.save.login == login) mine.push_back(doubt);
+      if (doubt.save.login == login && (doubt.save.host.empty() || doubt.save.host == host))
+        mine.push_back(doubt);
   }
   if (mine.empty() || login.empty()) return;
   const auto clock = std::chrono::steady_clock::now();
@@ -390,7 +446,8 @@ void DataClient::SettleDoubts(bool now) {
     } else {
       // Only asked: a read of the key's outcome, never a run of the save.
       const std::string ask = "sign=select&sql=select REPLY from " + std::string(kSaveKeyTableName) +
-                              " where SKEY = '" + EscapeSqlText(doubt.save.key) + "' and REPLY is not null&0xfe=1";
+                              " where SKEY = '" + EscapeSqlText(doubt.save.key) +
+                              "' and REPLY is not null&0xfe=1";
       const std::string answer = SendAndWait(ask, true);
       const JsonObject json = Parsed(answer);
       if (json.GetValue("code") != "200") break;
@@ -399,6 +456,36 @@ void DataClient::SettleDoubts(bool now) {
     Settle(doubt.save.key, reply);
   }
   resolving_ = false;
+  KeepAskingWhileInDoubt();
+}
+
+void DataClient::KeepAskingWhileInDoubt() {
+  if (!OnUiThread()) return;
+  bool any;
+  {
+    std::lock_guard lock(doubt_mutex_);
+    any = !doubts_.empty();
+  }
+  if (!any) {
+    if (settle_timer_) static_cast<QTimer*>(settle_timer_)->stop();
+    return;
+  }
+  if (!settle_timer_) {
+    auto* timer = new QTimer(notice_context_.get());
+    QObject::connect(timer, &QTimer::timeout, [this] {
+      // Never from inside a request's wait: the wire is taken, and the operator's input held.
+      bool idle;
+      {
+        std::lock_guard lock(mutex_);
+        idle = in_flight_ == nullptr && !upgrading_;
+      }
+      if (idle && ui_waits_ == 0) SettleDoubts();
+    });
+    settle_timer_ = timer;
+  }
+  auto* timer = static_cast<QTimer*>(settle_timer_);
+  if (!timer->isActive())
+    timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleInterval));
 }
 
 void DataClient::Settle(const std::string& key, const std::string& reply) {
@@ -411,60 +498,154 @@ void DataClient::Settle(const std::string& key, const std::string& reply) {
       save = it->save;
       password_login = std::move(it->password_login);
       doubts_.erase(it);
+      settled_keys_.push_back(key);
       break;
     }
   }
   if (save.key.empty()) return;
   TakePasswordLogin(password_login, reply);
   StoreDoubts();
-  // Shown once the request that settled it is through: the view may reload what is stored.
+  // Shown once no request waits any more: the view may open a box, and reload what is stored.
   if (!QCoreApplication::instance()) return;
-  QTimer::singleShot(0, notice_context_.get(), [this, save, reply] {
-    if (doubt_view_) {
-      doubt_view_->Settled(save, reply);
-    } else {
-      unseen_.emplace_back(save, reply);
-    }
-  });
+  notices_.emplace_back(save, reply);
+  ScheduleNotices();
 }
+
+namespace {
+
+// The doubt file: for each doubt a head line (key, time, the login's three fields, the host) and a line
+// with the document's label. A file of an older desk has no host field.
+struct DoubtEntry {
+  SaveInDoubt save;
+  long long since = 0;
+};
+
+// The most doubts the file keeps (the newest); older ones are dropped as a doubt past the host's keys is.
+constexpr std::size_t kDoubtFileLimit = 200;
+
+std::vector<DoubtEntry> ReadDoubtFile(const std::filesystem::path& file) {
+  std::vector<DoubtEntry> entries;
+  std::ifstream in(file);
+  std::string head;
+  std::string label;
+  while (std::getline(in, head) && std::getline(in, label)) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+      const std::size_t tab = head.find('\t', at);
+      fields.push_back(head.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (fields.size() < 3 || fields[0].empty()) continue;
+    DoubtEntry entry;
+    entry.save.key = fields[0];
+    entry.since = LeadingInteger(fields[1]);
+    entry.save.login = fields[2];
+    if (fields.size() > 3) entry.save.host = fields[3];
+    entry.save.label = label;
+    if (Now() - entry.since > kDoubtLifetimeSeconds) continue;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// Whole or not at all: written beside the file and renamed over it, so a desk that reads it meanwhile
+// (or a desk killed while writing) never meets half a file.
+void WriteDoubtFile(const std::filesystem::path& file, std::vector<DoubtEntry> entries) {
+  std::error_code ignored;
+  if (entries.empty()) {
+    std::filesystem::remove(file, ignored);
+    return;
+  }
+  // Oldest first, as they were left; past the limit the oldest go.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const DoubtEntry& a, const DoubtEntry& b) { return a.since < b.since; });
+  if (entries.size() > kDoubtFileLimit)
+    entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kDoubtFileLimit));
+  std::filesystem::path part = file;
+  part += ".part" + std::to_string(::getpid());
+  {
+    std::ofstream out(part, std::ios::trunc);
+    for (const DoubtEntry& entry : entries)
+      out << Flat(entry.save.key) << '\t' << entry.since << '\t' << Flat(entry.save.login) << '\t'
+          << Flat(entry.save.host) << '\n'
+          << Flat(entry.save.label) << '\n';
+    out.flush();
+    if (!out) {
+      out.close();
+      std::filesystem::remove(part, ignored);
+      return;
+    }
+  }
+  std::filesystem::rename(part, file, ignored);
+  if (ignored) std::filesystem::remove(part, ignored);
+}
+
+// Held while a desk reads or rewrites the doubt file: the desks of one program folder share it.
+class DoubtFileLock {
+ public:
+  explicit DoubtFileLock(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~DoubtFileLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with it
+  }
+  DoubtFileLock(const DoubtFileLock&) = delete;
+  DoubtFileLock& operator=(const DoubtFileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
 
 void DataClient::StoreDoubts() {
   const std::filesystem::path file = settings_file_.parent_path() / std::string(kSaveDoubtFileName);
   std::lock_guard lock(doubt_mutex_);
   // The saves an earlier run of the desk left in doubt are kept with this run's.
   LoadDoubtsLocked();
-  if (doubts_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-    return;
+  const DoubtFileLock shared(file);
+  const std::vector<DoubtEntry> stored = ReadDoubtFile(file);
+  const auto in_file = [&](const std::string& key) {
+    return std::any_of(stored.begin(), stored.end(),
+                       [&](const DoubtEntry& entry) { return entry.save.key == key; });
+  };
+  // A doubt read from the file that another desk of the folder has settled since is gone from it.
+  std::erase_if(doubts_, [&](const Doubt& doubt) { return !doubt.own && !in_file(doubt.save.key); });
+  // Only what asking the host needs: the key, who sent it, where and the document; never the request.
+  std::vector<DoubtEntry> entries;
+  for (const Doubt& doubt : doubts_) entries.push_back({doubt.save, doubt.since});
+  // Other desks' doubts stay as they are.
+  for (const DoubtEntry& entry : stored) {
+    const bool held = std::any_of(doubts_.begin(), doubts_.end(),
+                                  [&](const Doubt& doubt) { return doubt.save.key == entry.save.key; });
+    const bool settled =
+        std::find(settled_keys_.begin(), settled_keys_.end(), entry.save.key) != settled_keys_.end();
+    if (!held && !settled) entries.push_back(entry);
   }
-  // Only what asking the host needs: the key, who sent it and the document; never the request.
-  std::ofstream out(file, std::ios::trunc);
-  for (const Doubt& doubt : doubts_)
-    out << doubt.save.key << '\t' << doubt.since << '\t' << Flat(doubt.save.login) << '\n'
-        << Flat(doubt.save.label) << '\n';
+  WriteDoubtFile(file, std::move(entries));
 }
 
 void DataClient::LoadDoubtsLocked() {
   if (doubts_loaded_) return;
   doubts_loaded_ = true;
-  std::ifstream in(settings_file_.parent_path() / std::string(kSaveDoubtFileName));
-  std::string head;
-  std::string label;
-  while (std::getline(in, head) && std::getline(in, label)) {
-    // key, time, then the login's three fields.
-    const std::size_t first = head.find('\t');
-    const std::size_t second = first == std::string::npos ? first : head.find('\t', first + 1);
-    if (second == std::string::npos) continue;
-    Doubt doubt;
-    doubt.save.key = head.substr(0, first);
-    doubt.since = LeadingInteger(head.substr(first + 1, second - first - 1));
-    doubt.save.login = head.substr(second + 1);
-    doubt.save.label = label;
-    if (Now() - doubt.since > kDoubtLifetimeSeconds) continue;
+  const std::filesystem::path file = settings_file_.parent_path() / std::string(kSaveDoubtFileName);
+  std::vector<DoubtEntry> entries;
+  {
+    const DoubtFileLock shared(file);
+    entries = ReadDoubtFile(file);
+  }
+  for (DoubtEntry& entry : entries) {
     const bool known = std::any_of(doubts_.begin(), doubts_.end(),
-                                   [&](const Doubt& held) { return held.save.key == doubt.save.key; });
-    if (!known) doubts_.push_back(std::move(doubt));
+                                   [&](const Doubt& held) { return held.save.key == entry.save.key; });
+    if (known) continue;
+    Doubt doubt;
+    doubt.save = std::move(entry.save);
+    doubt.since = entry.since;
+    doubts_.push_back(std::move(doubt));
   }
 }
 

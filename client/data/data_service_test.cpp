@@ -7,21 +7,23 @@
 #include <gtest/gtest.h>
 
 #include "client/data/query_runner.h"
-#include "common/json_object.h"
 #include "client/data/testing/company_host.h"
 #include "client/data/testing/cutting_proxy.h"
 #include "client/data/testing/stand_in_host.h"
+#include "common/json_object.h"
 #include "common/testing/temp_folder.h"
-#include "platform/net/testing/silent_listener.h"
 #include "common/testing/wait_for.h"
+#include "platform/net/testing/silent_listener.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 namespace vz {
 namespace {
@@ -115,7 +117,8 @@ TEST_F(DataServiceTest, AWriteWhoseReplyTheLinkLostIsFinishedByTheSenderAndStore
   ASSERT_NO_FATAL_FAILURE(Open(link));
   DataClient& client = *link.client;
   MysqlConnection& root = link.root;
-  ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)")) << root.error();
+  ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)"))
+      << root.error();
   const struct Case {
     const char* what;
     const char* verb;
@@ -131,14 +134,19 @@ TEST_F(DataServiceTest, AWriteWhoseReplyTheLinkLostIsFinishedByTheSenderAndStore
        },
        "200", "select count(*) from khlbsj where BZ = 'lost batch'"},
       {"insert", "sign=upd",
-       [&] { return std::to_string(LeadingInteger(client.ExecuteUpdate("insert into kfsj (BH, MC) values ('U1', '断线仓')")) > 0); },
+       [&] {
+         return std::to_string(
+             LeadingInteger(client.ExecuteUpdate("insert into kfsj (BH, MC) values ('U1', '断线仓')")) > 0);
+       },
        "1", "select count(*) from kfsj where MC = '断线仓'"},
       {"upload", "sign=upload",
        [&] {
          client.UploadFile("first picture", "a.jpg", "88001", "1");
          return client.GetLastError();
        },
-       "", "select concat(count(*), '|', (select TPSL from wxsj where ID = 88001)) from pic where DJID = '88001'"},
+       "",
+       "select concat(count(*), '|', (select TPSL from wxsj where ID = 88001)) from pic where DJID = "
+       "'88001'"},
   };
   int cuts = 0;
   for (const Case& c : cases) {
@@ -167,7 +175,9 @@ struct RecordingDoubtView : SaveDoubtView {
     if (waiting) client.StopWaitingForLostReply();
   }
   void LeftInDoubt(const SaveInDoubt& doubt) override { left.push_back(doubt); }
-  void Settled(const SaveInDoubt& doubt, const std::string& reply) override { settled.emplace_back(doubt, reply); }
+  void Settled(const SaveInDoubt& doubt, const std::string& reply) override {
+    settled.emplace_back(doubt, reply);
+  }
   DataClient& client;
   std::vector<SaveInDoubt> left;
   std::vector<std::pair<SaveInDoubt, std::string>> settled;
@@ -205,32 +215,33 @@ TEST_F(DataServiceTest, ASaveLeftInDoubtIsSentAgainAtTheNextLoginAndItsOutcomeSh
 // answered. The overlay's clock and its 不再等待 go on while the connect waits (the operator is never
 // left with a window that takes no click), and 不再等待 ends the attempt: the save stays in doubt.
 TEST_F(DataServiceTest, StoppingTheWaitWhileTheSendersConnectIsNeverAnsweredEndsIt) {
-  testing_support::SilentListener silent;
-  ASSERT_TRUE(silent.ready());
-  CuttingProxy proxy(host_->port());
-  ASSERT_NE(proxy.port(), 0);
+  auto proxy = std::make_unique<CuttingProxy>(host_->port());
+  ASSERT_NE(proxy->port(), 0);
+  const std::uint16_t port = proxy->port();
   const testing_support::TempFolder folder("silent_relink");
   const std::filesystem::path settings = folder.path() / "sys_gsgl.ini";
   std::ofstream(settings) << "[odbc]\nserver=127.0.0.1\n";
-  DataClient client(settings, proxy.port());
+  DataClient client(settings, port);
   ASSERT_TRUE(client.Connect(""));
   DataService service(client);
   ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
-  // From now on a link goes to the machine that never answers.
-  std::ofstream(settings) << "[odbc]\nserver=127.0.0.1\nport=" << silent.port() << "\n";
 
   struct StoppingView : SaveDoubtView {
-    StoppingView(DataClient& client, testing_support::SilentListener& silent) : client(client), silent(silent) {
+    StoppingView(DataClient& client, std::unique_ptr<CuttingProxy>& proxy, std::uint16_t port)
+        : client(client), proxy(proxy), port(port) {
       client.SetSaveDoubtView(this);
     }
     ~StoppingView() override { client.SetSaveDoubtView(nullptr); }
     std::string DocumentLabel() override { return "测试单据"; }
-    // The operator's click, once the overlay has been up a moment: it must come while the connect waits.
+    // The host's machine drops off the network as the wait begins: its address takes connects no more.
+    // The operator's click, once the overlay has been up a moment, must come while the connect waits.
     void WaitForLostReply(bool waiting) override {
       if (!waiting) return;
+      proxy.reset();
+      silent = std::make_unique<testing_support::SilentListener>(port);
       clock.callOnTimeout([this] {
         // Only ever between connects, the click is made anyway after a while.
-        if (!silent.ConnectWaiting() && ++ticks_between < 40) return;
+        if (!silent->ConnectWaiting() && ++ticks_between < 40) return;
         stopped_while_connecting = ticks_between < 40;
         clock.stop();
         client.StopWaitingForLostReply();
@@ -240,20 +251,25 @@ TEST_F(DataServiceTest, StoppingTheWaitWhileTheSendersConnectIsNeverAnsweredEnds
     void LeftInDoubt(const SaveInDoubt& doubt) override { left.push_back(doubt); }
     void Settled(const SaveInDoubt&, const std::string&) override {}
     DataClient& client;
-    testing_support::SilentListener& silent;
+    std::unique_ptr<CuttingProxy>& proxy;
+    const std::uint16_t port;
+    std::unique_ptr<testing_support::SilentListener> silent;
     QTimer clock;
     bool stopped_while_connecting = false;
     int ticks_between = 0;
     std::vector<SaveInDoubt> left;
-  } view(client, silent);
+  } view(client, proxy, port);
 
-  proxy.CutReplyTo("sign=begin");
+  proxy->CutReplyTo("sign=begin");
   EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('s','silent relink')"}),
             "连接中断，保存结果未知");
+  ASSERT_TRUE(view.silent && view.silent->ready());
+  ASSERT_EQ(view.silent->port(), port) << "the relay's port could not be taken again";
   EXPECT_TRUE(view.stopped_while_connecting) << "no event ran while the connect waited";
-  EXPECT_FALSE(silent.ConnectWaiting()) << "the abandoned connect goes on";
+  EXPECT_FALSE(view.silent->ConnectWaiting()) << "the abandoned connect goes on";
   ASSERT_EQ(view.left.size(), 1u);
   EXPECT_EQ(client.SavesInDoubt().size(), 1u);
+  EXPECT_FALSE(client.IsConnected()) << "a link nobody logged in on was left standing";
 }
 
 // A desk killed while a save is in doubt: the next desk of the folder, logged in as the same operator,
@@ -268,7 +284,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
   } cases[] = {{"asked stored", true}, {"asked never stored", false}};
   const auto desk_logged_in = [&] {
     auto desk = host_->LinkThrough(link.proxy.port());
-    EXPECT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    EXPECT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
     return desk;
   };
   for (const Case& c : cases) {
@@ -278,7 +295,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
       auto desk = desk_logged_in();
       RecordingDoubtView view(*desk);
       link.proxy.CutReplyTo("sign=begin");
-      EXPECT_EQ(DataService(*desk).ExecuteBatch({"insert into khlbsj (MC,BZ) values ('e','" + std::string(c.remark) + "')"}),
+      EXPECT_EQ(DataService(*desk).ExecuteBatch(
+                    {"insert into khlbsj (MC,BZ) values ('e','" + std::string(c.remark) + "')"}),
                 "连接中断，保存结果未知");
       ASSERT_EQ(view.left.size(), 1u);
       key = view.left[0].key;
@@ -289,7 +307,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     }
     auto desk = host_->LinkThrough(link.proxy.port());
     RecordingDoubtView view(*desk);
-    ASSERT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    ASSERT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
     ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
                                          [] { QCoreApplication::processEvents(); }));
     ASSERT_EQ(view.settled.size(), 1u);
@@ -298,10 +317,216 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     EXPECT_EQ(doubt.label, "测试单据");
     EXPECT_FALSE(doubt.resend);
     EXPECT_EQ(reply.empty(), !c.committed) << reply;
-    EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = '" + std::string(c.remark) + "'"),
+    EXPECT_EQ(testing_support::Value(
+                  link.root, "select count(*) from khlbsj where BZ = '" + std::string(c.remark) + "'"),
               c.committed ? "1" : "0");
     EXPECT_TRUE(desk->SavesInDoubt().empty());
   }
+}
+
+// What the desk's notice of a settled save does: it reads what is stored (as the window that takes the
+// outcome reloads), and records whether a request was waiting for its reply when it was told (a box
+// opened then could take no click).
+struct NoticeView : SaveDoubtView {
+  explicit NoticeView(DataClient& client) : client(client) {}
+  ~NoticeView() override { client.SetSaveDoubtView(nullptr); }
+  std::string DocumentLabel() override { return "通知单据"; }
+  void WaitForLostReply(bool waiting) override {
+    if (waiting) client.StopWaitingForLostReply();
+  }
+  void LeftInDoubt(const SaveInDoubt&) override {}
+  void Settled(const SaveInDoubt& doubt, const std::string&) override {
+    told.push_back({doubt.key, client.WaitingForReply() || client.FinishingSave(), showing});
+    ++showing;
+    read_while_shown = client.Select("select count(*) as n from khlbsj").GetCount() == 1;
+    --showing;
+  }
+  struct Told {
+    std::string key;
+    bool inside_wait;
+    int beside_another;  // notices shown at the time
+  };
+  DataClient& client;
+  std::vector<Told> told;
+  int showing = 0;
+  bool read_while_shown = false;
+};
+
+std::filesystem::path DoubtFile(const CompanyHost& host) {
+  return std::filesystem::temp_directory_path() / host.database() / "savedoubt.txt";
+}
+
+std::string DoubtFileText(const CompanyHost& host) {
+  std::ifstream in(DoubtFile(host));
+  return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+// Leaves saves in doubt, each by a desk killed while it waited: stored by the host, its reply cut, the
+// operator stopped waiting. The next desk's login would ask about the one before: the entries are put
+// back into the file at the end, so that all of them are in doubt together. Their keys, in order.
+std::vector<std::string> LeaveDoubtsOfKilledDesks(const CompanyHost& host, CuttingProxy& proxy, int count,
+                                                  const std::string& remark) {
+  std::vector<std::string> keys;
+  std::string entries;
+  for (int i = 0; i < count; ++i) {
+    {
+      auto desk = host.LinkThrough(proxy.port());
+      EXPECT_FALSE(
+          DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host.database()).Get("ID").empty());
+      RecordingDoubtView view(*desk);
+      proxy.CutReplyTo("sign=begin");
+      EXPECT_EQ(DataService(*desk).ExecuteBatch({"insert into khlbsj (MC,BZ) values ('k','" + remark + "')"}),
+                "连接中断，保存结果未知");
+      if (view.left.size() != 1u) {
+        ADD_FAILURE() << "no save left in doubt";
+        return keys;
+      }
+      keys.push_back(view.left[0].key);
+    }
+    std::istringstream file(DoubtFileText(host));
+    std::string head;
+    std::string label;
+    while (std::getline(file, head) && std::getline(file, label))
+      if (head.starts_with(keys.back() + "\t")) entries += head + "\n" + label + "\n";
+  }
+  std::ofstream(DoubtFile(host), std::ios::app) << entries;
+  return keys;
+}
+
+// The outcomes of saves in doubt are told only once no request waits: not inside the read that follows
+// the view being set (the main window made at the login of a desk started again reads its tool bar at
+// once), and not inside the asking of the next doubt of the same pass or the reload of the one before.
+TEST_F(DataServiceTest, SettledSavesAreToldOnlyWhileNoRequestWaitsAndOneAtATime) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  for (const bool view_before_login : {false, true}) {
+    SCOPED_TRACE(view_before_login ? "view set before the login" : "view set after the login, then a read");
+    const std::vector<std::string> keys =
+        LeaveDoubtsOfKilledDesks(*host_, link.proxy, 2, view_before_login ? "two told a" : "two told b");
+    ASSERT_EQ(keys.size(), 2u);
+    auto desk = host_->LinkThrough(link.proxy.port());
+    NoticeView view(*desk);
+    if (view_before_login) desk->SetSaveDoubtView(&view);
+    ASSERT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    if (!view_before_login) {
+      desk->SetSaveDoubtView(&view);
+      EXPECT_EQ(desk->Select("select count(*) as n from ygsj").GetCount(), 1);
+    }
+    ASSERT_TRUE(testing_support::WaitFor([&] { return view.told.size() >= 2; }, std::chrono::seconds(10),
+                                         [] { QCoreApplication::processEvents(); }));
+    ASSERT_EQ(view.told.size(), 2u);
+    std::vector<std::string> told_keys = {view.told[0].key, view.told[1].key};
+    std::vector<std::string> left_keys = keys;
+    std::sort(told_keys.begin(), told_keys.end());
+    std::sort(left_keys.begin(), left_keys.end());
+    EXPECT_EQ(told_keys, left_keys);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_FALSE(view.told[i].inside_wait) << "told inside a request's wait: " << i;
+      EXPECT_EQ(view.told[i].beside_another, 0) << "told while another notice was shown: " << i;
+    }
+    EXPECT_TRUE(view.read_while_shown);
+    EXPECT_TRUE(desk->SavesInDoubt().empty());
+  }
+}
+
+// A doubt names the host it went to: a desk of the folder logged in as the same operator of the same
+// database on another host (here another address of the same host) never asks it there, and the file
+// keeps it; its own host settles it. A doubt a desk wrote before doubts named their host is still read,
+// and asked of the host the operator logs in to.
+TEST_F(DataServiceTest, ADoubtIsAskedOnlyOfTheHostItWentToAndOldEntriesStillSettle) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  CuttingProxy elsewhere(host_->port());
+  ASSERT_NE(elsewhere.port(), 0);
+  const std::vector<std::string> keys = LeaveDoubtsOfKilledDesks(*host_, link.proxy, 2, "own host");
+  ASSERT_EQ(keys.size(), 2u);
+  const std::string file = DoubtFileText(*host_);
+  const std::string own_host = "127.0.0.1:" + std::to_string(link.proxy.port());
+  ASSERT_NE(file.find(keys[0] + "\t"), std::string::npos) << file;
+  EXPECT_NE(file.find(own_host), std::string::npos) << file;
+
+  {
+    auto desk = host_->LinkThrough(elsewhere.port());
+    NoticeView view(*desk);
+    desk->SetSaveDoubtView(&view);
+    ASSERT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    EXPECT_EQ(desk->Select("select count(*) as n from ygsj").GetCount(), 1);
+    EXPECT_EQ(desk->SavesInDoubt().size(), 2u);
+    EXPECT_TRUE(view.told.empty()) << "asked of another host";
+  }
+  EXPECT_NE(DoubtFileText(*host_).find(keys[0]), std::string::npos) << "the file lost the doubt";
+
+  // The second doubt as a desk of before wrote it: key, time and login, no host.
+  {
+    std::string text = DoubtFileText(*host_);
+    const std::size_t at = text.find(keys[1] + "\t");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t host_field = text.find("\t" + own_host, at);
+    ASSERT_NE(host_field, std::string::npos);
+    text.erase(host_field, own_host.size() + 1);
+    std::ofstream(DoubtFile(*host_)) << text;
+  }
+  {
+    auto desk = host_->LinkThrough(elsewhere.port());
+    NoticeView view(*desk);
+    desk->SetSaveDoubtView(&view);
+    ASSERT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !view.told.empty(); }, std::chrono::seconds(10),
+                                         [] { QCoreApplication::processEvents(); }));
+    ASSERT_EQ(view.told.size(), 1u);
+    EXPECT_EQ(view.told[0].key, keys[1]);
+  }
+  {
+    auto desk = host_->LinkThrough(link.proxy.port());
+    NoticeView view(*desk);
+    desk->SetSaveDoubtView(&view);
+    ASSERT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !view.told.empty(); }, std::chrono::seconds(10),
+                                         [] { QCoreApplication::processEvents(); }));
+    ASSERT_EQ(view.told.size(), 1u);
+    EXPECT_EQ(view.told[0].key, keys[0]);
+    EXPECT_TRUE(desk->SavesInDoubt().empty());
+  }
+  EXPECT_EQ(DoubtFileText(*host_).find(keys[0]), std::string::npos);
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'own host'"), "2");
+}
+
+// Two desks of one program folder, each with a save in doubt on a host of its own: the one that settles
+// its save rewrites the shared file without the other's doubt going with it.
+TEST_F(DataServiceTest, DesksOfOneFolderKeepEachOthersDoubtsInTheFile) {
+  CutLink first(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(first));
+  CutLink second(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(second));
+  RecordingDoubtView first_view(*first.client);
+  RecordingDoubtView second_view(*second.client);
+  first.proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(first.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('f','folder first')"}),
+            "连接中断，保存结果未知");
+  second.proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(second.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('f','folder second')"}),
+            "连接中断，保存结果未知");
+  ASSERT_EQ(first_view.left.size(), 1u);
+  ASSERT_EQ(second_view.left.size(), 1u);
+  const std::string first_key = first_view.left[0].key;
+  const std::string second_key = second_view.left[0].key;
+  ASSERT_NE(DoubtFileText(*host_).find(first_key), std::string::npos);
+  ASSERT_NE(DoubtFileText(*host_).find(second_key), std::string::npos);
+
+  ASSERT_NO_FATAL_FAILURE(LogIn(first));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !first_view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }));
+  EXPECT_EQ(DoubtFileText(*host_).find(first_key), std::string::npos);
+  EXPECT_NE(DoubtFileText(*host_).find(second_key), std::string::npos) << "the other desk's doubt was lost";
+
+  ASSERT_NO_FATAL_FAILURE(LogIn(second));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !second_view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }));
+  EXPECT_EQ(DoubtFileText(*host_).find(second_key), std::string::npos);
 }
 
 // The operator changes his own password, the reply is lost after the host stored it and he stops
@@ -672,7 +897,9 @@ TEST_F(DataServiceTest, BlobsRoundTripThroughTheHost) {
     const char* table;
     const char* column;
     const char* where;
-  } refused[] = {{"dylb", "BZ", "ID=0"}, {"dylb where 1=1 or", "BZ", "ID=0"}, {"dylb", "BZ", ""},
+  } refused[] = {{"dylb", "BZ", "ID=0"},
+                 {"dylb where 1=1 or", "BZ", "ID=0"},
+                 {"dylb", "BZ", ""},
                  {"dylb", "BZ=0x00,MC", "ID=0"}};
   SetUnheldWriteHook({});
   for (const Refused& r : refused) {

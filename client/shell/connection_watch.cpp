@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "client/data/data_client.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
 #include "common/text.h"
@@ -52,7 +53,12 @@ bool ConnectionWatch::CheckIdle() {
 }
 
 void ConnectionWatch::CheckLink() {
-  if (session_.server_connected()) {
+  DataClient& client = session_.data_client();
+  // The sender is linking again itself to finish a save; a link of the watch's would end its link.
+  if (client.FinishingSave()) return;
+  // A link on which the operator is not logged in (his login refused, or never sent) is as good as none:
+  // the host refuses every request on it.
+  if (client.LoggedIn()) {
     view_.ShowLinkPicture(true);
     return;
   }
@@ -72,7 +78,7 @@ void ConnectionWatch::Reconnect() {
   // The connected flag stands before the wait, so that the checks run meanwhile start no second attempt.
   LoginController(session_).Connect();
   WaitProcessingEvents(kSettleAfterConnectMs);
-  if (session_.server_connected()) LogInAgain();
+  if (session_.server_connected() && !session_.data_client().FinishingSave()) LogInAgain();
   reconnecting_ = false;
 }
 
@@ -83,13 +89,19 @@ void ConnectionWatch::LogInAgain() {
   const Row staff = service.LogInAgain();
   // A refused login keeps the operator's row, so that the desk still knows who works at it; only the
   // same operator takes the desk back (his code may name another staff row by now).
-  if (const std::string error = service.GetLastError(); !error.empty()) {
-    view_.ShowMessage(error);
-  } else if (staff.GetID() <= 0 || staff.Get("ID") != session_.staff_id) {
-    view_.ShowMessage(std::string(kWrongOperatorText));
-  } else {
+  // A refused login closes its link and is tried again after the next countdown; the same refusal is
+  // said once, not at every attempt.
+  std::string refusal = service.GetLastError();
+  if (refusal.empty() && (staff.GetID() <= 0 || staff.Get("ID") != session_.staff_id)) {
+    refusal = std::string(kWrongOperatorText);
+    session_.data_client().Disconnect();
+  }
+  if (refusal.empty()) {
     session_.current_staff = staff;
     view_.ShowLinkText(std::string(kReloginSucceededText));
+    last_refusal_.clear();
+  } else if (refusal != std::exchange(last_refusal_, refusal)) {
+    view_.ShowMessage(refusal);
   }
 }
 

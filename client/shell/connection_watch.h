@@ -1,8 +1,9 @@
 // ConnectionWatch guards the operator's place and the link while the main window is open. Driven by
 // the main window's 100 ms status clock, it checks on every 11th tick whether the program has been
 // left alone for the idle minutes (then it locks the desk behind the lock window), and whether the link
-// to the host stands; a dropped link is counted down from 30 checks in the status bar, then connected
-// again and the same operator logged in again without asking.
+// to the host stands with the operator logged in on it; a dropped link (or one the operator's login was
+// refused on) is counted down from 30 checks in the status bar, then connected again and the same
+// operator logged in again without asking.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,8 @@ class ConnectionWatch {
   int calls_ = 0;
   int countdown_ = 0;
   bool reconnecting_ = false;
+  // The refusal of the last silent login, until one is accepted.
+  std::string last_refusal_;
 };
 
 }  // namespace vz

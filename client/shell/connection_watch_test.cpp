@@ -4,6 +4,7 @@
 // started again for real.
 #include "client/shell/connection_watch.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "client/shell/main_window.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "common/ini_file.h"
 #include "common/testing/wait_for.h"
 #include "platform/ui/bars.h"
@@ -283,7 +285,49 @@ TEST_F(ConnectionWatchTest, TheSilentLoginLogsTheSameOperatorInWhateverTheSettin
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorAndSaysSo) {
+// The host freezes as a save reaches it; the sender links again to finish it, and the operator presses
+// 不再等待 while its login waits for the frozen host's answer. The link it had made is not left standing
+// unlogged: once the host runs again the watch links, logs the operator in, the save settles, and its
+// notice is shown.
+TEST_F(ConnectionWatchTest, StoppingTheWaitWhileTheSenderLinksAgainLeavesTheWatchToLogIn) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  MainWindow* window = Open();
+  Checks(window, 1);
+  ASSERT_TRUE(window->LinkPictureUp());
+  DataClient& client = session_->data_client();
+  struct Woken {
+    ~Woken() { (void)host_->Resume(); }
+  } woken;
+  proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
+  {
+    testing_support::StopWaitingWhenShown stop(window->DoubtOverlay(), client);
+    EXPECT_EQ(client.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('w','watch logs in')"}),
+              "连接中断，保存结果未知");
+  }
+  ASSERT_TRUE(host_->Resume());
+  ASSERT_EQ(client.SavesInDoubt().size(), 1u);
+  // Whatever the frozen link's upgrade does once the host runs again, it is no link of the operator's.
+  QElapsedTimer settling;
+  settling.start();
+  while (settling.elapsed() < 500) QCoreApplication::processEvents();
+  EXPECT_FALSE(client.LoggedIn());
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  for (int check = 0; check < 32 && !client.LoggedIn(); ++check) Checks(window, 1);
+  EXPECT_TRUE(client.LoggedIn()) << "the watch never logged the operator in again";
+  EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
+  ASSERT_TRUE(testing_support::WaitFor([this] { return dialogs.Pending() == 0; }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "no notice of the settled save";
+  EXPECT_TRUE(client.SavesInDoubt().empty());
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  EXPECT_EQ(testing_support::Value(db, "select count(*) from khlbsj where BZ = 'watch logs in'"), "1");
+}
+
+TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorSaysSoOnceAndIsTriedAgain) {
   const struct {
     const char* what;
     const char* code;
@@ -292,11 +336,14 @@ TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorAndSaysSo) {
     const char* meanwhile;
     const char* sys_ini_code;
     const char* message;
+    // What takes him back ({id}: his staff row's ID).
+    const char* undo;
   } cases[] = {
       {"the password changed", "066", "Night6", "update ygsj set MM = 'Day6' where BH = '066'", "066",
-       "您输入的工号或密码错误！"},
+       "您输入的工号或密码错误！", "update ygsj set MM = 'Night6' where BH = '066' and ID = {id}"},
       {"the operator's code now logs in another staff row", "068", "Eve8",
-       "update ygsj set ID = 9068 where BH = '068'", "068", "您输入的操作员号或密码错误！"},
+       "update ygsj set ID = 9068 where BH = '068'", "068", "您输入的操作员号或密码错误！",
+       "update ygsj set ID = {id} where BH = '068'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,9 +381,25 @@ TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorAndSaysSo) {
     EXPECT_NE(Panel3(window), QStringLiteral("登录成功！"));
     EXPECT_EQ(session_->current_staff.Get("ID"), operator_id) << "the operator's row stays";
     EXPECT_EQ(session_->current_staff.Get("MC"), "夜班");
-    // The link stands, so the watch tries no further login.
-    Checks(window, 31);
-    EXPECT_TRUE(window->LinkPictureUp());
+    // A link the operator is not logged in on is closed: the watch counts down and tries again; the
+    // same refusal is not said again.
+    EXPECT_FALSE(session_->data_client().IsConnected());
+    Checks(window, 30);
+    EXPECT_FALSE(window->LinkPictureUp());
+    EXPECT_FALSE(session_->data_client().LoggedIn());
+    EXPECT_EQ(dialogs.Pending(), 0);
+    // Once the host takes him again, the next attempt logs him in.
+    {
+      MysqlConnection db;
+      ASSERT_TRUE(host_->Connect(db));
+      std::string undo = c.undo;
+      undo.replace(undo.find("{id}"), 4, operator_id);
+      ASSERT_TRUE(db.Execute(undo));
+    }
+    Checks(window, 30);
+    EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
+    EXPECT_TRUE(session_->data_client().LoggedIn());
+    EXPECT_EQ(session_->current_staff.Get("ID"), operator_id);
     EXPECT_EQ(dialogs.Pending(), 0);
     window->Destroy();
   }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "client/data/data_client.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
@@ -68,6 +69,14 @@ void OpenWorkOrder(const std::string& kind_id, const std::string& document_id, i
   g_work_order_editor = OpenEntry(entry);
 }
 
+// A document kind that could not be read because the link is down is not a missing or closed kind: the
+// operator is told the host is not connected. True when that was said.
+bool SaidNotConnected() {
+  if (!HasSession() || Session().data_client().LoggedIn()) return false;
+  ShowMessageBox(QString::fromUtf8(kNotConnectedText.data(), qsizetype(kNotConnectedText.size())));
+  return true;
+}
+
 }  // namespace
 
 ui::Window* OpenWorkOrderEditor() {
@@ -76,11 +85,13 @@ ui::Window* OpenWorkOrderEditor() {
 
 void OpenDocumentByKind(const std::string& kind_id, const std::string& document_id, int install) {
   if (!(Number(kind_id) > 1e-7)) {
+    if (SaidNotConnected()) return;
     ShowMessageBox(QStringLiteral("查不到此类单据！"), 0, QStringLiteral("错误2"));
     return;
   }
   const Row kind = GetTableGateway().GetDocumentKindById(std::to_string((long long)Number(kind_id)));
   if (kind.Get("XS") != "真") {
+    if (SaidNotConnected()) return;
     ShowMessageBox(QStringLiteral(
         "此单据已被关闭，不能打开！\r\n\r\n  可在系统管理-系统设置里单据设置选项卡启用此单据。"));
     return;

@@ -63,6 +63,20 @@ TEST_F(DocumentRouterTest, UnknownClosedAndForeignKindsAreRefused) {
   EXPECT_EQ(GetTabBar().TabCount(), 0);
 }
 
+// With the link down no kind can be read: the operator is told the host is not connected, not that the
+// kind is missing or closed.
+TEST_F(DocumentRouterTest, WithTheLinkDownAKindIsNeitherMissingNorClosedButTheHostNotConnected) {
+  session_->data_client().Disconnect();
+  for (const char* kind : {"", "903", "905"}) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("服务器未连接！"));
+    OpenDocumentByKind(kind, "", 0);
+    ASSERT_FALSE(dialogs.ShownBoxes().empty());
+    EXPECT_EQ(dialogs.ShownBoxes().back().text, QStringLiteral("服务器未连接！")) << kind;
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(GetTabBar().TabCount(), 0);
+}
+
 TEST_F(DocumentRouterTest, EachKeyOpensItsEditorWithTheDocumentAndKind) {
   const struct {
     const char* kind;

@@ -1,6 +1,6 @@
 // A window's button whose handler saves through DataClient, double-clicked: the second click arrives
 // while the first save waits for its reply and must not start a second save inside it. Keys typed
-// while a key's own lookup waits are not lost.
+// while a key's own lookup waits are not lost, and never land in another window.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -183,34 +183,30 @@ TEST_F(KeysDuringWaitTest, AKeyHeldDownDuringAWaitRepeatsIntoOnePress) {
   EXPECT_EQ(window_->second_->text(), QStringLiteral("3"));
 }
 
-TEST_F(KeysDuringWaitTest, KeysBehindOneThatOpensAModalBoxGoToTheBox) {
-  // Enter in the first box opens a box of its own that takes a text.
+TEST_F(KeysDuringWaitTest, KeysTypedForTheWindowAreNotReplayedIntoABoxThatOneOfThemOpens) {
+  // Enter in the first box opens a box of its own that takes a text; Return there would accept it.
   QString typed_into_box;
+  bool box_opened = false;
   ui::OnEvent(window_->first_, QEvent::KeyPress, [&](QEvent* event) {
     if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return) return false;
+    box_opened = true;
     QDialog box(window_);
     auto* edit = new QLineEdit(&box);
     edit->setFocus();
-    QTimer poll;
-    QElapsedTimer open;
-    open.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (edit->text().size() >= 2) box.accept();
-      if (open.elapsed() > 3000) box.reject();  // the keys never came: the test fails below
-    });
-    poll.start(20);
+    QTimer::singleShot(800ms, &box, &QDialog::reject);
     box.exec();
     typed_into_box = edit->text();
     return true;
   });
-  // While "1" waits: Enter, then "ab" meant for the box that Enter opens.
-  QTimer::singleShot(20ms, [] { TypeToFocus(QStringLiteral("\nab")); });
+  // While "1" waits: Enter, then "ab" and "c" typed on in the window where Enter was pressed.
+  QTimer::singleShot(20ms, [] { TypeToFocus(QStringLiteral("\nab\tc")); });
   TypeToFocus(QStringLiteral("1"));
-  for (int i = 0; i < 200 && typed_into_box.isEmpty(); ++i) {
+  for (int i = 0; i < 200 && !(box_opened && window_->isActiveWindow()); ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 
-  EXPECT_EQ(typed_into_box, QStringLiteral("ab"));
+  ASSERT_TRUE(box_opened);
+  EXPECT_EQ(typed_into_box, QString()) << "keys meant for the window were typed into the box";
   EXPECT_EQ(window_->first_->text(), QStringLiteral("1"));
 }
 

@@ -321,6 +321,9 @@ void LoginWindow::OnLogin() {
   const QString caption = login_button_->text();
   login_button_->setText(QStringLiteral("登录中..."));
   login_button_->setEnabled(false);
+  // A link that ended since the window connected (the host stopped meanwhile) is made again first, and
+  // the status says how that went rather than the success of the first connect.
+  if (!session_.server_connected()) ConnectAndShowStatus();
   const std::string code = login_panel_.GetFieldValue(kLoginFieldCode);
   const std::string password = login_panel_.GetFieldData(kLoginFieldPassword);
   const LoginController::Outcome outcome = controller_.LogIn(code, password);

@@ -20,6 +20,7 @@
 #include "client/shell/notice_window.h"
 #include "client/shell/startup_window.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/testing/wait_for.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/hypertext.h"
@@ -190,6 +191,25 @@ TEST_F(LoginWindowTest, WithTheHostDownTheConnectionPanelShowsAndALoginIsRefused
   dialogs.Message(ui::kAnswerOk, QStringLiteral("服务器未连接！"));
   ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮登录")));
   EXPECT_FALSE(folder_.Exists("sys.ini"));
+}
+
+// The host stops after the window connected: 登录 links again, and says the connect failed while the
+// host is down rather than keeping the first connect's success; once the host runs again 登录 goes in.
+TEST_F(LoginWindowTest, ALoginLinksAgainWhenTheLinkEndedSinceTheWindowConnected) {
+  Open();
+  host_->Stop();
+  ASSERT_TRUE(testing_support::WaitFor([this] { return !session_->server_connected(); },
+                                       std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("服务器未连接！"));
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮登录")));
+  EXPECT_TRUE(Status().contains(QStringLiteral("连接系统服务器失败！"))) << Status().toStdString();
+  EXPECT_EQ(CurrentMainWindow(), nullptr);
+
+  ASSERT_TRUE(host_->StartAgain());
+  window_->SwitchPanels(1);
+  LogIn(QStringLiteral("946"));
+  EXPECT_NE(CurrentMainWindow(), nullptr) << "the login never linked again";
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(LoginWindowTest, WithoutAServerAddressTheDeskStaysDisconnectedAndSaysSo) {

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "client/data/data_client.h"
 #include "client/documents/customer_fields.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
@@ -740,9 +742,15 @@ std::string GoodsDocumentWindow::SaveDocument() {
 
 bool GoodsDocumentWindow::TakeSettledSave(const std::string& reply) {
   const std::string id = SettledDocumentId(reply, document_id_);
+  const bool audit = std::exchange(audit_when_settled_, false);
   if (id.empty()) return false;
   document_id_ = id;
   LoadDocument();
+  if (audit && audit_state_ != kGoodsAuditedState) {
+    const std::string refused = AuditStored();
+    LoadDocument();
+    if (!refused.empty()) ShowMessageBox(Q(refused));
+  }
   return true;
 }
 
@@ -790,17 +798,25 @@ std::string GoodsDocumentWindow::SaveAndAudit() {
     return std::string(kGoodsNoAccountText);
   }
   const bool was_audited = audit_state_ == kGoodsAuditedState;
-  if (std::string saved = SaveDocument(); !saved.empty() || was_audited) return saved;
+  if (std::string saved = SaveDocument(); !saved.empty() || was_audited) {
+    // Left in doubt: the audit follows once the save settles as stored, as it would have followed now.
+    audit_when_settled_ = !was_audited && saved.find(kResultUnknownText) != std::string::npos;
+    return saved;
+  }
+  std::string refused = AuditStored();
+  // Saved but not audited: the window shows the document as stored before the refusal is told.
+  if (!refused.empty()) LoadDocument();
+  return refused;
+}
+
+std::string GoodsDocumentWindow::AuditStored() {
   GoodsAuditInput audit;
   audit.document_id = document_id_;
   audit.head = head_row_;
   audit.account = AccountId();
   audit.options = options_;
   audit.lines = stored_lines_;
-  std::string refused = controller_->Audit(audit, FormatDateText(LocalNow(), 3));
-  // Saved but not audited: the window shows the document as stored before the refusal is told.
-  if (!refused.empty()) LoadDocument();
-  return refused;
+  return controller_->Audit(audit, FormatDateText(LocalNow(), 3));
 }
 
 void GoodsDocumentWindow::AfterSave(const std::string& result, bool audited) {

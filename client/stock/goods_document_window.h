@@ -69,6 +69,8 @@ class GoodsDocumentWindow : public ui::Window, public SettledSaveWindow {
   // "" on success, "取消" when the operator declined, else the message.
   std::string SaveDocument();
   std::string SaveAndAudit();
+  // Audits the stored document as shown (after its save); the refusal, or "".
+  std::string AuditStored();
   void SaveAndNew();
   // "save" (with the kind's auto-audit and the save habits) or "sh".
   void SaveOrAudit(bool audit);
@@ -161,6 +163,8 @@ class GoodsDocumentWindow : public ui::Window, public SettledSaveWindow {
   // The document's stored wxmx rows as loaded or last saved: what a save of the lines holds.
   RowSet held_lines_;
   std::string audit_state_;
+  // The save left in doubt was to be audited after it (an audit, or a kind audited on saving).
+  bool audit_when_settled_ = false;
   ButtonStrip toolbar_;
 
   ui::Canvas* nav_canvas_;

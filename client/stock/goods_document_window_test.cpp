@@ -6,9 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
 #include <string>
@@ -27,20 +27,20 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/save_doubt_overlay.h"
-#include "client/shell/testing/stop_waiting.h"
-#include "platform/net/testing/silent_listener.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/shell/testing/host_clock.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
-#include "common/testing/wait_for.h"
 #include "common/testing/refused_numbers.h"
+#include "common/testing/wait_for.h"
 #include "common/text.h"
+#include "platform/net/testing/silent_listener.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -424,7 +424,8 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   const testing_support::SilentListener unreachable;
   folder_.NameHost(unreachable.port());
   proxy.CutReplyTo("sign=begin");
-  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
+  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay,
+                                                               session_->data_client());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
   Press(*window, "save");
   stopper.reset();
@@ -437,11 +438,13 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   folder_.NameHost(proxy.port());
   LogInAsAdministrator();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(testing_support::WaitFor([&] { return !window->DocumentId().empty() && dialogs.Pending() == 0; },
-                                       std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
+  ASSERT_TRUE(
+      testing_support::WaitFor([&] { return !window->DocumentId().empty() && dialogs.Pending() == 0; },
+                               std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
       << "the stored document was never shown";
   const std::string id = window->DocumentId();
-  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")), LeadingInteger(documents) + 1);
+  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
+            LeadingInteger(documents) + 1);
   EXPECT_EQ(Text(*window, "单号编辑框"), Value("select BH from wxsj where ID=" + id, "BH"));
   EXPECT_EQ(Stock(7001, 603), before + 6) << "the stock was put up twice";
   EXPECT_EQ(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr);
@@ -451,7 +454,8 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   window->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setText(QStringLiteral("确认后再改"));
   Press(*window, "save");
   EXPECT_EQ(window->DocumentId(), id);
-  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")), LeadingInteger(documents) + 1);
+  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
+            LeadingInteger(documents) + 1);
   EXPECT_EQ(Value("select BZ from wxsj where ID=" + id, "BZ"), "确认后再改");
   EXPECT_EQ(Stock(7001, 603), before + 6);
   EXPECT_EQ(dialogs.Pending(), 0);
@@ -967,6 +971,50 @@ TEST_F(GoodsDocumentWindowTest, AKindThatAuditsOnSaveAsksTheAuditRightFirst) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// A kind audited on saving, its save's reply lost and the operator no longer waiting: once the save
+// settles as stored, the window audits it as it would have right after the save.
+TEST_F(GoodsDocumentWindowTest, AKindAuditedOnSavingIsAuditedOnceItsSaveSettlesAfterTheWait) {
+  GiveRights("#0000=1#");
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  SaveDoubtOverlay overlay(session_->data_client());
+  GoodsDocumentWindow* window = NewDocument("33");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Options().GetAutoApprove(), "1");
+  TypeLine(*window, 1, "P05", "1", "8");
+  const std::string last = LastId("33");
+  window->activateWindow();
+  window->Find<QLineEdit>(QStringLiteral("单号编辑框"))->setFocus();
+
+  // The sender's relinks reach nothing until the operator has stopped waiting.
+  const testing_support::SilentListener unreachable;
+  folder_.NameHost(unreachable.port());
+  proxy.CutReplyTo("sign=begin");
+  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay,
+                                                               session_->data_client());
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+  Press(*window, "save");
+  stopper.reset();
+  ASSERT_TRUE(window->DocumentId().empty());
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(
+      testing_support::WaitFor([&] { return !window->DocumentId().empty() && dialogs.Pending() == 0; },
+                               std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
+      << "the stored document was never shown";
+  const std::string id = window->DocumentId();
+  EXPECT_NE(LastId("33"), last);
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3") << "the settled save was left unaudited";
+  EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+  window->Destroy();
+}
+
 // Another desk changes a stored purchase while it is open here, then the operator types a remark and
 // saves: what the other desk stored stays beside the remark; an audit made there meanwhile refuses the
 // save, which stores nothing and leaves the window showing the document audited.
@@ -1095,7 +1143,8 @@ TEST_F(GoodsDocumentWindowTest, ASaveOfAStoredDocumentWritesItsLinesOnlyWhenTheO
   for (const char* sql : {
            "insert into wxsj (ID, KID, NO, BH, SH, HJJE, RQ, KFID, DWID, YGID, BZ) values (9203, '2', 9203, "
            "'JH-9203', '1', -20, '2024-03-01 09:00:00', '7001', '701', '901', '旧摘要')",
-           "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID, KCSL) values (9203, "
+           "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID, KCSL) values "
+           "(9203, "
            "'2', "
            "604, 2, 10, 20, '2024-03-01 09:00:00', '7001', 'JH-9203', '901', '701', '0', 2)",
        }) {
@@ -1138,14 +1187,16 @@ TEST_F(GoodsDocumentWindowTest, ALineWrittenAgainKeepsWhatTheLayoutDoesNotShowAn
            "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID, SM, ZT, "
            "TDWID, "
            "TYGID, TPPID, TDWJSID, S1, S2, S3, S4, S5, SH, SHRQ, SHYG, TYSL, KCSL) values (95001, 9204, '2', "
-           "604, 2, 10, 20, '2024-03-01', '7001', 'JH-9204', '901', '701', '0', '到货待检', '退新', '5', '王工', "
+           "604, 2, 10, 20, '2024-03-01', '7001', 'JH-9204', '901', '701', '0', '到货待检', '退新', '5', "
+           "'王工', "
            "'2024-03-02 10:00', '2', '申请人', '2024-03-01 11:00', '备注三', '备注四', '李四', '3', "
            "'2024-03-03 09:00', '审核员', '1', 2)",
            "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, KCSL) values (95002, 9204, '2', "
            "605, 2, 10, 20, '2024-03-01', '7001', 'JH-9204', 2)",
            // A later document took one piece over from the first line.
            "insert into wxsj (ID, KID, NO, BH, SH, KFID) values (9205, '3', 9205, 'XS-9205', '1', '7001')",
-           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, KFID, TYDID, TYSL, KCSL) values (95003, 9205, '3', "
+           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, KFID, TYDID, TYSL, KCSL) values (95003, 9205, "
+           "'3', "
            "604, -1, 10, '7001', '95001', '-1', -1)",
        }) {
     ASSERT_TRUE(db.Execute(sql)) << db.error();

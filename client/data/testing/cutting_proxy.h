@@ -27,6 +27,10 @@ class CuttingProxy {
  public:
   explicit CuttingProxy(std::uint16_t host_port) : host_port_(host_port) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Its links share the mark, so that a test may listen on the port again once the relay is gone
+    // while they linger.
+    const int reuse = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address = Loopback(0);
     socklen_t size = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||

@@ -14,11 +14,16 @@ namespace vz::testing_support {
 class PortHolder {
  public:
   // `address` in host order: INADDR_LOOPBACK, or INADDR_ANY to take the port on every address.
-  explicit PortHolder(std::uint32_t address = INADDR_LOOPBACK, int backlog = 1) {
+  // `port`: that port (a relay's just closed, whose links may still linger) rather than one the system
+  // picks.
+  explicit PortHolder(std::uint32_t address = INADDR_LOOPBACK, int backlog = 1, std::uint16_t port = 0) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in bound{};
     bound.sin_family = AF_INET;
     bound.sin_addr.s_addr = htonl(address);
+    bound.sin_port = htons(port);
+    const int reuse = 1;
+    if (port != 0) setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     bind(fd_, reinterpret_cast<sockaddr*>(&bound), sizeof bound);
     listen(fd_, backlog);
     socklen_t length = sizeof bound;

@@ -19,7 +19,8 @@ namespace vz::testing_support {
 
 class SilentListener {
  public:
-  SilentListener() : holder_(INADDR_LOOPBACK, 0) {
+  // `port`: that loopback port (one a relay has just given up), else one the system picks.
+  explicit SilentListener(std::uint16_t port = 0) : holder_(INADDR_LOOPBACK, 0, port) {
     // With no room asked for, the queue holds one connection: this one fills it.
     filler_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in to{};
