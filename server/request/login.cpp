@@ -174,6 +174,7 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.connect_timeout_seconds = kClientMysqlConnectTimeoutSeconds;
   settings.read_timeout_seconds = kClientMysqlReadTimeoutSeconds;
   settings.write_timeout_seconds = kClientMysqlWriteTimeoutSeconds;
+  settings.client_link = true;
   auto connection = std::make_unique<MysqlConnection>();
   if (!connection->Connect(settings)) return nullptr;
   // Whatever a client or peer has run on it stores what was sent or nothing.
