@@ -48,7 +48,7 @@ class Words {
         const std::size_t close = text_.find('`', at_ + 1);
         const std::size_t end = close == std::string_view::npos ? text_.size() : close;
         word.append(text_.substr(at_ + 1, end - at_ - 1));
-        at_ = end + 1;
+        at_ = std::min(end + 1, text_.size());  // an unclosed name runs to the end
       } else if (c != '\0' && IsWordChar(c)) {
         while (at_ < text_.size() && IsWordChar(text_[at_])) word += text_[at_++];
       } else if (word.empty() && (c == '\'' || c == '"')) {
@@ -87,6 +87,8 @@ class Words {
   // plain comment whose "*/" does not end it; "--" starts a comment before a blank or any control
   // character.
   void SkipBlanksAndComments() {
+    // A backslash that ends the text inside a quoted value steps past its end.
+    at_ = std::min(at_, text_.size());
     for (;;) {
       while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
       const std::string_view rest = text_.substr(at_);
@@ -559,6 +561,8 @@ std::optional<PlacedColumn> PlaceWarning(const WrittenColumns& written, std::str
   return placed;
 }
 
+constexpr std::string_view kUnreadColumnRefusal = "数据库改动了一个值，读不出是哪一列，不能保存！";
+
 // The refusal of a value changed in a column whose table and type the statement could not be read for.
 std::string UnplacedColumnRefusal(std::string_view table, std::string_view column, int row) {
   constexpr std::string_view kReason = "读不出这个值是否照原样保存，不能保存！";
@@ -862,7 +866,8 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
       case kDataTruncated:
       case kOutOfRange: {
         const std::string column = QuotedColumn(warning.message);
-        if (column.empty()) break;
+        // A value was changed in a column whose name cannot be read from the message.
+        if (column.empty()) return std::string(kUnreadColumnRefusal);
         const std::optional<PlacedColumn> placed =
             PlaceWarning(statement_written(), column, WarnedRow(warning.message), column_type);
         const std::string type = placed ? column_type(placed->table, column) : std::string();

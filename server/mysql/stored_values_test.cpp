@@ -155,6 +155,9 @@ TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryFor
       {"SET @a = @@sql_mode", ""},
       {"set @sql_mode = 1", ""},
       {"SET timestamp = unix_timestamp('2026-01-02 03:04:05')", ""},
+      // A name or value left open at the end of the text is read to its end.
+      {"SET STATEMENT `x", ""},
+      {"set @a = 'x\\", ""},
       {"start transaction read only", ""},
       {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", ""},
       {"update kfsj set MC='read write' where ID=1", ""},
@@ -295,6 +298,10 @@ TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
        "Data truncated for column 'BZ' at row 1", "【xt.BZ】数据库没有照原样保存这个值，不能保存！"},
       {"insert into xt (BM) values ('x')", "Warning", 1406, "Data too long for column 'BM' at row 1",
        "【xt.BM】数据库没有照原样保存这个值，不能保存！"},
+      {update, "Warning", 1265, "Data truncated for column 'a'b' at row 1",
+       "【wxsj.a】读不出这个值是否照原样保存，不能保存！"},
+      {update, "Warning", 1406, "Data too long for column ''' at row 1",
+       "数据库改动了一个值，读不出是哪一列，不能保存！"},
       // A column the statement does not write (a trigger's, or one the reader missed).
       {update, "Warning", 1265, "Data truncated for column 'D1' at row 1",
        "【wxsj.D1】读不出这个值是否照原样保存，不能保存！"},
