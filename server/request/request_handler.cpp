@@ -215,7 +215,15 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
   if (verb && MayUse(*verb, call)) {
     if (CarriesKeyItDoesNotKeep(*verb, call)) return BuildReply("400", kKeyNotTakenText);
     ReopenLostLink(call);
-    if (std::string refused = SetLinkFor(*verb, call); !refused.empty()) return refused;
+    std::string refused = SetLinkFor(*verb, call);
+    // A query verb whose link is found broken by the change of its mode goes on on the link opened
+    // again (reading only, as every new link), as a query that finds it broken runs once more; a verb
+    // that writes answers the failure, as it would have.
+    if (!refused.empty() && ReadsOnly(*verb) && call.Mysql() != nullptr && call.Mysql()->lost()) {
+      ReopenLostLink(call);
+      refused = SetLinkFor(*verb, call);
+    }
+    if (!refused.empty()) return refused;
     const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);
     // A rollback failed and the session was ended: whatever the verb answered, what it stored is not
