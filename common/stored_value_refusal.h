@@ -19,6 +19,8 @@ std::string StoredValueRefusalText(std::string_view table, std::string_view colu
 std::string TextTooLongReason(int characters);  // "最多 150 个字符，不能保存！"
 inline constexpr std::string_view kNotANumberReason = "不是数字，不能保存！";
 inline constexpr std::string_view kOutOfRangeReason = "超出了能保存的范围，不能保存！";
+inline constexpr std::string_view kNotADateReason = "不是日期，不能保存！";
+inline constexpr std::string_view kValueChangedReason = "数据库没有照原样保存这个值，不能保存！";
 inline constexpr std::string_view kCharacterNotStoredReason =
     "有数据库不能保存的字符（如表情符号），不能保存！";
 

@@ -38,6 +38,18 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 constexpr unsigned kMostWarningsCounted = 65535;
 constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4",
                                               "SET SESSION sql_mode='', max_error_count=65535"};
+// A client link's session besides: it reads only until a verb that writes lifts that, and MariaDB
+// reports in each statement's answer a change of any setting the host relies on. Measured on MariaDB
+// 10.11, a read-only session refuses (1792) autocommit inserts, updates and deletes, SELECT ... FOR
+// UPDATE, CREATE (temporary tables too), ALTER, DROP, TRUNCATE and LOCK TABLES ... WRITE; it allows
+// LOCK TABLES ... READ, and a transaction begun READ WRITE writes whatever the session's default (a
+// DDL inside it commits it, and the DDL then runs under the default). SET PASSWORD and
+// "SET STATEMENT tx_read_only=0 FOR ..." and "SET TRANSACTION READ WRITE" are not stopped by it: the
+// net refuses those by their text (ClientStatementRefusal).
+constexpr std::string_view kClientLinkSetup =
+    "SET SESSION tx_read_only=1, session_track_system_variables='sql_mode,character_set_client,"
+    "character_set_connection,character_set_results,collation_connection,max_error_count,lc_messages,"
+    "tx_read_only,autocommit,session_track_system_variables'";
 
 // The failures after which the link is gone: the server went away or ended, the connection was
 // killed, a read or write timed out (the client library closes the link then).
@@ -88,6 +100,17 @@ bool MayWarnAsSent(std::string_view statement) {
   return false;
 }
 
+// The first session setting among those tracked (session_track_system_variables) that the last
+// statement's answer reports changed; "" when it reports none. The report comes with a statement's
+// closing status, so it is read only when that status says the session changed.
+std::string ChangedSessionSetting(MYSQL* handle) {
+  if ((handle->server_status & SERVER_SESSION_STATE_CHANGED) == 0) return {};
+  const char* name = nullptr;
+  std::size_t length = 0;
+  if (mysql_session_track_get_first(handle, SESSION_TRACK_SYSTEM_VARIABLES, &name, &length) != 0) return {};
+  return std::string(name, length);
+}
+
 // A whole result set as Query gives it.
 MysqlResult ReadWholeResult(MYSQL_RES* result) {
   MysqlResult answer;
@@ -119,7 +142,8 @@ MysqlResult ReadWholeResult(MYSQL_RES* result) {
 // `warnings` were read: the first that means a value was not stored as sent, else, when fewer came back
 // than were made (or the count stands at the most the server tells), the unread ones may hide one.
 std::string RefusalOfWarnings(std::string_view statement, unsigned made,
-                              const std::vector<StatementWarning>& warnings, const ColumnTypeOf& column_type) {
+                              const std::vector<StatementWarning>& warnings,
+                              const ColumnTypeOf& column_type) {
   std::string refusal = StoredValueRefusalOf(statement, warnings, column_type);
   if (refusal.empty() && (warnings.size() < made || made >= kMostWarningsCounted))
     refusal = UnreadWarningsRefusal(made, warnings.size());
@@ -216,6 +240,7 @@ MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
       lost_(std::exchange(other.lost_, false)),
       multi_statements_(std::exchange(other.multi_statements_, false)),
       check_stored_values_(other.check_stored_values_),
+      writing_(std::exchange(other.writing_, false)),
       tables_locked_(std::exchange(other.tables_locked_, false)),
       column_types_(std::move(other.column_types_)),
       error_(std::move(other.error_)),
@@ -231,6 +256,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
     lost_ = std::exchange(other.lost_, false);
     multi_statements_ = std::exchange(other.multi_statements_, false);
     check_stored_values_ = other.check_stored_values_;
+    writing_ = std::exchange(other.writing_, false);
     tables_locked_ = std::exchange(other.tables_locked_, false);
     column_types_ = std::move(other.column_types_);
     error_ = std::move(other.error_);
@@ -281,7 +307,10 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   }
   handle_ = handle;
   lost_ = false;
-  for (std::string_view statement : kSessionSetup) {
+  writing_ = false;
+  std::vector<std::string_view> setup(std::begin(kSessionSetup), std::end(kSessionSetup));
+  if (settings_.client_link) setup.push_back(kClientLinkSetup);
+  for (std::string_view statement : setup) {
     if (!ExecuteOwn(statement)) {
       std::string error = std::move(error_);
       const unsigned number = error_number_;
@@ -306,6 +335,30 @@ void MysqlConnection::Close() {
   handle_ = nullptr;
   multi_statements_ = false;
   tables_locked_ = false;
+}
+
+bool MysqlConnection::SetWriting(bool on) {
+  if (!settings_.client_link || writing_ == on) return true;
+  if (!on && in_transaction()) {
+    error_ = std::string(kOpenTransactionText);
+    error_number_ = kStatementRefused;
+    return false;
+  }
+  if (!ExecuteOwn(on ? "SET SESSION tx_read_only=0" : "SET SESSION tx_read_only=1")) return false;
+  writing_ = on;
+  return true;
+}
+
+bool MysqlConnection::KeptSessionSettings() {
+  if (!settings_.client_link || own_statement_ || handle_ == nullptr) return true;
+  const std::string setting = ChangedSessionSetting(handle_);
+  if (setting.empty()) return true;
+  // The session is ended, and what it had begun goes back with it; the next statement runs on a
+  // fresh one with the host's settings.
+  (void)Reconnect();
+  error_ = "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
+  error_number_ = kStatementRefused;
+  return false;
 }
 
 bool MysqlConnection::SetMultiStatements(bool on) {
@@ -360,11 +413,15 @@ void MysqlConnection::TakeSessionStep(SessionStep step) {
 bool MysqlConnection::BeginOwnTransaction() {
   // START TRANSACTION would let go of the tables the session locked: under LOCK TABLES the statement
   // runs with autocommit off instead, which a commit or rollback ends and leaves the locks held.
-  return tables_locked_ ? Execute("SET autocommit=0") : Begin();
+  return tables_locked_ ? ExecuteOwn("SET autocommit=0") : Begin();
 }
 
 bool MysqlConnection::NeedsOwnTransaction(std::string_view sql) const {
-  return check_stored_values_ && handle_ != nullptr && !in_transaction() && StoresValues(sql);
+  if (!check_stored_values_ || handle_ == nullptr || own_statement_ || in_transaction()) return false;
+  // On a client link that writes, every statement but transaction and lock control runs in the
+  // host's transaction, whatever its text reads as: a value refused then leaves nothing behind.
+  if (settings_.client_link) return writing_ && SessionStepOf(sql) == SessionStep::kNone;
+  return StoresValues(sql);
 }
 
 bool MysqlConnection::EndOwnTransaction(bool ran) {
@@ -379,7 +436,7 @@ bool MysqlConnection::EndOwnTransaction(bool ran) {
   if (tables_locked_) {
     std::string error = std::move(error_);
     const unsigned number = error_number_;
-    if (!Execute("SET autocommit=1") && ran) {
+    if (!ExecuteOwn("SET autocommit=1") && ran) {
       ran = false;
     } else {
       error_ = std::move(error);
@@ -512,16 +569,19 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   // A statement that stores values is followed by SHOW WARNINGS, which answers that statement's
   // warnings before the next one clears them: each is looked at in the exchange that ran it.
   std::vector<bool> looked_at(statements.size(), false);
-  // Statements that store values; with kForeseen only those that may well warn are looked at.
-  std::vector<bool> stores(statements.size(), false);
+  // Statements whose warnings count, whatever their text reads as: every one but transaction and lock
+  // control where stored values are looked at. With kForeseen only those that store values and may
+  // well warn are followed by SHOW WARNINGS; any other that warns takes its transaction back.
+  std::vector<bool> counted(statements.size(), false);
+  const bool counts = check_stored_values_ && !own_statement_ && writing();
   std::string text;
   text.reserve(length);
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (!text.empty()) text += ';';
     text += statements[i];
-    stores[i] = check_stored_values_ && StoresValues(statements[i]);
-    looked_at[i] = stores[i] && (foresight == Foresight::kLookAtEach || look_at_every_statement_ ||
-                                 MayWarnAsSent(statements[i]));
+    counted[i] = counts && steps[i] == SessionStep::kNone;
+    looked_at[i] = counted[i] && (foresight == Foresight::kLookAtEach || look_at_every_statement_ ||
+                                  (MayWarnAsSent(statements[i]) && StoresValues(statements[i])));
     if (looked_at[i]) text += ";SHOW WARNINGS";
   }
   affected_rows_ = 0;
@@ -543,6 +603,9 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   };
   std::vector<Warned> warned;
   bool warnings_next = false;  // the next answer is the SHOW WARNINGS after the last statement
+  // A client's statement that changed a session setting the host relies on, and its place.
+  std::string changed_setting;
+  std::size_t changed_at = 0;
   std::uint64_t affected = 0;
   std::uint64_t insert_id = 0;
   for (;;) {
@@ -565,8 +628,14 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     } else {
       const std::size_t at = results.size();
       warnings_next = at < statements.size() && looked_at[at];
-      if (const unsigned made = mysql_warning_count(handle_); at < stores.size() && stores[at] && made > 0)
+      if (const unsigned made = mysql_warning_count(handle_); at < counted.size() && counted[at] && made > 0)
         warned.push_back({at, made, {}, !warnings_next});
+      if (settings_.client_link && !own_statement_) changed_setting = ChangedSessionSetting(handle_);
+      if (!changed_setting.empty()) {
+        changed_at = at;
+        if (result != nullptr) mysql_free_result(result);
+        break;
+      }
       if (result != nullptr) {
         results.push_back(ReadWholeResult(result));
         mysql_free_result(result);
@@ -582,6 +651,14 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
       break;
     }
     status = mysql_next_result(handle_);
+  }
+  if (!changed_setting.empty()) {
+    // The session is ended, and what it had begun goes back with it.
+    (void)Reconnect();
+    results.resize(changed_at);
+    error_ = "会话设置 " + changed_setting + " 由主机管理，客户端不能修改，没有执行！";
+    error_number_ = kStatementRefused;
+    return results;
   }
   for (std::size_t i = 0; i < results.size(); ++i) TakeSessionStep(steps[i]);
   // What the last statement that ran answered, not its SHOW WARNINGS.
@@ -636,20 +713,27 @@ bool MysqlConnection::StoresOutsideTransaction(std::span<const std::string> stat
     const SessionStep step = steps[i];
     if (step == SessionStep::kBeginsTransaction) open = true;
     if (step == SessionStep::kEndsTransaction) open = false;
-    if (!open && step == SessionStep::kNone && StoresValues(statement)) return true;
+    if (!open && step == SessionStep::kNone && (settings_.client_link ? writing_ : StoresValues(statement)))
+      return true;
   }
   return false;
 }
 
 bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
+  if (!KeptSessionSettings()) return false;
   // The count comes with the statement's answer: a statement without warnings costs no further read.
+  // Every statement's count is read, whatever its text reads as; a link that only reads stores nothing.
   const unsigned made = handle_ == nullptr ? 0 : mysql_warning_count(handle_);
-  if (!check_stored_values_ || made == 0 || !StoresValues(sql)) return true;
+  if (!check_stored_values_ || own_statement_ || made == 0 || !writing()) return true;
   // What the statement answered stays its answer: the reads below are the check's own.
   const std::uint64_t affected = affected_rows_;
   const std::uint64_t insert_id = last_insert_id_;
   std::vector<StatementWarning> warnings;
-  if (std::optional<MysqlResult> shown = Query("SHOW WARNINGS")) warnings = WarningsOf(*shown);
+  {
+    const bool before = std::exchange(own_statement_, true);
+    if (std::optional<MysqlResult> shown = Query("SHOW WARNINGS")) warnings = WarningsOf(*shown);
+    own_statement_ = before;
+  }
   std::string refusal = RefusalOfWarnings(
       sql, made, warnings,
       [this](std::string_view table, std::string_view column) { return ColumnType(table, column); });
@@ -671,10 +755,12 @@ std::string MysqlConnection::ColumnType(std::string_view table, std::string_view
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (const auto found = column_types_.find(key); found != column_types_.end()) return found->second;
   if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column)) return {};
+  const bool before = std::exchange(own_statement_, true);
   std::optional<MysqlResult> read = Query(
       "select COLUMN_TYPE from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = "
       "'" +
       std::string(table) + "' and COLUMN_NAME = '" + std::string(column) + "'");
+  own_statement_ = before;
   if (!read) return {};
   std::string type = read->rows.empty() ? std::string() : read->rows[0][0].value_or("");
   for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -719,8 +805,8 @@ bool MysqlRowStream::Next() {
 std::optional<MysqlRowStream> MysqlConnection::QueryStream(std::string_view sql) {
   // A statement that stores values is read whole, so that its warnings can be read before its
   // transaction ends; its rows, if any, are then read from the copy.
-  const bool looked_at = check_stored_values_ && StoresValues(sql);
-  const bool own_transaction = looked_at && NeedsOwnTransaction(sql);
+  const bool own_transaction = NeedsOwnTransaction(sql);
+  const bool looked_at = check_stored_values_ && (own_transaction || (writing() && StoresValues(sql)));
   if (own_transaction && !BeginOwnTransaction()) return std::nullopt;
   if (!Run(sql)) {
     if (own_transaction) (void)EndOwnTransaction(false);
@@ -736,6 +822,7 @@ std::optional<MysqlRowStream> MysqlConnection::QueryStream(std::string_view sql)
   }
   if (stream.result_ == nullptr) affected_rows_ = mysql_affected_rows(handle_);
   ClearError();
+  if (stream.result_ == nullptr && !looked_at && !KeptSessionSettings()) return std::nullopt;
   if (looked_at) {
     const bool accepted = AcceptStoredValues(sql);
     if (!(own_transaction ? EndOwnTransaction(accepted) : accepted)) return std::nullopt;

@@ -30,6 +30,12 @@ struct MysqlSettings {
   // A stalled server then fails a statement after this time instead of holding it forever.
   unsigned read_timeout_seconds = 0;
   unsigned write_timeout_seconds = 0;
+  // A link that runs what clients send (their login's company link). Its session reads only by
+  // default (tx_read_only), so that MariaDB itself refuses any write of a verb that reads; the verbs
+  // that write lift that for their run (SetWriting). MariaDB reports every change of a session
+  // setting the host relies on (session_track_system_variables), and one a client's statement made
+  // ends the session.
+  bool client_link = false;
 };
 
 // The port of the local MariaDB: VIDAZURO_MYSQL_PORT when it holds a port number, else 3306.
@@ -158,6 +164,13 @@ class MysqlConnection {
   // or changed.
   [[nodiscard]] bool ExecuteOwn(std::string_view sql);
 
+  // On a client link (MysqlSettings::client_link): whether what runs next may write. Off after every
+  // login and reconnect; a verb that writes turns it on for its run, a verb that reads off. Sent to
+  // the server only when it changes. Turning it off inside an open transaction fails: that
+  // transaction would still write. Elsewhere always true.
+  [[nodiscard]] bool SetWriting(bool on);
+  bool writing() const { return !settings_.client_link || writing_; }
+
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }
   [[nodiscard]] bool Commit() { return Execute("commit"); }
   // Takes the transaction back. When the server refuses to while the link stands, what the transaction
@@ -178,13 +191,14 @@ class MysqlConnection {
   // The failure of the last operation; empty text and 0 after a success.
   const std::string& error() const { return error_; }
   unsigned error_number() const { return error_number_; }
-  // Whether a statement that may store values (StoresValues) is looked at after it ran
-  // (mysql_warning_count, then SHOW WARNINGS when there are any; sent together, each such statement
-  // is followed by SHOW WARNINGS in the same exchange): one whose value MariaDB cut, read as a number
-  // though it was none, put out of range or could not hold in the table's character set fails with
-  // the refusal naming table and column (stored_values.h), error_number() kStoredValueRefused, and
-  // the transaction it ran in is rolled back, whoever began it (statements sent together after it
-  // ran, and go back with it). So does one whose warnings did not all come back. Outside a
+  // Whether a statement is looked at after it ran: whenever MariaDB counts warnings for it
+  // (mysql_warning_count, then SHOW WARNINGS; sent together, each statement that may store values is
+  // followed by SHOW WARNINGS in the same exchange, and any other that warns takes its transaction
+  // back as unforeseen), whatever its text reads as; on a client link only while it writes: one whose value
+  // MariaDB cut, read as a number though it was none, put out of range or could not hold in the table's
+  // character set fails with the refusal naming table and column (stored_values.h), error_number()
+  // kStoredValueRefused, and the transaction it ran in is rolled back, whoever began it (statements sent
+  // together after it ran, and go back with it). So does one whose warnings did not all come back. Outside a
   // transaction (Execute, Query, QueryStream, or sent together before any begin) it runs in one of its
   // own, which a success commits; under LOCK TABLES that one is made with autocommit off, so the
   // locks hold. A compound statement that writes is refused unsent (IsCompoundThatWrites),
@@ -201,6 +215,9 @@ class MysqlConnection {
   // The error number of a statement refused unsent where stored values are looked at, because the
   // host runs its kind for no client (ClientStatementRefusal).
   static constexpr unsigned kStatementRefused = 60003;
+  // The refusal of a verb that reads while the session holds a transaction open that may write.
+  static constexpr std::string_view kOpenTransactionText =
+      "连接上还有没有结束的事务（可以写入），请先提交或撤销，再查询！";
   // The error number of a rollback that failed and ended the session (outcome_unknown()).
   static constexpr unsigned kOutcomeUnknown = 60004;
   static constexpr std::string_view kOutcomeUnknownText =
@@ -229,7 +246,8 @@ class MysqlConnection {
   // Opens that transaction; under LOCK TABLES by autocommit off, so that the locks hold.
   bool BeginOwnTransaction();
   // Statements sent together would store values outside any transaction.
-  bool StoresOutsideTransaction(std::span<const std::string> statements, std::span<const SessionStep> steps) const;
+  bool StoresOutsideTransaction(std::span<const std::string> statements,
+                                std::span<const SessionStep> steps) const;
   // Follows what a statement that ran did to the session's table locks.
   void TakeSessionStep(SessionStep step);
   // Ends that transaction after the statement: commits when `ran`, else rolls back keeping the
@@ -238,6 +256,9 @@ class MysqlConnection {
   void RollbackKeepingFailure();
   // After `sql` ran with success: false when the values it stored were refused (check_stored_values).
   bool AcceptStoredValues(std::string_view sql);
+  // After a client's statement ran on a client link: false, the session ended and opened afresh, when
+  // MariaDB reports that it changed a session setting the host relies on.
+  bool KeptSessionSettings();
   std::string ColumnType(std::string_view table, std::string_view column);
   bool SetMultiStatements(bool on);
   void KeepError();
@@ -253,6 +274,8 @@ class MysqlConnection {
   // The statement running is the host's own (the session's setup, ExecuteOwn): no client's refusal.
   bool own_statement_ = false;
   bool outcome_unknown_ = false;
+  // A client link's session may write (SetWriting).
+  bool writing_ = false;
   // A statement sent with kForeseen made a warning that was not foreseen: every one is looked at now.
   bool look_at_every_statement_ = false;
   // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.

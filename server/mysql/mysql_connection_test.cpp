@@ -336,22 +336,23 @@ TEST_F(MysqlConnectionTest, StatementsSentTogetherRunInOrderUntilTheFirstFailure
 // among statements sent together; outside a transaction it runs in one of its own, so a refused value
 // is never stored and an accepted one is committed.
 TEST_F(MysqlConnectionTest, StoredValuesAreLookedAtWhereTheyWereStored) {
-  ASSERT_TRUE(db_.Execute("create table looked (ID int auto_increment primary key, MC varchar(5), N double) "
-                          "engine=innodb"))
+  ASSERT_TRUE(
+      db_.Execute("create table looked (ID int auto_increment primary key, MC varchar(5), N double) "
+                  "engine=innodb"))
       << db_.error();
   MysqlConnection other;
   ASSERT_TRUE(server().ConnectRoot(other, *database_));
   const auto stored = [&other] {
-    return testing_support::Value(other, "select ifnull(group_concat(concat(MC, '=', N) order by ID), '') "
-                                         "from looked");
+    return testing_support::Value(other,
+                                  "select ifnull(group_concat(concat(MC, '=', N) order by ID), '') "
+                                  "from looked");
   };
   db_.set_check_stored_values(true);
   const std::string refusal = "【looked.MC】最多 5 个字符，不能保存！";
   // '' into a number column is the 0 it stands for; a cut text two statements later refuses there.
-  const std::vector<std::string> statements{"start transaction", "insert into looked (MC, N) values ('a', '')",
-                                            "SELECT LAST_INSERT_ID() as id",
-                                            "insert into looked (MC, N) values ('toolong', 1)",
-                                            "insert into looked (MC, N) values ('z', 2)"};
+  const std::vector<std::string> statements{
+      "start transaction", "insert into looked (MC, N) values ('a', '')", "SELECT LAST_INSERT_ID() as id",
+      "insert into looked (MC, N) values ('toolong', 1)", "insert into looked (MC, N) values ('z', 2)"};
   std::vector<MysqlResult> results = db_.QueryTogether(statements);
   EXPECT_EQ(results.size(), 3u);
   EXPECT_EQ(db_.error(), refusal);
@@ -395,22 +396,26 @@ TEST_F(MysqlConnectionTest, StoredValuesAreLookedAtWhereTheyWereStored) {
 // WARNINGS; any other that warns takes its transaction back, and from then on the connection looks at
 // every statement, so the caller's second run reads the warning and refuses or takes the value.
 TEST_F(MysqlConnectionTest, OnlyStatementsLikelyToWarnAreLookedAtAndAnUnforeseenWarningTakesTheRunBack) {
-  ASSERT_TRUE(db_.Execute("create table foreseen (ID int auto_increment primary key, MC varchar(5), N double) "
-                          "engine=innodb"))
+  ASSERT_TRUE(
+      db_.Execute("create table foreseen (ID int auto_increment primary key, MC varchar(5), N double) "
+                  "engine=innodb"))
       << db_.error();
   db_.set_check_stored_values(true);
   const auto shown = [this] {
-    return std::stoi(testing_support::Value(
-        db_, "select VARIABLE_VALUE from information_schema.SESSION_STATUS where VARIABLE_NAME='COM_SHOW_WARNINGS'"));
+    return std::stoi(testing_support::Value(db_,
+                                            "select VARIABLE_VALUE from information_schema.SESSION_STATUS "
+                                            "where VARIABLE_NAME='COM_SHOW_WARNINGS'"));
   };
   const auto stored = [this] {
-    return testing_support::Value(db_, "select ifnull(group_concat(concat(MC, '=', N) order by ID), '') from foreseen");
+    return testing_support::Value(
+        db_, "select ifnull(group_concat(concat(MC, '=', N) order by ID), '') from foreseen");
   };
   constexpr auto kForeseen = MysqlConnection::Foresight::kForeseen;
   const int before = shown();
   // A plain value and one holding a doubled quote go unlooked at; '' and blanks into a number column
   // and "" in double quotes are each followed by SHOW WARNINGS.
-  const std::vector<std::string> clean{"start transaction", "insert into foreseen (MC, N) values ('a', 1)",
+  const std::vector<std::string> clean{"start transaction",
+                                       "insert into foreseen (MC, N) values ('a', 1)",
                                        "insert into foreseen (MC, N) values ('b''c', '2')",
                                        "insert into foreseen (MC, N) values ('d', '')",
                                        "insert into foreseen (MC, N) values ('e', '  ')",
@@ -442,14 +447,16 @@ TEST_F(MysqlConnectionTest, OnlyStatementsLikelyToWarnAreLookedAtAndAnUnforeseen
 // one about a value cut after the 64th is read too, on each way of running the statement, and a
 // statement whose warnings did not all come back stores nothing.
 TEST_F(MysqlConnectionTest, EveryWarningOfAStatementIsReadHoweverMany) {
-  ASSERT_TRUE(db_.Execute("create table sheet (ID int auto_increment primary key, DH varchar(25), RQ datetime, "
-                          "JE double) engine=innodb"))
+  ASSERT_TRUE(
+      db_.Execute("create table sheet (ID int auto_increment primary key, DH varchar(25), RQ datetime, "
+                  "JE double) engine=innodb"))
       << db_.error();
   EXPECT_EQ(testing_support::Value(db_, "select @@session.max_error_count"), "65535");
   db_.set_check_stored_values(true);
   std::string insert = "insert into sheet (DH, RQ, JE) values ";
   for (int row = 1; row <= 100; ++row) {
-    insert += std::string(row > 1 ? "," : "") + "('" + (row == 70 ? std::string(26, '9') : "1380000") + "','','')";
+    insert +=
+        std::string(row > 1 ? "," : "") + "('" + (row == 70 ? std::string(26, '9') : "1380000") + "','','')";
   }
   const std::string refusal = "【sheet.DH】第 70 行，最多 25 个字符，不能保存！";
   EXPECT_FALSE(db_.Execute(insert));
@@ -527,7 +534,8 @@ TEST_F(MysqlConnectionTest, ARefusedStatementIsNotSentAndARollbackThatFailsEndsT
 // The net's own transaction of a statement under LOCK TABLES keeps the tables locked: another session
 // waits for the unlock, a refused value is still taken back, and autocommit is on again after it.
 TEST_F(MysqlConnectionTest, StatementsUnderLockTablesKeepTheLockAndStoreWhatWasSentOrNothing) {
-  ASSERT_TRUE(db_.Execute("create table locked (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
+  ASSERT_TRUE(
+      db_.Execute("create table locked (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
       << db_.error();
   MysqlConnection other;
   ASSERT_TRUE(server().ConnectRoot(other, *database_));
@@ -537,10 +545,12 @@ TEST_F(MysqlConnectionTest, StatementsUnderLockTablesKeepTheLockAndStoreWhatWasS
   EXPECT_TRUE(db_.Execute("insert into locked (MC) values ('a');")) << db_.error();
   EXPECT_FALSE(db_.Execute("insert into locked (MC) values ('toolong')"));
   EXPECT_EQ(db_.error(), "【locked.MC】最多 5 个字符，不能保存！");
-  const std::vector<std::string> together{"update locked set MC='b' where ID > 0", "insert into locked (MC) values ('cutcut')"};
+  const std::vector<std::string> together{"update locked set MC='b' where ID > 0",
+                                          "insert into locked (MC) values ('cutcut')"};
   EXPECT_EQ(db_.QueryTogether(together).size(), 1u);
   EXPECT_EQ(db_.error(), "【locked.MC】最多 5 个字符，不能保存！");
-  EXPECT_EQ(testing_support::Value(db_, "select concat(@@autocommit, '/', group_concat(MC)) from locked"), "ON/b");
+  EXPECT_EQ(testing_support::Value(db_, "select concat(@@autocommit, '/', group_concat(MC)) from locked"),
+            "ON/b");
   EXPECT_FALSE(other.Execute("insert into locked (MC) values ('other')")) << "the lock was let go";
   ASSERT_TRUE(db_.Execute("UNLOCK TABLES"));
   EXPECT_TRUE(other.Execute("insert into locked (MC) values ('other')")) << other.error();
@@ -563,6 +573,50 @@ TEST_F(MysqlConnectionTest, AStatementAfterStatementsSentTogetherStillRunsAsOne)
     ASSERT_TRUE(next) << text << ": " << db_.error();
     EXPECT_EQ(next->rows[0][0], "3");
   }
+}
+
+// A client link reads only until a verb lifts that: MariaDB refuses its writes, a transaction open
+// that could write keeps it writing, and every login and reconnect starts it reading only again. A
+// change of a setting the host relies on that got past the reading of the text is seen in MariaDB's
+// report of the statement: the session ends, and the next one has the host's settings.
+TEST_F(MysqlConnectionTest, AClientLinkReadsOnlyUntilItWritesAndKeepsTheHostsSettings) {
+  ASSERT_TRUE(
+      db_.Execute("create table linked (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
+      << db_.error();
+  MysqlSettings settings = server().RootSettings(*database_);
+  settings.client_link = true;
+  MysqlConnection link;
+  ASSERT_TRUE(link.Connect(settings)) << link.error();
+  constexpr unsigned kReadOnly = 1792;
+  EXPECT_FALSE(link.Execute("insert into linked (MC) values ('ro')"));
+  EXPECT_EQ(link.error_number(), kReadOnly) << link.error();
+  EXPECT_FALSE(link.Execute("truncate table linked"));
+  EXPECT_EQ(link.error_number(), kReadOnly) << link.error();
+  ASSERT_TRUE(link.SetWriting(true)) << link.error();
+  EXPECT_TRUE(link.Execute("insert into linked (MC) values ('rw')")) << link.error();
+  // Not back to reading inside a transaction that may write.
+  ASSERT_TRUE(link.Begin());
+  EXPECT_FALSE(link.SetWriting(false));
+  EXPECT_EQ(link.error(), MysqlConnection::kOpenTransactionText);
+  ASSERT_TRUE(link.Rollback());
+  ASSERT_TRUE(link.SetWriting(false)) << link.error();
+  EXPECT_FALSE(link.Execute("update linked set MC='ro2'"));
+  EXPECT_EQ(link.error_number(), kReadOnly);
+
+  // A setting changed by a statement no reading refused (the net's check is off here).
+  ASSERT_TRUE(link.SetWriting(true));
+  EXPECT_FALSE(link.Execute("SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'"));
+  EXPECT_EQ(link.error(), "会话设置 sql_mode 由主机管理，客户端不能修改，没有执行！");
+  EXPECT_FALSE(link.Execute("set autocommit=0"));
+  EXPECT_EQ(link.error(), "会话设置 autocommit 由主机管理，客户端不能修改，没有执行！");
+  const std::optional<MysqlResult> session =
+      link.Query("select concat(@@sql_mode, '/', @@autocommit + 0, '/', @@tx_read_only + 0) as s");
+  ASSERT_TRUE(session) << link.error();
+  EXPECT_EQ(session->Get(0, "s"), "/1/1");
+  EXPECT_FALSE(link.writing());
+  EXPECT_EQ(testing_support::Value(db_, "select group_concat(MC) from linked"), "rw");
+  // A link of the host's own keeps its session as it sets it.
+  EXPECT_TRUE(db_.Execute("set autocommit=1")) << db_.error();
 }
 
 TEST(SplitsCleanlyTest, OnlyATextThatASemicolonEndsAsOneStatement) {

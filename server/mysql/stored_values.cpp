@@ -36,7 +36,8 @@ class Words {
   explicit Words(std::string_view text, bool versioned_read = true)
       : text_(text), versioned_read_(versioned_read) {}
 
-  // The next word; empty at the end. A quoted value is skipped as one word "'".
+  // The next word; empty at the end. A quoted value is skipped as one word "'", its text kept as
+  // quoted_text().
   std::string Next() {
     SkipBlanksAndComments();
     quoted_ = false;
@@ -49,11 +50,14 @@ class Words {
         const std::size_t close = text_.find('`', at_ + 1);
         const std::size_t end = close == std::string_view::npos ? text_.size() : close;
         word.append(text_.substr(at_ + 1, end - at_ - 1));
-        at_ = end + 1;
+        at_ = std::min(end + 1, text_.size());  // an unclosed name runs to the end
       } else if (c != '\0' && IsWordChar(c)) {
         while (at_ < text_.size() && IsWordChar(text_[at_])) word += text_[at_++];
       } else if (word.empty() && (c == '\'' || c == '"')) {
+        const std::size_t start = at_ + 1;
         SkipQuoted(c);
+        quoted_text_ = text_.substr(start, std::min(at_, text_.size()) - start);
+        if (!quoted_text_.empty() && quoted_text_.back() == c) quoted_text_.remove_suffix(1);
         return "'";
       } else if (word.empty()) {
         ++at_;
@@ -73,40 +77,65 @@ class Words {
 
   // The last word was (or began as) a name in backquotes: never a keyword.
   bool quoted() const { return quoted_; }
+  // The text between the quotes of the last quoted value, as written (escapes not undone).
+  std::string_view quoted_text() const { return quoted_text_; }
 
  private:
   // Comments are no words, but MariaDB runs the text of "/*! ... */" and "/*M! ... */" as part of the
   // statement: that text is read as words, and its closing "*/" is none. Behind a version number it
   // runs only on servers of that version or later, so such a text is read or skipped as
-  // versioned_read_ says.
+  // versioned_read_ says. Read as MariaDB's lexer reads them: a versioned comment that runs may hold
+  // another, whose text runs too and whose "*/" ends both; a skipped versioned comment may hold one
+  // plain comment whose "*/" does not end it; "--" starts a comment before a blank or any control
+  // character.
   void SkipBlanksAndComments() {
+    // A backslash that ends the text inside a quoted value steps past its end.
+    at_ = std::min(at_, text_.size());
     for (;;) {
       while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
       const std::string_view rest = text_.substr(at_);
       if (in_versioned_ && rest.starts_with("*/")) {
         in_versioned_ = false;
         at_ += 2;
-      } else if (!in_versioned_ && (rest.starts_with("/*!") || rest.starts_with("/*M!"))) {
+      } else if (rest.starts_with("/*!") || rest.starts_with("/*M!")) {
         const std::size_t start = at_ + (rest.starts_with("/*!") ? 3 : 4);
         std::size_t after = start;
         while (after < text_.size() && std::isdigit(static_cast<unsigned char>(text_[after]))) ++after;
         if (after > start && !versioned_read_) {
-          const std::size_t close = text_.find("*/", after);
-          at_ = close == std::string_view::npos ? text_.size() : close + 2;
+          at_ = after;
+          SkipComment(1);
         } else {
+          // Inside one that runs, another's text runs too, and the first "*/" ends both.
           at_ = after;
           in_versioned_ = true;
         }
       } else if (rest.starts_with("/*")) {
-        const std::size_t close = text_.find("*/", at_ + 2);
-        at_ = close == std::string_view::npos ? text_.size() : close + 2;
+        at_ += 2;
+        SkipComment(0);
       } else if (rest.starts_with("#") ||
                  (rest.starts_with("--") &&
-                  (rest.size() == 2 || std::isspace(static_cast<unsigned char>(rest[2]))))) {
+                  (rest.size() == 2 || std::isspace(static_cast<unsigned char>(rest[2])) ||
+                   std::iscntrl(static_cast<unsigned char>(rest[2]))))) {
         const std::size_t end = text_.find('\n', at_);
         at_ = end == std::string_view::npos ? text_.size() : end + 1;
       } else {
         return;
+      }
+    }
+  }
+
+  // Skips a comment's text up to its closing "*/", `nested` comments inside it allowed to hold their
+  // own "*/" (MariaDB allows one in a versioned comment it skips, none in a plain one).
+  void SkipComment(int nested) {
+    while (at_ < text_.size()) {
+      if (nested > 0 && text_.substr(at_).starts_with("/*")) {
+        at_ += 2;
+        SkipComment(nested - 1);
+      } else if (text_.substr(at_).starts_with("*/")) {
+        at_ += 2;
+        return;
+      } else {
+        ++at_;
       }
     }
   }
@@ -134,10 +163,42 @@ class Words {
   bool versioned_read_ = true;
   bool in_versioned_ = false;  // inside the text of a versioned comment that is read
   bool quoted_ = false;
+  std::string_view quoted_text_;
 };
 
+// The word after the common table expressions of "WITH [RECURSIVE] name [(columns)] AS (...), ...",
+// in lower case: the statement that uses them (a select, or on newer servers an update or delete).
+// "with" when the text does not read so.
+std::string AfterCommonTables(Words& words) {
+  Words ahead = words;
+  std::string word = Lower(ahead.Next());
+  if (word == "recursive" && !ahead.quoted()) word = Lower(ahead.Next());
+  for (;;) {
+    if (word.empty() || word == "(") return "with";  // the name
+    word = Lower(ahead.Next());
+    if (word == "(") {  // the column names
+      for (word = ahead.Next(); !word.empty() && word != ")"; word = ahead.Next()) {
+      }
+      word = Lower(ahead.Next());
+    }
+    if (word != "as" || ahead.Next() != "(") return "with";
+    for (int depth = 1; depth > 0;) {
+      word = ahead.Next();
+      if (word.empty()) return "with";
+      if (word == "(") ++depth;
+      if (word == ")") --depth;
+    }
+    word = Lower(ahead.Next());
+    if (word != ",") break;
+    word = Lower(ahead.Next());
+  }
+  words = ahead;
+  return word;
+}
+
 // The first word of the statement a text runs, in lower case: after "SET STATEMENT var=value, ...
-// FOR", which runs the statement behind it with those settings. `words` stands after that word.
+// FOR", which runs the statement behind it with those settings, and after the common table
+// expressions of a WITH. `words` stands after that word.
 std::string FirstWord(Words& words) {
   std::string first = Lower(words.Next());
   while (first == "set") {
@@ -153,6 +214,7 @@ std::string FirstWord(Words& words) {
     words = ahead;
     first = Lower(words.Next());
   }
+  if (first == "with") return AfterCommonTables(words);
   return first;
 }
 
@@ -306,6 +368,203 @@ std::string TableOfColumn(const std::vector<std::string>& tables, std::string_vi
   return tables.empty() ? std::string() : tables.front();
 }
 
+// A column a storing statement writes, as its text names it: the table it qualifies the column with
+// (an alias read as its table; "" when unqualified) and, per row it sends, the text of the value when
+// that is one quoted text (nothing for any other expression).
+struct WrittenColumn {
+  std::string table;
+  std::string column;
+  std::vector<std::optional<std::string>> values;
+};
+
+struct WrittenColumns {
+  std::vector<std::string> tables;  // the tables written, aliases resolved
+  std::vector<WrittenColumn> columns;
+  bool insert = false;
+  bool every_column = false;  // an insert without a column list: every column of its table
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return Lower(a) == Lower(b);
+}
+
+// Words that end a table's name in an update's list of tables, never its alias.
+constexpr std::string_view kAfterTableName[] = {
+    "set",           "join",  "inner", "left", "right", "cross",     "natural", "on",  "using",
+    "straight_join", "outer", ",",     "(",    ")",     "partition", "force",   "use", "ignore"};
+
+bool EndsTableName(const std::string& lower) {
+  return std::find(std::begin(kAfterTableName), std::end(kAfterTableName), lower) !=
+         std::end(kAfterTableName);
+}
+
+// The value of one expression, read up to the "," or ")" that ends it at its own depth, or a word
+// in `ends` at depth 0; the text when it is one quoted text. `word` is left at the word that ended it.
+std::optional<std::string> ReadValue(Words& words, std::string& word,
+                                     std::initializer_list<std::string_view> ends) {
+  int depth = 0;
+  int parts = 0;
+  std::optional<std::string> text;
+  for (word = Lower(words.Next()); !word.empty(); word = Lower(words.Next())) {
+    if (depth == 0 && (word == "," || word == ")" ||
+                       (!words.quoted() && std::find(ends.begin(), ends.end(), word) != ends.end())))
+      break;
+    if (word == "(") ++depth;
+    if (word == ")") --depth;
+    if (++parts == 1 && word == "'") text = std::string(words.quoted_text());
+  }
+  if (parts != 1) text.reset();
+  return text;
+}
+
+// "col = value, ..." of an update's SET or an insert's ON DUPLICATE KEY UPDATE, up to its end.
+void ReadAssignments(Words& words, WrittenColumns& written,
+                     const std::vector<std::pair<std::string, std::string>>& aliases) {
+  for (;;) {
+    std::string target = words.Next();
+    if (target.empty() || target == "(" || target == "'") return;
+    std::string eq = words.Next();
+    if (eq == ":") eq = words.Next();  // ":="
+    if (eq != "=") return;
+    WrittenColumn column;
+    const std::size_t dot = target.rfind('.');
+    column.column = dot == std::string::npos ? target : target.substr(dot + 1);
+    if (dot != std::string::npos) {
+      const std::string qualifier = target.substr(0, dot);
+      column.table = TableName(qualifier);
+      for (const auto& [alias, table] : aliases) {
+        if (SameName(alias, qualifier)) column.table = table;
+      }
+    }
+    std::string end;
+    column.values.push_back(ReadValue(words, end, {"where", "order", "limit", "returning"}));
+    written.columns.push_back(std::move(column));
+    if (end != ",") return;
+  }
+}
+
+// The tables and columns a storing statement writes, read from its text.
+WrittenColumns WrittenColumnsOf(std::string_view statement) {
+  WrittenColumns written;
+  std::string first;
+  Words words = StatementWords(statement, first);
+  std::string word = Lower(words.Next());
+  while (word == "low_priority" || word == "delayed" || word == "high_priority" || word == "ignore" ||
+         word == "into")
+    word = Lower(words.Next());
+  if (first == "insert" || first == "replace") {
+    written.insert = true;
+    if (word.empty()) return written;
+    const std::string table = TableName(word);
+    written.tables.push_back(table);
+    word = Lower(words.Next());
+    if (word == "partition") {
+      while (!word.empty() && word != ")") word = Lower(words.Next());
+      word = Lower(words.Next());
+    }
+    if (word == "set") {
+      ReadAssignments(words, written, {});
+    } else if (word == "(") {
+      std::vector<std::string> names;
+      for (word = words.Next(); !word.empty() && word != ")"; word = words.Next()) {
+        if (word != ",") names.push_back(TableName(word));
+      }
+      for (const std::string& name : names) written.columns.push_back({table, name, {}});
+      word = Lower(words.Next());
+      if (word == "values" || word == "value") {
+        // Each row's values in the order of the column list.
+        for (word = Lower(words.Next()); word == "("; word = Lower(words.Next())) {
+          for (std::size_t at = 0;; ++at) {
+            std::string end;
+            std::optional<std::string> value = ReadValue(words, end, {});
+            if (at < written.columns.size()) written.columns[at].values.push_back(std::move(value));
+            if (end != ",") break;
+          }
+          word = Lower(words.Next());
+          if (word != ",") break;
+        }
+      }
+    } else {
+      written.every_column = true;
+    }
+    // "... on duplicate key update col = value, ..."
+    while (!word.empty() && word != "duplicate") word = Lower(words.Next());
+    if (word == "duplicate" && Lower(words.Next()) == "key" && Lower(words.Next()) == "update") {
+      const std::size_t before = written.columns.size();
+      ReadAssignments(words, written, {});
+      for (std::size_t i = before; i < written.columns.size(); ++i) written.columns[i].table = table;
+    }
+    return written;
+  }
+  if (first != "update") return written;
+  // update t1 [[as] a1] [, t2 [[as] a2]] [join t3 [[as] a3] on ...] set ...
+  std::vector<std::pair<std::string, std::string>> aliases;
+  bool name_next = true;
+  for (; !word.empty() && !(word == "set" && !words.quoted()); word = Lower(words.Next())) {
+    if (word == "," || word == "join" || word == "straight_join") {
+      name_next = true;
+      continue;
+    }
+    if (!name_next || word == "(" || word == ")" || word == "'") continue;
+    name_next = false;
+    const std::string table = TableName(word);
+    written.tables.push_back(table);
+    word = Lower(words.Next());
+    if (word == "as") word = Lower(words.Next());
+    if (word.empty() || (EndsTableName(word) && !words.quoted())) {
+      if (word == "," || word == "join" || word == "straight_join") name_next = true;
+      if (word == "set") break;
+      continue;
+    }
+    aliases.emplace_back(word, table);
+  }
+  if (word == "set") ReadAssignments(words, written, aliases);
+  return written;
+}
+
+// The one column a warning about column `column` (row `row`, from 1; 0 when it names none) can be
+// on, among those the statement writes; nothing when it is none or more than one. An unqualified
+// column of an update of several tables is on the one of them that has it.
+struct PlacedColumn {
+  std::string table;
+  std::optional<std::string> value;  // the text sent for that row, when one quoted text
+};
+
+std::optional<PlacedColumn> PlaceWarning(const WrittenColumns& written, std::string_view column, int row,
+                                         const ColumnTypeOf& column_type) {
+  if (written.insert && written.every_column)
+    return written.tables.empty() ? std::nullopt : std::optional<PlacedColumn>({written.tables.front(), {}});
+  std::optional<PlacedColumn> placed;
+  int found = 0;
+  for (const WrittenColumn& candidate : written.columns) {
+    if (!SameName(candidate.column, column)) continue;
+    std::string table = candidate.table;
+    if (table.empty()) {
+      int having = 0;
+      for (const std::string& written_table : written.tables) {
+        if (written.tables.size() == 1 || !column_type(written_table, column).empty()) {
+          table = written_table;
+          ++having;
+        }
+      }
+      if (having != 1) return std::nullopt;
+    }
+    std::optional<std::string> value;
+    const std::size_t at = candidate.values.size() == 1 ? 0 : static_cast<std::size_t>(row - 1);
+    if (row >= 0 && at < candidate.values.size()) value = candidate.values[at];
+    if (found++ > 0) {
+      // The same column twice: placed only when both are on one table, its value then unknown.
+      if (!SameName(placed->table, table)) return std::nullopt;
+      placed->value.reset();
+      continue;
+    }
+    placed = PlacedColumn{table, std::move(value)};
+  }
+  return placed;
+}
+
+constexpr std::string_view kUnreadColumnRefusal = "数据库改动了一个值，读不出是哪一列，不能保存！";
+
 // The refusal of a value changed in a column whose table and type the statement could not be read for.
 std::string UnplacedColumnRefusal(std::string_view table, std::string_view column, int row) {
   constexpr std::string_view kReason = "读不出这个值是否照原样保存，不能保存！";
@@ -322,19 +581,19 @@ std::string CutRefusal(std::string_view table, std::string_view column, std::str
 // The first words of the statements known to store no value in a row: reads, transaction and session
 // control, and the deletes and drops that take rows away. Any other statement may store one.
 constexpr std::string_view kStoresNoValue[] = {
-    "select", "show",   "describe", "desc",       "explain", "help",  "with",     "values",
-    "table",  "(",      "begin",    "start",      "commit",  "rollback", "savepoint", "release",
-    "xa",     "set",    "use",      "lock",       "unlock",  "delete", "truncate", "drop",
-    "do",     "handler", "prepare", "deallocate", "kill",    "signal", "resignal", "get",
-    ""};
+    "select",  "show",    "describe",   "desc",   "explain",  "help",      "values",  "table",
+    "(",       "begin",   "start",      "commit", "rollback", "savepoint", "release", "xa",
+    "set",     "use",     "lock",       "unlock", "delete",   "truncate",  "drop",    "do",
+    "handler", "prepare", "deallocate", "kill",   "signal",   "resignal",  "get",     ""};
 
 // The words that open a statement writing rows or tables inside a compound.
-constexpr std::string_view kWritingWords[] = {"insert", "update",  "replace", "delete", "load",
-                                              "execute", "prepare", "call",    "create", "alter",
+constexpr std::string_view kWritingWords[] = {"insert",  "update",   "replace", "delete", "load",
+                                              "execute", "prepare",  "call",    "create", "alter",
                                               "drop",    "truncate", "rename"};
 
 // What may follow "for update" when it locks the rows a select reads.
-constexpr std::string_view kAfterLockingRead[] = {"", ";", ")", "nowait", "wait", "skip", "into", "union", "end"};
+constexpr std::string_view kAfterLockingRead[] = {"",     ";",    ")",     "nowait", "wait",
+                                                  "skip", "into", "union", "end"};
 
 // Whether the text opens a compound statement (BEGIN NOT ATOMIC, IF, CASE, a loop; after a label);
 // `next` is then the word after its opening word, and `words` stands after that.
@@ -431,7 +690,18 @@ bool IsSettingTheNetReadsBy(std::string_view name) {
   }
   return name == "sql_mode" || name == "names" || name == "character" || name == "charset" ||
          name == "max_error_count" || name == "lc_messages" || name.starts_with("character_set_") ||
-         name.starts_with("collation_");
+         name.starts_with("collation_") || name == "tx_read_only" || name == "transaction_read_only" ||
+         name == "autocommit" || name.starts_with("session_track_");
+}
+
+// Whether the words from here on ask for a transaction that may write ("READ WRITE"), as after
+// "START TRANSACTION" or "SET [SESSION] TRANSACTION": links that only read rest on their session's
+// read-only default, which only the host lifts.
+bool AsksReadWrite(Words words) {
+  for (std::string word = Lower(words.Next()); !word.empty() && word != ";"; word = Lower(words.Next())) {
+    if (word == "write" && !words.quoted()) return true;
+  }
+  return false;
 }
 
 // The first setting the net reads by that a SET in the text changes ("SET x=", "SET SESSION x=",
@@ -464,6 +734,9 @@ std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read,
         target += Lower(words.Next());
       }
       if (system && wanted(target)) return target;
+      // "SET TRANSACTION ... READ WRITE" is one of the net's settings, not an account's.
+      if (system && wanted == IsSettingTheNetReadsBy && target == "transaction" && AsksReadWrite(words))
+        return "transaction read write";
       // The value up to the next assignment of the list, or the end of the SET.
       int depth = 0;
       std::string value = Lower(words.Next());
@@ -598,13 +871,14 @@ bool IsCompoundThatWrites(std::string_view statement) {
     std::string before;
     while (!next.empty()) {
       std::string after = Lower(words.Next());
-      const bool writes = std::find(std::begin(kWritingWords), std::end(kWritingWords), next) != std::end(kWritingWords);
+      const bool writes =
+          std::find(std::begin(kWritingWords), std::end(kWritingWords), next) != std::end(kWritingWords);
       // replace(...), insert(...) and truncate(...) are functions; "select ... for update" only locks
       // what it reads, while "SET STATEMENT ... FOR UPDATE t SET ..." is an update.
       const bool function = after == "(" && (next == "replace" || next == "insert" || next == "truncate");
       const bool locking_read = before == "for" && next == "update" &&
-                                std::find(std::begin(kAfterLockingRead), std::end(kAfterLockingRead), after) !=
-                                    std::end(kAfterLockingRead);
+                                std::find(std::begin(kAfterLockingRead), std::end(kAfterLockingRead),
+                                          after) != std::end(kAfterLockingRead);
       if (writes && !function && !locking_read) return true;
       before = std::move(next);
       next = std::move(after);
@@ -618,7 +892,8 @@ SessionStep SessionStepOf(std::string_view statement) {
   Words words(statement);
   const std::string first = Lower(words.Next());
   const std::string second = Lower(words.Next());
-  if (first == "begin" || (first == "start" && second == "transaction")) return SessionStep::kBeginsTransaction;
+  if (first == "begin" || (first == "start" && second == "transaction"))
+    return SessionStep::kBeginsTransaction;
   // "rollback to savepoint" keeps the transaction open.
   if (first == "commit" || (first == "rollback" && second != "to")) return SessionStep::kEndsTransaction;
   if (first == "lock" && (second == "tables" || second == "table")) return SessionStep::kLocksTables;
@@ -674,6 +949,11 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
     if (!tables) tables = StatementTables(statement);
     return *tables;
   };
+  std::optional<WrittenColumns> written;
+  const auto statement_written = [&]() -> const WrittenColumns& {
+    if (!written) written = WrittenColumnsOf(statement);
+    return *written;
+  };
   std::optional<bool> several;
   const auto several_rows = [&]() {
     if (!several) several = InsertsSeveralRows(statement);
@@ -689,19 +969,32 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
       case kDataTruncated:
       case kOutOfRange: {
         const std::string column = QuotedColumn(warning.message);
-        if (column.empty()) break;
-        std::string type;
-        const std::string table = TableOfColumn(statement_tables(), column, column_type, type);
+        // A value was changed in a column whose name cannot be read from the message.
+        if (column.empty()) return std::string(kUnreadColumnRefusal);
+        const std::optional<PlacedColumn> placed =
+            PlaceWarning(statement_written(), column, WarnedRow(warning.message), column_type);
+        const std::string type = placed ? column_type(placed->table, column) : std::string();
+        if (!placed || type.empty()) {
+          // Not on exactly one column the statement is read to write: what was changed cannot be told.
+          std::string named_type;
+          return UnplacedColumnRefusal(
+              TableOfColumn(statement_written().tables, column, column_type, named_type), column, row_of());
+        }
+        const std::string& table = placed->table;
         const ColumnKind kind = KindOf(type);
-        if (warning.code == kOutOfRange) return StoredValueRefusalText(table, column, kOutOfRangeReason, row_of());
-        if (kind == ColumnKind::kText || warning.code == kDataTooLong)
-          return CutRefusal(table, column, type, row_of());
-        // A date column takes '' as the zero date with this warning, and a date it cannot read the
-        // same way: dates are checked where they are typed.
-        if (kind == ColumnKind::kNumber) return StoredValueRefusalText(table, column, kNotANumberReason, row_of());
-        // A column of no table the statement is read to write: what was cut cannot be told.
-        if (type.empty()) return UnplacedColumnRefusal(table, column, row_of());
-        break;
+        if (warning.code == kOutOfRange)
+          return StoredValueRefusalText(table, column, kOutOfRangeReason, row_of());
+        if (kind == ColumnKind::kText) return CutRefusal(table, column, type, row_of());
+        if (kind == ColumnKind::kNumber && warning.code != kDataTooLong)
+          return StoredValueRefusalText(table, column, kNotANumberReason, row_of());
+        // '' into a date column is the zero date the system relies on; any other text that is no
+        // date would be stored as that zero date too.
+        if (kind == ColumnKind::kDate && warning.code == kDataTruncated) {
+          if (placed->value && IsBlank(*placed->value)) break;
+          return StoredValueRefusalText(table, column, kNotADateReason, row_of());
+        }
+        // A column of a kind the net does not know (blob, binary, ...): changed is not as sent.
+        return StoredValueRefusalText(table, column, kValueChangedReason, row_of());
       }
       case kIncorrectValue: {
         const std::optional<IncorrectValue> value = ReadIncorrectValue(warning.message);
@@ -713,9 +1006,14 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
         }
         if (value->kind == "string")
           return StoredValueRefusalText(table, value->column, kCharacterNotStoredReason, row_of());
-        // '' and blanks into a number column are the 0 the system relies on.
-        if (!IsBlank(value->value))
-          return StoredValueRefusalText(table, value->column, kNotANumberReason, row_of());
+        // '' and blanks into a number column are the 0 the system relies on, into a date column the
+        // zero date.
+        if (!IsBlank(value->value)) {
+          const bool date =
+              value->kind.find("date") != std::string::npos || value->kind.find("time") != std::string::npos;
+          return StoredValueRefusalText(table, value->column, date ? kNotADateReason : kNotANumberReason,
+                                        row_of());
+        }
         break;
       }
       default:
@@ -740,7 +1038,12 @@ std::string ClientStatementRefusal(std::string_view statement) {
     if (kind.empty()) kind = AccountSettingKind(statement, versioned_read);
     if (!kind.empty())
       return "主机不执行客户端发来的 " + kind + " 语句（" + std::string(WhyRefused(kind)) + "），没有执行！";
-    const std::string setting = SettingTheNetReadsBy(statement, versioned_read);
+    std::string setting = SettingTheNetReadsBy(statement, versioned_read);
+    if (setting.empty() && !compound) {
+      Words words(statement, versioned_read);
+      if (FirstWord(words) == "start" && Lower(words.Next()) == "transaction" && AsksReadWrite(words))
+        setting = "transaction read write";
+    }
     if (!setting.empty()) return "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
   }
   return {};

@@ -3,7 +3,8 @@
 // with only a warning: a text cut to its column, a non-number read as 0 or as its leading digits, a
 // number put at the end of its range, a character the table's character set cannot hold turned into
 // "?". Such a statement must end its save; the conversions the system relies on ('' or blanks into a
-// number column as 0, '' and other texts into a date column) and notes are not refusals.
+// number column as 0, into a date column as the zero date) and notes are not refusals. A text that is
+// no date, stored as the zero date, is one.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,9 @@ bool StoresValues(std::string_view statement);
 bool WritesRows(std::string_view statement);
 
 // A compound statement (BEGIN NOT ATOMIC ... END, IF, CASE, a loop) that holds a statement writing
-// rows or tables ("update (t) set ..." and "SET STATEMENT ... FOR UPDATE t" among them). Its statements' warnings cannot be read one by one, so such a compound is not run
-// where stored values are looked at; the compounds the system sends only read.
+// rows or tables ("update (t) set ..." and "SET STATEMENT ... FOR UPDATE t" among them). Its statements'
+// warnings cannot be read one by one, so such a compound is not run where stored values are looked at; the
+// compounds the system sends only read.
 bool IsCompoundThatWrites(std::string_view statement);
 
 // The refusal of a statement the host runs for no client, because it writes where the net cannot read
@@ -69,7 +71,9 @@ struct StatementWarning {
 using ColumnTypeOf = std::function<std::string(std::string_view table, std::string_view column)>;
 
 // The refusal (common/stored_value_refusal.h) of the first warning that means a value was not stored
-// as sent; "" when there is none.
+// as sent; "" when there is none. A warning about a column is placed on the column the statement writes
+// (read through its table or alias); one that cannot be placed on exactly one written column is refused,
+// and so is a changed value in a column of a kind the net does not know (blob, binary, ...).
 std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
                                  const ColumnTypeOf& column_type);
 

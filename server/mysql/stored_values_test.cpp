@@ -32,6 +32,15 @@ TEST(StoredValuesTest, TheTablesAStatementWritesAreReadFromIt) {
       {"/*M!100000 UPDATE */ kfsj SET MC='x' WHERE ID=1", {"kfsj"}},
       {"/*!50000 INSERT*/ INTO kfsj (MC) values ('x')", {"kfsj"}},
       {"/*!50000 INSERT INTO*/ kfsj (MC) values ('x')", {"kfsj"}},
+      // A skipped versioned comment holds one nested comment, whose "*/" does not end it.
+      {"/*!99999 SELECT /* */ SELECT */ UPDATE kfsj SET MC='x' WHERE ID=1", {"kfsj"}},
+      // "--" before any control character starts a comment up to the line's end.
+      {"SET STATEMENT max_statement_time=10 --\x01 '\nFOR UPDATE kfsj SET MC='x' WHERE ID=1", {"kfsj"}},
+      {"SET STATEMENT max_statement_time=10 --\x7f '\nFOR UPDATE kfsj SET MC='x' WHERE ID=1", {"kfsj"}},
+      // A versioned comment inside one that runs runs too.
+      {"/*!50000 /*!50000 UPDATE kfsj SET MC='x' WHERE ID=1 */", {"kfsj"}},
+      {"with x as (select 1) update kfsj set MC='x' where ID=1", {"kfsj"}},
+      {"WITH RECURSIVE x (a, b) AS (select 1, (2)), y AS (select 3) UPDATE kfsj SET MC='x'", {"kfsj"}},
   };
   for (const Case& c : cases) EXPECT_EQ(StatementTables(c.statement), c.tables) << c.statement;
   EXPECT_FALSE(
@@ -71,6 +80,11 @@ TEST(StoredValuesTest, AStatementStoresValuesWhateverComesBeforeIt) {
       {"LOCK TABLES wxsj WRITE", false},
       {"show warnings", false},
       {"(select 1)", false},
+      {"/*!99999 SELECT /* */ SELECT */ UPDATE kfsj SET MC='x' WHERE ID=1", true},
+      {"select 1 --\x01\nunion select 2", false},
+      {"with x as (select 1) select * from x", false},
+      {"with x as (select 1) update kfsj set MC='x'", true},
+      {"with x as (select 1", true},  // not read: looked at
   };
   for (const Case& c : cases) EXPECT_EQ(StoresValues(c.statement), c.stores) << c.statement;
   EXPECT_EQ(StatementTables("/* x */ update `wxsj` set BZ='' where ID=1"), std::vector<std::string>{"wxsj"});
@@ -169,13 +183,30 @@ TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryFor
       {"CREATE DEFINER=CURRENT_USER() SQL SECURITY DEFINER VIEW v AS SELECT 1", "CREATE VIEW"},
       {"create sequence s", "CREATE SEQUENCE"},
       {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h')", "CREATE"},
+      {"/*!50000 SET /*!50000 sql_mode='NO_BACKSLASH_ESCAPES' */ */", "sql_mode"},
+      {"SET /*!99999 x /* */ y */ sql_mode=''", "sql_mode"},
+      {"set --\x02\nsql_mode=''", "sql_mode"},
+      {"set autocommit=0", "autocommit"},
+      {"SET @@session.tx_read_only = 0", "session.tx_read_only"},
+      {"SET transaction_read_only = OFF", "transaction_read_only"},
+      {"SET STATEMENT tx_read_only=0 FOR update kfsj set MC='x' where ID=1", "tx_read_only"},
+      {"SET session_track_system_variables = ''", "session_track_system_variables"},
+      {"SET SESSION TRANSACTION READ WRITE", "transaction read write"},
+      {"set transaction isolation level read committed, read write", "transaction read write"},
+      {"START TRANSACTION READ WRITE", "transaction read write"},
+      {"start transaction with consistent snapshot, read write", "transaction read write"},
       // What the desk and the host's peers send.
       {"select * from kfsj where MC = 'call'", ""},
       {"update kfsj set MC='execute', BZ='set names' where ID=1", ""},
       {"SET @a = @@sql_mode", ""},
       {"set @sql_mode = 1", ""},
       {"SET timestamp = unix_timestamp('2026-01-02 03:04:05')", ""},
-      {"set autocommit=0", ""},
+      // A name or value left open at the end of the text is read to its end.
+      {"SET STATEMENT `x", ""},
+      {"set @a = 'x\\", ""},
+      {"start transaction read only", ""},
+      {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", ""},
+      {"update kfsj set MC='read write' where ID=1", ""},
       {"select convert(MC using gbk), cast(MC as char character set gbk) from kfsj", ""},
       {"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID = '1' for update) = 0 THEN SIGNAL SQLSTATE "
        "'45000' SET MESSAGE_TEXT = 'gone'; END IF; END",
@@ -303,9 +334,15 @@ TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
     if (name == "wxmx.RQ") return "date";
     if (name == "wxsj.D1") return "datetime";
     if (name == "wxsj.SM") return "text";
+    if (name == "wxsj.RQ") return "datetime";
+    if (name == "djfygl.RQ") return "varchar(25)";
+    if (name == "xt.BZ") return "blob";
+    if (name == "xt.BM") return "varbinary(20)";
     return "";
   };
-  const std::string update = "update wxsj a, wxmx b set b.BH='x' where a.ID=b.DJID";
+  const std::string two_rq =
+      "UPDATE wxsj a, djfygl b SET b.RQ='abcdefghijklmnopqrstuvwxyz0123' WHERE a.ID=b.ID";
+  const std::string update = "update wxsj a, wxmx b set b.BH='x', b.JE='' where a.ID=b.DJID";
   struct Case {
     std::string statement, level;
     unsigned code;
@@ -318,7 +355,43 @@ TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
       {update, "Warning", 1265, "Data truncated for column 'JE' at row 1", "【wxmx.JE】不是数字，不能保存！"},
       {update, "Warning", 1264, "Out of range value for column 'JE' at row 1",
        "【wxmx.JE】超出了能保存的范围，不能保存！"},
-      {update, "Warning", 1265, "Data truncated for column 'D1' at row 1", ""},
+      // A warning goes to the column the statement writes, read through its alias.
+      {two_rq, "Warning", 1265, "Data truncated for column 'RQ' at row 1",
+       "【djfygl.RQ】最多 25 个字符，不能保存！"},
+      {"update wxsj as a join djfygl on djfygl.ID=a.ID set a.RQ='x' where a.ID=1", "Warning", 1265,
+       "Data truncated for column 'RQ' at row 1", "【wxsj.RQ】不是日期，不能保存！"},
+      // Unqualified, on the one listed table that has it; on both, it cannot be placed.
+      {"update wxmx, xt set BH='x', BZ='y' where 1", "Warning", 1265,
+       "Data truncated for column 'BZ' at row 1", "【xt.BZ】数据库没有照原样保存这个值，不能保存！"},
+      {"update wxsj, djfygl set RQ='' where 1", "Warning", 1265, "Data truncated for column 'RQ' at row 1",
+       "【wxsj.RQ】读不出这个值是否照原样保存，不能保存！"},
+      // A text that is no date is refused; '' stays the zero date, in any row of an insert.
+      {"update wxsj set D1='2026-02-30' where ID=1", "Warning", 1265,
+       "Data truncated for column 'D1' at row 1", "【wxsj.D1】不是日期，不能保存！"},
+      {"update wxsj set D1='' where ID=1", "Warning", 1265, "Data truncated for column 'D1' at row 3", ""},
+      {"update wxsj set D1=concat('') where ID=1", "Warning", 1265, "Data truncated for column 'D1' at row 1",
+       "【wxsj.D1】不是日期，不能保存！"},
+      {"insert into wxsj (SM, D1) values ('a', ''), ('b', '2026-02-30')", "Warning", 1265,
+       "Data truncated for column 'D1' at row 1", ""},
+      {"insert into wxsj (SM, D1) values ('a', ''), ('b', '2026-02-30')", "Warning", 1265,
+       "Data truncated for column 'D1' at row 2", "【wxsj.D1】第 2 行，不是日期，不能保存！"},
+      {"insert into wxsj set SM='a', D1=''", "Warning", 1265, "Data truncated for column 'D1' at row 1", ""},
+      {"insert into wxsj values (1, '')", "Warning", 1265, "Data truncated for column 'D1' at row 1",
+       "【wxsj.D1】不是日期，不能保存！"},
+      {update, "Warning", 1366, "Incorrect datetime value: '2026-02-30' for column `c`.`wxmx`.`RQ` at row 1",
+       "【wxmx.RQ】不是日期，不能保存！"},
+      // Columns of kinds the net does not know: any change is refused.
+      {"update xt set BZ=repeat('a', 70000) where ID=1", "Warning", 1265,
+       "Data truncated for column 'BZ' at row 1", "【xt.BZ】数据库没有照原样保存这个值，不能保存！"},
+      {"insert into xt (BM) values ('x')", "Warning", 1406, "Data too long for column 'BM' at row 1",
+       "【xt.BM】数据库没有照原样保存这个值，不能保存！"},
+      {update, "Warning", 1265, "Data truncated for column 'a'b' at row 1",
+       "【wxsj.a】读不出这个值是否照原样保存，不能保存！"},
+      {update, "Warning", 1406, "Data too long for column ''' at row 1",
+       "数据库改动了一个值，读不出是哪一列，不能保存！"},
+      // A column the statement does not write (a trigger's, or one the reader missed).
+      {update, "Warning", 1265, "Data truncated for column 'D1' at row 1",
+       "【wxsj.D1】读不出这个值是否照原样保存，不能保存！"},
       {update, "Note", 1265, "Data truncated for column 'RQ' at row 1", ""},
       {update, "Warning", 1366, "Incorrect double value: '' for column `c`.`wxmx`.`JE` at row 1", ""},
       {update, "Warning", 1366, "Incorrect double value: '  ' for column `c`.`wxmx`.`JE` at row 1", ""},

@@ -313,7 +313,8 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
   const bool own_transaction = (mysql.check_stored_values() || !holds->empty()) && !mysql.in_transaction();
   if (own_transaction && !mysql.Begin()) return BuildReply("300", mysql.error());
   const auto held = [&] {
-    return std::all_of(holds->begin(), holds->end(), [&](const std::string& hold) { return mysql.Execute(hold); });
+    return std::all_of(holds->begin(), holds->end(),
+                       [&](const std::string& hold) { return mysql.Execute(hold); });
   };
   if (!held() || !mysql.Execute(statement)) {
     const std::string failure = mysql.error();
@@ -343,7 +344,7 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
 std::string SqlHandler::ReadBlob(std::string_view sql, MysqlConnection* mysql) {
   if (!mysql) return NoMysqlConnectionReply();
   std::optional<MysqlResult> result = mysql->Query(sql);
-  if (!result) return BuildReply("300", mysql->error(), "", true);
+  if (!result) return BuildReply("300", QueryVerbFailure(*mysql), "", true);
   std::string data;
   for (const auto& row : result->rows) {
     JsonObject object;

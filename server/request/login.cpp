@@ -180,6 +180,7 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.connect_timeout_seconds = kClientMysqlConnectTimeoutSeconds;
   settings.read_timeout_seconds = kClientMysqlReadTimeoutSeconds;
   settings.write_timeout_seconds = kClientMysqlWriteTimeoutSeconds;
+  settings.client_link = true;
   auto connection = std::make_unique<MysqlConnection>();
   if (!connection->Connect(settings)) {
     if (connection->error_number() != kAccessDenied) return nullptr;

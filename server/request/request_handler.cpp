@@ -132,12 +132,13 @@ constexpr Verb kVerbs[] = {
 
 // The verbs that keep a save key (save_keys.h). Any other verb sent with one is refused: it would run
 // again when sent again, which its sender, giving a key, means to rule out.
-constexpr std::string_view kKeyedVerbs[] = {"upd",        "begin",      "upload",        "billsave",
-                                            "billtssave", "billgzsave", "billsendgoods", "sendsms",
-                                            "callershow"};
+constexpr std::string_view kKeyedVerbs[] = {"upd",           "begin",      "upload",
+                                            "billsave",      "billtssave", "billgzsave",
+                                            "billsendgoods", "sendsms",    "callershow"};
 
 bool CarriesKeyItDoesNotKeep(const Verb& verb, const Call& call) {
-  if (std::find(std::begin(kKeyedVerbs), std::end(kKeyedVerbs), verb.name) != std::end(kKeyedVerbs)) return false;
+  if (std::find(std::begin(kKeyedVerbs), std::end(kKeyedVerbs), verb.name) != std::end(kKeyedVerbs))
+    return false;
   return !call.Field("savekey").empty();
 }
 
@@ -146,6 +147,22 @@ const Verb* FindVerb(std::string_view sign, LoginState state) {
     if (verb.name == sign && verb.state == state) return &verb;
   }
   return nullptr;
+}
+
+// The verbs that only read through the client's link: MariaDB refuses any write they send. Every
+// other verb that uses the link runs with it writing; the heartbeat leaves it as it is.
+bool ReadsOnly(const Verb& verb) {
+  return verb.name == "select" || verb.name == "selectpc" || verb.name == "selectpcmap" ||
+         verb.name == "readblob";
+}
+
+// Sets the client's link to read or write for the verb; the failure reply when it cannot.
+std::string SetLinkFor(const Verb& verb, const Call& call) {
+  MysqlConnection* mysql = call.Mysql();
+  if (mysql == nullptr || !mysql->connected() || verb.name == "HeartBeat") return {};
+  if (mysql->SetWriting(!ReadsOnly(verb))) return {};
+  // As the verb answers its own failures: a query verb "300", any other "400".
+  return ReadsOnly(verb) ? BuildReply("300", mysql->error(), "", true) : BuildReply("400", mysql->error());
 }
 
 // Opens a client's lost MySQL link again before its next request runs; a failure leaves it closed,
@@ -171,7 +188,7 @@ bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::
   if (took >= std::chrono::seconds(kClientMysqlReadTimeoutSeconds) - std::chrono::seconds(1)) return false;
   if (!IsPlainSelect(call.Field("sql"))) return false;
   ReopenLostLink(call);
-  return mysql->connected();
+  return mysql->connected() && SetLinkFor(verb, call).empty();
 }
 
 bool MayUse(const Verb& verb, Call& call) {
@@ -198,6 +215,15 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
   if (verb && MayUse(*verb, call)) {
     if (CarriesKeyItDoesNotKeep(*verb, call)) return BuildReply("400", kKeyNotTakenText);
     ReopenLostLink(call);
+    std::string refused = SetLinkFor(*verb, call);
+    // A query verb whose link is found broken by the change of its mode goes on on the link opened
+    // again (reading only, as every new link), as a query that finds it broken runs once more; a verb
+    // that writes answers the failure, as it would have.
+    if (!refused.empty() && ReadsOnly(*verb) && call.Mysql() != nullptr && call.Mysql()->lost()) {
+      ReopenLostLink(call);
+      refused = SetLinkFor(*verb, call);
+    }
+    if (!refused.empty()) return refused;
     const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);
     // A rollback failed and the session was ended: whatever the verb answered, what it stored is not

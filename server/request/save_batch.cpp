@@ -346,7 +346,8 @@ class BatchRun {
   // of the one that failed.
   std::string RunHeld() {
     if (!pending_checks_.empty()) {
-      const std::string holds = std::string(kHoldBegin) + std::exchange(pending_checks_, {}) + std::string(kHoldEnd);
+      const std::string holds =
+          std::string(kHoldBegin) + std::exchange(pending_checks_, {}) + std::string(kHoldEnd);
       if (!mysql_.Execute(holds)) return mysql_.error();
     }
     if (held_.empty()) return {};
@@ -468,8 +469,8 @@ class BatchRun {
     // Holds that follow each other run as one compound, their checks in the order they came: the first
     // that fails ends it with its own message, as it would alone, and the holds cost one exchange.
     if (IsHoldStatement(statement) && !placeholders_.NewestUnsettled()) {
-      const std::string_view checks =
-          std::string_view(statement).substr(kHoldBegin.size(), statement.size() - kHoldBegin.size() - kHoldEnd.size());
+      const std::string_view checks = std::string_view(statement).substr(
+          kHoldBegin.size(), statement.size() - kHoldBegin.size() - kHoldEnd.size());
       if (!held_.empty() || pending_checks_.size() + checks.size() > kMostHoldText) {
         std::string failure = RunHeld();
         if (!failure.empty()) return failure;
@@ -505,8 +506,9 @@ class BatchRun {
 std::string CheckWhereClause(std::string_view statement) {
   constexpr std::string_view kWhere = "where";
   // ASCII letters only: a byte from 0x80 never reads as one of these.
-  const auto where = std::search(statement.begin(), statement.end(), kWhere.begin(), kWhere.end(),
-                                 [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; });
+  const auto where =
+      std::search(statement.begin(), statement.end(), kWhere.begin(), kWhere.end(),
+                  [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; });
   if (where != statement.end()) return {};
   if (IsUpdateOrDeleteStatement(statement)) {
     return "更新或删除语句中没有where关键字\r\n\r\n  " + std::string(statement);
@@ -534,18 +536,18 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, con
   // Outside a transaction the statement is its own, which a deadlock rolls back whole.
   const bool alone = !mysql->in_transaction() && IsRowStatement(sql);
   if (!save_key.empty()) {
-    // The key is kept in a transaction of the statement's own, whatever form the write takes (a comment
-    // or "SET STATEMENT ... FOR" before it). Inside the sender's transaction or its table locks there is
-    // none; a statement that is no row write (one that would end the transaction) has none either.
-    if (!mysql->in_transaction() && !mysql->tables_locked() && WritesRows(sql))
+    // The key is kept in a transaction of the statement's own, whatever the statement's text reads as.
+    // Inside the sender's transaction or its table locks there is none, nor for a statement that
+    // begins or ends a transaction or locks tables itself.
+    if (!mysql->in_transaction() && !mysql->tables_locked() && SessionStepOf(sql) == SessionStep::kNone)
       return KeyedUpdate(*mysql, sql, save_key, insert);
   }
   // Its reply must not pass for a keyed one: a repeat of it runs again.
   const std::string_view message = save_key.empty() ? std::string_view() : kKeyNotKeptText;
-  // A statement whose stored values are looked at runs in a transaction of its own, so that a refused
-  // one leaves nothing behind; under LOCK TABLES the connection makes that one itself, keeping the locks.
-  const bool own_transaction =
-      alone && mysql->check_stored_values() && !mysql->tables_locked() && StoresValues(sql);
+  // A statement runs in a transaction of its own whatever its text reads as, so that a refused value
+  // leaves nothing behind; under LOCK TABLES the connection makes that one itself, keeping the locks.
+  const bool own_transaction = !mysql->in_transaction() && mysql->check_stored_values() &&
+                               !mysql->tables_locked() && SessionStepOf(sql) == SessionStep::kNone;
   for (int run = 1;; ++run) {
     bool ran = false;
     {
@@ -587,8 +589,8 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, con
     if (insert) id = std::to_string(GetLastInsertId(*mysql));
     affected = std::to_string(GetAffectedRows(*mysql));
   }
-  return BuildReply("200", message,
-                    "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
+  return BuildReply("200", message, "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}",
+                    true);
 }
 
 std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql, const SaveKey& key,
@@ -605,7 +607,8 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
         return KeyedFailure(DatabaseOutOfReach(&mysql), key, BuildReply("400", mysql.error()), reply_of);
       if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
         failure = mysql.error();
-        if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", reply_of)) return *answer;
+        if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", reply_of))
+          return *answer;
       } else if (!mysql.Execute(sql)) {
         failure = mysql.error();
       } else {
@@ -691,7 +694,8 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
         }
         // The same save, stored before or sent again while the first was still running, is answered as
         // it was; another save under the key is refused, and a claim still held elsewhere is undecided.
-        if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "400", reply_of)) return *answer;
+        if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "400", reply_of))
+          return *answer;
       }
       // The first failure ended the run, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();

@@ -443,7 +443,7 @@ std::optional<MysqlRowStream> RunQuery(std::string_view sql, MysqlConnection* my
     return std::nullopt;
   }
   std::optional<MysqlRowStream> result = mysql->QueryStream(sql);
-  if (!result) failure = FailureReply(mysql->error());
+  if (!result) failure = FailureReply(QueryVerbFailure(*mysql));
   return result;
 }
 
@@ -452,6 +452,11 @@ thread_local std::size_t last_compact_size = 0;
 thread_local std::size_t last_map_size = 0;
 
 }  // namespace
+
+std::string QueryVerbFailure(const MysqlConnection& mysql) {
+  constexpr unsigned kReadOnlyTransaction = 1792;  // ER_CANT_EXECUTE_IN_READ_ONLY_TRANSACTION
+  return mysql.error_number() == kReadOnlyTransaction ? std::string(kQueryVerbWriteRefusal) : mysql.error();
+}
 
 bool IsPlainSelect(std::string_view statement) {
   const auto is_word_character = [](char c) {

@@ -18,6 +18,13 @@ class MysqlConnection;
 
 // The answer of `upd` and `begin` for a connection that has no MySQL connection.
 inline constexpr std::string_view kNoMysqlConnectionMessage = "没有连接到Mysql数据库！";
+// The answer of a query verb (`select`, `readblob`, ...) to a statement that would write: its session
+// reads only, and MariaDB refused the write (1792).
+inline constexpr std::string_view kQueryVerbWriteRefusal =
+    "查询命令只能读取，写入请用保存命令发送，没有执行！";
+// The failure text of a query verb's statement: the connection's error, a write MariaDB refused in
+// the read-only session told as such.
+std::string QueryVerbFailure(const MysqlConnection& mysql);
 
 class SqlHandler {
  public:

@@ -29,6 +29,7 @@
 #include "server/provisioning/template_hooks.h"
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/reply.h"
+#include "server/request/sql_handler.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -393,11 +394,12 @@ TEST_F(SqlVerbsProtocolTest, ABatchWithPlaceholdersNumberingAndStockCommitsAsAWh
   EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "15 6");
 }
 
-TEST_F(SqlVerbsProtocolTest, HoldsOneAfterAnotherRefuseWithTheFirstFailingOnesMessageAfterTheStatementsBeforeThem) {
+TEST_F(SqlVerbsProtocolTest,
+       HoldsOneAfterAnotherRefuseWithTheFirstFailingOnesMessageAfterTheStatementsBeforeThem) {
   auto client = LoggedIn();
   const auto hold = [](const std::string& condition, const std::string& message) {
-    return "BEGIN NOT ATOMIC IF " + condition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + message +
-           "'; END IF; END";
+    return "BEGIN NOT ATOMIC IF " + condition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" +
+           message + "'; END IF; END";
   };
   struct Case {
     std::string tag;
@@ -410,12 +412,12 @@ TEST_F(SqlVerbsProtocolTest, HoldsOneAfterAnotherRefuseWithTheFirstFailingOnesMe
                                          {"zz-third", false, true, "third"}}) {
     // The first hold sees the line the batch wrote before it; the line after the holds is written only
     // when every hold passed.
-    const JsonObject reply = Parsed(Ask(
-        *client, Batch({"insert into wxyg set DJID ='" + c.tag + "', S1 = 'before'",
-                        hold("(select count(*) from wxyg where DJID = '" + c.tag + "') = 0", "first"),
-                        hold(c.second_fails ? "1 = 1" : "1 = 0", "second"),
-                        hold(c.third_fails ? "1 = 1" : "1 = 0", "third"),
-                        "insert into wxyg set DJID ='" + c.tag + "', S1 = 'after'"})));
+    const JsonObject reply = Parsed(
+        Ask(*client, Batch({"insert into wxyg set DJID ='" + c.tag + "', S1 = 'before'",
+                            hold("(select count(*) from wxyg where DJID = '" + c.tag + "') = 0", "first"),
+                            hold(c.second_fails ? "1 = 1" : "1 = 0", "second"),
+                            hold(c.third_fails ? "1 = 1" : "1 = 0", "third"),
+                            "insert into wxyg set DJID ='" + c.tag + "', S1 = 'after'"})));
     if (c.message.empty()) {
       EXPECT_EQ(reply.GetValue("code"), "200") << c.tag << " " << reply.ToJson();
       EXPECT_EQ(Value("select group_concat(S1 order by ID) from wxyg where DJID = '" + c.tag + "'"),
@@ -449,7 +451,8 @@ TEST_F(SqlVerbsProtocolTest, ABatchSentAgainWithItsKeyIsAnsweredAsFirstStoredAnd
   EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
   EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "15");
   // Another body under the key is another save: refused, nothing stored or moved.
-  const JsonObject refused = Parsed(Ask(*again, KeyedBatch(DocumentBatch(kind, part, "keyed-again", "5"), "k-1")));
+  const JsonObject refused =
+      Parsed(Ask(*again, KeyedBatch(DocumentBatch(kind, part, "keyed-again", "5"), "k-1")));
   EXPECT_EQ(refused.GetValue("code"), "400");
   EXPECT_EQ(refused.GetValue("message"), "保存标识已用于另一次保存，未保存！");
   EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
@@ -468,11 +471,13 @@ TEST_F(SqlVerbsProtocolTest, AKeyedBatchThatFailedKeepsNoKeySoItsRepeatRuns) {
   failing.push_back("insert into no_such_table set ID = 1");
   EXPECT_EQ(Parsed(Ask(*client, KeyedBatch(failing, "k-fail"))).GetValue("code"), "400");
   EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'k-fail'"), "0");
-  EXPECT_EQ(Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "fixed", "5"), "k-fail"))).GetValue("code"),
-            "200");
+  EXPECT_EQ(
+      Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "fixed", "5"), "k-fail"))).GetValue("code"),
+      "200");
   EXPECT_EQ(Value("select KHXM from wxsj where KID = '" + kind + "'"), "fixed");
   // A key that is no plain word is refused before anything runs.
-  const JsonObject refused = Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "bad", "5"), "k' or '1")));
+  const JsonObject refused =
+      Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "bad", "5"), "k' or '1")));
   EXPECT_EQ(refused.GetValue("message"), "保存标识无效");
   EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
 }
@@ -693,9 +698,9 @@ TEST_F(SqlVerbsProtocolTest, AValueTheDatabaseWouldChangeEndsTheSaveNamingItsCol
   EXPECT_EQ(Value("select group_concat(concat_ws('/', JE, RQ, SL) order by ID separator ' ') from wxmx "
                   "where BH='accepted'"),
             "0/2031-05-06 0/0000-00-00/3");
-  const JsonObject inserted = Parsed(Ask(
-      *client, "sign=upd&sql=insert into wxsj set KHXM='upd accepted', JCF=' ', D1='', JFSM='" +
-                   too_long.substr(3) + "'&0xfe=1"));
+  const JsonObject inserted =
+      Parsed(Ask(*client, "sign=upd&sql=insert into wxsj set KHXM='upd accepted', JCF=' ', D1='', JFSM='" +
+                              too_long.substr(3) + "'&0xfe=1"));
   ASSERT_EQ(inserted.GetValue("code"), "200") << inserted.ToJson();
   EXPECT_EQ(Value("select concat_ws('/', JCF, D1, char_length(JFSM)) from wxsj where ID='" +
                   inserted.GetValue("data[0].id") + "'"),
@@ -708,20 +713,24 @@ TEST_F(SqlVerbsProtocolTest, ASaveWithBlankNumbersRunsOnceSoItsIdsFollowEachOthe
   auto client = LoggedIn();
   std::vector<std::string> heads;
   for (int save = 0; save < 2; ++save) {
-    const JsonObject saved = Parsed(Ask(
-        *client, Batch({"_jjdid_ insert into wxsj set KHXM='blank numbers', JCF='', WXF='', D1=''",
-                        "insert into wxmx set DJID='_jjdid_', BH='blank numbers', JE='', SL='', RQ=''",
-                        "insert into wxmx set DJID='_jjdid_', BH='blank numbers', JE='', SL='2'",
-                        "update wxsj set BZ='blank numbers', YHHJ='' where ID='_jjdid_'"})));
+    const JsonObject saved = Parsed(
+        Ask(*client, Batch({"_jjdid_ insert into wxsj set KHXM='blank numbers', JCF='', WXF='', D1=''",
+                            "insert into wxmx set DJID='_jjdid_', BH='blank numbers', JE='', SL='', RQ=''",
+                            "insert into wxmx set DJID='_jjdid_', BH='blank numbers', JE='', SL='2'",
+                            "update wxsj set BZ='blank numbers', YHHJ='' where ID='_jjdid_'"})));
     ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
     heads.push_back(saved.GetValue("data[0]._jjdid_"));
   }
   EXPECT_EQ(std::stoll(heads[1]), std::stoll(heads[0]) + 1);
   // The lines too: a run taken back would have burnt one id per line.
-  EXPECT_EQ(Value("select group_concat(ID - (select min(ID) from wxmx where BH='blank numbers') order by ID) from wxmx "
+  EXPECT_EQ(Value("select group_concat(ID - (select min(ID) from wxmx where BH='blank numbers') order by ID) "
+                  "from wxmx "
                   "where BH='blank numbers'"),
             "0,1,2,3");
-  EXPECT_EQ(Value("select count(*) from wxsj where KHXM='blank numbers' and BZ='blank numbers' and JCF=0 and YHHJ=0"), "2");
+  EXPECT_EQ(
+      Value(
+          "select count(*) from wxsj where KHXM='blank numbers' and BZ='blank numbers' and JCF=0 and YHHJ=0"),
+      "2");
   // A single upd of the same kind takes the next id as well.
   const JsonObject inserted =
       Parsed(Ask(*client, "sign=upd&sql=insert into wxsj set KHXM='blank numbers', JCF='', WXF=''&0xfe=1"));
@@ -734,9 +743,10 @@ TEST_F(SqlVerbsProtocolTest, ASaveWithBlankNumbersRunsOnceSoItsIdsFollowEachOthe
 // the connection then reads every statement's warnings, so its next save runs once.
 TEST_F(SqlVerbsProtocolTest, ASaveWhoseWarningWasNotForeseenRunsAgainOnceAndIsStoredOnce) {
   auto client = LoggedIn();
-  const std::vector<std::string> save{"_jjdid_ insert into wxsj set KHXM='unforeseen'",
-                                      "insert into wxmx set DJID='_jjdid_', BH='unforeseen', RQ='2031-05-06 10:11:12'",
-                                      "update wxsj set BZ='unforeseen' where ID='_jjdid_'"};
+  const std::vector<std::string> save{
+      "_jjdid_ insert into wxsj set KHXM='unforeseen'",
+      "insert into wxmx set DJID='_jjdid_', BH='unforeseen', RQ='2031-05-06 10:11:12'",
+      "update wxsj set BZ='unforeseen' where ID='_jjdid_'"};
   std::vector<long long> heads;
   for (int round = 0; round < 2; ++round) {
     const JsonObject saved = Parsed(Ask(*client, Batch(save)));
@@ -763,43 +773,55 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   for (int i = 0; i < 151; ++i) too_long += "说";
   const std::string cut = "update wxsj set JFSM='" + too_long + "' where ID='" + order + "'";
   const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
+  // The query verbs read only: MariaDB refuses their writes, whatever their form.
+  const std::string read_only = std::string(kQueryVerbWriteRefusal);
   struct Case {
     std::string what, request, code, message;
   } const cases[] = {
-      {"select", "sign=select&sql=" + cut + "&0xfe=1", "300", refusal},
-      {"selectpc", "sign=selectpc&sql=" + cut + "&0xfe=1", "300", refusal},
-      {"selectpcmap", "sign=selectpcmap&sql=" + cut + "&0xfe=1", "300", refusal},
-      {"readblob", "sign=readblob&sql=" + cut + "&0xfe=1", "300", refusal},
+      {"select", "sign=select&sql=" + cut + "&0xfe=1", "300", read_only},
+      {"selectpc", "sign=selectpc&sql=" + cut + "&0xfe=1", "300", read_only},
+      {"selectpcmap", "sign=selectpcmap&sql=" + cut + "&0xfe=1", "300", read_only},
+      {"readblob", "sign=readblob&sql=" + cut + "&0xfe=1", "300", read_only},
       {"select, insert", "sign=select&sql=insert into wxsj set KHXM='every verb', JCF='abc12'&0xfe=1", "300",
-       "【wxsj.JCF】不是数字，不能保存！"},
+       read_only},
       {"upd after a comment", "sign=upd&sql=/* note */ " + cut + "&0xfe=1", "400", refusal},
-      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", refusal},
-      {"select in a versioned comment", "sign=select&sql=/*!100000 " + cut + " */&0xfe=1", "300", refusal},
+      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", read_only},
+      {"select in a versioned comment", "sign=select&sql=/*!100000 " + cut + " */&0xfe=1", "300", read_only},
+      {"select, what fits", "sign=select&sql=update wxsj set JFSM='short' where ID='" + order + "'&0xfe=1",
+       "300", read_only},
       {"upd, a compound that writes",
        "sign=upd&sql=BEGIN NOT ATOMIC update wxsj set JFSM='short' where ID='" + order + "'; END&0xfe=1",
        "400", std::string(MysqlConnection::kCompoundWriteRefusal)},
       {"a batch, a compound that writes",
-       Batch({"update wxsj set BZ='every verb' where ID='" + order + "'",
-              "BEGIN NOT ATOMIC IF 1 THEN update wxsj set JFSM='short' where ID='" + order + "'; END IF; END"}),
+       Batch(
+           {"update wxsj set BZ='every verb' where ID='" + order + "'",
+            "BEGIN NOT ATOMIC IF 1 THEN update wxsj set JFSM='short' where ID='" + order + "'; END IF; END"}),
        "400", std::string(MysqlConnection::kCompoundWriteRefusal)},
   };
   for (const Case& c : cases) {
     const JsonObject reply = Parsed(Ask(*client, c.request));
     EXPECT_EQ(reply.GetValue("code"), c.code) << c.what << ": " << reply.ToJson();
     EXPECT_EQ(reply.GetValue("message"), c.message) << c.what;
-    EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/")
+    EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
+              "as stored/")
         << c.what;
     EXPECT_EQ(Value("select count(*) from wxsj where KHXM='every verb'"), "1") << c.what;
   }
-  // A transaction the peer opened itself ends with the refusal: its commit stores nothing of it.
+  // A transaction the peer opened itself ends with the refusal: its commit stores nothing of it. A query
+  // verb is not run inside it, since that transaction would write whatever the query sends.
   ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=start transaction&0xfe=1")).GetValue("code"), "200");
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=update wxsj set BZ='before the refusal' where ID='" + order +
                                     "'&0xfe=1"))
                 .GetValue("code"),
             "200");
-  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=" + cut + "&0xfe=1")).GetValue("message"), refusal);
+  EXPECT_EQ(
+      Parsed(Ask(*client, "sign=select&sql=update wxsj set JFSM='inside' where ID='" + order + "'&0xfe=1"))
+          .GetValue("message"),
+      MysqlConnection::kOpenTransactionText);
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + cut + "&0xfe=1")).GetValue("message"), refusal);
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("code"), "200");
-  EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/");
+  EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
+            "as stored/");
 
   // The caller-ID box's report of a call whose recording path is longer than its column: no call row
   // stays for a popup that has no id.
@@ -809,17 +831,18 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   EXPECT_EQ(call.GetValue("message"), "【ldrz.LYWJ】最多 250 个字符，不能保存！");
   EXPECT_EQ(Value("select count(*) from ldrz where LDHM='13800000077'"), "0");
 
-  // What fits is stored and committed through the same verbs, and the desk's holds still run.
-  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=update wxsj set JFSM='through select' where ID='" + order +
-                                    "'&0xfe=1"))
+  // What fits is stored and committed through the verbs that write, and the desk's holds still run.
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=/* a note */ update wxsj set JFSM='through upd' where ID='" +
+                                    order + "'&0xfe=1"))
                 .GetValue("code"),
             "200");
-  EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "through select");
+  EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "through upd");
   const JsonObject held = Parsed(Ask(
-      *client, Batch({"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID='" + order +
-                          "' and replace(ifnull(BZ,''),'\\r','') = '' for update) = 0 THEN SIGNAL SQLSTATE '45000' "
-                          "SET MESSAGE_TEXT = 'gone'; END IF; END",
-                      "/* after a hold */ update wxsj set BZ='held' where ID='" + order + "'"})));
+      *client,
+      Batch({"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID='" + order +
+                 "' and replace(ifnull(BZ,''),'\\r','') = '' for update) = 0 THEN SIGNAL SQLSTATE '45000' "
+                 "SET MESSAGE_TEXT = 'gone'; END IF; END",
+             "/* after a hold */ update wxsj set BZ='held' where ID='" + order + "'"})));
   EXPECT_EQ(held.GetValue("code"), "200") << held.ToJson();
   EXPECT_EQ(Value("select BZ from wxsj where ID='" + order + "'"), "held");
   const JsonObject called =
@@ -843,29 +866,31 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
   const std::string compound = std::string(MysqlConnection::kCompoundWriteRefusal);
   // 100 orders with '' in a date and a number column (two warnings each) and a phone one character
   // over its column at row 70, after the 64 warnings a session shows by default.
-  const std::string phone_length =
-      Value("select CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where TABLE_SCHEMA = database() "
-            "and TABLE_NAME = 'wxsj' and COLUMN_NAME = 'GDDH'");
+  const std::string phone_length = Value(
+      "select CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where TABLE_SCHEMA = database() "
+      "and TABLE_NAME = 'wxsj' and COLUMN_NAME = 'GDDH'");
   std::string sheet = "insert into wxsj (KHXM, GDDH, D1, JCF) values ";
   for (int row = 1; row <= 100; ++row) {
     sheet += std::string(row > 1 ? "," : "") + "('net sheet','" +
-             (row == 70 ? std::string(std::stoul(phone_length) + 1, '9') : std::string("13800000000")) + "','','')";
+             (row == 70 ? std::string(std::stoul(phone_length) + 1, '9') : std::string("13800000000")) +
+             "','','')";
   }
   const std::string sheet_refusal = "【wxsj.GDDH】第 70 行，最多 " + phone_length + " 个字符，不能保存！";
   struct Form {
     std::string what, statement, message;
   } const forms[] = {
       {"SET STATEMENT ... FOR UPDATE",
-       "SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET " + cut + " where ID='" + order + "'", refusal},
-      {"SET STATEMENT ... FOR INSERT", "set statement max_statement_time=10 for insert into wxsj set KHXM='net form', " + cut,
+       "SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET " + cut + " where ID='" + order + "'",
        refusal},
-      {"a versioned comment this server skips", "/*!999999 select 1 */ update wxsj set " + cut + " where ID='" + order + "'",
-       refusal},
-      {"UPDATE (t) in a compound", "BEGIN NOT ATOMIC UPDATE (wxsj) SET " + cut + " WHERE ID='" + order + "'; END",
-       compound},
+      {"SET STATEMENT ... FOR INSERT",
+       "set statement max_statement_time=10 for insert into wxsj set KHXM='net form', " + cut, refusal},
+      {"a versioned comment this server skips",
+       "/*!999999 select 1 */ update wxsj set " + cut + " where ID='" + order + "'", refusal},
+      {"UPDATE (t) in a compound",
+       "BEGIN NOT ATOMIC UPDATE (wxsj) SET " + cut + " WHERE ID='" + order + "'; END", compound},
       {"SET STATEMENT ... FOR UPDATE in a compound",
-       "BEGIN NOT ATOMIC SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET JFSM='short' WHERE ID='" + order +
-           "'; END",
+       "BEGIN NOT ATOMIC SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET JFSM='short' WHERE ID='" +
+           order + "'; END",
        compound},
       {"a sheet of 100 rows", sheet, sheet_refusal},
   };
@@ -874,13 +899,19 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
       std::string verb, request, code;
     } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
                  {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
-                 {"a batch", Batch({"update wxsj set BZ='net form' where ID='" + order + "'", form.statement}), "400"}};
+                 {"a batch",
+                  Batch({"update wxsj set BZ='net form' where ID='" + order + "'", form.statement}), "400"}};
     for (const auto& verb : verbs) {
       const std::string where = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << where << ": " << reply.ToJson();
-      EXPECT_EQ(reply.GetValue("message"), form.message) << where;
-      EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/")
+      // Through `select` MariaDB refuses the write; a compound that writes is refused unsent.
+      const std::string message = verb.verb == "select" && form.message != compound
+                                      ? std::string(kQueryVerbWriteRefusal)
+                                      : form.message;
+      EXPECT_EQ(reply.GetValue("message"), message) << where;
+      EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
+                "as stored/")
           << where;
       EXPECT_EQ(Value("select count(*) from wxsj where KHXM in ('net form', 'net sheet')"), "1") << where;
     }
@@ -986,7 +1017,11 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
-      EXPECT_EQ(reply.GetValue("message"), form.message) << what;
+      // Through `select` MariaDB refuses a write the net lets reach it.
+      const std::string message = verb.verb == "select" && form.message == refusal
+                                      ? std::string(kQueryVerbWriteRefusal)
+                                      : form.message;
+      EXPECT_EQ(reply.GetValue("message"), message) << what;
       EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
                 "as stored/")
           << what;
@@ -996,12 +1031,17 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
   EXPECT_EQ(Value("select count(*) from information_schema.ROUTINES where ROUTINE_SCHEMA = database()"), "2");
   EXPECT_EQ(Value("select count(*) from information_schema.TRIGGERS where TRIGGER_SCHEMA = database()"), "0");
   EXPECT_EQ(Value("select count(*) from information_schema.EVENTS where EVENT_SCHEMA = database()"), "0");
-  // A stored function that writes is not run for the company account either: it may execute none.
+  // A stored function that writes is not run for the company account either: it may execute none, and
+  // through `select` the read-only session refuses its write.
   for (const std::string verb : {"select", "upd"}) {
     const JsonObject called =
         Parsed(Ask(*client, "sign=" + verb + "&sql=select net_cut_f(" + order + ") as f&0xfe=1"));
     EXPECT_NE(called.GetValue("code"), "200") << called.ToJson();
-    EXPECT_NE(called.GetValue("message").find("denied"), std::string::npos) << called.ToJson();
+    if (verb == "select") {
+      EXPECT_EQ(called.GetValue("message"), kQueryVerbWriteRefusal) << called.ToJson();
+    } else {
+      EXPECT_NE(called.GetValue("message").find("denied"), std::string::npos) << called.ToJson();
+    }
   }
   EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "as stored");
   // The session still reads as the host set it up.
@@ -1012,6 +1052,116 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
   EXPECT_EQ(session.GetValue("data[0].s"), "/utf8mb4/65535/en_US") << session.ToJson();
   ASSERT_TRUE(root_.Execute("drop procedure net_cut")) << root_.error();
   ASSERT_TRUE(root_.Execute("drop function net_cut_f")) << root_.error();
+}
+
+// MariaDB, not the reading of a statement's text, decides what a client's statement did: a write the
+// text hides (behind a comment nested in a skipped versioned comment, or a "--" ended by a control
+// character) is refused through `select` by the read-only session and has its warnings read on the
+// verbs that write; a warning goes to the column the statement writes (through an alias), a value
+// changed in a column of a kind the net does not know and a text that is no date are refused; a
+// session setting the net rests on cannot be changed. Nothing of any of them is stored.
+TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEveryForm) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='told form', JFSM='as stored'")) << root_.error();
+  const std::string order = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into wxmx (DJID, RQ) values ('told form', '2026-01-02')"))
+      << root_.error();
+  const std::string line = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into djfygl (DJID, RQ) values ('told form', '2026-01-02')"))
+      << root_.error();
+  const std::string posting = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into xt (BZ) values ('as stored')")) << root_.error();
+  const std::string setting_row = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into dygxb (DJID, RQ) values ('told form', '2026-01-02 03:04:05')"))
+      << root_.error();
+  const std::string printed = std::to_string(root_.last_insert_id());
+  const auto stored = [&] {
+    return Value(
+        "select concat_ws('/', (select concat(JFSM, ',', ifnull(BZ, '')) from wxsj where ID=" + order +
+        "), (select RQ from wxmx where ID=" + line + "), (select RQ from djfygl where ID=" + posting +
+        "), (select length(BZ) from xt where ID=" + setting_row +
+        "), (select RQ from dygxb where ID=" + printed + "))");
+  };
+  const std::string as_stored = stored();
+  ASSERT_EQ(as_stored, "as stored,/2026-01-02/2026-01-02/9/2026-01-02 03:04:05");
+  std::string too_long;
+  for (int i = 0; i < 151; ++i) too_long += "说";
+  const std::string cut = "JFSM='" + too_long + "' WHERE ID='" + order + "'";
+  const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
+  const std::string read_only = std::string(kQueryVerbWriteRefusal);
+  const auto setting = [](std::string_view name) {
+    return "会话设置 " + std::string(name) + " 由主机管理，客户端不能修改，没有执行！";
+  };
+  struct Form {
+    std::string what, statement, message;
+    bool writes;  // a write: `select` answers that it reads only
+  } const forms[] = {
+      {"a write behind a comment nested in a skipped versioned comment",
+       "/*!99999 SELECT /* */ SELECT */ UPDATE wxsj SET " + cut, refusal, true},
+      {"a write behind \"--\" and a control character",
+       "SET STATEMENT max_statement_time=10 --\x01 '\nFOR UPDATE wxsj SET " + cut, refusal, true},
+      {"a write inside a versioned comment nested in one that runs",
+       "/*!50000 /*!50000 UPDATE wxsj SET " + cut + " */", refusal, true},
+      {"a warning on the written column of the second table",
+       "UPDATE wxmx a, djfygl b SET b.RQ='2026-01-02 through an alias ok' WHERE a.ID=" + line +
+           " and b.ID=" + posting,
+       "【djfygl.RQ】最多 25 个字符，不能保存！", true},
+      {"70,000 bytes into a blob", "update xt set BZ=repeat('a', 70000) where ID=" + setting_row,
+       "【xt.BZ】数据库没有照原样保存这个值，不能保存！", true},
+      {"a text that is no date", "UPDATE dygxb SET RQ='2026-02-30' WHERE ID=" + printed,
+       "【dygxb.RQ】不是日期，不能保存！", true},
+      {"SET STATEMENT tx_read_only ... FOR UPDATE",
+       "SET STATEMENT tx_read_only=0 FOR UPDATE wxsj SET JFSM='short' WHERE ID=" + order,
+       setting("tx_read_only"), false},
+      {"SET SESSION TRANSACTION READ WRITE", "SET SESSION TRANSACTION READ WRITE",
+       setting("transaction read write"), false},
+      {"START TRANSACTION READ WRITE", "START TRANSACTION READ WRITE", setting("transaction read write"),
+       false},
+      {"SET @@session.tx_read_only", "SET @@session.tx_read_only=0", setting("session.tx_read_only"), false},
+      {"SET autocommit", "SET autocommit=0", setting("autocommit"), false},
+      {"SET session_track_system_variables", "SET session_track_system_variables=''",
+       setting("session_track_system_variables"), false},
+  };
+  for (const Form& form : forms) {
+    const struct {
+      std::string verb, request, code;
+    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
+                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
+                 {"a batch",
+                  Batch({"update wxsj set BZ='told form' where ID='" + order + "'", form.statement}), "400"}};
+    for (const auto& verb : verbs) {
+      const std::string what = form.what + " through " + verb.verb;
+      const JsonObject reply = Parsed(Ask(*client, verb.request));
+      EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
+      EXPECT_EQ(reply.GetValue("message"), verb.verb == "select" && form.writes ? read_only : form.message)
+          << what;
+      EXPECT_EQ(stored(), as_stored) << what;
+    }
+  }
+  // The session is still the host's: it reads only between the verbs that write.
+  const JsonObject session = Parsed(Ask(*client,
+                                        "sign=select&sql=select concat(@@tx_read_only + 0, '/', @@autocommit "
+                                        "+ 0, '/', @@sql_mode) as s&0xfe=1"));
+  EXPECT_EQ(session.GetValue("data[0].s"), "1/1/") << session.ToJson();
+
+  // '' stays the zero date, through `upd` and a batch alike; the rest of the row is stored whole.
+  for (const std::string& request :
+       {"sign=upd&sql=UPDATE dygxb SET RQ='', S1='upd' WHERE ID=" + printed + "&0xfe=1",
+        Batch({"UPDATE dygxb SET RQ='', S1='batch' WHERE ID=" + printed})}) {
+    ASSERT_TRUE(root_.Execute("update dygxb set RQ='2026-01-02 03:04:05' where ID=" + printed))
+        << root_.error();
+    const JsonObject reply = Parsed(Ask(*client, request));
+    EXPECT_EQ(reply.GetValue("code"), "200") << request << ": " << reply.ToJson();
+    EXPECT_EQ(Value("select concat(RQ, '/', S1) from dygxb where ID=" + printed),
+              std::string("0000-00-00 00:00:00/") + (request.starts_with("sign=upd") ? "upd" : "batch"));
+  }
+
+  // A keyed `upd` whose insert hides behind the nested comment is keyed all the same: stored once.
+  const std::string hidden_insert = "/*!99999 SELECT /* */ SELECT */ INSERT INTO wxsj SET KHXM='told keyed'";
+  const std::string first = Ask(*client, KeyedUpd(hidden_insert, "told-1"));
+  EXPECT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(Ask(*client, KeyedUpd(hidden_insert, "told-1")), first);
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM='told keyed'"), "1");
 }
 
 // What belongs to the host and not to a company's clients: the host machine's files, the other desks'
