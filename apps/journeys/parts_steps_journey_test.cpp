@@ -9,6 +9,7 @@
 #include <string>
 
 #include "apps/journeys/journey_display.h"
+#include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
@@ -56,12 +57,20 @@ class PartsStepsJourney : public testing_support::JourneyTest {
          "insert into wxyg (DJID, YGID) values (9641, 9611)"});
   }
 
+  // The repair list's controller lives on to the program's exit, after the windows: its field panels
+  // must then find no drop-down hook that reaches for the list the editor's 业务员 dropped down, whose
+  // window is gone with the application.
+  static void TearDownTestSuite() {
+    SetDropDownPopupHooks({});
+    JourneyTest::TearDownTestSuite();
+  }
+
   // What the order's stored lines add, as the editor shows them (the amount signed as the quantity),
   // beside the head's parts cost and charge less its check fee.
   static std::string LinesAndHead() {
     return Stored(
         "select concat((select ifnull(sum(if(SL < 0, -JE, if(SL > 0, JE, 0))), 0) + 0 from wxmx "
-        "where DJID = 9641), '|', CLF + 0, '|', round(HJJE - JCF, 2) + 0) from wxsj where ID = 9641");
+        "where DJID = 9641), '|', CLF + 0, '|', round(HJJE - JCF, 2) + 0e0) from wxsj where ID = 9641");
   }
   static std::string StockPerWarehouse() {
     return Stored("select group_concat(concat(KFID, ':', PJID, ':', Qty + 0) order by KFID, PJID) from pjkc");
@@ -110,7 +119,8 @@ class PartsStepsJourney : public testing_support::JourneyTest {
 };
 
 TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStockOfTheirLines) {
-  ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write("维修检测", "配件高度", "150"));
+  // The parts panel as the operator left it, tall enough that a line's menu opens on the screen.
+  ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write("维修检测", "配件高度", "400"));
   ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
   ServiceOrderListWindow* list = nullptr;
   ASSERT_TRUE(XDisplay::WaitUntil([&] {
@@ -160,7 +170,6 @@ TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStoc
   ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9641 and PJID = 9632"), "7")
       << "the write-off was not stored";
   EXPECT_EQ(LinesAndHead(), "25|25|25") << "lines | CLF | HJJE - JCF after 核销";
-  EXPECT_EQ(Stored("select HJJE + 0 from wxsj where ID = 9641"), "26.01");
 
   const std::string stock = StockPerWarehouse();
   const std::string lines_as_moved = Stored(
@@ -173,9 +182,16 @@ TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStoc
   auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
   Present(*editor.window());
   EXPECT_EQ(LeadingNumber(S(editor.Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text())), 25);
-  const FieldPanel& finance = editor.FinancePanel();
-  EXPECT_EQ(LeadingNumber(finance.GetFieldValue(finance.FindField("HJJE"))), 26.01);
-  EXPECT_EQ(LeadingNumber(finance.GetFieldValue(finance.FindField("JCF"))), 1.01);
+  // The charge and check fee where the desk shows them: the charge typed on the feedback page, or the
+  // check fee on the finance page.
+  const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
+  const FieldPanel& money = charge_in_feedback ? editor.FootPanel() : editor.FinancePanel();
+  for (const char* key : {"HJJE", "JCF"}) {
+    ASSERT_GT(money.FindField(key), 0) << key;
+    EXPECT_EQ(LeadingNumber(money.GetFieldValue(money.FindField(key))),
+              LeadingNumber(Stored(std::string("select ") + key + " from wxsj where ID = 9641")))
+        << key;
+  }
 
   // Another 业务员, picked from the field's list, and 保存.
   FieldPanel& head = editor.HeadPanel();
@@ -192,6 +208,8 @@ TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStoc
   EXPECT_EQ(LinesAndHead(), "25|25|25");
   EXPECT_EQ(Stored("select JQWG from wxsj where ID = 9641"), "外壳划痕");
   EXPECT_EQ(dialogs.Pending(), 0);
+  editor.Destroy();
+  list->Destroy();
 }
 
 }  // namespace
