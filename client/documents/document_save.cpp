@@ -176,11 +176,17 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       planned.row.SetID(0);
     }
     if (!number.empty() && planned.row.GetBH() == kAutoNumberText) planned.row.SetBH(number);
+    if (planned.stored && MovedByPartsStep(*planned.stored)) {
+      // The steps wrote where this line's stock stands: the save keeps it, whatever the head says.
+      for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL"})
+        planned.row.Set(kept, planned.stored->Get(kept));
+    }
     if (planned.stored) {
       const Row& before = *planned.stored;
       const Row& after = planned.row;
-      planned.moves_stock = !SameId(before, after, "PJID") || !SameId(before, after, "KFID") ||
-                            !SameNumber(before, after, "SL") || !SameNumber(before, after, "DJ");
+      planned.moves_stock =
+          !MovedByPartsStep(before) && (!SameId(before, after, "PJID") || !SameId(before, after, "KFID") ||
+                                        !SameNumber(before, after, "SL") || !SameNumber(before, after, "DJ"));
       planned.takes_over = !SameId(before, after, "TYDID") || !SameNumber(before, after, "TYSL");
       if (planned.moves_stock) write.taken_back.push_back(before);
       if (planned.takes_over) write.given_back.push_back(before);
@@ -245,10 +251,9 @@ std::string TakeMovedAuditState(const Row& stored, Row& head, Row& shown) {
 
 std::string DocumentService::TakeBackStockLine(const Row& line, const DocumentTypeOptions& options) {
   const bool averages = options.GetStep1Nature() == "3";
-  return MakeStockDeltaLine(IdText(LeadingInteger(line.Get("KFID"))),
-                            IdText(LeadingInteger(line.Get("PJID"))), -MovedStock(line),
-                            averages ? CostText(line.Get("DJ")) : std::string(),
-                            averages ? options : DocumentTypeOptions(), "");
+  return MakeStockDeltaLine(
+      IdText(LeadingInteger(line.Get("KFID"))), IdText(LeadingInteger(line.Get("PJID"))), -MovedStock(line),
+      averages ? CostText(line.Get("DJ")) : std::string(), averages ? options : DocumentTypeOptions(), "");
 }
 
 std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,

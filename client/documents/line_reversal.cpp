@@ -45,6 +45,11 @@ double MovedStock(const Row& line) {
   return marked.empty() || marked == "NULL" ? 0 : FiniteLeadingNumber(marked);
 }
 
+bool MovedByPartsStep(const Row& line) {
+  const std::string state = Trim(line.Get("TDWID"));
+  return state == "4" || state == "5" || state == "6" || state == "7";
+}
+
 std::string MovedStockText(double quantity) {
   return IsZeroNumber(quantity) ? std::string("0") : PlainDecimal(quantity);
 }

@@ -18,6 +18,11 @@ namespace vz {
 // the same way.
 double MovedStock(const Row& line);
 
+// Whether the parts steps moved the line's stock (lent to a technician, a new part returned, the old
+// part returned, written off: TDWID 4 to 7). Such a line keeps its part, warehouse, quantity and KCSL
+// through every later save of its order: only the steps and a delete move its stock.
+bool MovedByPartsStep(const Row& line);
+
 // The KCSL value a write stores for a line that moved `quantity` ("0" for none).
 std::string MovedStockText(double quantity);
 

@@ -8,9 +8,9 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/line_reversal.h"
+#include "client/documents/order_line_totals.h"
 #include "client/documents/posting_rows.h"
 #include "client/documents/stamp_clock.h"
-#include "client/documents/text_sizes.h"
 #include "common/json_object.h"
 #include "common/row.h"
 #include "common/text.h"
@@ -25,7 +25,8 @@ std::string HoldLineAsRead(const Row& line) {
                .id = line.GetID(),
                .moved_message = std::string(kStepLineMovedText),
                .gone_message = std::string(kStepLineMovedText)};
-  for (const char* column : {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL"})
+  for (const char* column :
+       {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL", "DJ", "JE", "DJID"})
     held.shown.push_back({column, line.Get(column)});
   return HoldStatement(held);
 }
@@ -55,10 +56,39 @@ void TakeAnswer(const JsonObject& answer, Row& row) {
   for (std::string_view key : {"DWID", "ZHID", "KFID", "TOKFID"}) row.Set(key, answer.GetValue(key));
 }
 
+// What a step that changes what the line adds to its order writes of the order's totals: the update
+// into `statements`, its hold (each column written, at the value read now) into `holds`. A line of
+// another document adds nothing to the order. Answers a failed read's error.
+std::string OrderTotalsOfStep(DocumentService& service, long long order_id, const Row& before,
+                              const Row& after, bool charge_in_feedback, std::vector<std::string>& holds,
+                              std::vector<std::string>& statements) {
+  if (LeadingInteger(before.Get("DJID")) != order_id) return {};
+  std::vector<std::string> written;
+  std::string totals = OrderTotalsUpdate(order_id, before, after, charge_in_feedback, &written);
+  if (totals.empty()) return {};
+  const Row order =
+      service
+          .Query("select ID,CLF,HJJE,JCF,YHHJ,CJHJ from wxsj where ID = '" + std::to_string(order_id) + "'")
+          .GetItem(1);
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  HeldRow held{.table = "wxsj",
+               .id = order_id,
+               .moved_message = std::string(kStepLineMovedText),
+               .gone_message = std::string(kStepLineMovedText)};
+  for (const std::string& column : written) held.shown.push_back({column, order.Get(column)});
+  holds.push_back(HoldStatement(held));
+  statements.push_back(std::move(totals));
+  return {};
+}
+
 }  // namespace
 
-PartsStatus::PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm)
-    : service_(service), layouts_(layouts), confirm_(std::move(confirm)) {}
+PartsStatus::PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm,
+                         bool charge_in_feedback)
+    : service_(service),
+      layouts_(layouts),
+      confirm_(std::move(confirm)),
+      charge_in_feedback_(charge_in_feedback) {}
 
 std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
                                                      std::string_view line_id, std::string_view line_update,
@@ -136,13 +166,15 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   if (!client.GetLastError().empty()) return client.GetLastError();
   std::vector<std::string> step_holds = holds;
   step_holds.push_back(HoldLineAsRead(line));
-  const Row order_read = service_.Query("select ID,KF,JQWG from wxsj where ID = '" + order + "'").GetItem(1);
-  if (!client.GetLastError().empty()) return client.GetLastError();
-  step_holds.push_back(
-      HoldStatement({.table = "wxsj",
-                     .id = work_order_id,
-                     .shown = {{"KF", order_read.Get("KF")}, {"JQWG", order_read.Get("JQWG")}},
-                     .moved_message = std::string(kStepLineMovedText)}));
+  if (purchase) {
+    const Row order_read = service_.Query("select ID,KF from wxsj where ID = '" + order + "'").GetItem(1);
+    if (!client.GetLastError().empty()) return client.GetLastError();
+    step_holds.push_back(HoldStatement({.table = "wxsj",
+                                        .id = work_order_id,
+                                        .shown = {{"KF", order_read.Get("KF")}},
+                                        .moved_message = std::string(kStepLineMovedText)}));
+  }
+  const Row line_read = line;
   const std::string part = line.Get("PJID");
   double quantity = std::fabs(LeadingNumber(line.Get("SL")) + LeadingNumber(line.Get("XSL")));
   const std::string unit_price = line.Get("DJ");
@@ -185,10 +217,20 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   const std::string staff_name = EscapeSqlText(service_.GetOperator().name);
   if (kind == "37") {
     const std::string staff_warehouse = IdText(answer.GetValue("YGKFID"));
-    // The line now stands in the technician's warehouse, which gave the old part up.
-    statements.push_back("update wxmx set SL = '" + PlainDecimal(quantity) + "',XSL = '',KFID = '" +
-                         staff_warehouse + "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" +
-                         now + "',KCSL = '" + PlainDecimal(-quantity) + "' where ID = '" + line_number + "'");
+    // The line now stands in the technician's warehouse, which gave the old part up. Its amount follows
+    // its quantity, and the order's totals take up what the line now adds.
+    Row returned = line_read;
+    returned.Set("SL", PlainDecimal(quantity));
+    returned.Set("JE", PlainDecimal(RoundToCents(quantity * FiniteLeadingNumber(unit_price))));
+    returned.Set("ZT", "退旧");
+    statements.push_back("update wxmx set SL = '" + returned.Get("SL") + "',XSL = '',JE = '" +
+                         returned.Get("JE") + "',KFID = '" + staff_warehouse +
+                         "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" + now + "',KCSL = '" +
+                         PlainDecimal(-quantity) + "' where ID = '" + line_number + "'");
+    if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
+                                              charge_in_feedback_, step_holds, statements);
+        !error.empty())
+      return error;
     // A stock line, so that a staff warehouse without a row of this part still gives it up.
     statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
                                                              PlainDecimal(FiniteLeadingNumber(unit_price)),
@@ -196,10 +238,6 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
   }
-  // The state text is the dialog's own, not typed: cut to the column.
-  statements.push_back("update wxsj set JQWG = '" +
-                       EscapeSqlText(CutToColumn("wxsj", "JQWG", answer.GetValue("状态文本"))) +
-                       "' where ID = '" + order + "'");
 
   if (head.GetID() <= 0 || !purchase) {
     if (std::string error = service_.SaveDocument(head, lines, options, {}, {}, "", statements,
@@ -277,9 +315,24 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   // The written-off pieces leave the line's warehouse: the line says so beside what it moved before.
   const std::string used =
       PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")));
+  // The line's amount follows the quantity written off, and the order's totals take up what it now adds.
+  Row written_off = line_read;
+  written_off.Set("SL", used);
+  written_off.Set("JE",
+                  PlainDecimal(RoundToCents(LeadingNumber(used) * FiniteLeadingNumber(line.Get("DJ")))));
+  written_off.Set("ZT", "核销");
+  std::vector<std::string> order_holds;
+  std::vector<std::string> order_totals;
+  if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, written_off,
+                                            charge_in_feedback_, order_holds, order_totals);
+      !error.empty())
+    return error;
+  batch.Append(order_holds);
   batch.Add("update wxmx set TDWID = '7',ZT='核销',KFID = '" + warehouse + "',TYGID = '" +
-            EscapeSqlText(service_.GetOperator().name) + "',SL = '" + used + "',XSL = '',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
+            EscapeSqlText(service_.GetOperator().name) + "',SL = '" + used + "',XSL = '',JE = '" +
+            written_off.Get("JE") + "',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
             "',KCSL = ifnull(KCSL,0)+(" + used + ") where ID = '" + line_text + "'");
+  batch.Append(order_totals);
   const std::string stock = DocumentService::MakeStockDeltaLine(
       warehouse, IdText(line.Get("PJID")),
       FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),

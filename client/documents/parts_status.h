@@ -37,7 +37,10 @@ using GoodsProcessConfirm =
 
 class PartsStatus {
  public:
-  PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm);
+  // charge_in_feedback: the charge is typed on the editor's feedback panel (the steps that give a line
+  // its quantity move the order's check fee, not its charged total).
+  PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm,
+              bool charge_in_feedback);
 
   // One step for one part line. kind: "2", "15", "16" or "37". line_update: for 2, 15 and 16 the
   // text after "update wxmx " that marks the line (its values escaped by the caller); for 37 the line's
@@ -53,6 +56,8 @@ class PartsStatus {
                                                         std::string_view stamp = {});
   // Writes the line off as used and moves its stock out of the chosen warehouse, which the line then
   // names; a line that already moved pieces in its own warehouse is written off only from that one.
+  // The line's amount follows the quantity written off, and the order's totals take up what the line
+  // then adds (as the return of an old part, kind 37, does), in the step's batch.
   [[nodiscard]] std::string WriteOffPartLines(long long work_order_id, long long line_id,
                                               const std::vector<std::string>& holds = {},
                                               std::string_view stamp = {});
@@ -61,6 +66,7 @@ class PartsStatus {
   DocumentService& service_;
   const LayoutTexts& layouts_;
   GoodsProcessConfirm confirm_;
+  bool charge_in_feedback_;
 };
 
 }  // namespace vz

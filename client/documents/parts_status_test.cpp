@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "client/documents/document_service.h"
@@ -22,12 +23,14 @@ class PartsStatusOnHost : public testing_support::DocumentServiceFixture {
     if (HasFatalFailure()) return;
     gateway_ = std::make_unique<TableGateway>(*client_);
     layouts_ = std::make_unique<LayoutTexts>(*gateway_, [](const std::string&) {});
-    parts_ = std::make_unique<PartsStatus>(*service_, *layouts_,
-                                           [this](const std::string& input, const std::string& id) {
-                                             asked_input_ = input;
-                                             asked_id_ = id;
-                                             return answer_;
-                                           });
+    parts_ = std::make_unique<PartsStatus>(
+        *service_, *layouts_,
+        [this](const std::string& input, const std::string& id) {
+          asked_input_ = input;
+          asked_id_ = id;
+          return answer_;
+        },
+        false);
   }
 
   // A work order with one part line; the line's ID.
@@ -70,6 +73,7 @@ TEST_F(PartsStatusOnHost, ApplicationsCreateOneAuditedPurchaseAndThenExtendIt) {
   const long long partner = Exec("insert into khsj (MC,KFBZ) values ('PS-供应商','真')");
   const long long warehouse = MakeWarehouse("PS-申请仓");
   const auto [order, line] = MakeOrderWithLine(part, "", "2", "10");
+  Exec("update wxsj set JQWG = '外壳划痕' where ID = '" + std::to_string(order) + "'");
   answer_ = Answer(partner, warehouse);
   ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(line), Mark(line, "2"),
                                                 "管理员 申请 O'K"),
@@ -91,7 +95,8 @@ TEST_F(PartsStatusOnHost, ApplicationsCreateOneAuditedPurchaseAndThenExtendIt) {
   EXPECT_EQ(Value("select XSL from wxmx where DJID='" + purchase_id + "'", "XSL"), "2");
   EXPECT_EQ(Value("select XHY from wxmx where DJID='" + purchase_id + "'", "XHY"), "真");
   EXPECT_EQ(Value("select KF from wxsj where ID='" + std::to_string(order) + "'", "KF"), "管理员 申请 O'K");
-  EXPECT_EQ(Value("select JQWG from wxsj where ID='" + std::to_string(order) + "'", "JQWG"), "已申请");
+  // The order's 机器外观 stays the operator's text: the line's state is its own.
+  EXPECT_EQ(Value("select JQWG from wxsj where ID='" + std::to_string(order) + "'", "JQWG"), "外壳划痕");
   EXPECT_EQ(Value("select TDWID from wxmx where ID='" + std::to_string(line) + "'", "TDWID"), "2");
   const int money_lines = Count("sfkmx where DJID='" + purchase_id + "'");
 
@@ -118,15 +123,18 @@ TEST_F(PartsStatusOnHost, AnApplicationsLineAmountIsInCentsAndTheTotalIsTheSumOf
   const long long partner = Exec("insert into khsj (MC,KFBZ) values ('PS-厘供应商','真')");
   const auto [order, line] = MakeOrderWithLine(part, "", "7", "0.125");
   answer_ = Answer(partner, MakeWarehouse("PS-厘仓"));
-  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(line), Mark(line, "2"), "申请"), "");
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(line), Mark(line, "2"), "申请"),
+            "");
   const long long second = Exec("insert into wxmx (DJID,KID,PJID,XSL,DJ) values ('" + std::to_string(order) +
                                 "','1','" + std::to_string(part) + "','3','3.335')");
-  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(second), Mark(second, "2"), "再申请"),
-            "");
+  ASSERT_EQ(
+      parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(second), Mark(second, "2"), "再申请"),
+      "");
   const std::string purchase = std::to_string(Linked(order, "2").GetID());
-  EXPECT_EQ(Value("select group_concat(JE order by ID separator ' ') as v from wxmx where DJID='" + purchase + "'",
-                  "v"),
-            "0.88 10.01");
+  EXPECT_EQ(
+      Value("select group_concat(JE order by ID separator ' ') as v from wxmx where DJID='" + purchase + "'",
+            "v"),
+      "0.88 10.01");
   EXPECT_EQ(FormatFixed(LeadingNumber(Value("select HJJE from wxsj where ID='" + purchase + "'", "HJJE")), 4),
             "10.8900");
 }
@@ -238,8 +246,8 @@ TEST_F(PartsStatusOnHost, AnOldPartGivenBackStaysInOldPartsStockThroughTheOrders
   ASSERT_EQ(save([](Row&) {}), "");
   ASSERT_EQ(Stock(old_parts, ticked, "JJSL"), 1);
 
-  const long long given_back = LeadingInteger(
-      Value("select ID from wxmx where DJID='" + order + "' and PJID='" + std::to_string(returned) + "'", "ID"));
+  const long long given_back = LeadingInteger(Value(
+      "select ID from wxmx where DJID='" + order + "' and PJID='" + std::to_string(returned) + "'", "ID"));
   answer_ = Answer(0, old_parts, 0, staff);
   ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "37", std::to_string(given_back),
                                                 std::to_string(given_back), ""),
@@ -280,7 +288,8 @@ TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
   // A taken quantity stays the line's quantity: SL 2 with no pending quantity is written off as 2.
   const auto [taken_order, taken_line] = MakeOrderWithLine(part, "2", "", "8", warehouse);
   ASSERT_EQ(parts_->WriteOffPartLines(taken_order, taken_line), "");
-  EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where ID='" + std::to_string(taken_line) + "'", "SL")), 2);
+  EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where ID='" + std::to_string(taken_line) + "'", "SL")),
+            2);
   EXPECT_EQ(Stock(warehouse, part), 6);
 }
 
@@ -296,8 +305,9 @@ TEST_F(PartsStatusOnHost, AWriteOffRecordsTheWarehouseItMovedStockIn) {
   const auto [order, line] = MakeOrderWithLine(part, "", "-2", "8", own);
   answer_ = Answer(0, answered);
   ASSERT_EQ(parts_->WriteOffPartLines(order, line), "");
-  EXPECT_EQ(Value("select concat(KFID, '/', KCSL) as v from wxmx where ID='" + std::to_string(line) + "'", "v"),
-            std::to_string(answered) + "/-2");
+  EXPECT_EQ(
+      Value("select concat(KFID, '/', KCSL) as v from wxmx where ID='" + std::to_string(line) + "'", "v"),
+      std::to_string(answered) + "/-2");
   EXPECT_EQ(Stock(answered, part), 4);
   EXPECT_EQ(Stock(own, part), 6);
 
@@ -309,6 +319,139 @@ TEST_F(PartsStatusOnHost, AWriteOffRecordsTheWarehouseItMovedStockIn) {
                   "v"),
             std::to_string(own) + "/-1/");
   EXPECT_EQ(Stock(answered, part), 4);
+}
+
+// A return of the old part and a write-off give a line its quantity (or keep it and its settlement
+// changes to the step's): the order's totals take up what the line then adds in the same batch, as the
+// editor works them out from the stored lines, with the charge typed on the finance panel (the charged
+// total follows) or on the feedback panel (the check fee follows).
+TEST_F(PartsStatusOnHost, TheStepsThatGiveALineItsQuantityKeepTheOrdersTotalsTheSumOfItsLines) {
+  const long long part = MakePart("PS-合计件");
+  const long long store = MakeWarehouse("PS-合计仓");
+  const long long staff = MakeWarehouse("PS-合计员工仓");
+  const long long old_parts = MakeWarehouse("PS-合计旧件仓", true);
+  SetStock(store, part, 20);
+  SetStock(staff, part, 20);
+  struct Case {
+    const char* what;
+    bool write_off, charge_in_feedback;
+    const char *sl, *xsl, *je, *zt;     // the step's line as stored before it: 8 each
+    double clf, hjje, jcf, yhhj, cjhj;  // the order's totals after the step
+  } const cases[] = {
+      {"退旧 of a request", false, false, "", "-2", "-16", "", 26, 31, 5, 31, 0},
+      {"核销 of a request, charge typed on the feedback", true, true, "", "-2", "-16", "", 26, 15, -11, 15,
+       0},
+      {"核销 of a line the manufacturer settled", true, false, "-2", "", "-16", "厂家结算", 26, 31, 5, 31, 0},
+      {"退旧 of a taken line", false, false, "-2", "", "-16", "", 26, 31, 5, 31, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The order as the editor stored it: one line of 10, a check fee of 5; the step's line adds 16 or
+    // (a request) nothing yet.
+    const bool taken = std::string(c.sl) != "";
+    const bool manufacturer = std::string(c.zt) == "厂家结算";
+    const double step_line = taken ? 16 : 0;
+    const std::string order = std::to_string(Exec(
+        "insert into wxsj (BH,KID,KFID,CLF,HJJE,JCF,YHHJ,CJHJ,JCFJSLX) values ('PS-" +
+        std::to_string(++orders_) + "','1','" + std::to_string(store) + "','" + PlainDecimal(10 + step_line) +
+        "','" + PlainDecimal(15 + step_line) + "','5','" + PlainDecimal(manufacturer ? 15 : 15 + step_line) +
+        "','" + PlainDecimal(manufacturer ? step_line : 0) + "','假')"));
+    Exec("insert into wxmx (DJID,GDID,KID,PJID,SL,DJ,JE,KFID,KCSL) values ('" + order + "','" + order +
+         "','1','" + std::to_string(part) + "','-1','10','-10','" + std::to_string(store) + "','-1')");
+    const long long line = Exec(
+        "insert into wxmx (DJID,GDID,KID,PJID,SL,XSL,DJ,JE,ZT,KFID,KCSL,TDWID) values ('" + order + "','" +
+        order + "','1','" + std::to_string(part) + "','" + c.sl + "','" + c.xsl + "','8','" + c.je + "','" +
+        c.zt + "','" + std::to_string(taken ? store : staff) + "','" + (taken ? "-2" : "0") + "','4')");
+    PartsStatus parts(
+        *service_, *layouts_, [this](const std::string&, const std::string&) { return answer_; },
+        c.charge_in_feedback);
+    if (c.write_off) {
+      answer_ = Answer(0, taken ? store : staff);
+      ASSERT_EQ(parts.WriteOffPartLines(LeadingInteger(order), line), "");
+    } else {
+      answer_ = Answer(0, old_parts, 0, staff);
+      ASSERT_EQ(parts.MakeStockDocumentsFromLines(LeadingInteger(order), "37", std::to_string(line),
+                                                  std::to_string(line), ""),
+                "");
+    }
+    const Row head = client_->SelectFirst("select * from wxsj where ID = '" + order + "'");
+    // What the stored lines add, as the editor shows them: the amount signed as the quantity.
+    EXPECT_EQ(
+        Number("select sum(if(SL < 0, -JE, if(SL > 0, JE, 0))) as v from wxmx where DJID = '" + order + "'",
+               "v"),
+        26);
+    EXPECT_EQ(LeadingNumber(head.Get("CLF")), c.clf);
+    EXPECT_EQ(LeadingNumber(head.Get("HJJE")), c.hjje);
+    EXPECT_EQ(LeadingNumber(head.Get("JCF")), c.jcf);
+    EXPECT_EQ(LeadingNumber(head.Get("YHHJ")), c.yhhj);
+    EXPECT_EQ(LeadingNumber(head.Get("CJHJ")), c.cjhj);
+  }
+}
+
+// A line the steps moved keeps its warehouse, quantity and moved stock through the order's next save,
+// also when the head's warehouse changes; the order's own line follows the head's warehouse.
+TEST_F(PartsStatusOnHost, AnOrdersSaveLeavesTheStockOfALineTheStepsMoved) {
+  const long long part = MakePart("PS-保存件");
+  const long long first = MakeWarehouse("PS-保存仓一");
+  const long long second = MakeWarehouse("PS-保存仓二");
+  const long long staff = MakeWarehouse("PS-保存员工仓");
+  const long long old_parts = MakeWarehouse("PS-保存旧件仓", true);
+  SetStock(first, part, 10);
+  SetStock(second, part, 10);
+  SetStock(staff, part, 1);
+  DocumentTypeOptions options;
+  (void)layouts_->GetLayoutText("wxsj", &options);
+  const std::string order =
+      std::to_string(Exec("insert into wxsj (BH,KID,KFID,RQ,YGID) values ('PS-" + std::to_string(++orders_) +
+                          "','1','" + std::to_string(first) + "','2026-12-01','1')"));
+  // The order's lines as the editor sends them: each with the head's warehouse and the grid's quantity.
+  const auto save = [&](long long warehouse, const std::string& staff_id) {
+    Row shown = service_->GetHeadById(order);
+    const RowSet stored = client_->Select("select * from wxmx where DJID='" + order + "' order by ID");
+    RowSet lines;
+    for (int i = 1; i <= std::max(stored.GetCount(), 2); ++i) {
+      Row row = i <= stored.GetCount() ? stored.GetItem(i) : Row();
+      if (i > stored.GetCount()) row.SetID(0);
+      row.Set("PJID", std::to_string(part));
+      row.Set("KFID", std::to_string(warehouse));
+      row.Set("SL", "-1");
+      row.Set("DJ", "20");
+      row.Set("JE", "-20");
+      lines.Append(row);
+    }
+    Row saved = shown;
+    saved.Set("KFID", std::to_string(warehouse));
+    saved.Set("YGID", staff_id);
+    return service_->SaveDocument(saved, lines, options, RowSet(), RowSet(), "", {},
+                                  {.head = &shown, .line_rows = &stored, .stored_head = &shown});
+  };
+  ASSERT_EQ(save(first, "1"), "");
+  ASSERT_EQ(Stock(first, part), 8);
+  const long long returned =
+      LeadingInteger(Value("select max(ID) as v from wxmx where DJID='" + order + "'", "v"));
+  answer_ = Answer(0, old_parts, 0, staff);
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "37", std::to_string(returned),
+                                                std::to_string(returned), ""),
+            "");
+  const auto line_as_stored = [&] {
+    return Value("select concat(KFID, '/', SL + 0, '/', KCSL + 0) as v from wxmx where ID = '" +
+                     std::to_string(returned) + "'",
+                 "v");
+  };
+  const std::string after_step = line_as_stored();
+  ASSERT_EQ(after_step, std::to_string(staff) + "/1/-1");
+  ASSERT_EQ(Stock(staff, part), 0);
+
+  // Another staff member, then another warehouse: the line the step moved stays as it left it.
+  ASSERT_EQ(save(first, "2"), "");
+  EXPECT_EQ(line_as_stored(), after_step);
+  EXPECT_EQ(Stock(staff, part), 0);
+  EXPECT_EQ(Stock(first, part), 8);
+  ASSERT_EQ(save(second, "2"), "");
+  EXPECT_EQ(line_as_stored(), after_step);
+  EXPECT_EQ(Stock(staff, part), 0);
+  EXPECT_EQ(Stock(first, part), 9) << "the order's own line left the first warehouse";
+  EXPECT_EQ(Stock(second, part), 9) << "the order's own line follows the head's warehouse";
 }
 
 TEST_F(PartsStatusOnHost, RefusalsWriteNothing) {

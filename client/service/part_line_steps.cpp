@@ -11,6 +11,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/line_reversal.h"
+#include "client/documents/order_line_totals.h"
 #include "client/documents/parts_status.h"
 #include "client/documents/save_batch.h"
 #include "client/shell/date_texts.h"
@@ -51,9 +52,6 @@ bool MayRun(std::string_view action) {
   return true;
 }
 
-// The settlement of a part line whose amount the manufacturer pays (its ZT), as the editor's totals read it.
-constexpr std::string_view kManufacturerSettlesText = "厂家结算";
-
 // The line's columns a step or a deletion reads or writes: what it gives back (quantity, amount, what it
 // took over), where from, and what the steps write. Held as read, so a line another desk changed while
 // the question or the confirmation was open refuses the step.
@@ -88,52 +86,15 @@ std::vector<std::string> StepHolds(const Row& line, long long order_id, const Ro
   return holds;
 }
 
-// What a line added to its order's totals: the amount the editor stored with it (JE, signed as the
-// quantity: an outgoing order stores both negative), so a line priced below zero takes off. A request
-// still waiting for its part (no quantity yet) added nothing.
-double EditorLineAmount(const Row& line) {
-  const double quantity = FiniteLeadingNumber(line.Get("SL"));
-  if (IsZeroNumber(quantity)) return 0;
-  const double stored = FiniteLeadingNumber(line.Get("JE"));
-  return quantity < 0 ? -stored : stored;
-}
-
-// The order's totals without the line, as the editor works them out from the remaining lines: the
-// parts' cost (CLF) and whoever settles the line give up its amount; the charged total (HJJE) does
-// too, unless the charge is typed on the feedback panel (`charge_in_feedback`): the editor then keeps
-// HJJE as typed and the check fee (JCF) takes the amount up, on the share of whoever pays the check
-// fee (JCFJSLX).
-std::string OrderTotalsWithoutLine(const Row& line, long long order_id, bool charge_in_feedback) {
-  const double amount = EditorLineAmount(line);
-  if (IsZeroNumber(amount)) return {};
-  const bool manufacturer_settles = line.Get("ZT") == kManufacturerSettlesText;
-  const std::string c = "(" + PlainDecimal(amount) + ")";
-  const auto minus = [&](std::string_view column) {
-    return std::string(column) + " = ifnull(" + std::string(column) + ",0)-" + c;
-  };
-  std::string set = minus("CLF") + "," + minus(manufacturer_settles ? "CJHJ" : "YHHJ");
-  if (charge_in_feedback) {
-    set += ",JCF = ifnull(JCF,0)+" + c + ",YHHJ = ifnull(YHHJ,0)+if(JCFJSLX='真',0," + c +
-           "),CJHJ = ifnull(CJHJ,0)+if(JCFJSLX='真'," + c + ",0)";
-  } else {
-    set += "," + minus("HJJE");
-  }
-  return "update wxsj set " + set + " where ID = '" + std::to_string(order_id) + "'";
-}
-
 // The batch that deletes a line as read: what it moved goes back with it (ReverseStoredLine, by the
 // options of the line's kind). Answers a failed read's error.
 std::string LineDeleteBatch(DocumentService& documents, const Row& line, long long order_id, const Row& order,
                             const Row& source, bool charge_in_feedback, SaveBatch& batch) {
-  const std::string totals = order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id
-                                 ? OrderTotalsWithoutLine(line, order_id, charge_in_feedback)
-                                 : std::string();
-  // The order's totals are held as read: each column the totals' update writes.
+  // The order's totals without the line, held as read: each column the totals' update writes.
   std::vector<std::string> written;
-  if (!totals.empty()) {
-    written = {"CLF", "YHHJ", "CJHJ"};
-    written.push_back(charge_in_feedback ? "JCF" : "HJJE");
-  }
+  const std::string totals = order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id
+                                 ? OrderTotalsUpdate(order_id, line, Row(), charge_in_feedback, &written)
+                                 : std::string();
   batch.Append(StepHolds(line, order_id, order, written));
   std::vector<std::string> give_back;
   DocumentService::TakeBackTakenOver(line, give_back);
@@ -265,7 +226,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     return result;
   }
   const Row order_row =
-      order_id > 0 ? data.SelectRow("select ID,SH,KID,HJJE,YHHJ,CJHJ,CLF,JCF,JQWG,KF from wxsj where ID = '" +
+      order_id > 0 ? data.SelectRow("select ID,SH,KID,HJJE,YHHJ,CJHJ,CLF,JCF,KF from wxsj where ID = '" +
                                     std::to_string(order_id) + "' limit 1")
                    : Row();
   // The line a deletion gives the taken-over quantity back to.
@@ -288,17 +249,25 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
   const std::string order = std::to_string(order_id);
   if (action == "删除") return DeleteLine(line_id, documents, stored, order_id, order_row, source);
-  // The steps through the stock documents write the order's part state, an application also its KF note;
-  // a write-off writes nothing of the order.
+  // An application writes the order's KF note. A return of the old part and a write-off give the line
+  // its quantity: the order's totals take up what the line then adds, so they are held as read. No step
+  // writes the order's 机器外观 (JQWG), which stays the operator's text.
+  const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
   std::vector<std::string> order_columns;
-  if (action == "入库") order_columns = {"JQWG", "KF"};
-  if (action == "出库" || action == "退新" || action == "退旧") order_columns = {"JQWG"};
+  if (action == "入库") order_columns = {"KF"};
+  if ((action == "退旧" || action == "核销") && LeadingInteger(stored.Get("DJID")) == order_id) {
+    order_columns = {"CLF", "YHHJ", "CJHJ"};
+    order_columns.push_back(charge_in_feedback ? "JCF" : "HJJE");
+  }
   const std::vector<std::string> holds = StepHolds(stored, order_id, order_row, order_columns);
   if (action == "备注") return AskNote(line_id, order, owner);
 
-  PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {
-    return ConfirmGoodsProcess(request, id, owner);
-  });
+  PartsStatus parts(
+      documents, session.layouts(),
+      [owner](const std::string& request, const std::string& id) {
+        return ConfirmGoodsProcess(request, id, owner);
+      },
+      charge_in_feedback);
   // The step stamps its rows, its line and its note from one reading of the session's clock.
   const std::string now = SessionStampText();
   const std::string operator_name = EscapeSqlText(session.staff_name);

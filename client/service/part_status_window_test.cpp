@@ -114,6 +114,8 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          "update wxsj set HJJE = '100', YHHJ = '100' where ID = 9122"});
     add({Line(9291, 9121, 8601, "", "-3", "1"), Line(9292, 9121, 8602, "", "-2", "1"),
          Line(9293, 9121, 8603, "", "-1", "1")});
+    // The 机器外观 the operator typed on the orders whose lines go through the steps.
+    add({"update wxsj set JQWG = '外壳划痕' where ID in (9111, 9112, 9113)"});
     // The purchase of 9113, whose warehouse takes the returned new part.
     add(
         {"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', "
@@ -251,7 +253,8 @@ TEST_F(PartStatusWindowTest, AnApplicationMakesThePurchaseAndTheCellWaitsForTheN
   EXPECT_EQ(Value("select KFID as v from wxsj where KID = '2' and GDID = '9111'"), "8701");
   const std::string kf = Value("select KF as v from wxsj where ID = 9111");
   EXPECT_NE(kf.find("申请 PA-1,压缩机,-3,30"), std::string::npos) << kf;
-  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9111"), "申请(未入库)");
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9111"), "外壳划痕")
+      << "the parts state overwrote 机器外观";
   // The row keeps its caption until the next search; the menu reads the stored state.
   EXPECT_EQ(Cell(9211, 19), "未申请");
   EXPECT_TRUE(QString::fromStdString(Menu(9211)).startsWith(QStringLiteral("等待签收入库中")));
@@ -337,7 +340,8 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   EXPECT_EQ(Of(9212, "TDWID"), "4");
   EXPECT_EQ(Of(9212, "S5"), Session().staff_name);
   EXPECT_EQ(Count("wxsj where KID = '15' and GDID = '9112'"), "1");
-  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9112"), "员工借出");
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9112"), "外壳划痕")
+      << "the parts state overwrote 机器外观";
   EXPECT_EQ(Stock(8702, 8602), 2);
 
   Confirm([](ui::Window& window) {
@@ -348,7 +352,8 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   EXPECT_EQ(Of(9213, "TDWID"), "5");
   EXPECT_EQ(Of(9213, "ZT"), "退新");
   EXPECT_EQ(Count("wxsj where KID = '16' and GDID = '9113'"), "1");
-  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "退新");
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "外壳划痕")
+      << "the parts state overwrote 机器外观";
 
   // The technician's warehouse holds no row of the old part: it still gives it up.
   Confirm([](ui::Window& window) {
@@ -361,7 +366,8 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   // The line stands in the technician's warehouse, which gave the piece up: what an order's delete
   // gives back there.
   EXPECT_EQ(Of(9214, "concat(KFID, '/', SL, '/', KCSL)"), "8702/1/-1");
-  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "退旧");
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "外壳划痕")
+      << "the parts state overwrote 机器外观";
 
   Confirm([](ui::Window&) {});
   RunStep(9215, "核销");
@@ -429,9 +435,12 @@ TEST_F(PartStatusWindowTest, TwoDesksPastTheSameReadApplyForAPartOnce) {
   dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [&other](ui::Window& window) {
     DocumentService documents(other->data_client());
     documents.SetOperator({other->staff_id, "别台", other->store_id});
-    PartsStatus theirs(documents, other->layouts(), [](const std::string&, const std::string&) {
-      return std::optional<std::string>(R"({"KFID":"8701","ZHID":"8401","DWID":"8301"})");
-    });
+    PartsStatus theirs(
+        documents, other->layouts(),
+        [](const std::string&, const std::string&) {
+          return std::optional<std::string>(R"({"KFID":"8701","ZHID":"8401","DWID":"8301"})");
+        },
+        false);
     EXPECT_EQ(theirs.MakeStockDocumentsFromLines(9117, "2", "9251",
                                                  "set TDWID = '2',S1='别台' where ID = '9251'", "别台申请"),
               "");
@@ -593,8 +602,8 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesOffTheAmountItStoredSoTheTotalsSta
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Of(9401, "ID"), "NULL");
   for (const char* total : {"CLF", "HJJE", "YHHJ"})
-    EXPECT_NEAR(LeadingNumber(Value("select " + std::string(total) + " as v from wxsj where ID = 9127")), 6.67,
-                1e-9)
+    EXPECT_NEAR(LeadingNumber(Value("select " + std::string(total) + " as v from wxsj where ID = 9127")),
+                6.67, 1e-9)
         << total;
 }
 
@@ -666,9 +675,12 @@ TEST_F(PartStatusWindowTest, TwoDesksApplyingLinesOfOneOrderLoseNoAmount) {
   dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [&other, &choose](ui::Window& window) {
     DocumentService documents(other->data_client());
     documents.SetOperator({other->staff_id, "别台", other->store_id});
-    PartsStatus theirs(documents, other->layouts(), [](const std::string&, const std::string&) {
-      return std::optional<std::string>(R"({"KFID":"8701","ZHID":"8401","DWID":"8301"})");
-    });
+    PartsStatus theirs(
+        documents, other->layouts(),
+        [](const std::string&, const std::string&) {
+          return std::optional<std::string>(R"({"KFID":"8701","ZHID":"8401","DWID":"8301"})");
+        },
+        false);
     EXPECT_EQ(theirs.MakeStockDocumentsFromLines(9121, "2", "9293",
                                                  "set TDWID = '2',S1='别台' where ID = '9293'", "别台申请"),
               "");

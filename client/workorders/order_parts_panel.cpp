@@ -223,9 +223,10 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     line.Set("S2", now);
     line.Set("GDID", order_text);
     // The order as it is now, held like the panel's other steps: an audited order takes no part line,
-    // and an audit, a change of its part state or note, or a deletion meanwhile refuses the save.
-    const Row stored = session.data_service().SelectRow("select ID,SH,JQWG,KF from wxsj where ID = '" +
-                                                        order_text + "' limit 1");
+    // and an audit, a change of its note, or a deletion meanwhile refuses the save. The order's 机器外观
+    // (JQWG) is the operator's text: the line's state is its own (TDWID).
+    const Row stored =
+        session.data_service().SelectRow("select ID,SH,KF from wxsj where ID = '" + order_text + "' limit 1");
     if (std::string read_error = session.data_service().GetLastError(); !read_error.empty())
       return read_error;
     if (stored.GetID() < 1) return std::string(kRecordGoneText);
@@ -240,12 +241,9 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
         CutToColumn("wxsj", "KF", "未申请 " + session.staff_name + " " + cell(3) + cell(4));
     HeldRow written{.table = "wxsj", .id = order, .moved_message = std::string(kPartOrderChangedText)};
     std::string assignments;
-    for (const auto& [column, value] :
-         {std::pair<const char*, std::string>{"JQWG", "未申请"}, {"KF", progress}}) {
-      if (stored.Get(column) == value) continue;
-      written.shown.push_back({column, stored.Get(column)});
-      assignments +=
-          (assignments.empty() ? "" : ",") + std::string(column) + " = '" + EscapeSqlText(value) + "'";
+    if (stored.Get("KF") != progress) {
+      written.shown.push_back({"KF", stored.Get("KF")});
+      assignments = "KF = '" + EscapeSqlText(progress) + "'";
     }
     batch.AddHeld(written);
     // The part the line names: one another desk deleted meanwhile would leave a line of no part.

@@ -20,6 +20,7 @@
 #include "client/shell/testing/save_in_flight.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/service_order_list_window.h"
+#include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/grid.h"
@@ -96,7 +97,11 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "'8302', '保外'), "
         "(8818, '1', 'PP8818', 8818, '0', '1', '收费单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
         "'8701', "
-        "'8302', '保外')",
+        "'8302', '保外'), "
+        "(8828, '1', 'PP8828', 8828, '0', '1', '换仓单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
+        "'8701', '8302', '保外')",
+        "insert into wxyg (DJID, YGID) values (8828, '8951')",
+        "update wxsj set JQWG = '外壳划痕' where ID = 8802",
         "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8601, 'B8601', '压缩机', 'PP-A', '30'), "
         "(8602, 'B8602', '电容甲', 'PP-DUP', '5'), (8603, 'B8603', '电容乙', 'PP-DUP', '6'), "
         "(8604, 'B8604', '风扇', 'PP-F', '12'), (8605, 'B8605', '电机', 'PP-M', '15'), "
@@ -107,6 +112,7 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS, SXYGID) values (8702, 'PPK2', '赵师傅库', '1', '0', "
         "'假', "
         "'8951')",
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8703, 'PPK3', '配件二仓', '0', '0', '假')",
         "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8604, 10, 12), (8701, 8605, 10, 9), "
         "(8701, 8606, 10, 3)",
         "insert into khsj (ID, BH, MC) values (8301, 'PPD', '配件供应商'), (8302, 'PPC', '合计客户')",
@@ -239,7 +245,7 @@ TEST_F(OrderPartsPanelTest, SavingTheEntryRowStoresANegativeQuantityAndMarksTheO
   EXPECT_EQ(line.Get("TDWID"), "1");
   EXPECT_EQ(line.Get("S1"), Session().staff_name);
   const Row order = Session().data_service().SelectRow("select JQWG, KF from wxsj where ID = 8802");
-  EXPECT_EQ(order.Get("JQWG"), "未申请");
+  EXPECT_EQ(order.Get("JQWG"), "外壳划痕") << "the line's state went into the order's 机器外观";
   EXPECT_EQ(order.Get("KF"), "未申请 " + Session().staff_name + " PP-A压缩机");
 
   // Saving with no quantity is refused.
@@ -594,6 +600,98 @@ TEST_F(OrderPartsPanelTest, ADeletedLineLeavesTheTotalsTheEditorWorksOutFromTheR
     editor->Destroy();
   }
   Session().settings().SetShowChargeInFeedback("");
+}
+
+// A line the steps lent and wrote off keeps its warehouse, quantity and moved stock through the editor's
+// saves, also when the order's 仓库 changes, while the editor's own line follows the new 仓库; a quantity
+// typed over such a line is refused naming its row, and nothing is stored.
+TEST_F(OrderPartsPanelTest, TheEditorKeepsTheStockOfALineTheStepsMoved) {
+  SelectOrder("8828");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-N")));
+  RunStep(EntryRow(), "保存");
+  const std::string id = LineId(RowOfPart("8606"));
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框2出库公司库"), QStringLiteral("配件仓")));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  RunStep(RowOfPart("8606"), "出库");
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
+                      [](ui::Window& window) { ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定"))); });
+  RunStep(RowOfPart("8606"), "核销");
+  ASSERT_EQ(dialogs.Pending(), 0);
+  ASSERT_EQ(Line(id).Get("TDWID"), "7");
+  const auto written_off = [&] {
+    const Row line = Line(id);
+    return line.Get("KFID") + "/" + PlainDecimal(LeadingNumber(line.Get("SL"))) + "/" +
+           PlainDecimal(LeadingNumber(line.Get("KCSL")));
+  };
+  ASSERT_EQ(written_off(), "8702/-1/-1");
+  const auto stock = [](const char* warehouse, const char* part) {
+    return LeadingNumber(Session()
+                             .data_service()
+                             .SelectRow(std::string("select Qty from pjkc where KFID = '") + warehouse +
+                                        "' and PJID = '" + part + "'")
+                             .Get("Qty"));
+  };
+  const double lent_stock = stock("8702", "8606");
+
+  const auto open_editor = [] {
+    OpenDocumentByKind("1", "8828", 0);
+    return dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  };
+  WorkOrderWindow* editor = open_editor();
+  ASSERT_NE(editor, nullptr);
+  ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const auto column = [&](const char* title) {
+    for (int j = 0; j < lines.ColumnCount(); ++j)
+      if (lines.Text(0, j) == QString::fromUtf8(title)) return j;
+    ADD_FAILURE() << "no parts column " << title;
+    return 1;
+  };
+  const auto row_of = [&](const char* part) {
+    for (int row = 1; row < lines.RowCount(); ++row)
+      if (lines.Text(row, lines.ColumnCount() - 1) == QString::fromUtf8(part)) return row;
+    return -1;
+  };
+  // The editor's own line: 1 × 15 of 电机 from the order's 仓库.
+  const int own = lines.RowCount() - 1;
+  lines.SetText(own, column("编号"), QStringLiteral("B8605"));
+  lines.SetText(own, column("数量"), QStringLiteral("1"));
+  lines.SetText(own, column("单价"), QStringLiteral("15"));
+  lines.SetText(own, lines.ColumnCount() - 1, QStringLiteral("8605"));
+  auto* warehouse = editor->Find<QComboBox>(QStringLiteral("库房组合框"));
+  SelectComboItemById(Session().data_service(), "kfsj", *warehouse, "8701");
+  ASSERT_EQ(warehouse->currentData().toString(), QStringLiteral("8701"));
+  ASSERT_TRUE(editor->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+  EXPECT_EQ(stock("8701", "8605"), 9);
+  EXPECT_EQ(written_off(), "8702/-1/-1");
+
+  // The order's 仓库 changed: its own line moves there, the written-off line stays.
+  SelectComboItemById(Session().data_service(), "kfsj", *warehouse, "8703");
+  ASSERT_EQ(warehouse->currentData().toString(), QStringLiteral("8703"));
+  ASSERT_TRUE(editor->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+  EXPECT_EQ(stock("8701", "8605"), 10);
+  EXPECT_EQ(stock("8703", "8605"), -1);
+  EXPECT_EQ(written_off(), "8702/-1/-1");
+  EXPECT_EQ(stock("8702", "8606"), lent_stock);
+  EXPECT_EQ(stock("8703", "8606"), 0);
+  // The head's parts cost: both lines, as the editor shows them.
+  EXPECT_EQ(
+      LeadingNumber(Session().data_service().SelectRow("select CLF from wxsj where ID = 8828").Get("CLF")),
+      20);
+
+  // A quantity typed over the written-off line is refused naming its row.
+  const int step_row = row_of("8606");
+  ASSERT_GT(step_row, 0);
+  lines.SetText(step_row, column("数量"), QStringLiteral("2"));
+  dialogs.Message(kAnswerOk, QString::fromStdString(StepLineChangedText(step_row, "核销或已用")));
+  EXPECT_FALSE(editor->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(written_off(), "8702/-1/-1");
+  EXPECT_EQ(stock("8702", "8606"), lent_stock);
+  editor->Destroy();
 }
 
 }  // namespace

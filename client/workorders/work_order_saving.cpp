@@ -69,6 +69,11 @@ std::string StockShortText(int grid_row, double stock, double stored, double qua
   return {};
 }
 
+std::string StepLineChangedText(int grid_row, std::string_view state_name) {
+  return "第 " + std::to_string(grid_row) + " 行的配件已" + std::string(state_name) +
+         "，其配件和数量只能由配件流程更改，不能在此修改！";
+}
+
 FeeSummary SummariseFees(const GridTexts& fees) {
   FeeSummary summary;
   double total = 0;

@@ -48,6 +48,10 @@ bool IsZeroText(std::string_view text);
 // what the order took out already (stored) as available again; "" otherwise.
 std::string StockShortText(int grid_row, double stock, double stored, double quantity);
 
+// "第 n 行的配件已员工借出，……" for a line whose part or quantity the operator changed after the parts
+// steps moved its stock (`state_name` names the line's state): the steps keep those.
+std::string StepLineChangedText(int grid_row, std::string_view state_name);
+
 // HJFXX and QTF: name-amount-settlement (blanks removed from each) per fee whose amount is not zero;
 // the sum of those amounts with two decimals. rows[0] is the title row.
 struct FeeSummary {

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 #include "client/data/data_client.h"
@@ -24,6 +25,7 @@
 #include "client/documents/document_pictures.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/line_reversal.h"
 #include "client/documents/part_lines.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
@@ -33,9 +35,9 @@
 #include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
 #include "client/service/complaint_params.h"
+#include "client/service/part_line_steps.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
-#include "common/json_object.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/head_panel_fields.h"
@@ -53,6 +55,7 @@
 #include "client/workorders/work_order_status.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -206,9 +209,8 @@ std::vector<WorkOrderWindow::ControlColumn> WorkOrderWindow::ControlColumns() co
       const std::string key = panel->GetFieldKey(i);
       if (key.empty() || key == "-") continue;
       const bool id_key = panel == finance_panel_.get() && (key == "ZHID" || key == "JSDWID");
-      columns.push_back(
-          {key, panel->GetFieldCaption(i),
-           id_key ? panel->GetFieldData(i) : SentPanelValue(key, panel->GetFieldValue(i))});
+      columns.push_back({key, panel->GetFieldCaption(i),
+                         id_key ? panel->GetFieldData(i) : SentPanelValue(key, panel->GetFieldValue(i))});
     }
   }
   const FeeSummary fees = SummariseFees(ReadGridTexts(*fee_grid_));
@@ -383,7 +385,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     // A stored order that shows nothing other than it was loaded or last saved has nothing to write,
     // so leaving it as stored takes no right: print-with-save on the order an operator who may only
     // add orders has just saved prints it.
-    for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}) panel->CommitEdit();
+    for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()})
+      panel->CommitEdit();
     if (stored && !HoldsUnsavedEdits()) return {};
     return std::string(kNoPermissionText);
   }
@@ -504,12 +507,25 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   // What the save writes of each line: a line the operator left as loaded, on a head whose line
   // columns did not change, stays as stored; a stored line he changed is written again in place with
   // what the grid shows, keeping what the grid does not show (a request's pending quantity and
-  // applicant, what other documents took over from it).
+  // applicant, what other documents took over from it). A line the parts steps moved keeps its part,
+  // warehouse and quantity (the steps own its stock).
   RowSet written;
   std::vector<int> written_rows;
   std::vector<const char*> moved_head_keys;
   for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"}) {
     if (head_row_.Get(key) != saved_row_.Get(key)) moved_head_keys.push_back(key);
+  }
+  const bool warehouse_moved = head_row_.Get("KFID") != saved_row_.Get("KFID");
+  // The stored lines as they stand now, for the ones the steps moved.
+  std::map<long long, Row> step_lines;
+  if (existing) {
+    const RowSet now_stored = Session().data_service().SelectRows(
+        "select ID,TDWID,PJID,SL,KFID from wxmx where DJID = '" + order_id + "'");
+    if (std::string error = Session().data_service().GetLastError(); !error.empty()) return error;
+    for (int i = 1; i <= now_stored.GetCount(); ++i) {
+      const Row stored_row = now_stored.GetItem(i);
+      if (MovedByPartsStep(stored_row)) step_lines[stored_row.GetID()] = stored_row;
+    }
   }
   std::string parts_summary;
   double parts_sum = 0;
@@ -518,7 +534,10 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     const long long part_id = PositiveId(S(part_grid_->Text(row, part_id_column)));
     if (part_id <= 0) continue;
     const long long stored_line = existing ? PositiveId(S(part_grid_->RowKey(row))) : 0;
+    const auto step_line = step_lines.find(stored_line);
+    const Row* moved_by_step = step_line == step_lines.end() ? nullptr : &step_line->second;
     Row line;
+    double shown_quantity = 0;
     for (int j = 1; j <= part_grid_rows_.GetCount() && j < part_id_column; ++j) {
       const std::string key = part_grid_rows_.GetItem(j).Get("LM");
       const bool tick = key == "JJRK" || key == "XHY" || key == "XAZ";
@@ -526,6 +545,16 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
           tick ? (part_grid_->IsChecked(row, j) ? "真" : "假") : S(part_grid_->Text(row, j));
       line.Set(key, key == "SL" || key == "DJ" ? TypedAmountAsSent(text) : text);
       if (key == "SL") {
+        const double quantity = TypedAmountValue(text);
+        shown_quantity = quantity;
+        if (moved_by_step) {
+          // Shown unsigned; the steps' sign stays.
+          const double kept = FiniteLeadingNumber(moved_by_step->Get("SL"));
+          if (!NumbersEqual(quantity, std::abs(kept)) || PositiveId(moved_by_step->Get("PJID")) != part_id)
+            return StepLineChangedText(row, PartLineStateName(Trim(moved_by_step->Get("TDWID"))));
+          line.Set("SL", moved_by_step->Get("SL"));
+          continue;
+        }
         const RowSet stock_rows =
             documents_->QueryStock(" select * from pjkc where pjkc.KFID = '" + warehouse_id +
                                    "' and pjkc.PJID ='" + std::to_string(part_id) + "'");
@@ -533,7 +562,6 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
         const Row stock_row = stock_rows.GetItem(1);
         const bool has_stock = stock_rows.GetCount() > 0;
         line.Set("CBDJ", has_stock ? stock_row.Get("Price") : "");
-        const double quantity = TypedAmountValue(text);
         if (stock_guarded) {
           double stored = 0;
           for (int k = 1; k <= stored_lines_.GetCount(); ++k) {
@@ -557,30 +585,39 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       feedback_tabs_->setCurrentIndex(2);
       return std::string(kNoOldPartsWarehouseText);
     }
-    // The line's amount in cents, as the totals count it and the head's CLF sums it.
-    const double amount =
-        RoundHalfAway(TypedAmountValue(line.Get("SL")) * TypedAmountValue(line.Get("DJ")), 2);
-    line.Set("JE", FormatNumber(amount));
-    parts_sum += amount;
+    // The line's amount in cents as the grid shows it (the quantity unsigned), as the totals count it
+    // and the head's CLF sums it; stored signed as the line's quantity.
+    const double shown_amount = RoundHalfAway(shown_quantity * TypedAmountValue(line.Get("DJ")), 2);
+    const bool stored_negative = moved_by_step ? FiniteLeadingNumber(moved_by_step->Get("SL")) < 0 : outgoing;
+    line.Set("JE", FormatNumber(stored_negative ? -shown_amount : shown_amount));
+    parts_sum += shown_amount;
     line.Set("PJID", std::to_string(part_id));
     Row write = line;
     line.Set("DJID", order_id);
     line.Set("KID", kind_id);
     for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"})
       line.Set(key, head_row_.Get(key));
+    if (moved_by_step) line.Set("KFID", moved_by_step->Get("KFID"));
     lines.Append(line);
     const auto loaded = loaded_part_rows_.find(stored_line);
+    const bool shown_as_loaded = loaded != loaded_part_rows_.end() && loaded->second == PartRowText(row);
     if (stored_line <= 0) {
       write = line;
-    } else if (moved_head_keys.empty() && loaded != loaded_part_rows_.end() &&
-               loaded->second == PartRowText(row)) {
+    } else if (shown_as_loaded && moved_head_keys.empty()) {
       write = Row();
     } else {
       // The line carries its document's number (the grid's BH is the part's code) and follows the
-      // head's columns that changed; a quantity leaves the head's warehouse.
+      // head's columns that changed. A row the operator left as it was keeps its stock: only a changed
+      // 仓库 moves it; a changed row's quantity leaves the head's warehouse. A line the steps moved
+      // stays where they put it.
+      if (shown_as_loaded) write = Row();
       write.Set("BH", head_row_.Get("BH"));
-      for (const char* key : moved_head_keys) write.Set(key, head_row_.Get(key));
-      if (!IsZeroNumber(FiniteLeadingNumber(write.Get("SL")))) write.Set("KFID", head_row_.Get("KFID"));
+      for (const char* key : moved_head_keys) {
+        if (std::string_view(key) != "KFID") write.Set(key, head_row_.Get(key));
+      }
+      if (!moved_by_step &&
+          (warehouse_moved || (!shown_as_loaded && !IsZeroNumber(FiniteLeadingNumber(write.Get("SL"))))))
+        write.Set("KFID", head_row_.Get("KFID"));
     }
     write.SetID(stored_line);
     written.Append(write);
@@ -694,9 +731,9 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     extra.push_back(
         OperationLogInsert(log_text, existing ? order_id : std::string(kInvoiceIdPlaceholder), stamp));
   }
-  if (const std::string refused = documents_->SaveDocument(head_row_, written, options, staff, services,
-                                                           notify_list, extra, shown,
-                                                           reloaded ? nullptr : &line_ids);
+  if (const std::string refused =
+          documents_->SaveDocument(head_row_, written, options, staff, services, notify_list, extra, shown,
+                                   reloaded ? nullptr : &line_ids);
       !refused.empty()) {
     // Left in doubt: the technicians are told once the save is known to be stored (TakeSettledSave).
     if (refused == kResultUnknownText && !notify_list.empty())
@@ -768,11 +805,12 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
 
 bool WorkOrderWindow::TakeSettledSave(const std::string& reply) {
   const NoticeInDoubt notice = std::exchange(notice_in_doubt_, {});
-  const std::string id = SettledDocumentId(reply, head_row_.GetID() > 0 ? std::to_string(head_row_.GetID()) : "");
+  const std::string id =
+      SettledDocumentId(reply, head_row_.GetID() > 0 ? std::to_string(head_row_.GetID()) : "");
   if (id.empty()) return false;
   if (!notice.notify_list.empty())
-    Session().data_service().CallService("tuisong",
-                                         NoticeFields(notice.notify_list, id, notice.customer, notice.address));
+    Session().data_service().CallService(
+        "tuisong", NoticeFields(notice.notify_list, id, notice.customer, notice.address));
   WorkOrderGlobals().id = id;
   WorkOrderGlobals().last_saved_id = LeadingInteger(id);
   LoadWorkOrder();

@@ -1,0 +1,216 @@
+// A work order's part lines taken through the parts panel under the repair list, as an operator does it
+// on a real display: a part added by its code, lent to the technician and its old part returned (退旧),
+// another added, lent and written off (核销); then the order opened from the list, its 业务员 changed
+// and saved. Each step keeps the order's totals the sum of its stored lines, the editor shows those
+// totals, the save moves no stock of the lines the steps moved, and the order's 机器外观 stays as typed.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <string>
+
+#include "apps/journeys/journey_display.h"
+#include "client/forms/drop_down_hand_over.h"
+#include "client/forms/field_panel.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/document_router.h"
+#include "client/shell/main_window.h"
+#include "client/workorders/order_parts_panel.h"
+#include "client/workorders/service_order_list_window.h"
+#include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
+#include "common/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
+#include "platform/ui/window.h"
+
+namespace vz {
+namespace {
+
+using testing_support::XDisplay;
+
+constexpr const char* kOrder = "9641";
+
+class PartsStepsJourney : public testing_support::JourneyTest {
+ protected:
+  static void SetUpTestSuite() {
+    JourneyTest::SetUpTestSuite();
+    SeedCompanyDatabase(
+        {"insert into kfsj (ID, BH, MC, SX1, SX2, XS, SXYGID) values (9601, 'K61', '总仓库', '0', '0', '假', "
+         "''), "
+         "(9602, 'K62', '张三库', '1', '0', '假', '9611'), (9603, 'K63', '旧件库', '0', '1', '假', '')",
+         "insert into ygsj (ID, BH, MC, XS, YWY, MM) values (9611, '611', '张三', '假', '真', '1'), "
+         "(9612, '612', '李四', '假', '真', '1')",
+         "insert into khsj (ID, BH, MC, XS, LBBM) values (9621, 'DW-9621', 'Carter', '假', '')",
+         "insert into pjsj (ID, BH, MC, PJCB, WXJ, XS) values (9631, 'RELAY-1', 'Relay', 'RELAY-1', '20', "
+         "'假'), "
+         "(9632, 'FUSE-1', 'Fuse', 'FUSE-1', '5', '假')",
+         "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9601, 9631, 47, 0, 12), "
+         "(9601, 9632, 30, 0, 2), (9602, 9631, 1, 0, 12)",
+         // The order as the editor stored it: a check fee of 1.01 and no part line yet; the operator typed
+         // its 机器外观.
+         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, DWID, HHZT, RQ, KFID, YGID, BX, JQWG, JCF, HJJE, "
+         "YHHJ, CJHJ, CLF, JCFJSLX) values (9641, '1', 'WX-9641', 9641, '0', '1', 'Carter', 9621, '待修', "
+         "date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', '外壳划痕', 1.01, 1.01, 1.01, 0, 0, "
+         "'假')",
+         "insert into wxyg (DJID, YGID) values (9641, 9611)"});
+  }
+
+  // The repair list's controller lives on to the program's exit, after the windows: its field panels
+  // must then find no drop-down hook that reaches for the list the editor's 业务员 dropped down, whose
+  // window is gone with the application.
+  static void TearDownTestSuite() {
+    SetDropDownPopupHooks({});
+    JourneyTest::TearDownTestSuite();
+  }
+
+  // What the order's stored lines add, as the editor shows them (the amount signed as the quantity),
+  // beside the head's parts cost and charge less its check fee.
+  static std::string LinesAndHead() {
+    return Stored(
+        "select concat((select ifnull(sum(if(SL < 0, -JE, if(SL > 0, JE, 0))), 0) + 0 from wxmx "
+        "where DJID = 9641), '|', CLF + 0, '|', round(HJJE - JCF, 2) + 0e0) from wxsj where ID = 9641");
+  }
+  static std::string StockPerWarehouse() {
+    return Stored("select group_concat(concat(KFID, ':', PJID, ':', Qty + 0) order by KFID, PJID) from pjkc");
+  }
+
+  // A click on the line's 操作 cell, then on the link of the step in the menu it opens.
+  void RunStep(ui::Window& list, ui::Grid& parts, int row, const char* action) {
+    auto& balloon = *list.Find<ui::BalloonTip>(QStringLiteral("气球提示框1"));
+    balloon.Hide();
+    ClickCell(parts, row, kPartsGridActionColumn);
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return balloon.isVisible(); })) << "no menu for " << action;
+    const QString link =
+        QString::fromUtf8(kPartLinkPrefix.data(), int(kPartLinkPrefix.size())) + QString::fromUtf8(action);
+    const QRect place = balloon.Box()->LinkRect(link);
+    ASSERT_TRUE(place.isValid()) << "the menu offers no " << action << ": "
+                                 << balloon.Box()->Hypertext().toStdString();
+    Display().Click(balloon.Box()->viewport(), place.center());
+  }
+
+  // A part added to the order by its code in the panel's entry row, saved from its 操作 menu. Answers
+  // its row.
+  int AddPart(ui::Window& list, ui::Grid& parts, const char* code) {
+    const int entry = parts.RowCount() - 1;
+    TypeIntoCell(parts, entry, 3, code);
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return !parts.Text(entry, 4).isEmpty(); }))
+        << "no part for " << code;
+    RunStep(list, parts, entry, "保存");
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return parts.RowCount() == entry + 2; }))
+        << "the line was not added";
+    return entry;
+  }
+
+  // Lends the line's part from 总仓库 to the technician's warehouse.
+  void Lend(ui::Window& list, ui::Grid& parts, int row) {
+    dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+      Present(window);
+      ChooseComboItem(*window.Find<QComboBox>(QStringLiteral("组合框2出库公司库")), QStringLiteral("总仓库"));
+      EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框2出库员工库"))->currentText(),
+                QStringLiteral("张三库"));
+      ClickNamedToClose(window, QStringLiteral("按钮确定"));
+    });
+    RunStep(list, parts, row, "出库");
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+    EXPECT_EQ(parts.Text(row, 10), QStringLiteral("员工借出"));
+  }
+};
+
+TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStockOfTheirLines) {
+  // The parts panel as the operator left it, tall enough that a line's menu opens on the screen.
+  ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write("维修检测", "配件高度", "400"));
+  ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
+  ServiceOrderListWindow* list = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr;
+  })) << "the repair list did not open";
+  auto& orders = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  auto& parts = *list->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const int order_row = RowHolding(orders, orders.ColumnCount() - 1, QString::fromUtf8(kOrder));
+  ASSERT_GT(order_row, 0) << "the order is not listed";
+  ClickCell(orders, order_row, 1);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return parts.isVisible() && parts.RowCount() == 2; }))
+      << "the parts panel shows no entry row";
+
+  // The relay: added, lent, its old part returned to 旧件库 from the technician's warehouse.
+  const int relay = AddPart(*list, parts, "RELAY-1");
+  ASSERT_FALSE(HasFailure());
+  Lend(*list, parts, relay);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(Stored("select JQWG from wxsj where ID = 9641"), "外壳划痕")
+      << "the parts state overwrote 机器外观";
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    Present(window);
+    ChooseComboItem(*window.Find<QComboBox>(QStringLiteral("组合框4旧件库")), QStringLiteral("旧件库"));
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框4出库员工库"))->currentText(),
+              QStringLiteral("张三库"));
+    ClickNamedToClose(window, QStringLiteral("按钮确定"));
+  });
+  RunStep(*list, parts, relay, "退旧");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9641 and PJID = 9631"), "6")
+      << "the return was not stored";
+  EXPECT_EQ(LinesAndHead(), "20|20|20") << "lines | CLF | HJJE - JCF after 退旧";
+
+  // The fuse: added, lent, written off from the technician's warehouse.
+  const int fuse = AddPart(*list, parts, "FUSE-1");
+  ASSERT_FALSE(HasFailure());
+  Lend(*list, parts, fuse);
+  ASSERT_FALSE(HasFailure());
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    Present(window);
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框5出库员工库"))->currentText(),
+              QStringLiteral("张三库"));
+    ClickNamedToClose(window, QStringLiteral("按钮确定"));
+  });
+  RunStep(*list, parts, fuse, "核销");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9641 and PJID = 9632"), "7")
+      << "the write-off was not stored";
+  EXPECT_EQ(LinesAndHead(), "25|25|25") << "lines | CLF | HJJE - JCF after 核销";
+
+  const std::string stock = StockPerWarehouse();
+  const std::string lines_as_moved = Stored(
+      "select group_concat(concat(PJID, ':', KFID, ':', SL + 0, ':', KCSL + 0) order by ID) from wxmx "
+      "where DJID = 9641");
+
+  // The order opened from the list: the editor shows the totals of the stored lines.
+  DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QString::fromUtf8(kOrder)), 1);
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
+  auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  Present(*editor.window());
+  EXPECT_EQ(LeadingNumber(S(editor.Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text())), 25);
+  // The charge and check fee where the desk shows them: the charge typed on the feedback page, or the
+  // check fee on the finance page.
+  const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
+  const FieldPanel& money = charge_in_feedback ? editor.FootPanel() : editor.FinancePanel();
+  for (const char* key : {"HJJE", "JCF"}) {
+    ASSERT_GT(money.FindField(key), 0) << key;
+    EXPECT_EQ(LeadingNumber(money.GetFieldValue(money.FindField(key))),
+              LeadingNumber(Stored(std::string("select ") + key + " from wxsj where ID = 9641")))
+        << key;
+  }
+
+  // Another 业务员, picked from the field's list, and 保存.
+  FieldPanel& head = editor.HeadPanel();
+  ClickFieldButton(head, "YGID");
+  ClickDropDownItem(QStringLiteral("李四"));
+  ClickCommandButton(editor, QStringLiteral("save"));
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select YGID from wxsj where ID = 9641") == "9612"; }))
+      << "the order was not saved";
+  EXPECT_EQ(StockPerWarehouse(), stock) << "the save moved stock";
+  EXPECT_EQ(
+      Stored("select group_concat(concat(PJID, ':', KFID, ':', SL + 0, ':', KCSL + 0) order by ID) from "
+             "wxmx where DJID = 9641"),
+      lines_as_moved);
+  EXPECT_EQ(LinesAndHead(), "25|25|25");
+  EXPECT_EQ(Stored("select JQWG from wxsj where ID = 9641"), "外壳划痕");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  editor.Destroy();
+  list->Destroy();
+}
+
+}  // namespace
+}  // namespace vz
