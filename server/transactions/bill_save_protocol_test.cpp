@@ -418,6 +418,73 @@ TEST_F(BillSaveProtocolTest, StoredLinesNamedByIdAreUpdatedInPlaceAndLinesLeftOu
   EXPECT_EQ(Value("select TYSL from wxmx where ID='" + source + "'"), "0");
 }
 
+// A technician gave the old part of an order's line back (退旧): the line now stands in the technician's
+// warehouse with the stock it moved there. A peer then saves the order with a new note and the line as it
+// read it (a new price): the note and price are stored, the line keeps its part, warehouse, quantity and
+// moved stock, and no warehouse's stock moves. Another quantity or part on that line is refused, naming
+// the row, and nothing of that save is stored.
+TEST_F(BillSaveProtocolTest, ALineThePartsStepsMovedKeepsItsStockWhenTheOrderIsSavedAgain) {
+  const std::string kind = NewKind("TJ", "[0000]");
+  const std::string part = NewPart(10, 8);
+  const std::string other = NewPart(10, 8);
+  auto client = LoggedIn();
+  const std::string first = Ask(*client, BillSaveRequest(R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind +
+                                                         R"(","KFID":"1","FPKFID":")" + old_part_warehouse_ +
+                                                         R"(","SH":"1"},"pjlist":[{"PJID":")" + part +
+                                                         R"(","SL":"3","DJ":"20","JE":"60","JJRK":"1"}],)" +
+                                                         std::string(kOutgoingOptions) + "}"));
+  const JsonObject saved = Parsed(first);
+  ASSERT_EQ(saved.GetValue("code"), "200") << first;
+  const std::string id = saved.GetValue("data[0].id");
+  const std::string number = saved.GetValue("data[0].BH");
+  const std::string line = Value("select ID from wxmx where DJID='" + id + "'");
+  ASSERT_EQ(Stock(part, "1"), "7");
+  Insert("update wxmx set KFID='" + staff_warehouse_ + "', TDWID='6', ZT='退旧', KCSL='-3' where ID='" +
+         line + "'");
+  Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part + "', '" + staff_warehouse_ +
+         "', 5, 0, 8)");
+  const std::string kept_columns =
+      "select concat_ws('/', PJID, KFID, SL, ifnull(XSL, ''), KCSL, TDWID, ZT) "
+      "from wxmx where DJID='" +
+      id + "'";
+  const std::string stored_line = Values(kept_columns);
+  auto save = [&](const std::string& note, const std::string& item) {
+    return Ask(*client, BillSaveRequest(R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" +
+                                        kind + R"(","KFID":"1","FPKFID":")" + old_part_warehouse_ +
+                                        R"(","SH":"1","JQWG":")" + note + R"("},"pjlist":[{"ID":")" + line +
+                                        R"(",)" + item + "}]," + std::string(kOutgoingOptions) + "}"));
+  };
+
+  const std::string reply =
+      save("划痕", R"("PJID":")" + part + R"(","SL":"3","XSL":"1","DJ":"25","JE":"75","JJRK":"1")");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(Value("select JQWG from wxsj where ID='" + id + "'"), "划痕");
+  EXPECT_EQ(Values(kept_columns), stored_line);
+  EXPECT_EQ(Values("select concat_ws('/', DJ, JE) from wxmx where DJID='" + id + "'"), "25/-75");
+  EXPECT_EQ(Stock(part, "1") + " " + Stock(part, staff_warehouse_), "7 5");
+  // Its old part stays taken in, once.
+  const std::string intake_lines = "select SL from wxmx where GDMXID='" + line + "'";
+  EXPECT_EQ(Values(intake_lines), "3");
+  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL"), "3");
+
+  struct Refused {
+    const char* what;
+    std::string item;
+  };
+  for (const Refused& refused :
+       {Refused{"another quantity", R"("PJID":")" + part + R"(","SL":"4","DJ":"25","JE":"100")"},
+        Refused{"another part", R"("PJID":")" + other + R"(","SL":"3","DJ":"25","JE":"75")"}}) {
+    SCOPED_TRACE(refused.what);
+    EXPECT_EQ(
+        save("凹痕", refused.item),
+        R"({"code":"300","message":"第 1 行的配件已退旧，其配件和数量只能由配件流程更改，不能在此修改！","data":[null]})");
+    EXPECT_EQ(Value("select JQWG from wxsj where ID='" + id + "'"), "划痕");
+    EXPECT_EQ(Values(kept_columns), stored_line);
+    EXPECT_EQ(Stock(part, "1") + " " + Stock(part, staff_warehouse_) + " " + Stock(other, "1"), "7 5 10");
+    EXPECT_EQ(Values(intake_lines) + " " + Stock(part, old_part_warehouse_, "JJSL"), "3 3");
+  }
+}
+
 // Two peers hold one order. The first saves a changed note, part 7 raised from 2 to 5 and part 8 dropped;
 // the second then saves the copy it loaded before. Sent with what it read, the stale copy is refused
 // naming what moved, and the first's note, lines and stock stay; sent without, it is stored as before.

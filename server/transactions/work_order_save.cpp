@@ -36,6 +36,26 @@ int ElementCount(const JsonObject& list) {
   return list.GetValueType() == kJsonTypeArray ? list.GetArrayLength() : 0;
 }
 
+// A line the parts steps moved (lent to a technician, given back new or old, written off): the steps
+// wrote its part, warehouse and quantity and moved its stock, so an order's save keeps them.
+bool MovedByPartsStep(const Row& line) {
+  const long long state = LeadingInteger(Trim(line.Get("TDWID")));
+  return state >= 4 && state <= 7;
+}
+
+std::string PartsStepName(const Row& line) {
+  switch (LeadingInteger(Trim(line.Get("TDWID")))) {
+    case 4:
+      return "员工借出";
+    case 5:
+      return "退新";
+    case 6:
+      return "退旧";
+    default:
+      return "核销或已用";
+  }
+}
+
 // Reads a member's JSON text, trimmed; empty when the member is absent.
 std::string MemberJson(const JsonObject& root, std::string_view name) {
   return Trim(root.GetPathJson(name));
@@ -335,7 +355,9 @@ class WorkOrderSave {
   // Whether a named stored line is written again with its stock: when the item carries its quantity
   // or another part, when the order sends parts on to a second warehouse or takes old parts in (those
   // lines are written again from the moving lines). Otherwise the line keeps its stock as stored.
+  // A line the parts steps moved never moves stock here.
   bool RewritesStock(const JsonObject& item, const Row& stored) const {
+    if (MovedByPartsStep(stored)) return false;
     return item.HasMember("SL") || LeadingInteger(header_.Get("TOKFID")) > 0 ||
            item.GetValue("JJRK") == "1" || stored.Get("JJRK") == "真" ||
            (item.HasMember("PJID") && IdText(item.GetValue("PJID")) != IdText(stored.Get("PJID")));
@@ -346,7 +368,9 @@ class WorkOrderSave {
   // lines (`own`), those a "pjlist" item names stay for their update (their stock is given back only
   // when the update moves it again); the others go with what they took over given back to its source.
   std::string QueueReversalOfLines(const std::string& document_id, bool own) {
-    const RowSet lines = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + document_id + "'");
+    // The order's own lines are read locked: a parts step that moved one since stands as it wrote it.
+    const RowSet lines = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + document_id + "'" +
+                                                        (own ? " order by ID for update" : ""));
     if (!handler_.last_error().empty()) return handler_.last_error();
     JsonObject options;
     const std::string cost_mode = options.Parse(root_.GetPathJson("B")) ? options.GetValue("S1.a") : "";
@@ -437,7 +461,9 @@ class WorkOrderSave {
     const auto carried = [&](const char* member, std::string value) {
       if (item.HasMember(member)) pairs.emplace_back(member, std::move(value));
     };
-    carried("XSL", Outgoing() ? Negated(item.GetValue("XSL")) : item.GetValue("XSL"));
+    // The steps keep a line's pending quantity too.
+    if (!MovedByPartsStep(stored))
+      carried("XSL", Outgoing() ? Negated(item.GetValue("XSL")) : item.GetValue("XSL"));
     carried("DJ", item.GetValue("DJ"));
     const std::string amount = CentsMemberText(item.GetValue("JE"));
     carried("JE", Outgoing() ? Negated(amount) : amount);
@@ -487,8 +513,35 @@ class WorkOrderSave {
                     item.GetValue("JJRK")};
       bool still_pending = false;
       if (const Row* stored = TakeStoredLine(item)) {
+        if (MovedByPartsStep(*stored)) {
+          // Its part and quantity are the steps' to change: another one sent is refused, as the desk
+          // refuses it, rather than stored beside stock that stays where the steps put it.
+          const bool other_part =
+              item.HasMember("PJID") && IdText(item.GetValue("PJID")) != IdText(stored->Get("PJID"));
+          const bool other_quantity =
+              item.HasMember("SL") && !NumbersEqual(std::fabs(FiniteLeadingNumber(line.quantity)),
+                                                    std::fabs(FiniteLeadingNumber(stored->Get("SL"))));
+          if (other_part || other_quantity)
+            return "第 " + std::to_string(i + 1) + " 行的配件已" + PartsStepName(*stored) +
+                   "，其配件和数量只能由配件流程更改，不能在此修改！";
+        }
         if (!RewritesStock(item, *stored)) {
           UpdateKeptLine(item, *stored);
+          if (MovedByPartsStep(*stored)) {
+            // The order's intake is written again from its lines: one whose old part is taken in goes
+            // back into it as the steps left the line.
+            PartLine kept = line;
+            FillFromStored(item, *stored, kept);
+            kept.part = stored->Get("PJID");
+            kept.pending = PeerForm(stored->Get("XSL"));
+            kept.stored = stored;
+            if (kept.returned == "1") {
+              if (std::string failure = EnsureIntakeDocument(); !failure.empty()) return failure;
+              if (std::string failure = QueueIntakeLine(kept, FiniteLeadingNumber(stored->Get("SL")));
+                  !failure.empty())
+                return failure;
+            }
+          }
           continue;
         }
         FillFromStored(item, *stored, line);
@@ -591,39 +644,42 @@ class WorkOrderSave {
     // The line, and right after it its intake line, which names it (a new one by the ID its insert
     // just made).
     WriteLine(line);
-    if (line.returned == "1") {
-      Queue(TransferLineInsert(",KCSL,GDMXID") +
-            Values({intake_id_,
-                    line.part,
-                    now_,
-                    intake_number_,
-                    header_.Get("YGID"),
-                    header_.Get("DWID"),
-                    header_.Get("ZHID"),
-                    header_.Get("FPKFID"),
-                    std::string(kOldPartIntakeKind),
-                    AmountText(std::fabs(quantity)),
-                    line.pending,
-                    line.price,
-                    AmountText(std::fabs(FiniteLeadingNumber(line.amount))),
-                    line.cost,
-                    line.freight,
-                    line.install,
-                    "旧件",
-                    header_.Get("ZDYG"),
-                    now_,
-                    header_.Get("SHYG"),
-                    now_,
-                    header_.Get("SH"),
-                    order_id_,
-                    header_.Get("BH"),
-                    AmountText(std::fabs(quantity))}) +
-            "," + (line.stored != nullptr ? Quoted(IdText(line.stored->Get("ID"))) : "LAST_INSERT_ID()") +
-            ")");
-      if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity));
-          !failure.empty())
-        return failure;
-    }
+    if (line.returned == "1") return QueueIntakeLine(line, quantity);
+    return {};
+  }
+
+  // The intake line that takes in the old part of `line`, which moved `quantity` (the intake document
+  // is ready), and the old part's stock in the head's old-part warehouse.
+  std::string QueueIntakeLine(const PartLine& line, double quantity) {
+    Queue(TransferLineInsert(",KCSL,GDMXID") +
+          Values({intake_id_,
+                  line.part,
+                  now_,
+                  intake_number_,
+                  header_.Get("YGID"),
+                  header_.Get("DWID"),
+                  header_.Get("ZHID"),
+                  header_.Get("FPKFID"),
+                  std::string(kOldPartIntakeKind),
+                  AmountText(std::fabs(quantity)),
+                  line.pending,
+                  line.price,
+                  AmountText(std::fabs(FiniteLeadingNumber(line.amount))),
+                  line.cost,
+                  line.freight,
+                  line.install,
+                  "旧件",
+                  header_.Get("ZDYG"),
+                  now_,
+                  header_.Get("SHYG"),
+                  now_,
+                  header_.Get("SH"),
+                  order_id_,
+                  header_.Get("BH"),
+                  AmountText(std::fabs(quantity))}) +
+          "," + (line.stored != nullptr ? Quoted(IdText(line.stored->Get("ID"))) : "LAST_INSERT_ID()") + ")");
+    if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity)); !failure.empty())
+      return failure;
     return {};
   }
 
