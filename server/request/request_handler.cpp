@@ -161,6 +161,9 @@ std::string SetLinkFor(const Verb& verb, const Call& call) {
   MysqlConnection* mysql = call.Mysql();
   if (mysql == nullptr || !mysql->connected() || verb.name == "HeartBeat") return {};
   if (mysql->SetWriting(!ReadsOnly(verb))) return {};
+  // A verb that writes on a link that has just dropped answers as on any link lost during its run: a
+  // keyed save "result unknown", so that its sender asks again once the database is back.
+  if (!ReadsOnly(verb) && DatabaseOutOfReach(mysql)) return {};
   // As the verb answers its own failures: a query verb "300", any other "400".
   return ReadsOnly(verb) ? BuildReply("300", mysql->error(), "", true) : BuildReply("400", mysql->error());
 }
