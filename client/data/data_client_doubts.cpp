@@ -25,6 +25,11 @@ constexpr std::string_view kEndMarkerField = "&0xfe=1";
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 // An undecided outcome (the host's 202) is asked again this often, not at every request.
 constexpr auto kSettleInterval = std::chrono::seconds(2);
+// How long the sender tries to finish a background write at once, holding the operator's input meanwhile
+// with nothing on the screen to say why; after that it is sent again at the next login or request.
+constexpr auto kBackgroundPatience = std::chrono::seconds(5);
+// The background-write scopes open on this thread.
+thread_local int background_writes = 0;
 // Entries of the doubt file older than the host keeps keys say nothing any more.
 constexpr long long kDoubtLifetimeSeconds = 7LL * 24 * 3600;
 
@@ -108,6 +113,7 @@ std::string DataClient::Request(std::string& text) {
   text += kEndMarkerField;
   const bool login = text.starts_with("sign=login&");
   const bool keyed = !login && IsKeyedRequest(text);
+  const bool background = background_writes > 0;
   // Only the keyed request it was meant for takes the login of an own password change.
   std::string password_login;
   {
@@ -124,11 +130,19 @@ std::string DataClient::Request(std::string& text) {
   if (login) {
     NoteLogin(text, reply);
   } else if (keyed && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
-    reply = FinishInDoubt(text, password_login);
+    reply = FinishInDoubt(text, password_login, background);
   }
   // Left in doubt, the change keeps its login with the doubt.
   if (!password_login.empty() && reply != kResultUnknownReply) TakePasswordLogin(password_login, reply);
   return reply;
+}
+
+DataClient::BackgroundWrites::BackgroundWrites() {
+  ++background_writes;
+}
+
+DataClient::BackgroundWrites::~BackgroundWrites() {
+  --background_writes;
 }
 
 std::string DataClient::ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
@@ -267,12 +281,15 @@ DataClient::Relink DataClient::LinkAndLogInAgain() {
   return Relink::kRefused;
 }
 
-std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login) {
+std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login,
+                                      bool background) {
   const std::string key = FieldOf(text, "savekey");
   const bool on_ui = OnUiThread();
-  SaveDoubtView* view = on_ui ? doubt_view_ : nullptr;
+  // Background work is no window's save: nothing is shown of it and no window is held for it.
+  SaveDoubtView* view = on_ui && !background ? doubt_view_ : nullptr;
   {
     Doubt doubt;
+    doubt.background = background;
     doubt.save.key = key;
     doubt.save.label = view ? view->DocumentLabel() : std::string();
     {
@@ -294,7 +311,10 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
   if (on_ui) BeginUiWait();
   if (view) view->WaitForLostReply(true);
   // Without an overlay nobody can say "stop": the sender tries for its patience.
-  const auto give_up = std::chrono::steady_clock::now() + lost_reply_patience_;
+  const auto give_up =
+      std::chrono::steady_clock::now() +
+      (background ? std::min<std::chrono::milliseconds>(lost_reply_patience_, kBackgroundPatience)
+                  : lost_reply_patience_);
   std::string reply;
   bool settled = false;
   bool linked = IsConnected();
@@ -390,7 +410,8 @@ void DataClient::SettleDoubts(bool now) {
     } else {
       // Only asked: a read of the key's outcome, never a run of the save.
       const std::string ask = "sign=select&sql=select REPLY from " + std::string(kSaveKeyTableName) +
-                              " where SKEY = '" + EscapeSqlText(doubt.save.key) + "' and REPLY is not null&0xfe=1";
+                              " where SKEY = '" + EscapeSqlText(doubt.save.key) +
+                              "' and REPLY is not null&0xfe=1";
       const std::string answer = SendAndWait(ask, true);
       const JsonObject json = Parsed(answer);
       if (json.GetValue("code") != "200") break;
@@ -404,12 +425,14 @@ void DataClient::SettleDoubts(bool now) {
 void DataClient::Settle(const std::string& key, const std::string& reply) {
   SaveInDoubt save;
   std::string password_login;
+  bool background = false;
   {
     std::lock_guard lock(doubt_mutex_);
     for (auto it = doubts_.begin(); it != doubts_.end(); ++it) {
       if (it->save.key != key) continue;
       save = it->save;
       password_login = std::move(it->password_login);
+      background = it->background;
       doubts_.erase(it);
       break;
     }
@@ -417,6 +440,7 @@ void DataClient::Settle(const std::string& key, const std::string& reply) {
   if (save.key.empty()) return;
   TakePasswordLogin(password_login, reply);
   StoreDoubts();
+  if (background) return;
   // Shown once the request that settled it is through: the view may reload what is stored.
   if (!QCoreApplication::instance()) return;
   QTimer::singleShot(0, notice_context_.get(), [this, save, reply] {
@@ -440,9 +464,11 @@ void DataClient::StoreDoubts() {
   }
   // Only what asking the host needs: the key, who sent it and the document; never the request.
   std::ofstream out(file, std::ios::trunc);
-  for (const Doubt& doubt : doubts_)
+  for (const Doubt& doubt : doubts_) {
+    if (doubt.background) continue;
     out << doubt.save.key << '\t' << doubt.since << '\t' << Flat(doubt.save.login) << '\n'
         << Flat(doubt.save.label) << '\n';
+  }
 }
 
 void DataClient::LoadDoubtsLocked() {

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "client/data/query_runner.h"
-#include "common/json_object.h"
 #include "client/data/testing/company_host.h"
 #include "client/data/testing/cutting_proxy.h"
 #include "client/data/testing/stand_in_host.h"
+#include "common/json_object.h"
 #include "common/testing/temp_folder.h"
-#include "platform/net/testing/silent_listener.h"
 #include "common/testing/wait_for.h"
+#include "platform/net/testing/silent_listener.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -115,7 +115,8 @@ TEST_F(DataServiceTest, AWriteWhoseReplyTheLinkLostIsFinishedByTheSenderAndStore
   ASSERT_NO_FATAL_FAILURE(Open(link));
   DataClient& client = *link.client;
   MysqlConnection& root = link.root;
-  ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)")) << root.error();
+  ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)"))
+      << root.error();
   const struct Case {
     const char* what;
     const char* verb;
@@ -131,14 +132,19 @@ TEST_F(DataServiceTest, AWriteWhoseReplyTheLinkLostIsFinishedByTheSenderAndStore
        },
        "200", "select count(*) from khlbsj where BZ = 'lost batch'"},
       {"insert", "sign=upd",
-       [&] { return std::to_string(LeadingInteger(client.ExecuteUpdate("insert into kfsj (BH, MC) values ('U1', '断线仓')")) > 0); },
+       [&] {
+         return std::to_string(
+             LeadingInteger(client.ExecuteUpdate("insert into kfsj (BH, MC) values ('U1', '断线仓')")) > 0);
+       },
        "1", "select count(*) from kfsj where MC = '断线仓'"},
       {"upload", "sign=upload",
        [&] {
          client.UploadFile("first picture", "a.jpg", "88001", "1");
          return client.GetLastError();
        },
-       "", "select concat(count(*), '|', (select TPSL from wxsj where ID = 88001)) from pic where DJID = '88001'"},
+       "",
+       "select concat(count(*), '|', (select TPSL from wxsj where ID = 88001)) from pic where DJID = "
+       "'88001'"},
   };
   int cuts = 0;
   for (const Case& c : cases) {
@@ -167,7 +173,9 @@ struct RecordingDoubtView : SaveDoubtView {
     if (waiting) client.StopWaitingForLostReply();
   }
   void LeftInDoubt(const SaveInDoubt& doubt) override { left.push_back(doubt); }
-  void Settled(const SaveInDoubt& doubt, const std::string& reply) override { settled.emplace_back(doubt, reply); }
+  void Settled(const SaveInDoubt& doubt, const std::string& reply) override {
+    settled.emplace_back(doubt, reply);
+  }
   DataClient& client;
   std::vector<SaveInDoubt> left;
   std::vector<std::pair<SaveInDoubt, std::string>> settled;
@@ -201,6 +209,52 @@ TEST_F(DataServiceTest, ASaveLeftInDoubtIsSentAgainAtTheNextLoginAndItsOutcomeSh
   EXPECT_TRUE(link.client->SavesInDoubt().empty());
 }
 
+// A write of the desk's own background work (a call record) whose reply is lost while the host is frozen:
+// the sender tries a short while on its own and leaves it in doubt; no window is asked to name it, no
+// overlay waits for it and nothing is told when the next login sends it again, stored once.
+TEST_F(DataServiceTest, ABackgroundWriteLeftInDoubtIsFinishedSilentlyByTheSender) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  link.client->SetDeadLinkTimeout(std::chrono::milliseconds(1500));
+  link.client->SetLostReplyPatience(std::chrono::seconds(1));
+  struct CountingView : RecordingDoubtView {
+    using RecordingDoubtView::RecordingDoubtView;
+    std::string DocumentLabel() override {
+      ++labels;
+      return RecordingDoubtView::DocumentLabel();
+    }
+    void WaitForLostReply(bool waiting) override {
+      waits += waiting ? 1 : 0;
+      RecordingDoubtView::WaitForLostReply(waiting);
+    }
+    int labels = 0;
+    int waits = 0;
+  } view(*link.client);
+  struct Woken {
+    ~Woken() { (void)host_->Resume(); }
+  } woken;
+  const std::string stored = "select count(*) from khlbsj where BZ = 'background in doubt'";
+  link.proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
+  std::string reply;
+  {
+    const DataClient::BackgroundWrites background;
+    reply = link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('b','background in doubt')"});
+  }
+  EXPECT_EQ(reply, "连接中断，保存结果未知");
+  EXPECT_EQ(view.labels, 0) << "a window was taken for the write's origin";
+  EXPECT_EQ(view.waits, 0) << "the overlay waited for background work";
+  EXPECT_TRUE(view.left.empty()) << "a window was held for background work";
+  ASSERT_EQ(link.client->SavesInDoubt().size(), 1u);
+
+  ASSERT_TRUE(host_->Resume());
+  ASSERT_NO_FATAL_FAILURE(LogIn(link));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return link.client->SavesInDoubt().empty(); },
+                                       std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }));
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(view.settled.empty()) << "background work was told as a document's save";
+  EXPECT_EQ(testing_support::Value(link.root, stored), "1");
+}
+
 // The host's machine drops off the network after the save's commit: the sender's connect to it is never
 // answered. The overlay's clock and its 不再等待 go on while the connect waits (the operator is never
 // left with a window that takes no click), and 不再等待 ends the attempt: the save stays in doubt.
@@ -220,7 +274,8 @@ TEST_F(DataServiceTest, StoppingTheWaitWhileTheSendersConnectIsNeverAnsweredEnds
   std::ofstream(settings) << "[odbc]\nserver=127.0.0.1\nport=" << silent.port() << "\n";
 
   struct StoppingView : SaveDoubtView {
-    StoppingView(DataClient& client, testing_support::SilentListener& silent) : client(client), silent(silent) {
+    StoppingView(DataClient& client, testing_support::SilentListener& silent)
+        : client(client), silent(silent) {
       client.SetSaveDoubtView(this);
     }
     ~StoppingView() override { client.SetSaveDoubtView(nullptr); }
@@ -268,7 +323,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
   } cases[] = {{"asked stored", true}, {"asked never stored", false}};
   const auto desk_logged_in = [&] {
     auto desk = host_->LinkThrough(link.proxy.port());
-    EXPECT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    EXPECT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
     return desk;
   };
   for (const Case& c : cases) {
@@ -278,7 +334,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
       auto desk = desk_logged_in();
       RecordingDoubtView view(*desk);
       link.proxy.CutReplyTo("sign=begin");
-      EXPECT_EQ(DataService(*desk).ExecuteBatch({"insert into khlbsj (MC,BZ) values ('e','" + std::string(c.remark) + "')"}),
+      EXPECT_EQ(DataService(*desk).ExecuteBatch(
+                    {"insert into khlbsj (MC,BZ) values ('e','" + std::string(c.remark) + "')"}),
                 "连接中断，保存结果未知");
       ASSERT_EQ(view.left.size(), 1u);
       key = view.left[0].key;
@@ -289,7 +346,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     }
     auto desk = host_->LinkThrough(link.proxy.port());
     RecordingDoubtView view(*desk);
-    ASSERT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    ASSERT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
     ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
                                          [] { QCoreApplication::processEvents(); }));
     ASSERT_EQ(view.settled.size(), 1u);
@@ -298,7 +356,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     EXPECT_EQ(doubt.label, "测试单据");
     EXPECT_FALSE(doubt.resend);
     EXPECT_EQ(reply.empty(), !c.committed) << reply;
-    EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = '" + std::string(c.remark) + "'"),
+    EXPECT_EQ(testing_support::Value(
+                  link.root, "select count(*) from khlbsj where BZ = '" + std::string(c.remark) + "'"),
               c.committed ? "1" : "0");
     EXPECT_TRUE(desk->SavesInDoubt().empty());
   }
@@ -672,7 +731,9 @@ TEST_F(DataServiceTest, BlobsRoundTripThroughTheHost) {
     const char* table;
     const char* column;
     const char* where;
-  } refused[] = {{"dylb", "BZ", "ID=0"}, {"dylb where 1=1 or", "BZ", "ID=0"}, {"dylb", "BZ", ""},
+  } refused[] = {{"dylb", "BZ", "ID=0"},
+                 {"dylb where 1=1 or", "BZ", "ID=0"},
+                 {"dylb", "BZ", ""},
                  {"dylb", "BZ=0x00,MC", "ID=0"}};
   SetUnheldWriteHook({});
   for (const Refused& r : refused) {
