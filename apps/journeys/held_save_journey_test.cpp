@@ -6,9 +6,11 @@
 // logged in again the notice names the outcome, the window shows the stored document, and stock and
 // money moved once. And a call record left in doubt while a work order with unsaved edits has the
 // focus: the order keeps its edits and is never held, and the call has one record.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -83,6 +85,8 @@ class HeldSaveJourney : public testing_support::JourneyTest {
     window.hide();
     window.setWindowModality(Qt::ApplicationModal);
     window.show();
+    // Shown again on the window the server's keyboard never left: the program is told it is active.
+    QApplication::setActiveWindow(&window);
     Present(window);
   }
 
@@ -348,8 +352,8 @@ TEST_F(HeldSaveJourney, ACallRecordLeftInDoubtLeavesTheFocusedWorkOrderAndItsEdi
   Present(*editor.window());
   ClickNamed(editor, QStringLiteral("编辑框备注"));
   Display().Type("kept while the call is recorded");
-  auto& remark = *editor.Find<QLineEdit>(QStringLiteral("编辑框备注"));
-  ASSERT_EQ(remark.text(), QStringLiteral("kept while the call is recorded"));
+  auto& remark = *editor.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"));
+  ASSERT_EQ(remark.toPlainText(), QStringLiteral("kept while the call is recorded"));
   ASSERT_TRUE(remark.hasFocus());
 
   device->LiftReceiver(1);
@@ -379,7 +383,7 @@ TEST_F(HeldSaveJourney, ACallRecordLeftInDoubtLeavesTheFocusedWorkOrderAndItsEdi
   for (int i = 0; i < 3; ++i) tick();
   XDisplay::WaitUntil([] { return false; }, 1);
   EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_EQ(remark.text(), QStringLiteral("kept while the call is recorded"))
+  EXPECT_EQ(remark.toPlainText(), QStringLiteral("kept while the call is recorded"))
       << "the unsaved edits were lost";
   EXPECT_TRUE(editor.isEnabled());
   EXPECT_EQ(Stored("select count(*) from ldrz where LDHM = '7312088'"), "1") << "the call was recorded twice";

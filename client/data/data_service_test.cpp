@@ -214,8 +214,9 @@ TEST_F(DataServiceTest, ASaveLeftInDoubtIsSentAgainAtTheNextLoginAndItsOutcomeSh
 // overlay waits for it and nothing is told when the next login sends it again, stored once.
 TEST_F(DataServiceTest, ABackgroundWriteLeftInDoubtIsFinishedSilentlyByTheSender) {
   CutLink link(*host_);
-  ASSERT_NO_FATAL_FAILURE(Open(link));
+  // The frozen host's links are found dead soon: from the link the login opens on.
   link.client->SetDeadLinkTimeout(std::chrono::milliseconds(1500));
+  ASSERT_NO_FATAL_FAILURE(Open(link));
   link.client->SetLostReplyPatience(std::chrono::seconds(1));
   struct CountingView : RecordingDoubtView {
     using RecordingDoubtView::RecordingDoubtView;
