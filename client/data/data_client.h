@@ -140,6 +140,18 @@ class DataClient {
   // a key whose link ended after it was sent) the result-unknown reply.
   std::string Request(std::string& text);
 
+  // While one lives, the keyed writes its thread sends are the desk's own background work (a call
+  // record the caller-ID box posts) rather than an operator's save: one whose reply is lost is finished
+  // by the sender alone, for a short while and then at the next login or request, with no overlay, no
+  // window held and no notice; it is never taken for the save of the window that has the focus.
+  class BackgroundWrites {
+   public:
+    BackgroundWrites();
+    ~BackgroundWrites();
+    BackgroundWrites(const BackgroundWrites&) = delete;
+    BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+  };
+
   // Where the waits for lost replies and the outcomes of saves in doubt are shown; nullptr for none
   // (the sender then tries for the patience below and leaves the save in doubt).
   void SetSaveDoubtView(SaveDoubtView* view);
@@ -230,7 +242,7 @@ class DataClient {
   // The reply of a keyed request whose reply was lost, once the host gave it; else the result-unknown
   // reply with the save left in doubt. `password_login`: the login of the operator's own password change
   // the request makes, if it makes one.
-  std::string FinishInDoubt(const std::string& text, const std::string& password_login);
+  std::string FinishInDoubt(const std::string& text, const std::string& password_login, bool background);
   enum class Relink { kLoggedIn, kNoLink, kRefused };
   // Links again and logs in as the same operator: with the text of the last login, and when that is
   // refused, on a fresh link, with each new password of his own that is in doubt.
@@ -323,6 +335,9 @@ class DataClient {
     std::string password_login;
     long long since = 0;  // seconds since the epoch
     bool own = false;     // left in doubt by this run, not read from the file
+    // Sent by background work: settled without a word, and never written to the doubt file, where a
+    // desk started again would take it for a document's save.
+    bool background = false;
   };
   mutable std::mutex doubt_mutex_;
   std::vector<Doubt> doubts_;

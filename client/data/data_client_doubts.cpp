@@ -31,6 +31,11 @@ constexpr std::string_view kEndMarkerField = "&0xfe=1";
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 // An undecided outcome (the host's 202) is asked again this often, not at every request.
 constexpr auto kSettleInterval = std::chrono::seconds(2);
+// How long the sender tries to finish a background write at once, holding the operator's input meanwhile
+// with nothing on the screen to say why; after that it is sent again at the next login or request.
+constexpr auto kBackgroundPatience = std::chrono::seconds(5);
+// The background-write scopes open on this thread.
+thread_local int background_writes = 0;
 // Entries of the doubt file older than the host keeps keys say nothing any more.
 constexpr long long kDoubtLifetimeSeconds = 7LL * 24 * 3600;
 
@@ -114,6 +119,7 @@ std::string DataClient::Request(std::string& text) {
   text += kEndMarkerField;
   const bool login = text.starts_with("sign=login&");
   const bool keyed = !login && IsKeyedRequest(text);
+  const bool background = background_writes > 0;
   // Only the keyed request it was meant for takes the login of an own password change.
   std::string password_login;
   {
@@ -130,11 +136,19 @@ std::string DataClient::Request(std::string& text) {
   if (login) {
     NoteLogin(text, reply);
   } else if (keyed && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
-    reply = FinishInDoubt(text, password_login);
+    reply = FinishInDoubt(text, password_login, background);
   }
   // Left in doubt, the change keeps its login with the doubt.
   if (!password_login.empty() && reply != kResultUnknownReply) TakePasswordLogin(password_login, reply);
   return reply;
+}
+
+DataClient::BackgroundWrites::BackgroundWrites() {
+  ++background_writes;
+}
+
+DataClient::BackgroundWrites::~BackgroundWrites() {
+  --background_writes;
 }
 
 std::string DataClient::ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
@@ -304,12 +318,15 @@ DataClient::Relink DataClient::LinkAndLogInAgain(const std::string& host) {
   return outcome;
 }
 
-std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login) {
+std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login,
+                                      bool background) {
   const std::string key = FieldOf(text, "savekey");
   const bool on_ui = OnUiThread();
-  SaveDoubtView* view = on_ui ? doubt_view_ : nullptr;
+  // Background work is no window's save: nothing is shown of it and no window is held for it.
+  SaveDoubtView* view = on_ui && !background ? doubt_view_ : nullptr;
   {
     Doubt doubt;
+    doubt.background = background;
     doubt.save.key = key;
     doubt.save.label = view ? view->DocumentLabel() : std::string();
     {
@@ -336,7 +353,10 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
   if (on_ui) BeginUiWait();
   if (view) view->WaitForLostReply(true);
   // Without an overlay nobody can say "stop": the sender tries for its patience.
-  const auto give_up = std::chrono::steady_clock::now() + lost_reply_patience_;
+  const auto give_up =
+      std::chrono::steady_clock::now() +
+      (background ? std::min<std::chrono::milliseconds>(lost_reply_patience_, kBackgroundPatience)
+                  : lost_reply_patience_);
   std::string host;
   {
     std::lock_guard lock(mutex_);
@@ -491,12 +511,14 @@ void DataClient::KeepAskingWhileInDoubt() {
 void DataClient::Settle(const std::string& key, const std::string& reply) {
   SaveInDoubt save;
   std::string password_login;
+  bool background = false;
   {
     std::lock_guard lock(doubt_mutex_);
     for (auto it = doubts_.begin(); it != doubts_.end(); ++it) {
       if (it->save.key != key) continue;
       save = it->save;
       password_login = std::move(it->password_login);
+      background = it->background;
       doubts_.erase(it);
       settled_keys_.push_back(key);
       break;
@@ -505,6 +527,7 @@ void DataClient::Settle(const std::string& key, const std::string& reply) {
   if (save.key.empty()) return;
   TakePasswordLogin(password_login, reply);
   StoreDoubts();
+  if (background) return;
   // Shown once no request waits any more: the view may open a box, and reload what is stored.
   if (!QCoreApplication::instance()) return;
   notices_.emplace_back(save, reply);
@@ -617,7 +640,9 @@ void DataClient::StoreDoubts() {
   std::erase_if(doubts_, [&](const Doubt& doubt) { return !doubt.own && !in_file(doubt.save.key); });
   // Only what asking the host needs: the key, who sent it, where and the document; never the request.
   std::vector<DoubtEntry> entries;
-  for (const Doubt& doubt : doubts_) entries.push_back({doubt.save, doubt.since});
+  // Background work is left out: a desk started again would take it for a document's save.
+  for (const Doubt& doubt : doubts_)
+    if (!doubt.background) entries.push_back({doubt.save, doubt.since});
   // Other desks' doubts stay as they are.
   for (const DoubtEntry& entry : stored) {
     const bool held = std::any_of(doubts_.begin(), doubts_.end(),

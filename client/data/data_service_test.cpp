@@ -211,6 +211,53 @@ TEST_F(DataServiceTest, ASaveLeftInDoubtIsSentAgainAtTheNextLoginAndItsOutcomeSh
   EXPECT_TRUE(link.client->SavesInDoubt().empty());
 }
 
+// A write of the desk's own background work (a call record) whose reply is lost while the host is frozen:
+// the sender tries a short while on its own and leaves it in doubt; no window is asked to name it, no
+// overlay waits for it and nothing is told when the next login sends it again, stored once.
+TEST_F(DataServiceTest, ABackgroundWriteLeftInDoubtIsFinishedSilentlyByTheSender) {
+  CutLink link(*host_);
+  // The frozen host's links are found dead soon: from the link the login opens on.
+  link.client->SetDeadLinkTimeout(std::chrono::milliseconds(1500));
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  link.client->SetLostReplyPatience(std::chrono::seconds(1));
+  struct CountingView : RecordingDoubtView {
+    using RecordingDoubtView::RecordingDoubtView;
+    std::string DocumentLabel() override {
+      ++labels;
+      return RecordingDoubtView::DocumentLabel();
+    }
+    void WaitForLostReply(bool waiting) override {
+      waits += waiting ? 1 : 0;
+      RecordingDoubtView::WaitForLostReply(waiting);
+    }
+    int labels = 0;
+    int waits = 0;
+  } view(*link.client);
+  struct Woken {
+    ~Woken() { (void)host_->Resume(); }
+  } woken;
+  const std::string stored = "select count(*) from khlbsj where BZ = 'background in doubt'";
+  link.proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
+  std::string reply;
+  {
+    const DataClient::BackgroundWrites background;
+    reply = link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('b','background in doubt')"});
+  }
+  EXPECT_EQ(reply, "连接中断，保存结果未知");
+  EXPECT_EQ(view.labels, 0) << "a window was taken for the write's origin";
+  EXPECT_EQ(view.waits, 0) << "the overlay waited for background work";
+  EXPECT_TRUE(view.left.empty()) << "a window was held for background work";
+  ASSERT_EQ(link.client->SavesInDoubt().size(), 1u);
+
+  ASSERT_TRUE(host_->Resume());
+  ASSERT_NO_FATAL_FAILURE(LogIn(link));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return link.client->SavesInDoubt().empty(); },
+                                       std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }));
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(view.settled.empty()) << "background work was told as a document's save";
+  EXPECT_EQ(testing_support::Value(link.root, stored), "1");
+}
+
 // The host's machine drops off the network after the save's commit: the sender's connect to it is never
 // answered. The overlay's clock and its 不再等待 go on while the connect waits (the operator is never
 // left with a window that takes no click), and 不再等待 ends the attempt: the save stays in doubt.

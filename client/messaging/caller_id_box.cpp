@@ -55,15 +55,16 @@ long long PostCallRecord(DataService& data, std::string_view number, int line, s
                          std::string_view recording_file) {
   // The number comes from the box, not from the operator: cut to the column the host stores it in.
   const std::string stored_number = CutToColumn("ldrz", "LDHM", number);
-  const std::string reply =
-      data.CallService("callershow", "phone=" + AsRequestFieldValue(stored_number) + "&line=" + std::to_string(line) +
-                                         "&fx=" + std::string(direction) + "&recordfile=" + std::string(recording_file) +
-                                         "&savekey=" + NewSaveKey());
+  const std::string reply = data.CallService(
+      "callershow", "phone=" + AsRequestFieldValue(stored_number) + "&line=" + std::to_string(line) +
+                        "&fx=" + std::string(direction) + "&recordfile=" + std::string(recording_file) +
+                        "&savekey=" + NewSaveKey());
+  JsonObject answer;
+  if (!answer.Parse(reply)) return -1;
   // Left in doubt, the record is the sender's: it sends the same request again and the host stores it
   // once. Posting it again would store a second record under a new key.
-  if (reply == kResultUnknownText) return 0;
-  JsonObject answer;
-  if (!answer.Parse(reply) || answer.GetValue("code") != "200") return -1;
+  if (answer.GetValue("code") != "200" && answer.GetValue("message") == kResultUnknownText) return 0;
+  if (answer.GetValue("code") != "200") return -1;
   return static_cast<long long>(LeadingNumber(answer.GetValue("data[0].id")));
 }
 
@@ -121,6 +122,8 @@ void CallerIdBox::Poll() {
   // A poll waiting for the host lets the timer fire again: that tick is skipped.
   if (state_ <= 0 || !device_ || polling_) return;
   polling_ = true;
+  // The records it posts are the desk's own work, whichever window the operator is in.
+  const DataClient::BackgroundWrites background;
   const int count = device_->GetCount();
   if (count <= 0) {
     Show(-8, DeviceError(6));
@@ -128,8 +131,7 @@ void CallerIdBox::Poll() {
     line_states_.resize(static_cast<std::size_t>(std::min(count, kCallerIdMaxLines)), 0);
     CallerIdBuffer buffer{};
     for (int line = 1; line <= static_cast<int>(line_states_.size()); ++line) {
-      const bool go_on =
-          line_states_[line - 1] == 0 ? StepOnHook(line, buffer) : StepOffHook(line, buffer);
+      const bool go_on = line_states_[line - 1] == 0 ? StepOnHook(line, buffer) : StepOffHook(line, buffer);
       if (!go_on) break;
     }
   }

@@ -9,11 +9,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QTabBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -242,6 +243,44 @@ TEST_F(CallerIdBoxTest, ACallRecordWhoseReplyIsLostIsStoredOnce) {
   EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
 }
 
+// The host frozen as a hung-up call's record reaches it: the record is the desk's own work, so no
+// overlay waits for it (an operator would stop one at once) and the sender leaves it in doubt after a
+// short while. The polls after it post nothing more, and the login once the host is back sends the same
+// record again: one record for the call.
+TEST_F(CallerIdBoxTest, ACallRecordLeftInDoubtIsNeverPostedAgainUnderANewKey) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  struct Woken {
+    ~Woken() { (void)host_->Resume(); }
+  } woken;
+  SwitchOn(1);
+  OpenMain();
+  QTimer stopper;
+  QObject::connect(&stopper, &QTimer::timeout, [this] {
+    if (main_ && main_->DoubtOverlay().WaitWindow()) session_->data_client().StopWaitingForLostReply();
+  });
+  stopper.start(50);
+  device_->LiftReceiver(1);
+  Tick();
+  device_->Dial(1, "7312077");
+  Tick();
+  device_->HangUp(1);
+  proxy.ActOn("sign=callershow", [] { (void)host_->Pause(); });
+  Tick();
+  EXPECT_EQ(main_->DoubtOverlay().WaitsShown(), 0) << "the overlay waited for a call record";
+  EXPECT_EQ(session_->data_client().SavesInDoubt().size(), 1u);
+  for (int i = 0; i < 3; ++i) Tick();
+
+  ASSERT_TRUE(host_->Resume());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(Count("LDHM = '7312077' and FX = '2'"), "1");
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+}
+
 TEST_F(CallerIdBoxTest, EveryDeviceErrorShowsItsStatusAndEndsThePoll) {
   const struct {
     bool off_hook;  // line 1 lifted (and recording) first
@@ -249,24 +288,30 @@ TEST_F(CallerIdBoxTest, EveryDeviceErrorShowsItsStatusAndEndsThePoll) {
     const char* status;
     int code;
   } cases[] = {
-      {false, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kReceiveCid); }, "1-请检查USB电话录音盒是否安装正确！", -1},
-      {false, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kCheckOffHook); }, "2-请检查USB电话录音盒是否安装正确！", -3},
+      {false, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kReceiveCid); },
+       "1-请检查USB电话录音盒是否安装正确！", -1},
+      {false, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kCheckOffHook); },
+       "2-请检查USB电话录音盒是否安装正确！", -3},
       {false,
        [](SimulatedCallerIdDevice& d) {
          d.LiftReceiver(1);
          d.FailNext(Call::kStartFileRecord);
        },
        "3-文件录音出错！", -4},
-      {true, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kReceiveDtmf); }, "4-请检查USB电话录音盒是否安装正确！", -5},
-      {true, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kCheckFileRecordEnd); }, "5-请检查USB电话录音盒是否安装正确！", -6},
-      {true, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kCheckOffHook); }, "6-请检查USB电话录音盒是否安装正确！", -7},
+      {true, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kReceiveDtmf); },
+       "4-请检查USB电话录音盒是否安装正确！", -5},
+      {true, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kCheckFileRecordEnd); },
+       "5-请检查USB电话录音盒是否安装正确！", -6},
+      {true, [](SimulatedCallerIdDevice& d) { d.FailNext(Call::kCheckOffHook); },
+       "6-请检查USB电话录音盒是否安装正确！", -7},
       {true,
        [](SimulatedCallerIdDevice& d) {
          d.HangUp(1);
          d.FailNext(Call::kStopFileRecord);
        },
        "7-请检查USB电话录音盒是否安装正确！", -8},
-      {false, [](SimulatedCallerIdDevice& d) { d.SetLineCount(0); }, "6-请检查USB电话录音盒是否安装正确！", -8},
+      {false, [](SimulatedCallerIdDevice& d) { d.SetLineCount(0); }, "6-请检查USB电话录音盒是否安装正确！",
+       -8},
   };
   SwitchOn(2);
   int n = 0;

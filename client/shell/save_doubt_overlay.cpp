@@ -45,7 +45,8 @@ std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply
   return document + "在连接中断时的保存没有完成" + (message.empty() ? "。" : "：" + message);
 }
 
-SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client) : client_(client), context_(std::make_unique<QObject>()) {
+SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client)
+    : client_(client), context_(std::make_unique<QObject>()) {
   client_.SetSaveDoubtView(this);
   // The window the operator last worked in is the one whose save it is: by the time a reply is lost the
   // busy overlay may hold the focus.
@@ -70,7 +71,8 @@ std::string SaveDoubtOverlay::DocumentLabel() {
   if (!saving_) saving_ = working_;
   const QString title = saving_ ? saving_->windowTitle() : QString();
   const QString when = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
-  return (title.isEmpty() ? QStringLiteral("单据") : title).toStdString() + "（" + when.toStdString() + " 保存）";
+  return (title.isEmpty() ? QStringLiteral("单据") : title).toStdString() + "（" + when.toStdString() +
+         " 保存）";
 }
 
 void SaveDoubtOverlay::WaitForLostReply(bool waiting) {
@@ -80,8 +82,13 @@ void SaveDoubtOverlay::WaitForLostReply(bool waiting) {
     return;
   }
   if (!overlay_) {
-    overlay_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    overlay_ =
+        std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                               Qt::WindowDoesNotAcceptFocus);
     overlay_->setObjectName(QStringLiteral("保存结果确认"));
+    // Modal itself: a save made from a modal window (a goods document, a voucher, the import wizard)
+    // would otherwise leave the overlay blocked behind that window, its 不再等待 taking no click.
+    overlay_->setWindowModality(Qt::ApplicationModal);
     overlay_->setStyleSheet(QStringLiteral("background:#fff8dc; border:1px solid #c8a000;"));
     auto* layout = new QVBoxLayout(overlay_.get());
     wait_text_ = new QLabel(overlay_.get());
@@ -120,11 +127,9 @@ void SaveDoubtOverlay::LeftInDoubt(const SaveInDoubt& doubt) {
 void SaveDoubtOverlay::Hold(const std::string& key, ui::Window* window) {
   Held held;
   held.window = window;
-  for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (child->isWindow() || !child->isEnabled()) continue;
-    child->setEnabled(false);
-    held.disabled.emplace_back(child);
-  }
+  // The window as a whole: a control its own code enables again after the save stays held with it, and
+  // its close (with its question about saving, which would save it again as new) is refused.
+  window->SetHeld(true);
   auto* bar = new QLabel(Q(kSaveInDoubtBarText), window);
   bar->setObjectName(Q(kSaveInDoubtBarName));
   bar->setStyleSheet(QStringLiteral("background:#ffe08a; color:#5a3d00; padding:4px;"));
@@ -139,9 +144,7 @@ void SaveDoubtOverlay::Hold(const std::string& key, ui::Window* window) {
 }
 
 void SaveDoubtOverlay::Release(Held& held) {
-  for (const QPointer<QWidget>& child : held.disabled)
-    if (child) child->setEnabled(true);
-  held.disabled.clear();
+  if (held.window) held.window->SetHeld(false);
   delete held.bar.data();
 }
 
@@ -156,7 +159,9 @@ void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& repl
     const bool stored = !reply.empty() && json.Parse(reply) && json.GetValue("code") == "200";
     auto* taker = dynamic_cast<SettledSaveWindow*>(window);
     if (window && stored && !taker) {
-      // A window that cannot take the stored save would save it again as new: it stays read-only.
+      // A window that cannot take the stored save would save it again as new: it stays read-only, and
+      // closes without asking about saving.
+      window->SetHeld(true, true);
       if (held.bar) held.bar->setText(Q(kSettledStoredBarText));
       held_[doubt.key + "#settled"] = std::move(held);
     } else {

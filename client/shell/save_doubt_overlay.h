@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "client/data/data_client.h"
 
@@ -27,7 +26,8 @@ class Window;
 
 inline constexpr std::string_view kSaveInDoubtBarText =
     "连接中断，保存结果未知：连接恢复后将自动确认保存结果，在此之前不能修改或保存本单据。";
-inline constexpr std::string_view kSettledStoredBarText = "连接中断时的保存已完成，请关闭本窗口后重新打开查看。";
+inline constexpr std::string_view kSettledStoredBarText =
+    "连接中断时的保存已完成，请关闭本窗口后重新打开查看。";
 // The bar's object name, for tests.
 inline constexpr std::string_view kSaveInDoubtBarName = "保存结果未知提示条";
 inline constexpr std::string_view kStopWaitingButtonName = "不再等待按钮";
@@ -65,7 +65,6 @@ class SaveDoubtOverlay : public SaveDoubtView {
   struct Held {
     QPointer<ui::Window> window;
     QPointer<QLabel> bar;
-    std::vector<QPointer<QWidget>> disabled;
   };
   void Hold(const std::string& key, ui::Window* window);
   void Release(Held& held);

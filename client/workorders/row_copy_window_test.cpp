@@ -7,12 +7,17 @@
 #include <QComboBox>
 #include <QGuiApplication>
 
+#include "client/data/testing/cutting_proxy.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/service/work_order_import.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/save_doubt_overlay.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "common/json_object.h"
+#include "common/testing/wait_for.h"
+#include "platform/net/testing/silent_listener.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
@@ -256,6 +261,50 @@ TEST_F(RowCopyWindowTest, AFailedImportKeepsTheWindowAndItsPieces) {
       << "fewer pieces leave the last rows empty";
   EXPECT_TRUE(Column("select ID from wxsj").empty());
   EXPECT_TRUE(window->Close());
+}
+
+// The operator stops waiting for a pasted order whose reply was lost (the host's machine gone after the
+// commit): the window's own code enables 保存 again after the save, yet the window takes no second save
+// and no close while the order is in doubt, nor once it settled as stored: one order.
+TEST_F(RowCopyWindowTest, APastedOrderLeftInDoubtIsNeverSavedAgainFromItsWindow) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  SaveDoubtOverlay overlay(session_->data_client());
+  QGuiApplication::clipboard()->setText(Q("赵等待\t13800000077\t南京路2号"));
+  RowCopyWindow* window = Open(false);
+  window->activateWindow();
+  GridOf(*window).setFocus();
+  const testing_support::SilentListener unreachable;
+  ASSERT_TRUE(unreachable.ready());
+  folder_.NameHost(unreachable.port());
+  proxy.CutReplyTo("sign=begin");
+  dialogs.Message(ui::kAnswerOk);
+  {
+    const testing_support::StopWaitingWhenShown stopper(overlay, session_->data_client());
+    ASSERT_TRUE(ui::Click(window, Q("超级按钮1保存")));
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_EQ(session_->data_client().SavesInDoubt().size(), 1u);
+  const std::string orders = "select count(*) from wxsj where GDDH = '13800000077'";
+  EXPECT_EQ(Column(orders), std::vector<std::string>{"1"}) << "the machine went after the commit";
+  EXPECT_FALSE(ui::Click(window, Q("超级按钮1保存"))) << "the held window took a second save";
+  EXPECT_FALSE(window->Close());
+
+  // The host back: the login settles the order before anything else, and the window stays read-only.
+  folder_.NameHost(proxy.port());
+  dialogs.Message(ui::kAnswerOk, Q("在连接中断时的保存已完成"));
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(ui::Click(window, Q("超级按钮1保存")));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return dialogs.Pending() == 0; }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "the settled order was never told";
+  EXPECT_FALSE(ui::Click(window, Q("超级按钮1保存")));
+  EXPECT_EQ(Column(orders), std::vector<std::string>{"1"});
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+  EXPECT_TRUE(window->Close()) << "a settled window cannot be closed";
 }
 
 }  // namespace

@@ -249,6 +249,12 @@ void SetBoxOpeningHook(std::function<void()> hook) {
 
 DialogAnswer AskBox(const DialogRequest& request) {
   if (BoxOpeningHook() && request.kind != DialogKind::OpenExternal) BoxOpeningHook()();
+  // A box owned by a window that takes no input (held) would take none either: it opens on its own.
+  if (request.owner && !request.owner->isEnabled()) {
+    DialogRequest unowned = request;
+    unowned.owner = nullptr;
+    return Dialogs().Ask(unowned);
+  }
   return Dialogs().Ask(request);
 }
 

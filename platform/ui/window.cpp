@@ -113,8 +113,20 @@ void Window::Create() {
   OnCreate();
 }
 
+void Window::SetHeld(bool held, bool closes) {
+  held_ = held;
+  held_closes_ = held && closes;
+  setEnabled(!held);
+}
+
+void Window::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The window's own code may enable it again (after a save it thinks is over): the hold stays.
+  if (event->type() == QEvent::EnabledChange && held_ && isEnabled()) setEnabled(false);
+}
+
 void Window::closeEvent(QCloseEvent* event) {
-  if (!finished_ && !forced_ && !OnCanClose()) {
+  if (!finished_ && !forced_ && (held_ ? !held_closes_ : !OnCanClose())) {
     event->ignore();
     return;
   }

@@ -65,6 +65,13 @@ class Window : public QWidget {
   // True once the window has closed for good (it is deleted soon after).
   bool IsFinished() const { return finished_; }
 
+  // A held window takes no input while its last save's outcome is unknown: it stays disabled, and so
+  // does every control in it whatever the window's own code enables meanwhile. Its close is refused
+  // (only Destroy ends it); with `closes`, once nothing more can come of the save, it closes without the
+  // can-close event (nothing in it is saved or asked about).
+  void SetHeld(bool held, bool closes = false);
+  bool IsHeld() const { return held_; }
+
  signals:
   void Closed();
 
@@ -78,6 +85,7 @@ class Window : public QWidget {
   // The resized event; width() and height() give the new client size.
   virtual void OnResize() {}
 
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -88,6 +96,8 @@ class Window : public QWidget {
   bool created_ = false;
   bool finished_ = false;
   bool forced_ = false;
+  bool held_ = false;
+  bool held_closes_ = false;
 };
 
 template <class T>

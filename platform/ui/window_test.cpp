@@ -153,6 +153,56 @@ TEST_F(WindowBaseTest, ModalWindowAndTheBoxesItOpensAreAnsweredByScriptInOrder) 
   EXPECT_EQ(dialogs.ShownBoxes()[1].type, kButtonsYesNo | kIconQuestion);
 }
 
+// A window held while its save's outcome is unknown: neither its own code nor the operator gets it to
+// save again or to ask about saving on its way out; a box it opens meanwhile can still be answered.
+TEST_F(WindowBaseTest, AHeldWindowStaysDisabledWhateverItsCodeEnablesAndNeverAsksOnItsWayOut) {
+  QPointer<ProbeWindow> window = new ProbeWindow(QStringLiteral("收支单"), &log);
+  window->Show();
+  auto* number = window->Find<QLineEdit>(QStringLiteral("编辑框_单号"));
+  auto* save = window->Find<QPushButton>(QStringLiteral("按钮保存"));
+  number->setEnabled(false);  // the window's own state before the hold
+  window->SetHeld(true);
+  EXPECT_TRUE(window->IsHeld());
+  // What a window does after a save it takes for over: its buttons, and itself, enabled again.
+  save->setEnabled(true);
+  save->parentWidget()->setEnabled(true);
+  window->setEnabled(true);
+  EXPECT_FALSE(window->isEnabled());
+  EXPECT_FALSE(save->isEnabled()) << "a control enabled by the window's code takes clicks";
+
+  // A box it opens has no owner that takes no input.
+  struct OwnerSeen : DialogHost {
+    DialogAnswer Ask(const DialogRequest& request) override {
+      owners.push_back(request.owner);
+      return {};
+    }
+    std::vector<QWidget*> owners;
+  } seen;
+  DialogHost* scripted = SetDialogHost(&seen);
+  MessageBox(QStringLiteral("连接中断，保存结果未知"), kButtonsOk, QString(), save);
+  SetDialogHost(scripted);
+  ASSERT_EQ(seen.owners.size(), 1u);
+  EXPECT_EQ(seen.owners[0], nullptr);
+
+  // Released, it takes input as before: what was disabled before the hold stays so.
+  window->SetHeld(false);
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_FALSE(number->isEnabled());
+
+  // Held again: its close is refused without its can-close event (a question about saving); once the
+  // hold lets it close, it closes without that event, even where the event would refuse.
+  window->SetHeld(true);
+  log.clear();
+  EXPECT_FALSE(window->Close());
+  EXPECT_FALSE(window->IsFinished());
+  window->SetHeld(true, true);
+  window->allow_close = false;
+  EXPECT_FALSE(window->isEnabled());
+  EXPECT_TRUE(window->Close());
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(log, QStringList({"收支单 destroyed"}));
+}
+
 TEST_F(WindowBaseTest, CopiedButtonsReportTheirClicksThroughTheTemplate) {
   auto* window = new ProbeWindow(QStringLiteral("工具条"), &log);
   auto* strip = window->Add<QFrame>(QStringLiteral("画板菜单"), QRect(0, 0, 300, 40));

@@ -60,6 +60,10 @@ class CompanyHost {
   const std::string& problem() const { return problem_; }
   const std::string& database() const { return database_; }
 
+  // Freezes the host: it keeps the links but answers nothing until it is resumed.
+  [[nodiscard]] bool Pause() { return host_ && host_->Pause(); }
+  [[nodiscard]] bool Resume() { return host_ && host_->Resume(); }
+
   // A client linked to the host (not logged in).
   std::unique_ptr<DataClient> Link() const { return LinkThrough(port()); }
   // A client linked through a relay listening on `port` (not logged in).

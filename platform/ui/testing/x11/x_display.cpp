@@ -416,6 +416,27 @@ void XDisplay::Click(QWidget* widget, const QPoint& point) {
   ClickButton(widget, point, 1, Stroke::kClick);
 }
 
+void XDisplay::CloseFromTitleBar(QWidget& window) {
+  const unsigned long id = window.window()->internalWinId();
+  if (!display_ || id == 0) {
+    ADD_FAILURE() << "no window to close";
+    return;
+  }
+  const int closes = Seen(QEvent::Close);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = id;
+  message.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, id, False, NoEventMask, &message);
+  XSync(display_, False);
+  if (!WaitSeen(QEvent::Close, closes, 10))
+    ADD_FAILURE() << "the program never received the close; " << Whereabouts();
+  LetSettle();
+}
+
 void XDisplay::RightClick(QWidget* widget, const QPoint& point) {
   ClickButton(widget, point, 3, Stroke::kClick);
 }

@@ -61,6 +61,10 @@ class XDisplay {
   void PressKeyWithControl(const char* name);
   // The same key pressed while Shift is held down ("Tab" for Shift+Tab).
   void PressKeyWithShift(const char* name);
+  // Asks the window to close as a window manager's close button on its title bar does (the
+  // WM_DELETE_WINDOW message), and lets the program handle it; a close that never arrived fails the
+  // running test.
+  void CloseFromTitleBar(QWidget& window);
   // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
   // never became the active window.
   static bool Present(QWidget& window);
@@ -112,7 +116,7 @@ class XDisplay {
   int pid_ = 0;
   Display* display_ = nullptr;
   unsigned spare_keycode_ = 0;  // a key with no symbol, lent to characters the keyboard lacks
-  InputSeen* seen_ = nullptr;  // lives with the application
+  InputSeen* seen_ = nullptr;   // lives with the application
   QElapsedTimer last_press_;
   // The windows that held the keyboard, the latest last.
   std::vector<QPointer<QWidget>> keyboard_windows_;
