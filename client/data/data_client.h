@@ -63,6 +63,10 @@ std::string NewSaveKey();
 inline constexpr std::string_view kUndecidedCode = "202";
 // The overlay's text while the sender links again to learn what became of a save, and its button.
 inline constexpr std::string_view kFinishingSaveText = "连接中断，正在重新连接以确认保存结果…";
+// The host stands but cannot yet say what became of the save (its database out of reach, or the first
+// run still holding the save): the sender asks again each second until it can.
+inline constexpr std::string_view kHostUndecidedText =
+    "服务器暂时无法确认保存结果（数据库未连接或上次保存仍在进行），每秒重新确认一次，恢复后自动完成…";
 inline constexpr std::string_view kStopWaitingCaption = "不再等待";
 // Saves in doubt are remembered in the program folder under this name, so that a desk started again
 // still learns what became of them.
@@ -226,6 +230,8 @@ class DataClient {
   bool WaitingForReply() const { return ui_waits_ > 0; }
   // True while the sender finishes a save in doubt (links again, logs in, sends it again).
   bool FinishingSave() const { return resolving_; }
+  // While finishing a save: the host is linked but answers that the save's outcome is not decided yet.
+  bool HostUndecided() const { return host_undecided_; }
 
  private:
   struct PendingRequest;
@@ -351,6 +357,7 @@ class DataClient {
   QObject* settle_timer_ = nullptr;  // owned by notice_context_
   std::chrono::milliseconds lost_reply_patience_ = std::chrono::seconds(60);
   std::atomic<bool> resolving_{false};
+  std::atomic<bool> host_undecided_{false};
   std::atomic<bool> stop_waiting_{false};
   std::chrono::steady_clock::time_point last_settle_{};
   // Outcomes are shown from the event loop through this; pending ones end with the client.

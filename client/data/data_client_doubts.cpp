@@ -377,16 +377,19 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
     }
     reply = SendAndWait(text, true);
     if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) {
+      host_undecided_ = false;
       linked = false;
       continue;
     }
     if (ReplyCode(reply) == kUndecidedCode) {
+      host_undecided_ = true;
       Pause(kRetryInterval);
       continue;
     }
     settled = true;
     break;
   }
+  host_undecided_ = false;
   resolving_ = false;
   if (view) view->WaitForLostReply(false);
   if (on_ui) EndUiWait();
@@ -464,13 +467,16 @@ void DataClient::SettleDoubts(bool now) {
       if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) break;
       if (ReplyCode(reply) == kUndecidedCode) continue;
     } else {
-      // Only asked: a read of the key's outcome, never a run of the save.
-      const std::string ask = "sign=select&sql=select REPLY from " + std::string(kSaveKeyTableName) +
-                              " where SKEY = '" + EscapeSqlText(doubt.save.key) +
-                              "' and REPLY is not null&0xfe=1";
+      // Only asked: a read of the key's outcome, never a run of the save. The share-mode read waits on a
+      // run still holding its claim (and fails past the lock wait), and a row without its reply is a run
+      // not finished: both stay in doubt. Only no row at all means the save was never stored.
+      const std::string ask = "sign=select&sql=select REPLY is null as PENDING, REPLY from " +
+                              std::string(kSaveKeyTableName) + " where SKEY = '" +
+                              EscapeSqlText(doubt.save.key) + "' lock in share mode&0xfe=1";
       const std::string answer = SendAndWait(ask, true);
       const JsonObject json = Parsed(answer);
       if (json.GetValue("code") != "200") break;
+      if (json.GetValue("data[0].PENDING") == "1") continue;
       reply = json.GetValue("data[0].REPLY");
     }
     Settle(doubt.save.key, reply);

@@ -328,7 +328,8 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
   const struct Case {
     const char* remark;
     bool committed;  // false: its commit is as if it never happened (key and row gone)
-  } cases[] = {{"asked stored", true}, {"asked never stored", false}};
+    bool reply_late;  // the key's row holds no reply yet (a run not finished): asked again until it does
+  } cases[] = {{"asked stored", true, false}, {"asked never stored", false, false}, {"asked unfinished", true, true}};
   const auto desk_logged_in = [&] {
     auto desk = host_->LinkThrough(link.proxy.port());
     EXPECT_FALSE(
@@ -352,10 +353,23 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
       ASSERT_TRUE(link.root.Execute("delete from savekey where SKEY = '" + key + "'"));
       ASSERT_TRUE(link.root.Execute("delete from khlbsj where BZ = '" + std::string(c.remark) + "'"));
     }
+    const std::string reply_stored =
+        testing_support::Value(link.root, "select hex(REPLY) from savekey where SKEY = '" + key + "'");
+    if (c.reply_late)
+      ASSERT_TRUE(link.root.Execute("update savekey set REPLY = null where SKEY = '" + key + "'"));
     auto desk = host_->LinkThrough(link.proxy.port());
     RecordingDoubtView view(*desk);
     ASSERT_FALSE(
         DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    if (c.reply_late) {
+      // Asked at the login and again on the desk's timer: a row without its reply is no outcome.
+      (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(5),
+                               [] { QCoreApplication::processEvents(); });
+      EXPECT_TRUE(view.settled.empty());
+      EXPECT_EQ(desk->SavesInDoubt().size(), 1u);
+      ASSERT_TRUE(link.root.Execute("update savekey set REPLY = unhex('" + reply_stored +
+                                    "') where SKEY = '" + key + "'"));
+    }
     ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
                                          [] { QCoreApplication::processEvents(); }));
     ASSERT_EQ(view.settled.size(), 1u);

@@ -101,7 +101,8 @@ void SaveDoubtOverlay::WaitForLostReply(bool waiting) {
     QObject::connect(ticker_, &QTimer::timeout, [this] {
       const auto seconds =
           std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since_).count();
-      wait_text_->setText(Q(kFinishingSaveText) + QStringLiteral("（已等待 %1 秒）").arg(seconds));
+      const std::string_view what = client_.HostUndecided() ? kHostUndecidedText : kFinishingSaveText;
+      wait_text_->setText(Q(what) + QStringLiteral("（已等待 %1 秒）").arg(seconds));
     });
     // Clicks reach the overlay while every other window's input is held back.
     overlay_->setProperty(kPassesInputBlocker, true);
