@@ -27,17 +27,17 @@ class QObject;
 
 namespace vz {
 
-// The members that hold texts of several lines: a reply writes each line break as a backslash and "n",
-// which the desk reads back as CR LF in these (the remarks, a work order's progress, a complaint's
-// content, a contact card's notice and reply, a message's or reminder's text). In any other member a
-// backslash and "n" stay as they are.
+// The members that may hold texts of several lines: a reply writes each line break as a backslash and
+// "n", which the desk reads back as CR LF in every member but those the programs store for themselves
+// (layouts and settings, print templates, picture paths), where a backslash and "n" stay as they are.
 bool IsMultiLineMember(std::string_view name);
 
 // The reply the client gives by itself while it is not connected.
 inline constexpr std::string_view kNotConnectedReply = R"({"code":500,"message":"服务器未连接！","data":[]})";
 // The reply to a request sent on a link that ended before its reply came: the host may have stored it.
 inline constexpr std::string_view kResultUnknownText = "连接中断，保存结果未知";
-inline constexpr std::string_view kResultUnknownReply = R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
+inline constexpr std::string_view kResultUnknownReply =
+    R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
 // A link on which nothing has come from the host for this long (not even the answer to the pings sent
 // after half of it) is taken for dead and ended; a host still serving a long request keeps it alive.
 inline constexpr std::chrono::milliseconds kDeadLinkTimeout = std::chrono::seconds(30);
