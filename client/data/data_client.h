@@ -28,10 +28,9 @@ class QObject;
 
 namespace vz {
 
-// The members that hold texts of several lines: a reply writes each line break as a backslash and "n",
-// which the desk reads back as CR LF in these (the remarks, a work order's progress, a complaint's
-// content, a contact card's notice and reply, a message's or reminder's text). In any other member a
-// backslash and "n" stay as they are.
+// The members that may hold texts of several lines: a reply writes each line break as a backslash and
+// "n", which the desk reads back as CR LF in every member but those the programs store for themselves
+// (layouts and settings, print templates, picture paths), where a backslash and "n" stay as they are.
 bool IsMultiLineMember(std::string_view name);
 
 // The reply the client gives by itself while it is not connected, and its message.

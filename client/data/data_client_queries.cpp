@@ -38,7 +38,6 @@ JsonObject ParseReply(const std::string& reply) {
   return json;
 }
 
-
 std::string LowerWord(std::string_view text) {
   std::string word;
   for (char c : text) {
@@ -90,11 +89,13 @@ bool BatchTakesSaveKey(const std::vector<std::string>& statements) {
 }
 
 bool IsMultiLineMember(std::string_view name) {
-  // Without the remarks' old fixed list, an operator's second line in a progress, a complaint or a
-  // card came back as a literal backslash-n, and the next save stored it so.
-  for (std::string_view member : {"BZ", "wxsjBZ", "KF", "FYNR", "TZNR", "HFNR", "NR"})
-    if (name == member) return true;
-  return false;
+  // Any text an operator types may hold a second line (a fault reported, a result, a remark): read as a
+  // literal backslash-n it would be stored so by the next save. Only texts the programs store for
+  // themselves keep a backslash-n as it stands: layouts and settings (SZ), print templates (BBWB) and
+  // picture paths (LJ), where it is part of a JSON escape or a path.
+  for (std::string_view member : {"SZ", "BBWB", "LJ"})
+    if (name == member) return false;
+  return true;
 }
 
 void DataClient::SetLastError(std::string text) {

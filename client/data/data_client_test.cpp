@@ -584,8 +584,9 @@ TEST_F(DataClientStandInTest, QueryRepliesBecomeRowsNamedAfterTheFirstElementWit
   Start([](const std::string& request) {
     if (Field(request, "sql") == "refused") return std::vector<std::string>{Refused("表不存在")};
     return std::vector<std::string>{OkReply(
-        "",
-        R"([{},{"ID":"1","BZ":"一\\n二","wxsjBZ":"a\\nb","KF":"p\\nq","FYNR":"c:\\n","MC":"x\\ny"},{"ID":"2","XX":"9"}])")};
+        "", R"([{},{"ID":"1","BZ":"一\\n二","wxsjBZ":"a\\nb","KF":"p\\nq","FYNR":"c:\\n","MC":"x\\ny",)"
+            R"("BXGZ":"不制冷\\n漏水","CLJG":"换\\n好","LJ":"pic\\nx\\1.jpg","FJ":"电源线\\n遥控器",)"
+            R"("SZ":"{'a':'1\\n2'}","BBWB":"<t>\\n</t>"},{"ID":"2","XX":"9"}])")};
   });
   RowSet rows = client_->Select("select * from khsj");
   EXPECT_EQ(client_->GetLastError(), "");
@@ -597,7 +598,15 @@ TEST_F(DataClientStandInTest, QueryRepliesBecomeRowsNamedAfterTheFirstElementWit
   EXPECT_EQ(second.Get("wxsjBZ"), "a\r\nb");
   EXPECT_EQ(second.Get("KF"), "p\r\nq");
   EXPECT_EQ(second.Get("FYNR"), "c:\r\n");
-  EXPECT_EQ(second.Get("MC"), "x\\ny");  // only the texts of several lines get line breaks
+  // Every text an operator types gets its line breaks back, a fault reported and a result too.
+  EXPECT_EQ(second.Get("MC"), "x\r\ny");
+  EXPECT_EQ(second.Get("BXGZ"), "不制冷\r\n漏水");
+  EXPECT_EQ(second.Get("CLJG"), "换\r\n好");
+  EXPECT_EQ(second.Get("FJ"), "电源线\r\n遥控器");
+  // The texts the programs store for themselves keep a backslash-n as it stands.
+  EXPECT_EQ(second.Get("LJ"), "pic\\nx\\1.jpg");
+  EXPECT_EQ(second.Get("SZ"), "{'a':'1\\n2'}");
+  EXPECT_EQ(second.Get("BBWB"), "<t>\\n</t>");
   EXPECT_EQ(rows.GetItem(3).Get("ID"), "2");
   EXPECT_FALSE(rows.GetItem(3).HasKey("XX"));
   EXPECT_EQ(client_->SelectFirst("select * from khsj").Get("ID"), "");
@@ -668,8 +677,10 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
   const std::regex keyed("&savekey=[0-9a-f]{32}&0xfe=1$");
   EXPECT_EQ(std::regex_replace(requests.back(), keyed, "&0xfe=1"),
             "sign=begin&sql1=insert into rz set NR='delete'&sql2=update rz set NR='b' where ID=2&0xfe=1");
-  EXPECT_EQ(std::regex_replace(requests.front(), keyed, "&0xfe=1"), "sign=upd&sql=UPDATE rz SET NR='a' WHERE ID=1&0xfe=1");
-  EXPECT_NE(requests.front().substr(requests.front().size() - 40), requests.back().substr(requests.back().size() - 40));
+  EXPECT_EQ(std::regex_replace(requests.front(), keyed, "&0xfe=1"),
+            "sign=upd&sql=UPDATE rz SET NR='a' WHERE ID=1&0xfe=1");
+  EXPECT_NE(requests.front().substr(requests.front().size() - 40),
+            requests.back().substr(requests.back().size() - 40));
 }
 
 TEST_F(DataClientStandInTest, FailedWritesAnswerTheHostsMessage) {

@@ -205,8 +205,12 @@ std::string SettleShownLineRecord(DocumentService& service, std::string_view tab
   if (found.GetCount() == 0) return LineCellText(line.row, title, text, "没有对应的记录，");
   if (found.GetCount() > 1) return LineCellText(line.row, title, text, "有多条同名记录，");
   const Row taken = found.GetItem(1);
-  if (code_typed && name_typed && name != Trim(taken.Get("MC")))
+  // The other cell, typed or not, must show the same record: a line showing one record's code and
+  // another's name is refused, not stored as the one the typed cell names.
+  if (code_typed && !name.empty() && name != Trim(taken.Get("MC")))
     return LineCellText(line.row, line.name_title, name, "与" + line.code_title + "不是同一记录，");
+  if (!code_typed && !code.empty() && code != Trim(taken.Get("BH")))
+    return LineCellText(line.row, line.code_title, code, "与" + line.name_title + "不是同一记录，");
   line.id = std::to_string(taken.GetID());
   line.code = taken.Get("BH");
   line.name = taken.Get("MC");

@@ -93,10 +93,10 @@ struct ShownLineRecord {
 };
 
 // The same check for a line: its ID stands while the cells show its record's code and name. A cell
-// typed over (the other left as the record's) takes the one record of exactly that code or name in
-// `table` (columns BH and MC); both typed over must name the same record. Settled, the line holds that
-// record's ID, code and name; emptied, it holds none. "" or the refusal naming the line, the cell and
-// the text.
+// typed over takes the one record of exactly that code or name in `table` (columns BH and MC), and the
+// other cell, unless empty, must show that record too, whichever was typed: a line showing one record's
+// code and another's name is refused. Settled, the line holds that record's ID, code and name; emptied,
+// it holds none. "" or the refusal naming the line, the cell and the text.
 [[nodiscard]] std::string SettleShownLineRecord(DocumentService& service, std::string_view table,
                                                 ShownLineRecord& line);
 

@@ -360,8 +360,9 @@ TEST_F(CustomerFieldsOnHost, APickedPartnerFillsTheContactFieldsAndABlackListedO
 }
 
 // A grid line's staff member as its 工号 and 姓名 cells show him: the ID stands while both read as his,
-// a cell typed over takes the one staff member it names, and a text naming none or several is refused
-// naming the line, the cell and the text.
+// a cell typed over takes the one staff member it names while the other cell shows him too (or nothing),
+// and a text naming none or several, or cells naming two people, is refused naming the line, the cell
+// and the text.
 TEST_F(CustomerFieldsOnHost, ALinesRecordIsTheOneItsCodeAndNameCellsShow) {
   const long long zhang = Exec("insert into ygsj (BH,MC) values ('CF-Z1','张三')");
   const long long li = Exec("insert into ygsj (BH,MC) values ('CF-L1','李四')");
@@ -377,8 +378,13 @@ TEST_F(CustomerFieldsOnHost, ALinesRecordIsTheOneItsCodeAndNameCellsShow) {
     std::string settled;  // the line's ID afterwards
   } const cases[] = {
       {"as picked", z, "CF-Z1", "张三", "", z},
-      {"another's code typed over", z, "CF-L1", "张三", "", l},
-      {"another's name typed over", z, "CF-Z1", "李四", "", l},
+      {"another's code typed over, the name left", z, "CF-L1", "张三",
+       "第2行：姓名 “张三” 与工号不是同一记录，" + pick, z},
+      {"another's name typed over, the code left", z, "CF-Z1", "李四",
+       "第2行：工号 “CF-Z1” 与姓名不是同一记录，" + pick, z},
+      {"another's code typed, the name emptied", z, "CF-L1", "", "", l},
+      {"a code typed without a pick, another's name", "", "CF-Z1", "李四",
+       "第2行：姓名 “李四” 与工号不是同一记录，" + pick, ""},
       {"both typed over, one person", z, "CF-L1", "李四", "", l},
       {"typed without a pick", "", "", "李四", "", l},
       {"emptied", z, "", "", "", ""},

@@ -489,7 +489,10 @@ TEST_F(DocumentSave, RemarksAreStoredAsTypedWithATypedAmpersandFullWidth) {
   line.Set("SM", "it's \\n");
   ASSERT_EQ(Save(head, Rows({line}), stock_), "");
   EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BZ"), "O'Brien \\ 5\" 'x'");
-  EXPECT_EQ(Value("select SM from wxmx where DJID='" + Id(head.GetID()) + "'", "SM"), "it's \\n");
+  // Stored byte for byte: a backslash and "n" typed stay two characters (read back, they show as a line
+  // break, as a stored line break does).
+  EXPECT_EQ(Value("select hex(SM) as SM from wxmx where DJID='" + Id(head.GetID()) + "'", "SM"),
+            "69742773205C6E");
 
   // A typed "&" would end the request's field: it is saved full-width.
   head.Set("BZ", "A&B");

@@ -191,6 +191,9 @@ void FieldPanel::DrawFieldFrame(int index, int active) {
     canvas.DrawPicture(right + (forms::kButtonZoneWidth - picture->width()) / 2,
                        cell->top + (row_height_ - picture->height()) / 2, *picture);
   }
+  // The box filled the cell over its value: the value is drawn again, so that a field left (a pick on
+  // the last field stepping out of the panel) still shows what it holds.
+  DrawFieldText(canvas_, field->rect, field->value, field->read_only);
 }
 
 int FieldPanel::DrawFieldText(ui::Canvas* canvas, const std::string& rect, const std::string& value,

@@ -712,6 +712,39 @@ TEST_F(PopupTest, APickIsStoredThroughTheCallbackAndRunsTheSecondHandler) {
   EXPECT_EQ(picks, 1);
 }
 
+// A pick on the panel's last field, whose handler steps on out of the panel as a document's head does,
+// is drawn at once: the field's cell shows the picked name, not an empty box.
+TEST_F(PopupTest, APickOnTheLastFieldSteppingOutIsDrawnAtOnce) {
+  panel_.AddField("客户名称", "DWID", 200);
+  panel_.AddField("业务员", "YGID", 200);
+  panel_.SetFieldInputType(2, "1");
+  panel_.Layout(70, 30, 26);
+  panel_.AddFieldOption(2, "李四", "12");
+  int stepped_out = 0;
+  panel_.SetStepOut([&stepped_out] { ++stepped_out; });
+  panel_.AddEventHandler(kOpenValueListEvent, [this] { panel_.ShowOptionPopup(1); });
+  panel_.AddEventHandler(kDropDownPickedEvent, [this] { panel_.MoveToNextField(); });
+  // The dark pixels inside a field's cell: its drawn text.
+  const auto drawn = [this](int index) {
+    const QImage image = canvas_->ToImage();
+    const forms::CellRect cell = Cell(index);
+    int dark = 0;
+    for (int y = cell.top + 2; y < cell.top + cell.height - 2; ++y)
+      for (int x = cell.left + 2; x < cell.left + cell.width - 2; ++x) dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+  };
+  EXPECT_EQ(drawn(2), 0);
+  Click(OnButton(2));
+  ASSERT_TRUE(PopupHandOver().callback);
+  edit_->setText(QStringLiteral("李四"));
+  ui::SetTag(edit_, QStringLiteral("12"));
+  PopupHandOver().callback();
+  EXPECT_EQ(stepped_out, 1);
+  EXPECT_EQ(panel_.GetFieldValue(2), "李四");
+  EXPECT_EQ(panel_.GetFieldData(2), "12");
+  EXPECT_GT(drawn(2), 0) << "the picked name is not drawn";
+}
+
 TEST_F(PopupTest, APanelGoingAwayClosesTheDropDownAndItsCallbackDoesNothing) {
   std::function<void()> callback;
   {

@@ -126,8 +126,14 @@ std::string RewardPenaltyController::Save(long long edit_id, std::vector<RewardP
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const RewardPenaltyLine& line = lines[i];
     const long long staff = LeadingInteger(line.staff_id);
-    if (staff <= 0) continue;
     const std::optional<double> amount = ReadTypedAmount(line.amount);
+    if (staff <= 0) {
+      // A line holding an amount is no empty line: dropped, the operator's entry would be lost under a
+      // successful save.
+      if (!Trim(line.amount).empty() && (!amount || !IsZeroNumber(RoundHalfAway(*amount, 2))))
+        return "第" + std::to_string(i + 1) + "行：" + std::string(kEntryWithoutStaffText);
+      continue;
+    }
     if (!amount) return std::string(kBadEntryAmountText);
     if (IsZeroNumber(RoundHalfAway(*amount, 2))) continue;
     const std::optional<DateTime> date = ParseEntryDate(line.date);

@@ -25,6 +25,8 @@ inline constexpr std::string_view kDeleteEntryQuestion = "确定要删除选择�
 inline constexpr std::string_view kBadEntryAmountText = "金额必须是数字，请修改！";
 inline constexpr std::string_view kBadEntryDateText = "日期不正确，请修改！";
 inline constexpr std::string_view kEntryMovedText = "此奖惩记录已被他人更改，不能保存！";
+// After "第<n>行：" for a line holding an amount but no staff member.
+inline constexpr std::string_view kEntryWithoutStaffText = "有金额而没有员工，请选择员工！";
 
 // "手工建单", "投述", "返修", "回访", "考勤" for the types 1 to 5 (the whole part of the number); "" else.
 std::string GetRewardPenaltyTypeName(std::string_view type);

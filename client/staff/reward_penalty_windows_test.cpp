@@ -3,6 +3,8 @@
 // date range to 23:59, system entries kept from deleting and editing, and an edit keeping its order.
 #include "client/staff/reward_penalty_windows.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QPointer>
 
@@ -116,30 +118,46 @@ TEST_F(RewardPenaltyWindowsTest, StaffPickedAtOnceSaveOneManualEntryEach) {
   EXPECT_EQ(Value("select BZ " + mine + " and YGID='761'", "BZ"), "好评 'x'");
 }
 
-// A line's staff member is the one its cells show when it is saved: a code or name typed over the one
-// picked, in a new entry or one opened for editing, takes the staff member it names (the line then shows
-// him whole); a name of nobody refuses the save naming the line and stores nothing.
+// A line's staff member is the one its cells show when it is saved: a code and name typed over the one
+// picked, in a new entry or one opened for editing, take the staff member they name (the line then shows
+// him whole); a line whose two cells name two people, or a name of nobody, refuses the save naming the
+// line and stores nothing.
 TEST_F(RewardPenaltyWindowsTest, ALineTypedOverToAnotherStaffMemberSavesTheOneShown) {
   SeedCompanyDatabase(
       {"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
        "(7892, '', '2023-04-03 09:00', '761', '1', 8, '改人', 0)"});
   struct Case {
     const char* what;
-    const char* entry;  // "" for a new one, 761 picked
-    int column;
-    QString typed;
+    const char* entry;                  // "" for a new one, 761 picked
+    std::optional<QString> code, name;  // typed over the cells, where given
     QString refusal;
     const char* stored;  // the staff member of the saved line
   } const cases[] = {
-      {"another's code over a new line", "", 1, QStringLiteral("R2"), {}, "762"},
-      {"another's name over a new line", "", 2, QStringLiteral("奖乙"), {}, "762"},
-      {"a name of nobody over a new line", "", 2, QStringLiteral("Nobody"),
+      {"another's code and name over a new line",
+       "",
+       QStringLiteral("R2"),
+       QStringLiteral("奖乙"),
+       {},
+       "762"},
+      {"another's code over a new line, the name left", "", QStringLiteral("R2"), std::nullopt,
+       QStringLiteral("第1行：姓名 “奖甲” 与工号不是同一记录，请从列表中选择！"), nullptr},
+      {"a name of nobody over a new line", "", std::nullopt, QStringLiteral("Nobody"),
        QStringLiteral("第1行：姓名 “Nobody” 没有对应的记录，请从列表中选择！"), nullptr},
-      {"another's name over an entry opened for editing", "7892", 2, QStringLiteral("奖乙"), {}, "762"},
+      {"another's name over an entry opened for editing, the code left", "7892", std::nullopt,
+       QStringLiteral("奖乙"), QStringLiteral("第1行：工号 “R1” 与姓名不是同一记录，请从列表中选择！"),
+       nullptr},
+      {"another's name over an entry opened for editing, the code emptied",
+       "7892",
+       QString(),
+       QStringLiteral("奖乙"),
+       {},
+       "762"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string newest = Value("select max(ID) n from ygjlcf", "n");
+    const std::string entry_before =
+        Value("select concat(YGID, ':', JE + 0) v from ygjlcf where ID = 7892", "v");
     saved_ = false;
     editor_ = new RewardPenaltyEditWindow(c.entry, &saved_);
     editor_->Show();
@@ -147,16 +165,19 @@ TEST_F(RewardPenaltyWindowsTest, ALineTypedOverToAnotherStaffMemberSavesTheOneSh
       editor_->grid().SetCurrentCell(1, 1);
       Pick("|761|");
     }
-    editor_->grid().SetText(1, c.column, c.typed);
+    if (c.code) editor_->grid().SetText(1, 1, *c.code);
+    if (c.name) editor_->grid().SetText(1, 2, *c.name);
     editor_->grid().SetText(1, 4, QStringLiteral("-50"));
     if (!c.refusal.isEmpty()) dialogs.Message(kAnswerOk, c.refusal);
     editor_->OnToolbarClicked(0);
     dialogs.ExpectAllAsked();
     EXPECT_EQ(saved_, c.stored != nullptr);
-    const std::string saved_line = std::string_view(c.entry).empty()
-                                       ? "select concat(YGID, ':', JE + 0) v from ygjlcf where ID > " + newest
-                                       : "select concat(YGID, ':', JE + 0) v from ygjlcf where ID = 7892";
-    EXPECT_EQ(Value(saved_line, "v"), c.stored ? std::string(c.stored) + ":-50" : std::string());
+    const bool edit = !std::string_view(c.entry).empty();
+    const std::string saved_line =
+        edit ? "select concat(YGID, ':', JE + 0) v from ygjlcf where ID = 7892"
+             : "select concat(YGID, ':', JE + 0) v from ygjlcf where ID > " + newest;
+    const std::string unchanged = edit ? entry_before : std::string();
+    EXPECT_EQ(Value(saved_line, "v"), c.stored ? std::string(c.stored) + ":-50" : unchanged);
     if (editor_ && !editor_->IsFinished()) editor_->Destroy();
   }
 }
@@ -178,6 +199,30 @@ TEST_F(RewardPenaltyWindowsTest, NothingOrANonNumberSavesNothing) {
   editor_->grid().SetCurrentCell(1, 4);
   editor_->PickStaff();  // the amount column opens no picker
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A line holding an amount but whose staff member was emptied is no empty line: the save is refused
+// naming it and nothing of the entry is stored; emptied of its amount too, it is left out.
+TEST_F(RewardPenaltyWindowsTest, AnAmountWithoutAStaffMemberRefusesTheSaveNamingTheLine) {
+  OpenNewEditor();
+  editor_->grid().SetCurrentCell(1, 1);
+  Pick("|761|762|");
+  ui::Grid& grid = editor_->grid();
+  grid.SetText(1, 4, QStringLiteral("10"));
+  grid.SetText(1, 5, QStringLiteral("无人行"));
+  grid.SetText(2, 1, QString());
+  grid.SetText(2, 2, QString());
+  grid.SetText(2, 4, QStringLiteral("-20"));
+  dialogs.Message(kAnswerOk, QStringLiteral("第2行：有金额而没有员工，请选择员工！"));
+  editor_->OnToolbarClicked(0);
+  dialogs.ExpectAllAsked();
+  EXPECT_FALSE(saved_);
+  EXPECT_EQ(Value("select count(*) n from ygjlcf where BZ='无人行'", "n"), "0");
+
+  grid.SetText(2, 4, QString());
+  editor_->OnToolbarClicked(0);
+  EXPECT_TRUE(saved_);
+  EXPECT_EQ(Value("select concat(count(*), ':', max(YGID)) n from ygjlcf where BZ='无人行'", "n"), "1:761");
 }
 
 TEST_F(RewardPenaltyWindowsTest, ListCoversTheRangeToTheLastMinuteAndGuardsSystemEntries) {

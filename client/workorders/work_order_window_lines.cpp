@@ -141,7 +141,10 @@ void WorkOrderWindow::OnAddPartLine() {
 }
 
 void WorkOrderWindow::OnRemovePartLine() {
-  if (part_grid_->CurrentRow() > 0) part_grid_->RemoveRow(part_grid_->CurrentRow());
+  if (part_grid_->CurrentRow() <= 0) return;
+  part_grid_->RemoveRow(part_grid_->CurrentRow());
+  // The totals shown are the lines that stay.
+  RecalculateWorkOrderTotals();
 }
 
 void WorkOrderWindow::AddPartLines(const std::string& ids) {
@@ -303,7 +306,10 @@ void WorkOrderWindow::OnAddServiceLine() {
 }
 
 void WorkOrderWindow::OnRemoveServiceLine() {
-  if (service_grid_->CurrentRow() > 0) service_grid_->RemoveRow(service_grid_->CurrentRow());
+  if (service_grid_->CurrentRow() <= 0) return;
+  service_grid_->RemoveRow(service_grid_->CurrentRow());
+  // The totals shown are the lines that stay.
+  RecalculateWorkOrderTotals();
 }
 
 void WorkOrderWindow::OnServiceCellEdited() {
@@ -358,7 +364,10 @@ void WorkOrderWindow::OnAddFeeLine() {
 }
 
 void WorkOrderWindow::OnRemoveFeeLine() {
-  if (fee_grid_->CurrentRow() > 0) fee_grid_->RemoveRow(fee_grid_->CurrentRow());
+  if (fee_grid_->CurrentRow() <= 0) return;
+  fee_grid_->RemoveRow(fee_grid_->CurrentRow());
+  // The totals shown are the lines that stay.
+  RecalculateWorkOrderTotals();
 }
 
 void WorkOrderWindow::OnFeeCellEdited() {

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 
 #include "client/data/system_settings.h"
+#include "client/forms/drop_down_hand_over.h"
+#include "client/forms/field_layout.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/document_router.h"
@@ -416,6 +418,80 @@ TEST_F(WorkOrderLinesWindowTest, AFeeNameEditDoesNotRecomputeButAnAmountEditDoes
   EXPECT_EQ(fees.RowCount(), 2);
   DoubleClick(fees, 1, 3);
   EXPECT_TRUE(Balloon(*window).isVisible());
+}
+
+// 删除 of a line in the parts, services or fees grid works that grid's total out again from the lines
+// that stay (the parts' to the cent of 1 × 1.005).
+TEST_F(WorkOrderLinesWindowTest, DeletingALineWorksItsGridsTotalOutAgain) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  ui::Grid& parts = GridOf(*window, "高级表格配件");
+  ui::Grid& services = GridOf(*window, "高级表格服务");
+  ui::Grid& fees = GridOf(*window, "高级表格其它费");
+  while (parts.RowCount() < 3) window->OnAddPartLine();
+  while (services.RowCount() < 3) window->OnAddServiceLine();
+  while (fees.RowCount() < 3) window->OnAddFeeLine();
+  // Lines count once they name their part or service item.
+  for (int row = 1; row <= 2; ++row) {
+    parts.SetText(row, parts.ColumnCount() - 1, QString::number(600 + row));
+    services.SetText(row, services.ColumnCount() - 1, QString::number(500 + row));
+  }
+  const int quantity = Column(parts, QStringLiteral("数量"));
+  const int price = Column(parts, QStringLiteral("单价"));
+  Type(parts, 1, quantity, QStringLiteral("1"));
+  Type(parts, 1, price, QStringLiteral("1.005"));
+  Type(parts, 2, quantity, QStringLiteral("2"));
+  Type(parts, 2, price, QStringLiteral("3"));
+  Type(services, 1, 4, QStringLiteral("100"));
+  Type(services, 2, 4, QStringLiteral("80"));
+  Type(fees, 1, 2, QStringLiteral("30"));
+  Type(fees, 2, 2, QStringLiteral("20"));
+  const auto totals = [&] {
+    QStringList shown;
+    for (const char* name : {"编辑框配件合计", "编辑框服务项目合计", "编辑框其它费合计"})
+      shown << window->Find<QLineEdit>(QString::fromUtf8(name))->text();
+    return shown.join(QLatin1Char(' '));
+  };
+  ASSERT_EQ(totals(), QStringLiteral("7.01 180.00 50.00"));
+  parts.SetCurrentCell(2, 1);
+  window->OnRemovePartLine();
+  EXPECT_EQ(totals(), QStringLiteral("1.01 180.00 50.00"));
+  services.SetCurrentCell(1, 1);
+  window->OnRemoveServiceLine();
+  EXPECT_EQ(totals(), QStringLiteral("1.01 80.00 50.00"));
+  fees.SetCurrentCell(2, 1);
+  window->OnRemoveFeeLine();
+  EXPECT_EQ(totals(), QStringLiteral("1.01 80.00 30.00"));
+}
+
+// A 业务员 picked from the head's drop-down is drawn at once in its field, not only after a save.
+TEST_F(WorkOrderLinesWindowTest, AStaffMemberPickedFromTheHeadsDropDownIsDrawnAtOnce) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  const int salesman = head.FindField("YGID");
+  ASSERT_GT(salesman, 0);
+  ASSERT_TRUE(head.StepIntoField(salesman));
+  head.ShowOptionPopup(1);
+  const std::function<void()> picked = PopupHandOver().callback;
+  QLineEdit* edit = PopupHandOver().target_edit;
+  ASSERT_TRUE(picked && edit);
+  // The drop-down's pick: the name and its record into the edit box, the list closed, then the call back.
+  edit->setText(QStringLiteral("张三"));
+  ui::SetTag(edit, QStringLiteral("902"));
+  CloseDropDownPopup();
+  picked();
+  EXPECT_EQ(head.GetFieldValue(salesman), "张三");
+  EXPECT_EQ(head.GetFieldData(salesman), "902");
+  // The field's cell holds dark pixels: the name drawn.
+  const std::optional<forms::CellRect> cell = forms::ParseCellRect(head.GetFieldRect(salesman));
+  ASSERT_TRUE(cell);
+  const QImage image = head.Canvas()->ToImage();
+  int dark = 0;
+  for (int y = cell->top + 2; y < cell->top + cell->height - 2; ++y)
+    for (int x = cell->left + 2; x < cell->left + cell->width - 2; ++x)
+      dark += qGray(image.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 0) << "the picked name is not drawn";
 }
 
 TEST_F(WorkOrderLinesWindowTest, TheStaffChooserListsDispatchableStaffNotOnTheOrder) {

@@ -428,11 +428,6 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     return refused;
   RecalculateWorkOrderTotals();
 
-  std::string log_text;
-  if (const std::string changes = BuildChangeLog(); !changes.empty()) {
-    log_text = (head_row_.GetID() > 0 ? "修改：{" : "新增：{") + head_row_.Get("BH") + "}" + changes;
-  }
-
   std::vector<HeadField> fields = HeadFieldsOfPanel(*head_panel_);
   CustomerQuestions questions;
   // Partners that carry the typed name: the name conflict window asks which one is meant. Several
@@ -455,6 +450,12 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   std::vector<HeadField> finance = HeadFieldsOfPanel(*finance_panel_);
   if (std::string refused = SettleShownRecords(*documents_, finance); !refused.empty()) return refused;
   WriteBackHeadFieldData(*finance_panel_, finance);
+  // Composed once typed names are settled to their records: a 业务员 typed by name is logged as the one
+  // stored, not as emptied.
+  std::string log_text;
+  if (const std::string changes = BuildChangeLog(); !changes.empty()) {
+    log_text = (head_row_.GetID() > 0 ? "修改：{" : "新增：{") + head_row_.Get("BH") + "}" + changes;
+  }
 
   const bool existing = head_row_.GetID() > 0;
   if (existing && head_row_.Get("BH") == "[自动]") return std::string(kAutoNumberOnEditText);

@@ -1217,6 +1217,27 @@ TEST_F(WorkOrderSaveWindowTest, TheChangeLogNamesEachDifferenceAndTheCloseQuesti
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// A 业务员 typed by name, not picked, is logged as the staff member the save stores, not as emptied.
+TEST_F(WorkOrderSaveWindowTest, AStaffMemberTypedByNameIsLoggedAsTheOneStored) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, YGID) values (1303, '1', "
+          "'WX1303', 8, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '901')"));
+  ASSERT_TRUE(Sql("insert into ygsj (ID, BH, MC, XS, YWY) values (906, 'Y06', '赵业务', '假', '真')"));
+  WorkOrderWindow* window = Open("1303");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& head = window->HeadPanel();
+  const int salesman = head.FindField("YGID");
+  ASSERT_GT(salesman, 0);
+  head.SetFieldValue(salesman, "赵业务");
+  head.SetFieldData(salesman, "");
+  ASSERT_TRUE(window->SaveWorkOrder());
+  EXPECT_EQ(SelectRow("select YGID from wxsj where ID = 1303").Get("YGID"), "906");
+  const std::string logged =
+      SelectRow("select SZ from czjl where DJID = '1303' order by ID desc limit 1").Get("SZ");
+  EXPECT_NE(logged.find(head.GetFieldCaption(salesman) + ":{901>>906}"), std::string::npos) << logged;
+}
+
 // Both desks show the order with 收费金额 100. Desk B stores 120 (its save done, or in flight and let
 // through first); desk A, still showing 100, saves 150: refused naming the field, 120 stays, and no log
 // entry claims a change from 100. A save of a column nobody else touched goes through and leaves B's

@@ -150,7 +150,10 @@ struct Grid::Data {
       case CellType::Number: {
         const std::optional<double> value = CellNumber(cell.text);
         int decimals = columns[column].decimals;
-        return value && decimals >= 0 ? QString::number(*value, 'f', decimals) : cell.text;
+        // Rounded half away from zero as amounts are stored: 1.005 shows 1.01, as its amount is stored,
+        // not the 1.00 that formatting the binary value would give.
+        return value && decimals >= 0 ? QString::number(RoundHalfAway(*value, decimals), 'f', decimals)
+                                      : cell.text;
       }
       default:
         return cell.text;

@@ -111,6 +111,21 @@ TEST_F(GridTest, TypedCellsTakeWhatTheOperatorEnters) {
   }
 }
 
+// A number set in a column of two decimals shows as the desk stores an amount, rounded half away from
+// zero, not as the binary value's formatting rounds it.
+TEST_F(GridTest, ANumberCellShowsItsValueRoundedHalfAwayFromZero) {
+  const struct {
+    QString text, shown;
+  } cases[] = {
+      {"1.005", "1.01"}, {"-1.005", "-1.01"}, {"2.675", "2.68"}, {"0.125", "0.13"}, {"1.004", "1.00"}};
+  for (const auto& c : cases) {
+    grid->SetText(1, kAmount, c.text);
+    EXPECT_EQ(ViewData(1, kAmount, Qt::DisplayRole).toString(), c.shown) << c.text.toStdString();
+    EXPECT_EQ(grid->Text(1, kAmount), c.text) << "the cell keeps its text";
+  }
+  grid->SetText(1, kAmount, QString());
+}
+
 TEST_F(GridTest, ACharacterTypedRightAfterAClickOnTheCurrentCellGoesIntoThatCell) {
   grid->SetText(1, kName, QStringLiteral("旧"));
   grid->SetText(3, kName, QStringLiteral("7号"));  // where a keyboard search for "7" would land

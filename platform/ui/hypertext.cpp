@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/ui/color.h"
@@ -258,12 +259,21 @@ void BalloonTip::ShowAt(const QPoint& screen_position, const QString& hypertext)
   QTextDocument* document = box_->document();
   document->adjustSize();
   QSize content = document->size().toSize() + QSize(2, 2);
-  if (QScreen* screen = QApplication::screenAt(screen_position)) {
-    content = content.boundedTo(screen->availableSize() / 2);
-  }
+  QScreen* screen = QApplication::screenAt(screen_position);
+  if (screen) content = content.boundedTo(screen->availableSize() / 2);
   resize(content + QSize(2, 2));
   move(screen_position);
   show();
+  // Kept on the screen of the point, in the size it takes once shown: near its bottom the balloon opens
+  // above the point, near its right edge it moves left, as a menu does, so every line of it can be
+  // clicked.
+  if (screen) {
+    const QRect free = screen->availableGeometry();
+    QPoint at = screen_position;
+    if (at.y() + height() > free.bottom() + 1) at.setY(std::max(free.top(), screen_position.y() - height()));
+    at.setX(std::max(free.left(), std::min(at.x(), free.right() + 1 - width())));
+    if (at != pos()) move(at);
+  }
   raise();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/hypertext.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextTable>
 
 #include "platform/ui/testing/window_test_fixture.h"
@@ -119,6 +121,24 @@ TEST_F(HypertextTest, BalloonPopsUpWhereAskedReportsLinksAndHidesOnAClickElsewhe
 
   ClickAt(box->viewport(), QPoint(5, 5));
   EXPECT_FALSE(balloon->isVisible());
+}
+
+// A balloon asked for near the screen's bottom right corner (a list's last row) stays whole on the
+// screen: it opens above the point and moves left, as a menu does; one that fits stays where asked.
+TEST_F(HypertextTest, ABalloonNearTheScreensEdgeStaysOnTheScreen) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  const QString menu = QStringLiteral(
+      "<a event=a>→  退旧</a><br><br><a event=b>→  核销</a><br><br>"
+      "<a event=c>→  删除</a><br><br><a event=d>→  备注</a>");
+  const QPoint corner(free.right() - 5, free.bottom() - 5);
+  balloon->ShowAt(corner, menu);
+  EXPECT_TRUE(free.contains(balloon->geometry()))
+      << "balloon at " << balloon->x() << "," << balloon->y() << " size " << balloon->width() << "x"
+      << balloon->height() << " on " << free.x() << "," << free.y() << " " << free.width() << "x"
+      << free.height();
+  EXPECT_EQ(balloon->y() + balloon->height(), corner.y()) << "it opens above the point";
+  balloon->ShowAt(QPoint(50, 60), menu);
+  EXPECT_EQ(balloon->pos(), QPoint(50, 60));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/kind_cost_rule.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/database_schema.h"
+#include "server/provisioning/part_line_upgrade.h"
 #include "server/provisioning/template_print_forms.h"
 #include "server/request/save_keys.h"
 
@@ -242,6 +243,15 @@ void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const 
     DropExpiredSaveKeys(connection);
     (void)AddMissingCompanyColumns(connection, say, error);
     if (!error.empty()) say("添加字段失败：" + error);
+    // Needs the lines' KCSL, which the columns above bring.
+    if (error.empty()) {
+      const PartLineUpgrade lines = BringPartLinesUpToDate(connection, say, error);
+      if (!error.empty()) say("配件明细按现行规则改记失败，未作改动：" + error);
+      if (lines.intakes_made > 0)
+        say("退旧件移入单独的旧件入库单：" + std::to_string(lines.intakes_made) + " 单");
+      if (lines.returns_marked > 0)
+        say("退旧明细补记出入库数量：" + std::to_string(lines.returns_marked) + " 行");
+    }
     error.clear();
     (void)AddMissingCompanyIndexes(connection, say, error);
     if (!error.empty()) say("添加索引失败：" + error);
