@@ -188,6 +188,7 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
     root.user = server.mysql_user;
     root.password = server.mysql_password;
     root.database.clear();
+    root.client_link = false;  // the host's own link: it writes the account, and no client runs on it
     MysqlConnection administrator;
     std::string error;
     if (!administrator.Connect(root) || !RestoreCompanyAccountPassword(administrator, *account, error) ||

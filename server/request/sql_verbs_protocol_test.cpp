@@ -1092,9 +1092,14 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
   const auto setting = [](std::string_view name) {
     return "会话设置 " + std::string(name) + " 由主机管理，客户端不能修改，没有执行！";
   };
+  // Transaction control inside a batch is refused as such, before the setting it changes is read.
+  const auto in_batch = [](std::string_view kind) {
+    return "一次保存的语句中不能有 " + std::string(kind) + " 语句：主机把整批语句放在一个事务里保存，没有保存！";
+  };
   struct Form {
     std::string what, statement, message;
-    bool writes;  // a write: `select` answers that it reads only
+    bool writes;                // a write: `select` answers that it reads only
+    std::string batch_message;  // what a batch answers, where not `message`
   } const forms[] = {
       {"a write behind a comment nested in a skipped versioned comment",
        "/*!99999 SELECT /* */ SELECT */ UPDATE wxsj SET " + cut, refusal, true},
@@ -1116,9 +1121,9 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
       {"SET SESSION TRANSACTION READ WRITE", "SET SESSION TRANSACTION READ WRITE",
        setting("transaction read write"), false},
       {"START TRANSACTION READ WRITE", "START TRANSACTION READ WRITE", setting("transaction read write"),
-       false},
+       false, in_batch("START TRANSACTION")},
       {"SET @@session.tx_read_only", "SET @@session.tx_read_only=0", setting("session.tx_read_only"), false},
-      {"SET autocommit", "SET autocommit=0", setting("autocommit"), false},
+      {"SET autocommit", "SET autocommit=0", setting("autocommit"), false, in_batch("SET autocommit")},
       {"SET session_track_system_variables", "SET session_track_system_variables=''",
        setting("session_track_system_variables"), false},
   };
@@ -1133,8 +1138,10 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
-      EXPECT_EQ(reply.GetValue("message"), verb.verb == "select" && form.writes ? read_only : form.message)
-          << what;
+      const std::string expected = verb.verb == "select" && form.writes             ? read_only
+                                   : verb.verb == "a batch" && !form.batch_message.empty() ? form.batch_message
+                                                                                          : form.message;
+      EXPECT_EQ(reply.GetValue("message"), expected) << what;
       EXPECT_EQ(stored(), as_stored) << what;
     }
   }
@@ -1344,7 +1351,9 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAf
   EXPECT_EQ(beyond(made), "") << made;
   EXPECT_NE(made.find("LOCK TABLES"), std::string::npos) << made;
 
-  // As an older host left it, and with a password a client set.
+  // As an older host left it, and with a password a client set; the host stopped first, so that nothing
+  // of its own start-up (it settles the accounts) runs meanwhile.
+  ASSERT_EQ(host_->Stop(), 0);
   ASSERT_TRUE(root_.Execute("grant all privileges on `" + pattern + "`.* to " + account)) << root_.error();
   ASSERT_TRUE(root_.Execute("grant file, process, super, reload, create user on *.* to " + account +
                             " with grant option"))
@@ -1353,7 +1362,6 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAf
   ASSERT_TRUE(root_.Execute("set password for " + account + " = password('set by a peer')")) << root_.error();
   ASSERT_NE(beyond(grants()), "");
   // The host started with root's login in its settings and the account in its account file.
-  ASSERT_EQ(host_->Stop(), 0);
   std::ofstream(host_->folder() / "sys_gsgl.ini")
       << "[odbc]\nname=root\npassword=" << Server().RootSettings().password << "\n";
   ASSERT_TRUE(host_->StartAgain());
