@@ -155,10 +155,11 @@ TEST_F(TypedLookupNameJourney, APurchasesWarehouseAndSalesmanTypedByNameAreStore
   EXPECT_EQ(Stored("select group_concat(distinct KFID) from wxmx where DJID=" + document_id), kSecondStore);
 }
 
-// 奖惩录入: 张三 picked into a line, 李四's 工号 or name typed over it, −50 and 保存: the fine is 李四's,
-// for a new entry and for one opened for editing; a name of nobody is refused naming the cell and the
-// text, and nothing is stored.
-TEST_F(TypedLookupNameJourney, AFineTypedOverToAnotherEmployeeGoesToTheOneShown) {
+// 奖惩录入: 张三 picked into a line, 李四's 工号 or name typed over one of its two cells, −50 and 保存: the
+// line then shows two employees, and the save is refused naming the cell that disagrees, for a new entry
+// and for one opened for editing; a name of nobody is refused naming the cell and the text. Nothing is
+// stored either way.
+TEST_F(TypedLookupNameJourney, AFineWhoseCodeAndNameNameTwoEmployeesIsRefusedNamingTheCell) {
   SeedCompanyDatabase(
       {"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
        "(9208, '', now(), '9205', '1', -20, '迟到', 0)"});
@@ -185,21 +186,14 @@ TEST_F(TypedLookupNameJourney, AFineTypedOverToAnotherEmployeeGoesToTheOneShown)
     QString refusal;    // empty: saved
     std::string fines;  // afterwards
   } const cases[] = {
-      {"李四's code over a new line", false, QStringLiteral("工号"), "304", {}, "9205:-20,9206:-50"},
-      {"李四's name over a new line",
-       false,
-       QStringLiteral("姓名"),
-       "李四",
-       {},
-       "9205:-20,9206:-50,9206:-50"},
+      {"李四's code over a new line", false, QStringLiteral("工号"), "304",
+       QStringLiteral("第1行：姓名 “张三” 与工号不是同一记录，请从列表中选择！"), "9205:-20"},
+      {"李四's name over a new line", false, QStringLiteral("姓名"), "李四",
+       QStringLiteral("第1行：工号 “303” 与姓名不是同一记录，请从列表中选择！"), "9205:-20"},
       {"a name of nobody over a new line", false, QStringLiteral("姓名"), "Nobody",
-       QStringLiteral("第1行：姓名 “Nobody” 没有对应的记录，请从列表中选择！"), "9205:-20,9206:-50,9206:-50"},
-      {"李四's name over the stored entry",
-       true,
-       QStringLiteral("姓名"),
-       "李四",
-       {},
-       "9206:-50,9206:-50,9206:-50"},
+       QStringLiteral("第1行：姓名 “Nobody” 没有对应的记录，请从列表中选择！"), "9205:-20"},
+      {"李四's name over the stored entry", true, QStringLiteral("姓名"), "李四",
+       QStringLiteral("第1行：工号 “303” 与姓名不是同一记录，请从列表中选择！"), "9205:-20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

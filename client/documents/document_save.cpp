@@ -26,6 +26,8 @@ namespace vz {
 namespace {
 
 constexpr std::string_view kTransferMirrorState = "DB";
+// The kind of a work order, the one document whose lines the parts steps move.
+constexpr long long kWorkOrderKind = 1;
 // The reminder kind of an order's appointment: the one reminder its save writes.
 constexpr std::string_view kAppointmentKind = "预约";
 
@@ -145,7 +147,9 @@ struct LineWrite {
 // column the line does not set; only a change of part, warehouse, quantity or price moves its stock.
 // A stored line no line names goes; a transfer's mirror lines are written again when stock moves.
 LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::vector<std::string>& columns,
-                        const std::string& number, bool counts_stock) {
+                        const std::string& number, bool counts_stock, bool order_lines) {
+  // Only a work order's lines go through the parts steps; other kinds keep their own use of the state.
+  const auto step_moved = [order_lines](const Row& line) { return order_lines && MovedByPartsStep(line); };
   LineWrite write;
   std::vector<Row> own;
   std::vector<Row> mirrors;
@@ -176,7 +180,7 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       planned.row.SetID(0);
     }
     if (!number.empty() && planned.row.GetBH() == kAutoNumberText) planned.row.SetBH(number);
-    if (planned.stored && MovedByPartsStep(*planned.stored)) {
+    if (planned.stored && step_moved(*planned.stored)) {
       // The steps wrote where this line's stock stands: the save keeps it, whatever the head says.
       for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL"})
         planned.row.Set(kept, planned.stored->Get(kept));
@@ -185,7 +189,7 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       const Row& before = *planned.stored;
       const Row& after = planned.row;
       planned.moves_stock =
-          !MovedByPartsStep(before) && (!SameId(before, after, "PJID") || !SameId(before, after, "KFID") ||
+          !step_moved(before) && (!SameId(before, after, "PJID") || !SameId(before, after, "KFID") ||
                                         !SameNumber(before, after, "SL") || !SameNumber(before, after, "DJ"));
       planned.takes_over = !SameId(before, after, "TYDID") || !SameNumber(before, after, "TYSL");
       if (planned.moves_stock) write.taken_back.push_back(before);
@@ -322,7 +326,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       }
     }
     write = PlanLineWrite(stored, lines, value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause),
-                          id > 0 ? number : std::string(), counts_stock);
+                          id > 0 ? number : std::string(), counts_stock,
+                          LeadingInteger(head.Get("KID")) == kWorkOrderKind);
   }
   // The old parts go to the intake again when anything of the lines moved, or their warehouse changed.
   const bool writes_old_parts =
