@@ -223,6 +223,23 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     returned.Set("SL", PlainDecimal(quantity));
     returned.Set("JE", PlainDecimal(RoundToCents(quantity * FiniteLeadingNumber(unit_price))));
     returned.Set("ZT", "退旧");
+    // What the line moved before (an order line typed in the editor took its part out of the order's
+    // warehouse) goes back where it left in the same batch: the line then names one movement, this
+    // one, and a later delete of the line or its order gives back exactly that.
+    if (!IsZeroNumber(MovedStock(line_read))) {
+      std::string line_kind = line_read.Get("KID");
+      if (LeadingInteger(line_kind) <= 0) {
+        line_kind =
+            service_.Query("select ID,KID from wxsj where ID = '" + IdText(line_read.Get("DJID")) + "'")
+                .GetItem(1)
+                .Get("KID");
+        if (!client.GetLastError().empty()) return client.GetLastError();
+      }
+      DocumentTypeOptions line_options;
+      if (std::string error = ReadKindOptions(service_, line_kind, line_options); !error.empty())
+        return error;
+      statements.push_back(DocumentService::TakeBackStockLine(line_read, line_options));
+    }
     statements.push_back("update wxmx set SL = '" + returned.Get("SL") + "',XSL = '',JE = '" +
                          returned.Get("JE") + "',KFID = '" + staff_warehouse +
                          "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" + now + "',KCSL = '" +

@@ -44,11 +44,12 @@ class PartsStatus {
 
   // One step for one part line. kind: "2", "15", "16" or "37". line_update: for 2, 15 and 16 the
   // text after "update wxmx " that marks the line (its values escaped by the caller); for 37 the line's
-  // ID. note (kind 2): the text for the work order's KF. `holds` go first in the step's batch (the
-  // line's step and its order's audit state as the caller read them): what another desk changed
-  // meanwhile ends the batch with its message and nothing is written. "" on success, else the text to
-  // show. `stamp`: the step's one reading of the clock ("YYYY-MM-DD HH:MM") for every row it stamps;
-  // empty: the step reads it.
+  // ID. note (kind 2): the text for the work order's KF. A return of the old part (37) moves the line
+  // to the technician's warehouse: what the line moved before goes back where it left, in the batch. `holds`
+  // go first in the step's batch (the line's step and its order's audit state as the caller read them): what
+  // another desk changed meanwhile ends the batch with its message and nothing is written. "" on success,
+  // else the text to show. `stamp`: the step's one reading of the clock ("YYYY-MM-DD HH:MM") for every row it
+  // stamps; empty: the step reads it.
   [[nodiscard]] std::string MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
                                                         std::string_view line_id,
                                                         std::string_view line_update, std::string_view note,

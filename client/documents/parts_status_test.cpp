@@ -11,6 +11,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/testing/document_service_fixture.h"
+#include "client/documents/unaudit_delete.h"
 #include "common/json_object.h"
 
 namespace vz {
@@ -441,17 +442,89 @@ TEST_F(PartsStatusOnHost, AnOrdersSaveLeavesTheStockOfALineTheStepsMoved) {
   const std::string after_step = line_as_stored();
   ASSERT_EQ(after_step, std::to_string(staff) + "/1/-1");
   ASSERT_EQ(Stock(staff, part), 0);
+  ASSERT_EQ(Stock(first, part), 9) << "the step's line gave back what the save took out";
 
   // Another staff member, then another warehouse: the line the step moved stays as it left it.
   ASSERT_EQ(save(first, "2"), "");
   EXPECT_EQ(line_as_stored(), after_step);
   EXPECT_EQ(Stock(staff, part), 0);
-  EXPECT_EQ(Stock(first, part), 8);
+  EXPECT_EQ(Stock(first, part), 9);
   ASSERT_EQ(save(second, "2"), "");
   EXPECT_EQ(line_as_stored(), after_step);
   EXPECT_EQ(Stock(staff, part), 0);
-  EXPECT_EQ(Stock(first, part), 9) << "the order's own line left the first warehouse";
+  EXPECT_EQ(Stock(first, part), 10) << "the order's own line left the first warehouse";
   EXPECT_EQ(Stock(second, part), 9) << "the order's own line follows the head's warehouse";
+}
+
+// An order line typed in the editor took its part out of the order's warehouse when the order was saved;
+// the part was then lent to the technician and its old part given back (退旧), which takes the fitted
+// part out of the technician's warehouse: the line's first movement goes back to the order's warehouse,
+// so the order deleted, at the desk or by the host, leaves each warehouse what it is owed (the lent piece
+// stays lent).
+TEST_F(PartsStatusOnHost, AnOldPartGivenBackForATypedLineLeavesOneMovementThroughTheOrdersDelete) {
+  DocumentTypeOptions options;
+  (void)layouts_->GetLayoutText("wxsj", &options);
+  for (const bool by_host : {false, true}) {
+    SCOPED_TRACE(by_host ? "delbill" : "the desk's delete");
+    const std::string side = by_host ? "H" : "D";
+    const long long part = MakePart("PS-键入退旧" + side);
+    const long long store = MakeWarehouse("PS-键入总仓" + side);
+    const long long staff = MakeWarehouse("PS-键入员工仓" + side);
+    const long long old_parts = MakeWarehouse("PS-键入旧件仓" + side, true);
+    SetStock(store, part, 10);
+    const std::string order =
+        std::to_string(Exec("insert into wxsj (BH,KID,KFID,RQ) values ('PS-" + std::to_string(++orders_) +
+                            "','1','" + std::to_string(store) + "','2026-12-01')"));
+    Row shown = service_->GetHeadById(order);
+    const RowSet none;
+    RowSet typed;
+    Row row;
+    row.SetID(0);
+    row.Set("PJID", std::to_string(part));
+    row.Set("KFID", std::to_string(store));
+    row.Set("SL", "-1");
+    row.Set("DJ", "20");
+    row.Set("JE", "-20");
+    typed.Append(row);
+    Row saved = shown;
+    ASSERT_EQ(service_->SaveDocument(saved, typed, options, RowSet(), RowSet(), "", {},
+                                     {.head = &shown, .line_rows = &none, .stored_head = &shown}),
+              "");
+    ASSERT_EQ(Stock(store, part), 9);
+    const long long line =
+        LeadingInteger(Value("select max(ID) as v from wxmx where DJID='" + order + "'", "v"));
+
+    answer_ = Answer(0, store, staff);
+    ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "15", std::to_string(line),
+                                                  Mark(line, "4"), ""),
+              "");
+    ASSERT_EQ(Stock(store, part), 8);
+    ASSERT_EQ(Stock(staff, part), 1);
+    answer_ = Answer(0, old_parts, 0, staff);
+    ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "37", std::to_string(line),
+                                                  std::to_string(line), ""),
+              "");
+    EXPECT_EQ(Stock(store, part), 9) << "the typed line's part is back in the order's warehouse";
+    EXPECT_EQ(Stock(staff, part), 0);
+    EXPECT_EQ(
+        Value("select concat(KFID, '/', KCSL + 0) as v from wxmx where ID = '" + std::to_string(line) + "'",
+              "v"),
+        std::to_string(staff) + "/-1");
+
+    if (by_host) {
+      JsonObject reply;
+      std::string request = "sign=delbill&sql=" + order;
+      reply.Parse(client_->Request(request));
+      ASSERT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
+    } else {
+      std::vector<std::string> statements;
+      ASSERT_EQ(DeleteDocument(*service_, order, statements), "");
+    }
+    ASSERT_EQ(Count("wxsj where ID='" + order + "'"), 0);
+    EXPECT_EQ(Stock(store, part), 9) << "the piece lent stays lent";
+    EXPECT_EQ(Stock(staff, part), 1);
+    EXPECT_EQ(Stock(old_parts, part, "JJSL"), 1) << "the old part given back stays with its own intake";
+  }
 }
 
 TEST_F(PartsStatusOnHost, RefusalsWriteNothing) {
