@@ -4,6 +4,7 @@
 // printing.
 #include "client/finance/income_expense_voucher_window.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
@@ -302,6 +303,11 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItS
   EXPECT_EQ(window->VoucherId(), id);
   EXPECT_EQ(window->Find<QLineEdit>(QStringLiteral("单号编辑框"))->text().toStdString(),
             Value("select BH as v from wxsj where ID=" + id));
+  // The notice names the document by the number it was stored under.
+  const auto notice = std::find_if(dialogs.ShownBoxes().rbegin(), dialogs.ShownBoxes().rend(),
+                                   [](const auto& box) { return box.text.contains(QStringLiteral("保存已完成")); });
+  ASSERT_NE(notice, dialogs.ShownBoxes().rend());
+  EXPECT_TRUE(notice->text.contains(QString::fromStdString("（单号 " + Value("select BH as v from wxsj where ID=" + id) + "）"))) << notice->text.toStdString();
   EXPECT_EQ(Count("wxsj", "KID='21' and DWID='" + partner + "'"), "1");
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";
   EXPECT_EQ(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr);

@@ -416,6 +416,10 @@ bool VoucherWindow::TakeSettledSave(const std::string& reply) {
   return true;
 }
 
+std::string VoucherWindow::ShownDocumentNumber() const {
+  return number_->text().toStdString();
+}
+
 void VoucherWindow::ShowSavedVoucher() {
   if (head_row_.GetID() <= 0) return;
   voucher_id_ = std::to_string(head_row_.GetID());

@@ -60,6 +60,7 @@ class VoucherWindow : public ui::Window, public SettledSaveWindow {
   // The save whose reply the link lost settled after the operator stopped waiting: the stored voucher is
   // shown, as after a save whose reply came.
   bool TakeSettledSave(const std::string& reply) override;
+  std::string ShownDocumentNumber() const override;
 
   // Toolbar buttons 3 and 4: the voucher before or after the one shown, after the change guard agrees.
   void Navigate(bool next);

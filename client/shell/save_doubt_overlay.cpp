@@ -14,6 +14,7 @@
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
 #include "common/json_object.h"
+#include "common/text.h"
 #include "platform/ui/window.h"
 
 namespace vz {
@@ -35,8 +36,9 @@ QString Q(std::string_view text) {
 
 }  // namespace
 
-std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply) {
-  const std::string document = "「" + (doubt.label.empty() ? std::string("单据") : doubt.label) + "」";
+std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply, const std::string& number) {
+  const std::string document = "「" + (doubt.label.empty() ? std::string("单据") : doubt.label) + "」" +
+                               (number.empty() ? std::string() : "（单号 " + number + "）");
   if (reply.empty()) return document + "在连接中断时的保存没有完成，数据未保存。";
   JsonObject json;
   InitJsonObject(json);
@@ -150,6 +152,7 @@ void SaveDoubtOverlay::Release(Held& held) {
 }
 
 void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& reply) {
+  std::string number;
   const auto found = held_.find(doubt.key);
   if (found != held_.end()) {
     Held held = std::move(found->second);
@@ -167,10 +170,11 @@ void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& repl
       held_[doubt.key + "#settled"] = std::move(held);
     } else {
       Release(held);
-      if (window && taker && !reply.empty()) taker->TakeSettledSave(reply);
+      if (window && taker && !reply.empty() && taker->TakeSettledSave(reply))
+        number = Trim(taker->ShownDocumentNumber());
     }
   }
-  ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply)));
+  ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply, number)));
 }
 
 }  // namespace vz

@@ -32,8 +32,10 @@ inline constexpr std::string_view kSettledStoredBarText =
 inline constexpr std::string_view kSaveInDoubtBarName = "保存结果未知提示条";
 inline constexpr std::string_view kStopWaitingButtonName = "不再等待按钮";
 
-// The notice of a settled save: the document and what became of it.
-std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply);
+// The notice of a settled save: the document, its number where the window showing it knows the stored
+// one, and what became of it.
+std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply,
+                              const std::string& number = {});
 
 // A window that can take the reply of its save settled after the operator stopped waiting, as if it had
 // come the first time (number shown, stored document reloaded).
@@ -42,6 +44,8 @@ class SettledSaveWindow {
   virtual ~SettledSaveWindow() = default;
   // True when the window took the reply; `reply` is the host's reply (code 200 or a refusal).
   virtual bool TakeSettledSave(const std::string& reply) = 0;
+  // The number of the document the window shows (after TakeSettledSave, the stored one's); "" if none.
+  virtual std::string ShownDocumentNumber() const = 0;
 };
 
 class SaveDoubtOverlay : public SaveDoubtView {

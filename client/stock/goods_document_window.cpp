@@ -754,6 +754,10 @@ bool GoodsDocumentWindow::TakeSettledSave(const std::string& reply) {
   return true;
 }
 
+std::string GoodsDocumentWindow::ShownDocumentNumber() const {
+  return number_box_->text().toStdString();
+}
+
 std::map<std::string, std::string> GoodsDocumentWindow::HeadCaptions() const {
   std::map<std::string, std::string> captions = {{"BH", "单号"},       {"RQ", "日期"},       {"BZ", "备注"},
                                                  {"HJJE", "合计金额"}, {"BCJS", "本次结算"}, {"YHJE", "优惠"},

@@ -50,6 +50,7 @@ class GoodsDocumentWindow : public ui::Window, public SettledSaveWindow {
   // The save whose reply the link lost settled after the operator stopped waiting: the stored document
   // is shown, as after a save whose reply came.
   bool TakeSettledSave(const std::string& reply) override;
+  std::string ShownDocumentNumber() const override;
 
   // Shows the document of DocumentId(), or a new one of the kind.
   void LoadDocument();

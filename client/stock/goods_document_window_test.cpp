@@ -3,6 +3,7 @@
 // auditing and taking an audit back, and the rights around them.
 #include "client/stock/goods_document_window.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -446,6 +447,11 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
   EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
             LeadingInteger(documents) + 1);
   EXPECT_EQ(Text(*window, "单号编辑框"), Value("select BH from wxsj where ID=" + id, "BH"));
+  // The notice names the document by the number it was stored under.
+  const auto notice = std::find_if(dialogs.ShownBoxes().rbegin(), dialogs.ShownBoxes().rend(),
+                                   [](const auto& box) { return box.text.contains(QStringLiteral("保存已完成")); });
+  ASSERT_NE(notice, dialogs.ShownBoxes().rend());
+  EXPECT_TRUE(notice->text.contains(QString::fromStdString("（单号 " + Value("select BH from wxsj where ID=" + id, "BH") + "）"))) << notice->text.toStdString();
   EXPECT_EQ(Stock(7001, 603), before + 6) << "the stock was put up twice";
   EXPECT_EQ(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr);
   EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());

@@ -53,6 +53,7 @@ class WorkOrderWindow : public ui::Window, public SettledSaveWindow {
   // The save whose reply the link lost settled after the operator stopped waiting: the stored order is
   // shown, as after a save whose reply came.
   bool TakeSettledSave(const std::string& reply) override;
+  std::string ShownDocumentNumber() const override;
 
   // Fills the window with the order of WorkOrderGlobals().id, or a new order.
   void LoadWorkOrder();

@@ -818,6 +818,10 @@ bool WorkOrderWindow::TakeSettledSave(const std::string& reply) {
   return true;
 }
 
+std::string WorkOrderWindow::ShownDocumentNumber() const {
+  return head_row_.Get("BH");
+}
+
 bool WorkOrderWindow::SaveWorkOrder() {
   ShowBusyIndicator(this);
   // Whatever the habits, the window is closed or loads an order after a save.
