@@ -128,6 +128,17 @@ std::string DataClient::Request(std::string& text) {
       password_login = std::exchange(next_password_login_, {});
   }
   if (!IsConnected() || resolving_) return std::string(kNotConnectedReply);
+  // The host takes one login per link and refuses a second by echoing it, password and all: a login
+  // on a link someone is logged in on (the sender's, linked again to finish a save while the watch
+  // waited for its own link to settle) goes on a fresh link.
+  if (login && LoggedIn()) {
+    std::string server;
+    {
+      std::lock_guard lock(mutex_);
+      server = last_server_;
+    }
+    if (!Connect(server)) return std::string(kNotConnectedReply);
+  }
   // A save left in doubt goes before anything else once the link is back.
   if (!login) SettleDoubts();
   if (!IsConnected()) return std::string(kNotConnectedReply);

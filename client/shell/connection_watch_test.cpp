@@ -327,6 +327,42 @@ TEST_F(ConnectionWatchTest, StoppingTheWaitWhileTheSenderLinksAgainLeavesTheWatc
   EXPECT_EQ(testing_support::Value(db, "select count(*) from khlbsj where BZ = 'watch logs in'"), "1");
 }
 
+// The watch links again and lets the new link settle; meanwhile a login is made on that link (the sender
+// linking again to finish a save). The host takes one login per link and refuses a second by echoing
+// it, password and all: the watch's own login goes on a link of its own, takes the desk back, and no
+// box shows what it sent.
+TEST_F(ConnectionWatchTest, TheWatchsLoginAfterAnotherLoginOnItsLinkTakesALinkOfItsOwnAndShowsNoPassword) {
+  MainWindow* window = Open();
+  Checks(window, 1);
+  ASSERT_TRUE(window->LinkPictureUp());
+  DataClient& client = session_->data_client();
+
+  host_->Stop();
+  ASSERT_TRUE(testing_support::WaitFor([this] { return !session_->server_connected(); },
+                                       std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }));
+  Checks(window, 1);
+  ASSERT_TRUE(host_->StartAgain());
+  Checks(window, 28);
+  ASSERT_EQ(Panel3(window), QStringLiteral("2秒后自动重新登录..."));
+  bool logged_in_meanwhile = false;
+  QTimer::singleShot(100, window, [&] {
+    ASSERT_TRUE(client.IsConnected()) << "the watch's new link";
+    ASSERT_FALSE(client.LoggedIn());
+    (void)client.LogInAgain();
+    logged_in_meanwhile = client.LoggedIn();
+  });
+  Checks(window, 1);
+  ASSERT_TRUE(logged_in_meanwhile) << "no login came while the watch's link settled";
+  EXPECT_TRUE(client.LoggedIn());
+  EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
+  EXPECT_EQ(session_->current_staff.Get("ID"), session_->staff_id);
+  for (const auto& shown : dialogs.ShownBoxes())
+    EXPECT_FALSE(shown.text.contains(QStringLiteral("946"))) << shown.text.toStdString();
+  EXPECT_TRUE(dialogs.ShownBoxes().empty()) << dialogs.ShownBoxes().front().text.toStdString();
+  std::string query = "select count(*) as n from ygsj";
+  EXPECT_NE(session_->data_service().SelectRow(query, 0).Get("n"), "") << "the watch's link is logged in";
+}
+
 TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorSaysSoOnceAndIsTriedAgain) {
   const struct {
     const char* what;

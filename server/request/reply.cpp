@@ -87,6 +87,64 @@ std::string BuildReply(std::string_view code, std::string_view message, std::str
 
 namespace vz {
 
+namespace {
+
+bool IsNameCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return std::isalnum(byte) || c == '_' || c == '$' || byte >= 0x80;
+}
+
+// The request with every value compared with or given to the staff password column (MM = '...', also
+// `MM`, a.MM and mm) replaced by "***": a login carries the typed password in its query, a password
+// change in its update.
+std::string MaskPasswordValues(std::string text) {
+  const auto skip_blanks = [&text](std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+      ++at;
+    return at;
+  };
+  for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+    if (std::toupper(static_cast<unsigned char>(text[at])) != 'M' ||
+        std::toupper(static_cast<unsigned char>(text[at + 1])) != 'M')
+      continue;
+    if (at > 0 && IsNameCharacter(text[at - 1])) continue;
+    std::size_t next = at + 2;
+    if (next < text.size() && IsNameCharacter(text[next])) continue;
+    if (next < text.size() && text[next] == '`') ++next;
+    next = skip_blanks(next);
+    if (next >= text.size() || text[next] != '=') continue;
+    next = skip_blanks(next + 1);
+    if (next >= text.size()) break;
+    std::size_t start = next;
+    std::size_t end = next;
+    if (const char quote = text[next]; quote == '\'' || quote == '"') {
+      start = end = next + 1;
+      // To the closing quote: a backslash escapes the next character, a doubled quote stands for one.
+      while (end < text.size()) {
+        if (text[end] == '\\') {
+          end += 2;
+        } else if (text[end] == quote && end + 1 < text.size() && text[end + 1] == quote) {
+          end += 2;
+        } else if (text[end] == quote) {
+          break;
+        } else {
+          ++end;
+        }
+      }
+      end = std::min(end, text.size());
+    } else {
+      while (end < text.size() && text[end] != ' ' && text[end] != '&' && text[end] != ')' && text[end] != ',' &&
+             text[end] != ';' && text[end] != '\t' && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    }
+    text.replace(start, end - start, "***");
+    at = start + 2;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string MaskSecretFields(std::string_view request) {
   std::string out;
   out.reserve(request.size());
@@ -103,7 +161,7 @@ std::string MaskSecretFields(std::string_view request) {
     if (end < request.size()) out += '&';
     start = end + 1;
   }
-  return out;
+  return MaskPasswordValues(std::move(out));
 }
 
 std::string NotAvailableReply(std::string_view request) {

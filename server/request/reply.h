@@ -27,7 +27,8 @@ std::string BuildReply(std::string_view code, std::string_view message, std::str
 std::string NotAvailableReply(std::string_view request);
 
 // The request text with the value of each password-like field (a name holding "pass" or "pwd" in any
-// letter case) replaced by "***", for a text that is echoed or logged.
+// letter case), and each value compared with or given to the staff password column MM, replaced by
+// "***", for a text that is echoed or logged.
 std::string MaskSecretFields(std::string_view request);
 
 // Appends one record (CR LF, local date and time, CR LF, message, CR LF) to the error log.

@@ -83,6 +83,27 @@ TEST_F(ReplyTest, NotAvailableReplyMasksPasswordFieldsInTheEchoAndTheLog) {
   EXPECT_EQ(MaskSecretFields("password&=1&&pass="), "password&=1&&pass=***");
 }
 
+// A login carries the typed password in its staff query and a password change in its update: a second
+// login on a logged-in link is echoed back, and requests are logged.
+TEST_F(ReplyTest, PasswordsInAStatementAreMaskedInTheEchoAndTheLog) {
+  const struct {
+    const char* request;
+    const char* masked;
+  } cases[] = {
+      {"sign=login&db=wx&sql=select * from ygsj  where  BH = '000' and  MM = 'Pa55' and  CZY = '真'&x=1",
+       "sign=login&db=wx&sql=select * from ygsj  where  BH = '000' and  MM = '***' and  CZY = '真'&x=1"},
+      {"sql1=update ygsj set MM='n\\'e''w' where ID='1'", "sql1=update ygsj set MM='***' where ID='1'"},
+      {"sql=update ygsj set `mm` = \"q\", MC='a' where a.Mm=77 and BMMC='b' and MMX='c' and 密MM='d'",
+       "sql=update ygsj set `mm` = \"***\", MC='a' where a.Mm=*** and BMMC='b' and MMX='c' and 密MM='d'"},
+      {"sql=select MM from ygsj where MM <> 'x'", "sql=select MM from ygsj where MM <> 'x'"},
+      {"sql=update ygsj set MM='unclosed", "sql=update ygsj set MM='***"},
+      {"sql=update ygsj set MM=", "sql=update ygsj set MM="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskSecretFields(c.request), c.masked) << c.request;
+  NotAvailableReply("sign=login&sql=select * from ygsj where BH = '000' and MM = 'Pa55'&0xfe=1");
+  EXPECT_EQ(ErrorLog().find("Pa55"), std::string::npos) << ErrorLog();
+}
+
 TEST_F(ReplyTest, NotAvailableReplyEchoesTheWholeRequest) {
   EXPECT_EQ(NotAvailableReply("sign=Select&sql=x='1'&0xfe=1"),
             R"({"code":"400","message":"此功能开发中。sign=Select&sql=x=1&0xfe=1"})");

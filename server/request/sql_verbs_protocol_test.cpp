@@ -216,6 +216,9 @@ TEST_F(SqlVerbsProtocolTest, TheDefaultAdministratorLogsInOnTheCompanysOwnAccoun
   // A second login on a logged-in connection is a verb in the wrong state.
   const std::string again = Ask(*client, LoginRequest("000", "946", database()));
   EXPECT_TRUE(again.starts_with(R"({"code":"400","message":"此功能开发中。sign=login&)")) << again;
+  // The echo never carries the password the query holds.
+  EXPECT_NE(again.find("MM = ***"), std::string::npos) << again;
+  EXPECT_EQ(again.find("MM = 946"), std::string::npos) << again;
   // Closing the connection ends its MariaDB session.
   ASSERT_TRUE(AccountSessionsBecome(1));
   client->Close();
