@@ -145,6 +145,23 @@ std::string MaskPasswordValues(std::string text) {
 
 }  // namespace
 
+std::string MaskPasswordMembers(std::string_view reply) {
+  std::string text(reply);
+  for (std::size_t at = 0; (at = text.find('"', at)) != std::string::npos; ++at) {
+    if (at + 5 >= text.size() || std::toupper(static_cast<unsigned char>(text[at + 1])) != 'M' ||
+        std::toupper(static_cast<unsigned char>(text[at + 2])) != 'M' || text[at + 3] != '"' ||
+        text[at + 4] != ':' || text[at + 5] != '"')
+      continue;
+    const std::size_t start = at + 6;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+    end = std::min(end, text.size());
+    text.replace(start, end - start, "***");
+    at = start + 3;
+  }
+  return text;
+}
+
 std::string MaskSecretFields(std::string_view request) {
   std::string out;
   out.reserve(request.size());

@@ -31,6 +31,10 @@ std::string NotAvailableReply(std::string_view request);
 // "***", for a text that is echoed or logged.
 std::string MaskSecretFields(std::string_view request);
 
+// The reply with the value of each "MM" member (a staff row's password, as a login or a staff query
+// returns it) replaced by "***", for a reply that is logged.
+std::string MaskPasswordMembers(std::string_view reply);
+
 // Appends one record (CR LF, local date and time, CR LF, message, CR LF) to the error log.
 void AppendErrorLog(std::string_view message);
 

@@ -104,6 +104,13 @@ TEST_F(ReplyTest, PasswordsInAStatementAreMaskedInTheEchoAndTheLog) {
   EXPECT_EQ(ErrorLog().find("Pa55"), std::string::npos) << ErrorLog();
 }
 
+TEST_F(ReplyTest, AStaffRowsPasswordIsMaskedInALoggedReply) {
+  EXPECT_EQ(MaskPasswordMembers(R"({"code":"200","data":[{"BH":"000","MM":"9\"4&6","mm":"x"},{"MM":""}]})"),
+            R"({"code":"200","data":[{"BH":"000","MM":"***","mm":"***"},{"MM":"***"}]})");
+  EXPECT_EQ(MaskPasswordMembers(R"({"BMM":"a","MMC":"b","MC":"MM"})"), R"({"BMM":"a","MMC":"b","MC":"MM"})");
+  EXPECT_EQ(MaskPasswordMembers(R"({"MM":"unclosed)"), R"({"MM":"***)");
+}
+
 TEST_F(ReplyTest, NotAvailableReplyEchoesTheWholeRequest) {
   EXPECT_EQ(NotAvailableReply("sign=Select&sql=x='1'&0xfe=1"),
             R"({"code":"400","message":"此功能开发中。sign=Select&sql=x=1&0xfe=1"})");

@@ -157,7 +157,7 @@ void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::Mes
     LogOutput(Prefix(id, "OnWSMessageComplete") + " --> " + e.what());
     reply = NotAvailableReply(*request);
   }
-  if (logging) LogReply(id, reply);
+  if (logging) LogReply(id, MaskPasswordMembers(reply));
   server_.SendWSMessage(id, std::move(reply));
 }
 

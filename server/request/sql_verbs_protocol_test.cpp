@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
 #include "server/provisioning/testing/company_database.h"
+#include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/sql_handler.h"
 #include "server/request/testing/host_process.h"
@@ -223,6 +226,36 @@ TEST_F(SqlVerbsProtocolTest, TheDefaultAdministratorLogsInOnTheCompanysOwnAccoun
   ASSERT_TRUE(AccountSessionsBecome(1));
   client->Close();
   EXPECT_TRUE(AccountSessionsBecome(0));
+}
+
+// With its output recorded the host logs every request and reply: a login's password, a password
+// change and a staff row's password never reach the log.
+TEST_F(SqlVerbsProtocolTest, TheRecordedOutputHoldsNoPassword) {
+  ASSERT_EQ(host_->Stop(), 0);
+  ASSERT_TRUE(host_->StartAgain(true));
+  auto client = Connect();
+  ASSERT_NE(Ask(*client, LoginRequest("000", "Se7ret946", database())).find(R"("code":"300")"),
+            std::string::npos);
+  client = LoggedIn();
+  EXPECT_NE(Ask(*client, LoginRequest("000", "Se7ret946", database())).find("MM = ***"), std::string::npos);
+  EXPECT_NE(Ask(*client, Batch({"update ygsj set MM = 'Ch4nged946' where BH = 'nobody'"})).find("\"200\""),
+            std::string::npos);
+  EXPECT_NE(Ask(*client, "sign=select&sql=select MM, BH from ygsj where BH = '000'&0xfe=1").find("\"BH\""),
+            std::string::npos);
+  ASSERT_EQ(host_->Stop(), 0);
+
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::ifstream in(host_->folder() / MonthlyLogFileName(local), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string log = GbkToUtf8(bytes.str());
+  EXPECT_NE(log.find("select MM, BH from ygsj"), std::string::npos) << "nothing was recorded: " << log;
+  EXPECT_NE(log.find(R"("MM":"***")"), std::string::npos) << log;
+  for (const char* secret : {"Se7ret946", "Ch4nged946", R"("MM":"946")"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in " << log;
+  ASSERT_TRUE(host_->StartAgain());
 }
 
 TEST_F(SqlVerbsProtocolTest, FailedLoginsAnswerTheirTextsAndLeaveNoSessionBehind) {

@@ -66,8 +66,11 @@ class HostProcess {
 
   // Starts the stopped host again in its folder on the port it had, as a restarted server would;
   // false when it does not serve there.
-  bool StartAgain() {
+  // With record_output the host logs every request and reply (the console's 记录输出信息) to its monthly
+  // log file in its folder.
+  bool StartAgain(bool record_output = false) {
     if (pid_ > 0 || port_ == 0) return false;
+    record_output_ = record_output;
     if (stdout_ >= 0) close(stdout_);
     stdout_ = -1;
     return Launch(port_) == port_;
@@ -143,7 +146,7 @@ class HostProcess {
       close(out[0]);
       close(out[1]);
       execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", port_text.c_str(),
-            static_cast<char*>(nullptr));
+            record_output_ ? "--record-output" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -172,6 +175,7 @@ class HostProcess {
   std::string output_;  // what the host printed since it was launched, as read so far
   int exit_status_ = -1;
   std::uint16_t port_ = 0;
+  bool record_output_ = false;
 };
 
 }  // namespace vz::testing_support
