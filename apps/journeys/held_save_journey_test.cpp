@@ -26,7 +26,6 @@
 #include "client/shell/caller_id_hooks.h"
 #include "client/shell/document_router.h"
 #include "client/shell/main_window.h"
-#include "client/shell/picker_window.h"
 #include "client/shell/save_doubt_overlay.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/stock/goods_document_window.h"
@@ -100,6 +99,17 @@ class HeldSaveJourney : public testing_support::JourneyTest {
     } else {
       proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
     }
+  }
+  // The click on the window's save button with the save's reply lost, then on 不再等待; the operator is
+  // told that the outcome is unknown.
+  void SaveAndStopWaiting(Loss loss, testing_support::CuttingProxy& proxy,
+                          const testing_support::SilentListener& unreachable, QWidget& save) {
+    LoseNextSave(loss, proxy, unreachable);
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+    StopClick stop(*this, [&] { return loss != Loss::kMachineGone || unreachable.ConnectWaiting(); });
+    Display().Click(&save);
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return stop.clicked() && dialogs.Pending() == 0; }, 60))
+        << "the unknown outcome was never told";
   }
   void BringHostBack(Loss loss, testing_support::CuttingProxy& proxy) {
     if (loss == Loss::kMachineGone) {
@@ -200,14 +210,7 @@ void HeldSaveJourney::PurchaseHeldAndSettled(Loss loss) {
       return purchase.Destroy();
     }
 
-    LoseNextSave(loss, proxy, unreachable);
-    dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
-    {
-      StopClick stop(*this, [&] { return loss != Loss::kMachineGone || unreachable.ConnectWaiting(); });
-      Display().Click(save);
-      EXPECT_TRUE(XDisplay::WaitUntil([&] { return stop.clicked() && dialogs.Pending() == 0; }, 60))
-          << "the unknown outcome was never told";
-    }
+    SaveAndStopWaiting(loss, proxy, unreachable, *save);
     EXPECT_EQ(LeadingInteger(Stored(documents)), loss == Loss::kMachineGone ? 1 : 0)
         << "the host's machine went after the commit; the frozen host has not run it";
     ExpectHeld(purchase, *save);
@@ -254,21 +257,7 @@ void HeldSaveJourney::VoucherHeldAndSettled(Loss loss) {
   dialogs.ModalWindow(QStringLiteral("收 支 单"), [&](ui::Window& voucher) {
     ShowModally(voucher);
     if (HasFatalFailure()) return voucher.Destroy();
-    EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("往来单位组合框"), name));
-    EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("经手人组合框"), QStringLiteral("吴会计")));
-    EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
-    auto& lines = *voucher.Find<ui::Grid>(QStringLiteral("高级表格1"));
-    dialogs.ModalWindow(QStringLiteral("请选择"), [](ui::Window& picker) {
-      ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
-      for (int r = 1; r < list.RowCount(); ++r)
-        if (list.Text(r, list.ColumnCount() - 1) == QStringLiteral("8601")) list.SetCurrentCell(r, 1);
-      static_cast<PickerWindow&>(picker).OnChoose();
-    });
-    DoubleClickCell(lines, 1, 2);
-    TypeIntoCell(lines, 1, 3, "120");
-    ClickNamed(voucher, QStringLiteral("本次结算编辑框"));
-    Display().PressKeyWithControl("a");
-    Display().Type("50\t");
+    FillExpenseVoucher(voucher, name, QStringLiteral("吴会计"), QStringLiteral("8601"));
     auto& actions = *voucher.Find<ui::ToolBar>(QStringLiteral("工具条_收支1"));
     QWidget* save = actions.widgetForAction(actions.Button(3));
     if (!save) {
@@ -276,14 +265,7 @@ void HeldSaveJourney::VoucherHeldAndSettled(Loss loss) {
       return voucher.Destroy();
     }
 
-    LoseNextSave(loss, proxy, unreachable);
-    dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
-    {
-      StopClick stop(*this, [&] { return loss != Loss::kMachineGone || unreachable.ConnectWaiting(); });
-      Display().Click(save);
-      EXPECT_TRUE(XDisplay::WaitUntil([&] { return stop.clicked() && dialogs.Pending() == 0; }, 60))
-          << "the unknown outcome was never told";
-    }
+    SaveAndStopWaiting(loss, proxy, unreachable, *save);
     ASSERT_FALSE(voucher.IsFinished());
     EXPECT_EQ(LeadingInteger(Stored(vouchers)), loss == Loss::kMachineGone ? 1 : 0);
     // Its close button too: the question "是否保存" would save it again as a new voucher.

@@ -25,6 +25,7 @@
 #include "client/shell/main_toolbar.h"
 #include "client/shell/main_window.h"
 #include "client/shell/main_window_slot.h"
+#include "client/shell/picker_window.h"
 #include "client/workorders/x11/field_cell_click.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -276,6 +277,25 @@ void JourneyTest::ClickNamed(ui::Window& window, const QString& name) {
   auto* widget = window.Find<QWidget>(name);
   ASSERT_NE(widget, nullptr) << name.toStdString();
   display_->Click(widget);
+}
+
+void JourneyTest::FillExpenseVoucher(ui::Window& voucher, const QString& partner, const QString& clerk,
+                                     const QString& subject_id) {
+  EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("往来单位组合框"), partner));
+  EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("经手人组合框"), clerk));
+  EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+  auto& lines = *voucher.Find<ui::Grid>(QStringLiteral("高级表格1"));
+  dialogs.ModalWindow(QStringLiteral("请选择"), [subject_id](ui::Window& picker) {
+    ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int r = 1; r < list.RowCount(); ++r)
+      if (list.Text(r, list.ColumnCount() - 1) == subject_id) list.SetCurrentCell(r, 1);
+    static_cast<PickerWindow&>(picker).OnChoose();
+  });
+  DoubleClickCell(lines, 1, 2);
+  TypeIntoCell(lines, 1, 3, "120");
+  ClickNamed(voucher, QStringLiteral("本次结算编辑框"));
+  Display().PressKeyWithControl("a");
+  Display().Type("50\t");
 }
 
 void JourneyTest::ClickNamedToClose(ui::Window& window, const QString& name) {

@@ -84,6 +84,12 @@ class JourneyTest : public DeskDisplayTest {
   // The same for a button that closes its window (a save): the window must be gone afterwards.
   static void ClickNamedToClose(ui::Window& window, const QString& name);
 
+  // Fills an expense voucher's form as the operator does: the partner, the clerk and the account chosen,
+  // one line whose subject (by its ID) is picked from the list opened by a double click on its cell, 120
+  // typed as its amount, and 50 typed over what it settles now.
+  void FillExpenseVoucher(ui::Window& voucher, const QString& partner, const QString& clerk,
+                          const QString& subject_id);
+
   // One value of the stored rows, read straight from the company database.
   static std::string Stored(const std::string& sql);
 

@@ -9,7 +9,6 @@
 #include "apps/journeys/journey_display.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/main_window.h"
-#include "client/shell/picker_window.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/stock/goods_document_window.h"
 #include "common/text.h"
@@ -115,21 +114,7 @@ TEST_F(LostReplyJourney, AnExpenseVoucherWhoseReplyIsLostIsPostedOnceByOneClick)
     bool finished = false;
     dialogs.ModalWindow(QStringLiteral("收 支 单"), [&](ui::Window& voucher) {
       Present(voucher);
-      EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("往来单位组合框"), name));
-      EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
-      EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
-      auto& lines = *voucher.Find<ui::Grid>(QStringLiteral("高级表格1"));
-      dialogs.ModalWindow(QStringLiteral("请选择"), [](ui::Window& picker) {
-        ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
-        for (int r = 1; r < list.RowCount(); ++r)
-          if (list.Text(r, list.ColumnCount() - 1) == QStringLiteral("8301")) list.SetCurrentCell(r, 1);
-        static_cast<PickerWindow&>(picker).OnChoose();
-      });
-      DoubleClickCell(lines, 1, 2);
-      TypeIntoCell(lines, 1, 3, "120");
-      ClickNamed(voucher, QStringLiteral("本次结算编辑框"));
-      Display().PressKeyWithControl("a");
-      Display().Type("50\t");
+      FillExpenseVoucher(voucher, name, QStringLiteral("周会计"), QStringLiteral("8301"));
       const QPointer<ui::Window> guarded(&voucher);
       testing_support::LoseReplyTo(proxy, *host_, "sign=begin", freeze);
       ClickToolBarButton(*voucher.Find<ui::ToolBar>(QStringLiteral("工具条_收支1")), 3);

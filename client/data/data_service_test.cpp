@@ -529,8 +529,9 @@ TEST_F(DataServiceTest, ADoubtIsAskedOnlyOfTheHostItWentToAndOldEntriesStillSett
     text.erase(host_field, own_host.size() + 1);
     std::ofstream(DoubtFile(*host_)) << text;
   }
-  {
-    auto desk = host_->LinkThrough(elsewhere.port());
+  // A desk linked through `port` logs in and is told of the one save in doubt it may ask there.
+  const auto told_at_login = [&](std::uint16_t port, const std::string& key, bool none_left) {
+    auto desk = host_->LinkThrough(port);
     NoticeView view(*desk);
     desk->SetSaveDoubtView(&view);
     ASSERT_FALSE(
@@ -538,20 +539,13 @@ TEST_F(DataServiceTest, ADoubtIsAskedOnlyOfTheHostItWentToAndOldEntriesStillSett
     ASSERT_TRUE(testing_support::WaitFor([&] { return !view.told.empty(); }, std::chrono::seconds(10),
                                          [] { QCoreApplication::processEvents(); }));
     ASSERT_EQ(view.told.size(), 1u);
-    EXPECT_EQ(view.told[0].key, keys[1]);
-  }
-  {
-    auto desk = host_->LinkThrough(link.proxy.port());
-    NoticeView view(*desk);
-    desk->SetSaveDoubtView(&view);
-    ASSERT_FALSE(
-        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
-    ASSERT_TRUE(testing_support::WaitFor([&] { return !view.told.empty(); }, std::chrono::seconds(10),
-                                         [] { QCoreApplication::processEvents(); }));
-    ASSERT_EQ(view.told.size(), 1u);
-    EXPECT_EQ(view.told[0].key, keys[0]);
-    EXPECT_TRUE(desk->SavesInDoubt().empty());
-  }
+    EXPECT_EQ(view.told[0].key, key);
+    if (none_left) EXPECT_TRUE(desk->SavesInDoubt().empty());
+  };
+  told_at_login(elsewhere.port(), keys[1], false);
+  if (HasFatalFailure()) return;
+  told_at_login(link.proxy.port(), keys[0], true);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(DoubtFileText(*host_).find(keys[0]), std::string::npos);
   EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'own host'"), "2");
 }

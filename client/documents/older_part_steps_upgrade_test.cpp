@@ -19,26 +19,9 @@
 namespace vz {
 namespace {
 
-using testing_support::CompanyHost;
-
-class OlderPartStepsUpgradeTest : public ::testing::Test {
+class OlderPartStepsUpgradeTest : public testing_support::CompanyRowsTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(host_.problem(), "");
-    ASSERT_TRUE(host_.Connect(db_));
-  }
-  std::string Insert(const std::string& sql) {
-    EXPECT_TRUE(db_.Execute(sql)) << sql << ": " << db_.error();
-    return std::to_string(db_.last_insert_id());
-  }
-  std::string Value(const std::string& sql) {
-    const auto result = db_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("") : std::string();
-  }
-
-  CompanyHost host_{"olderpartsteps"};
-  MysqlConnection db_;
+  OlderPartStepsUpgradeTest() : CompanyRowsTest("olderpartsteps") {}
 };
 
 // One work order per side (the desk's delete, the host's delbill), written as the older steps left it,

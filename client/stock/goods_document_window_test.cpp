@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +52,32 @@ using ui::kAnswerNo;
 using ui::kAnswerOk;
 using ui::kAnswerYes;
 
-class GoodsDocumentWindowTest : public stock_testing::GoodsDocumentFixture {};
+class GoodsDocumentWindowTest : public stock_testing::GoodsDocumentFixture {
+ protected:
+  // Saves the document with the save's reply cut and the host's machine gone (the sender's relinks
+  // reach `unreachable`), and stops waiting once the overlay shows: the outcome stays unknown.
+  void SaveWithTheMachineGone(GoodsDocumentWindow& window, SaveDoubtOverlay& overlay,
+                              testing_support::CuttingProxy& proxy,
+                              const testing_support::SilentListener& unreachable) {
+    folder_.NameHost(unreachable.port());
+    proxy.CutReplyTo("sign=begin");
+    const testing_support::StopWaitingWhenShown stopper(overlay, session_->data_client());
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+    Press(window, "save");
+  }
+  // The host's machine back and the operator logged in again: the sender settles the save, the notice
+  // says it was stored, and the window shows the stored document.
+  void SettleWithTheMachineBack(GoodsDocumentWindow& window, testing_support::CuttingProxy& proxy) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+    folder_.NameHost(proxy.port());
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        testing_support::WaitFor([&] { return !window.DocumentId().empty() && dialogs.Pending() == 0; },
+                                 std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
+        << "the stored document was never shown";
+  }
+};
 
 TEST_F(GoodsDocumentWindowTest, AnUnknownKindOrAKindWithoutDirectionClosesTheWindow) {
   dialogs.Message(kAnswerOk, QStringLiteral("无此类单据"));
@@ -423,26 +447,14 @@ TEST_F(GoodsDocumentWindowTest, APurchaseLeftInDoubtShowsTheStoredDocumentOnceIt
 
   // The sender's relinks reach nothing until the operator has stopped waiting.
   const testing_support::SilentListener unreachable;
-  folder_.NameHost(unreachable.port());
-  proxy.CutReplyTo("sign=begin");
-  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay,
-                                                               session_->data_client());
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
-  Press(*window, "save");
-  stopper.reset();
+  SaveWithTheMachineGone(*window, overlay, proxy, unreachable);
   EXPECT_TRUE(window->DocumentId().empty());
   auto* bar = window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data()));
   ASSERT_NE(bar, nullptr) << "the window was not held";
   EXPECT_FALSE(window->HeadPanel().EditBox()->isEnabled()) << "the head takes no edit";
 
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
-  folder_.NameHost(proxy.port());
-  LogInAsAdministrator();
+  SettleWithTheMachineBack(*window, proxy);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(
-      testing_support::WaitFor([&] { return !window->DocumentId().empty() && dialogs.Pending() == 0; },
-                               std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
-      << "the stored document was never shown";
   const std::string id = window->DocumentId();
   EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
             LeadingInteger(documents) + 1);
@@ -996,23 +1008,11 @@ TEST_F(GoodsDocumentWindowTest, AKindAuditedOnSavingIsAuditedOnceItsSaveSettlesA
 
   // The sender's relinks reach nothing until the operator has stopped waiting.
   const testing_support::SilentListener unreachable;
-  folder_.NameHost(unreachable.port());
-  proxy.CutReplyTo("sign=begin");
-  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay,
-                                                               session_->data_client());
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
-  Press(*window, "save");
-  stopper.reset();
+  SaveWithTheMachineGone(*window, overlay, proxy, unreachable);
   ASSERT_TRUE(window->DocumentId().empty());
 
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
-  folder_.NameHost(proxy.port());
-  LogInAsAdministrator();
+  SettleWithTheMachineBack(*window, proxy);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(
-      testing_support::WaitFor([&] { return !window->DocumentId().empty() && dialogs.Pending() == 0; },
-                               std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
-      << "the stored document was never shown";
   const std::string id = window->DocumentId();
   EXPECT_NE(LastId("33"), last);
   EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3") << "the settled save was left unaudited";

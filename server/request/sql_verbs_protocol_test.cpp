@@ -64,6 +64,18 @@ std::string Batch(const std::vector<std::string>& statements) {
   return request + "&0xfe=1";
 }
 
+// A client statement as each verb sends it, with the code its refusal answers: alone through `select`
+// and `upd`, and second in a batch whose first statement writes the order's remark.
+struct VerbRequest {
+  std::string verb, request, code;
+};
+std::vector<VerbRequest> ThroughEachVerb(const std::string& statement, const std::string& order,
+                                         const std::string& remark) {
+  return {{"select", "sign=select&sql=" + statement + "&0xfe=1", "300"},
+          {"upd", "sign=upd&sql=" + statement + "&0xfe=1", "400"},
+          {"a batch", Batch({"update wxsj set BZ='" + remark + "' where ID='" + order + "'", statement}), "400"}};
+}
+
 // One company database (schema, default rows, fixed data, its own account) for the whole suite, a
 // second one with the account but without tables, and a fresh host for each test whose program
 // folder holds the accounts of both.
@@ -931,13 +943,7 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
       {"a sheet of 100 rows", sheet, sheet_refusal},
   };
   for (const Form& form : forms) {
-    const struct {
-      std::string verb, request, code;
-    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
-                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
-                 {"a batch",
-                  Batch({"update wxsj set BZ='net form' where ID='" + order + "'", form.statement}), "400"}};
-    for (const auto& verb : verbs) {
+    for (const VerbRequest& verb : ThroughEachVerb(form.statement, order, "net form")) {
       const std::string where = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << where << ": " << reply.ToJson();
@@ -1164,13 +1170,7 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
        setting("session_track_system_variables"), false},
   };
   for (const Form& form : forms) {
-    const struct {
-      std::string verb, request, code;
-    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
-                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
-                 {"a batch",
-                  Batch({"update wxsj set BZ='told form' where ID='" + order + "'", form.statement}), "400"}};
-    for (const auto& verb : verbs) {
+    for (const VerbRequest& verb : ThroughEachVerb(form.statement, order, "told form")) {
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();

@@ -51,6 +51,27 @@ class SaveKeyProtocolTest : public BillProtocolTest {
     std::string refusal_code;
   };
 
+  // A logged-in client whose MariaDB session gives up waiting for a row lock after one second. New
+  // sessions take the global value; the server's own comes back at once, whatever happens here.
+  std::unique_ptr<WebSocketClient> LoggedInWithShortLockWait() {
+    MysqlConnection root;
+    EXPECT_TRUE(TestDatabaseServer().ConnectRoot(root));
+    EXPECT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
+    struct Restore {
+      MysqlConnection& root;
+      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
+    } restore{root};
+    return LoggedIn();
+  }
+  // Waits (10 s at the most) until a session waits for a row lock in this test's database: the server
+  // is shared with the other suites, whose lock waits say nothing of this one's.
+  void AwaitALockWait() {
+    const std::string waits =
+        "select count(*) from information_schema.INNODB_LOCK_WAITS w join information_schema.INNODB_LOCKS l "
+        "on l.lock_id = w.requested_lock_id where l.lock_table like '`" + database_->name() + "`.%'";
+    for (int i = 0; i < 400 && Value(waits) == "0"; ++i) std::this_thread::sleep_for(25ms);
+  }
+
   // The cases with keys of their own: the database and its keys stay from one test to the next.
   std::vector<Case> KeyedVerbCases() {
     // Numbers are unique across kinds: each call's kind has a prefix of its own.
@@ -298,20 +319,8 @@ TEST_F(SaveKeyProtocolTest, AClaimHeldPastTheLockWaitIsUndecidedAndLaterAnswered
   std::string first;
   std::thread running([&] { first = Ask(*first_sender, request); });
   // The second sender's connection waits one second for a lock.
-  MysqlConnection root;
-  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
-  std::unique_ptr<WebSocketClient> second_sender;
-  {
-    // New sessions take the global value; the server's own comes back whatever happens here.
-    ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
-    struct Restore {
-      MysqlConnection& root;
-      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
-    } restore{root};
-    second_sender = LoggedIn();
-  }
-  for (int i = 0; i < 400 && Value("select count(*) from information_schema.INNODB_LOCK_WAITS") == "0"; ++i)
-    std::this_thread::sleep_for(25ms);
+  auto second_sender = LoggedInWithShortLockWait();
+  AwaitALockWait();
   EXPECT_EQ(CodeAndMessage(Ask(*second_sender, request)),
             std::string(kUndecidedCode) + " " + std::string(kUndecidedText));
   ASSERT_TRUE(holder.Commit());
@@ -371,19 +380,8 @@ TEST_F(SaveKeyProtocolTest, ARepeatWhileTheDatabaseIsAwayAfterAnUndecidedAnswerI
   ASSERT_TRUE(holder.Execute("select ID from klb where ID = " + kind + " for update"));
   std::string first;
   std::thread running([&] { first = Ask(*first_sender, request); });
-  MysqlConnection root;
-  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
-  std::unique_ptr<WebSocketClient> second_sender;
-  {
-    ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
-    struct Restore {
-      MysqlConnection& root;
-      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
-    } restore{root};
-    second_sender = LoggedIn();
-  }
-  for (int i = 0; i < 400 && Value("select count(*) from information_schema.INNODB_LOCK_WAITS") == "0"; ++i)
-    std::this_thread::sleep_for(25ms);
+  auto second_sender = LoggedInWithShortLockWait();
+  AwaitALockWait();
   const std::string undecided = std::string(kUndecidedCode) + " " + std::string(kUndecidedText);
   EXPECT_EQ(CodeAndMessage(Ask(*second_sender, request)), undecided);
   ASSERT_TRUE(holder.Commit());
@@ -445,19 +443,8 @@ TEST_F(SaveKeyProtocolTest, AShareModeReadOfAKeyWaitsOnAClaimStillHeldWhereAPlai
                               "&savekey=" + key + "&0xfe=1";
   std::string first;
   std::thread running([&] { first = Ask(*first_sender, request); });
-  MysqlConnection root;
-  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
-  std::unique_ptr<WebSocketClient> asker;
-  {
-    ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
-    struct Restore {
-      MysqlConnection& root;
-      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
-    } restore{root};
-    asker = LoggedIn();
-  }
-  for (int i = 0; i < 400 && Value("select count(*) from information_schema.INNODB_LOCK_WAITS") == "0"; ++i)
-    std::this_thread::sleep_for(25ms);
+  auto asker = LoggedInWithShortLockWait();
+  AwaitALockWait();
   const auto ask = [&](std::string_view how) {
     return Parsed(Ask(*asker, "sign=select&sql=select REPLY from savekey where SKEY = '" + key + "'" +
                                   std::string(how) + "&0xfe=1"));

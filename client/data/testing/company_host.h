@@ -129,4 +129,29 @@ class CompanyLinkTest : public Base {
   static inline Row login_;
 };
 
+// A test with a company database and host of its own, and root's connection into the database for the
+// rows it sets up and reads (an older form of the database included, made while the host is stopped).
+class CompanyRowsTest : public ::testing::Test {
+ protected:
+  explicit CompanyRowsTest(std::string_view what) : host_(what) {}
+  void SetUp() override {
+    ASSERT_EQ(host_.problem(), "");
+    ASSERT_TRUE(host_.Connect(db_));
+  }
+  // Runs an insert; the new row's ID.
+  std::string Insert(const std::string& sql) {
+    EXPECT_TRUE(db_.Execute(sql)) << sql << ": " << db_.error();
+    return std::to_string(db_.last_insert_id());
+  }
+  // The first value of the first row; "" for NULL and when no row came.
+  std::string Value(const std::string& sql) {
+    const auto result = db_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("") : std::string();
+  }
+
+  CompanyHost host_;
+  MysqlConnection db_;
+};
+
 }  // namespace vz::testing_support
