@@ -141,6 +141,8 @@ struct LineWrite {
   std::vector<long long> deleted;
   bool moves_stock = false;  // stock of a line moves, so a transfer's mirrors and the old parts follow
   bool old_parts_changed = false;
+  // A stored line the save would drop that only the parts steps may take away: the save is refused.
+  std::string refusal;
 };
 
 // The lines matched to the stored lines by ID: a stored line written again carries every stored
@@ -180,10 +182,11 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       planned.row.SetID(0);
     }
     if (!number.empty() && planned.row.GetBH() == kAutoNumberText) planned.row.SetBH(number);
-    if (planned.stored && step_moved(*planned.stored)) {
-      // The steps wrote where this line's stock stands: the save keeps it, whatever the head says.
-      for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL"})
-        planned.row.Set(kept, planned.stored->Get(kept));
+    if (planned.stored && order_lines) {
+      // The steps wrote where this line's stock stands: the save keeps it, whatever the head says, and
+      // whatever else the part line's rules keep of the line.
+      for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL", "JJRK"})
+        if (!SaveMayChangeColumn(*planned.stored, kept)) planned.row.Set(kept, planned.stored->Get(kept));
     }
     if (planned.stored) {
       const Row& before = *planned.stored;
@@ -205,6 +208,8 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
   }
   for (std::size_t k = 0; k < own.size(); ++k) {
     if (kept[k]) continue;
+    if (order_lines && !SaveMayDropLine(own[k]) && write.refusal.empty())
+      write.refusal = StepLineDroppedText(own[k], 0);
     write.taken_back.push_back(own[k]);
     write.given_back.push_back(own[k]);
     write.deleted.push_back(own[k].GetID());
@@ -328,6 +333,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     write = PlanLineWrite(stored, lines, value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause),
                           id > 0 ? number : std::string(), counts_stock,
                           LeadingInteger(head.Get("KID")) == kWorkOrderKind);
+    if (!write.refusal.empty()) return write.refusal;
   }
   // The old parts go to the intake again when anything of the lines moved, or their warehouse changed.
   const bool writes_old_parts =
@@ -535,7 +541,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
           batch.Add(MakeStockDeltaLine(IdText(target), part, -sl, CostText(line.Get("DJ")), no_options,
                                        CostText(line.Get("CBDJ"))));
         }
-        if (line.Get("JJRK") == "真") {
+        // A line whose 退旧 took its old part in is not taken in again.
+        if (line.Get("JJRK") == "真" && (!planned.stored || OrderIntakeTakesOldPart(*planned.stored))) {
           old_parts.emplace_back(line, planned.stored ? IdText(planned.stored->GetID()) : new_line_name);
           named_by_intake = !planned.stored;
         }

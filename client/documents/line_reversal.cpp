@@ -40,16 +40,6 @@ Row FindIntakeLine(DocumentService& service, const Row& line, double moved) {
 
 }  // namespace
 
-double MovedStock(const Row& line) {
-  const std::string marked = Trim(line.Get("KCSL"));
-  return marked.empty() || marked == "NULL" ? 0 : FiniteLeadingNumber(marked);
-}
-
-bool MovedByPartsStep(const Row& line) {
-  const std::string state = Trim(line.Get("TDWID"));
-  return state == "4" || state == "5" || state == "6" || state == "7";
-}
-
 std::string MovedStockText(double quantity) {
   return IsZeroNumber(quantity) ? std::string("0") : PlainDecimal(quantity);
 }

@@ -8,21 +8,13 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/document_type_options.h"
+#include "common/part_line_rule.h"
 #include "common/row.h"
 
 namespace vz {
 
-// The quantity a stored line moved into its warehouse's stock, signed as the stock moved: its KCSL,
-// written wherever the stock moves (the lines stored before lines carried it took theirs when the host
-// added the column, by their kind's rule). A line whose KCSL is empty moved nothing; the host reads it
-// the same way.
-double MovedStock(const Row& line);
-
-// Whether the parts steps moved the line's stock (lent to a technician, a new part returned, the old
-// part returned, written off: TDWID 4 to 7). Such a line keeps its part, warehouse, quantity and KCSL
-// through every later save of its order: only the steps and a delete move its stock.
-bool MovedByPartsStep(const Row& line);
-
+// What a line moved (MovedStock) and whether the steps moved it (MovedByPartsStep) are the part
+// line's rules, shared with the host.
 // The KCSL value a write stores for a line that moved `quantity` ("0" for none).
 std::string MovedStockText(double quantity);
 

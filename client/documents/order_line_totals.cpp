@@ -6,20 +6,10 @@
 
 namespace vz {
 
-OrderLineCharge ChargeOfOrderLine(const Row& line) {
-  OrderLineCharge charge;
-  charge.manufacturer = line.Get("ZT") == kManufacturerSettlesText;
-  const double quantity = FiniteLeadingNumber(line.Get("SL"));
-  if (IsZeroNumber(quantity)) return charge;
-  const double stored = RoundToCents(FiniteLeadingNumber(line.Get("JE")));
-  charge.amount = quantity < 0 ? -stored : stored;
-  return charge;
-}
-
 std::string OrderTotalsUpdate(long long order_id, const Row& before, const Row& after,
                               bool charge_in_feedback, std::vector<std::string>* written) {
-  const OrderLineCharge was = ChargeOfOrderLine(before);
-  const OrderLineCharge now = ChargeOfOrderLine(after);
+  const PartLineCharge was = ChargeOfPartLine(before);
+  const PartLineCharge now = ChargeOfPartLine(after);
   const double change = RoundToCents(now.amount - was.amount);
   double customer = (now.manufacturer ? 0 : now.amount) - (was.manufacturer ? 0 : was.amount);
   double manufacturer = (now.manufacturer ? now.amount : 0) - (was.manufacturer ? was.amount : 0);

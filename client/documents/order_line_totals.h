@@ -6,22 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/part_line_rule.h"
 #include "common/row.h"
 
 namespace vz {
 
-// The settlement of a part line whose amount the manufacturer pays (its ZT), as the editor's totals read it.
-inline constexpr std::string_view kManufacturerSettlesText = "厂家结算";
-
-struct OrderLineCharge {
-  double amount = 0;          // in cents; a line priced below zero takes off
-  bool manufacturer = false;  // whoever settles it: the manufacturer's share (CJHJ), else the customer's
-};
-
-// The amount the editor shows for a stored line: its JE, signed as its quantity (an outgoing order stores
-// both negative). A line without a quantity (a request still waiting for its part) adds nothing.
-OrderLineCharge ChargeOfOrderLine(const Row& line);
-
+// What a line adds and for whom is the part line's rule (ChargeOfPartLine), which the host's billsave
+// forms the order's parts total by as well.
 // The update of order `order_id`'s totals from what line `before` added to what `after` adds (an empty
 // Row adds nothing: a line deleted or new): the parts' cost (CLF) and each share follow the lines; the
 // charged total (HJJE) does too, unless the charge is typed on the feedback panel

@@ -12,6 +12,7 @@
 #include "client/documents/posting_rows.h"
 #include "client/documents/stamp_clock.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/row.h"
 #include "common/text.h"
 
@@ -176,7 +177,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   }
   const Row line_read = line;
   const std::string part = line.Get("PJID");
-  double quantity = std::fabs(LeadingNumber(line.Get("SL")) + LeadingNumber(line.Get("XSL")));
+  // The line's one quantity: its SL once it has one, else the quantity its request waits for.
+  double quantity = PartLineQuantity(line);
   const std::string unit_price = line.Get("DJ");
   line = Row();
 
@@ -222,7 +224,6 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     Row returned = line_read;
     returned.Set("SL", PlainDecimal(quantity));
     returned.Set("JE", PlainDecimal(RoundToCents(quantity * FiniteLeadingNumber(unit_price))));
-    returned.Set("ZT", "退旧");
     // What the line moved before (an order line typed in the editor took its part out of the order's
     // warehouse) goes back where it left in the same batch: the line then names one movement, this
     // one, and a later delete of the line or its order gives back exactly that.
@@ -242,7 +243,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     }
     statements.push_back("update wxmx set SL = '" + returned.Get("SL") + "',XSL = '',JE = '" +
                          returned.Get("JE") + "',KFID = '" + staff_warehouse +
-                         "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" + now + "',KCSL = '" +
+                         "',TDWID = '6',TYGID='" + staff_name + "',TPPID = '" + now + "',KCSL = '" +
                          PlainDecimal(-quantity) + "' where ID = '" + line_number + "'");
     if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
                                               charge_in_feedback_, step_holds, statements);
@@ -330,14 +331,14 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   batch.Append(holds);
   batch.Add(HoldLineAsRead(line_read));
   // The written-off pieces leave the line's warehouse: the line says so beside what it moved before.
-  const std::string used =
-      PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")));
+  // The line's one quantity, as the panel shows it; its payer (ZT) stays: the step is its TDWID.
+  const double used_quantity = PartLineSignedQuantity(line_read);
+  const std::string used = PlainDecimal(used_quantity);
   // The line's amount follows the quantity written off, and the order's totals take up what it now adds.
   Row written_off = line_read;
   written_off.Set("SL", used);
   written_off.Set("JE",
                   PlainDecimal(RoundToCents(LeadingNumber(used) * FiniteLeadingNumber(line.Get("DJ")))));
-  written_off.Set("ZT", "核销");
   std::vector<std::string> order_holds;
   std::vector<std::string> order_totals;
   if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, written_off,
@@ -345,14 +346,13 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
       !error.empty())
     return error;
   batch.Append(order_holds);
-  batch.Add("update wxmx set TDWID = '7',ZT='核销',KFID = '" + warehouse + "',TYGID = '" +
+  batch.Add("update wxmx set TDWID = '7',KFID = '" + warehouse + "',TYGID = '" +
             EscapeSqlText(service_.GetOperator().name) + "',SL = '" + used + "',XSL = '',JE = '" +
             written_off.Get("JE") + "',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
             "',KCSL = ifnull(KCSL,0)+(" + used + ") where ID = '" + line_text + "'");
   batch.Append(order_totals);
   const std::string stock = DocumentService::MakeStockDeltaLine(
-      warehouse, IdText(line.Get("PJID")),
-      FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),
+      warehouse, IdText(line.Get("PJID")), used_quantity,
       PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
   if (stock.find("error") != std::string::npos) return stock;
   batch.Add(stock);

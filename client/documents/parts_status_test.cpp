@@ -146,14 +146,14 @@ TEST_F(PartsStatusOnHost, LendingMovesStockAndASecondLendingResavesTheWholeDocum
   const long long staff = MakeWarehouse("PS-员工仓");
   SetStock(store, part, 10, 4);
   answer_ = Answer(0, store, staff);
-  // SL 3 and XSL -1: the quantity is 2.
+  // SL 3 and XSL -1: the line's one quantity is its SL once it has one, 3, never the two added.
   const auto [order, line] = MakeOrderWithLine(part, "3", "-1", "4");
   ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "15", std::to_string(line), Mark(line, "4"), ""), "");
   const Row lending = Linked(order, "15");
   ASSERT_GT(lending.GetID(), 0);
   EXPECT_EQ(lending.Get("SH"), "3");
-  EXPECT_EQ(Stock(store, part), 8);
-  EXPECT_EQ(Stock(staff, part), 2);
+  EXPECT_EQ(Stock(store, part), 7);
+  EXPECT_EQ(Stock(staff, part), 3);
   EXPECT_EQ(Value("select TDWID from wxmx where ID='" + std::to_string(line) + "'", "TDWID"), "4");
 
   const long long second = Exec("insert into wxmx (DJID,KID,PJID,SL,DJ) values ('" + std::to_string(order) +
@@ -163,8 +163,8 @@ TEST_F(PartsStatusOnHost, LendingMovesStockAndASecondLendingResavesTheWholeDocum
   EXPECT_EQ(Count("wxsj where KID='15' and GDID='" + std::to_string(order) + "'"), 1);
   // Both lines again (the transfer's mirror lines are not re-saved as lines of their own).
   EXPECT_EQ(Count("wxmx where DJID='" + std::to_string(lending.GetID()) + "' and ZT<>'DB'"), 2);
-  EXPECT_EQ(Stock(store, part), 7);
-  EXPECT_EQ(Stock(staff, part), 3);
+  EXPECT_EQ(Stock(store, part), 6);
+  EXPECT_EQ(Stock(staff, part), 4);
 }
 
 TEST_F(PartsStatusOnHost, AnOldPartIntakeTakesTheStaffStockAndMarksTheLine) {
@@ -183,7 +183,7 @@ TEST_F(PartsStatusOnHost, AnOldPartIntakeTakesTheStaffStockAndMarksTheLine) {
   EXPECT_EQ(Stock(old_parts, part, "JJSL"), 2);
   const Row marked = client_->SelectFirst("select * from wxmx where ID='" + std::to_string(line) + "'");
   EXPECT_EQ(marked.Get("TDWID"), "6");
-  EXPECT_EQ(marked.Get("ZT"), "退旧");
+  EXPECT_EQ(marked.Get("ZT"), "") << "the step is the line's TDWID; its payer stays";
   EXPECT_EQ(marked.Get("KFID"), std::to_string(staff));
   EXPECT_EQ(marked.Get("TYGID"), service_->GetOperator().name);
 
@@ -280,7 +280,7 @@ TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
   EXPECT_EQ(asked.GetValue("KID"), "1");
   const Row marked = client_->SelectFirst("select * from wxmx where ID='" + std::to_string(line) + "'");
   EXPECT_EQ(marked.Get("TDWID"), "7");
-  EXPECT_EQ(marked.Get("ZT"), "核销");
+  EXPECT_EQ(marked.Get("ZT"), "") << "the step is the line's TDWID; its payer stays";
   EXPECT_EQ(marked.Get("SL"), "-2");
   EXPECT_EQ(marked.Get("XSL"), "");
   // The line's quantity as stored, sign kept: -2 leaves the warehouse.
@@ -342,7 +342,8 @@ TEST_F(PartsStatusOnHost, TheStepsThatGiveALineItsQuantityKeepTheOrdersTotalsThe
       {"退旧 of a request", false, false, "", "-2", "-16", "", 26, 31, 5, 31, 0},
       {"核销 of a request, charge typed on the feedback", true, true, "", "-2", "-16", "", 26, 15, -11, 15,
        0},
-      {"核销 of a line the manufacturer settled", true, false, "-2", "", "-16", "厂家结算", 26, 31, 5, 31, 0},
+      // It stays the manufacturer's: the step never changes a line's payer.
+      {"核销 of a line the manufacturer settled", true, false, "-2", "", "-16", "厂家结算", 26, 31, 5, 15, 16},
       {"退旧 of a taken line", false, false, "-2", "", "-16", "", 26, 31, 5, 31, 0},
   };
   for (const Case& c : cases) {

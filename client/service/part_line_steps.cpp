@@ -141,8 +141,9 @@ PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documen
     ShowMessageBox(Q(kNoLineIdText));
     return result;
   }
-  if (order.Get("SH") == "3") {
-    ShowMessageBox(Q(kAuditedLineDeleteText));
+  if (std::string refusal = PartStepRefusal(line, PartStep::kDelete, order.Get("SH") == "3", kPartLineMovedText);
+      !refusal.empty()) {
+    ShowMessageBox(Q(refusal));
     return result;
   }
   const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
@@ -174,13 +175,6 @@ PartLineStepResult AskNote(std::string_view line_id, const std::string& order, Q
 
 }  // namespace
 
-std::string PartLineStateName(std::string_view state) {
-  static constexpr std::array<std::string_view, 7> kNames = {
-      "未申请", "申请(未入库)", "申请(已入库)", "员工借出", "退新", "退旧", "核销或已用"};
-  if (state.size() != 1 || state[0] < '1' || state[0] > '7') return "";
-  return std::string(kNames[static_cast<std::size_t>(state[0] - '1')]);
-}
-
 std::string PartLineMenu(bool exists, std::string_view state) {
   const std::string separator = "</br><hr></br>";
   const std::string unapplied = "<a event =wxmx_入库>申请</a>" + separator +
@@ -199,7 +193,9 @@ std::string PartLineMenu(bool exists, std::string_view state) {
   } else if (state.empty()) {
     menu = exists ? unapplied : "<a event =wxmx_保存>保存</a>";
   }
-  if (menu.find("保存") == std::string::npos) menu += separator + "<a event =wxmx_备注>备注</a>";
+  // A line no step starts from offers its note alone, with no rule above it.
+  if (menu.find("保存") == std::string::npos)
+    menu += (menu.empty() ? "" : separator) + "<a event =wxmx_备注>备注</a>";
   return menu;
 }
 
@@ -239,10 +235,20 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     result.message = std::move(error);
     return result;
   }
-  const std::string offered = PartLineMenu(stored.GetID() > 0, stored.Get("TDWID"));
-  if (offered.find("event =wxmx_" + std::string(action) + ">") == std::string::npos) {
-    result.message = std::string(kPartLineMovedText);
-    return result;
+  // Whether the step may start from the line's stored state, on this order: the part line's rules. A
+  // step that changes what the line adds is refused on an audited order, whose postings stand.
+  if (const std::optional<PartStep> step = PartStepOfWord(action)) {
+    if (stored.GetID() <= 0) {
+      result.message = std::string(kPartLineMovedText);
+      return result;
+    }
+    // A delete asks first and then names the audit (DeleteLine).
+    const bool audited = *step != PartStep::kDelete && order_row.Get("SH") == "3";
+    std::string refusal = PartStepRefusal(stored, *step, audited, kPartLineMovedText);
+    if (!refusal.empty()) {
+      result.message = std::move(refusal);
+      return result;
+    }
   }
 
   DocumentService documents(session.data_client());
@@ -277,7 +283,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
                                     std::to_string(LeadingInteger(stored.Get("PJID"))) + "' limit 1");
     const std::string note = PartApplicationNote(
         session.staff_name, MonthDay(now), part.Get("PJCB"), part.Get("MC"),
-        FiniteLeadingNumber(stored.Get("SL")) + FiniteLeadingNumber(stored.Get("XSL")), stored.Get("DJ"));
+        PartLineSignedQuantity(stored), stored.Get("DJ"));
     result.message = parts.MakeStockDocumentsFromLines(
         order_id, "2", line_id, "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + where, note,
         holds, now);
@@ -288,7 +294,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   } else if (action == "退新") {
     result.message = parts.MakeStockDocumentsFromLines(
         order_id, "16", line_id,
-        "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now + where, "", holds, now);
+        "set TDWID = '5',TYGID='" + operator_name + "',TPPID = '" + now + where, "", holds, now);
   } else if (action == "退旧") {
     // For this kind the line is written by the step itself; the line's ID stands for the update.
     result.message = parts.MakeStockDocumentsFromLines(order_id, "37", line_id, line, "", holds, now);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/part_line_rule.h"
+
 class QWidget;
 
 namespace vz {
@@ -25,8 +27,7 @@ inline constexpr std::string_view kPartOrderMovedText = "此工单的审核状�
 inline constexpr std::string_view kPartOrderChangedText = "此工单已被他人更改，请重新搜索后再操作！";
 inline constexpr std::string_view kAuditedLineDeleteText = "工单已审核，不能删除配件！";
 
-// The caption of a line state (TDWID "1" to "7"); "" for anything else.
-std::string PartLineStateName(std::string_view state);
+// The caption of a line state is the part line's rule (PartLineStateName).
 // The balloon menu of a line by its stored state: exists tells a saved line from the panel's entry row.
 std::string PartLineMenu(bool exists, std::string_view state);
 // The application note that goes into the order's KF: operator, month-day, part code, name, quantity

@@ -114,6 +114,15 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          "update wxsj set HJJE = '100', YHHJ = '100' where ID = 9122"});
     add({Line(9291, 9121, 8601, "", "-3", "1"), Line(9292, 9121, 8602, "", "-2", "1"),
          Line(9293, 9121, 8603, "", "-1", "1")});
+    // 9130 and 9131 (audited): a line in every state, for the table of steps.
+    add(Order(9130));
+    add(Order(9131));
+    const char* marks[] = {"", "1", "2", "3", "4", "5", "6", "7"};
+    for (int s = 0; s < 8; ++s) {
+      add({Line(9301 + s, 9130, 8602, "-1", "", marks[s]), Line(9311 + s, 9131, 8602, "-1", "", marks[s])});
+    }
+    add({"update wxmx set KFID = '8701', JE = '-30', ZT = '用户结算' where ID between 9301 and 9318",
+         "update wxsj set SH = '3', CLF = '240', YHHJ = '240' where ID = 9131"});
     // The 机器外观 the operator typed on the orders whose lines go through the steps.
     add({"update wxsj set JQWG = '外壳划痕' where ID in (9111, 9112, 9113)"});
     // The purchase of 9113, whose warehouse takes the returned new part.
@@ -229,6 +238,62 @@ TEST_F(PartStatusWindowTest, TheMenuFollowsTheStoredState) {
     EXPECT_EQ(events, c.events) << c.line;
     EXPECT_EQ(menu.startsWith(QStringLiteral("等待签收入库中")), c.waiting) << c.line;
   }
+}
+
+// Every step from every state, on an order audited or not, through the desk's one step path: a step the
+// state does not offer is refused as moved on; 退旧 and 核销, which change what the line adds, are refused
+// on an audited order naming the audit (删除 asks first, then names it); the others reach their
+// confirmation, cancelled here. None of them stores anything.
+TEST_F(PartStatusWindowTest, EveryStepFromEveryStateOnAnOrderAuditedOrNot) {
+  OpenWindow();
+  const struct {
+    const char* mark;
+    std::vector<std::string> offered;
+  } states[] = {{"", {"入库", "出库", "删除"}}, {"1", {"入库", "出库", "删除"}}, {"2", {}}, {"3", {"出库"}},
+                {"4", {"退新", "退旧", "核销"}}, {"5", {}}, {"6", {}}, {"7", {}}};
+  const std::string stored =
+      "select group_concat(concat_ws('/', ID, SL, ifnull(XSL,''), JE, ifnull(KFID,''), ifnull(KCSL,''), "
+      "ifnull(TDWID,''), ZT) order by ID) as v from wxmx where DJID in (9130, 9131)";
+  const std::string heads =
+      "select group_concat(concat_ws('/', ID, SH, CLF, HJJE, YHHJ) order by ID) as v from wxsj where ID in "
+      "(9130, 9131) or GDID in ('9130', '9131')";
+  const std::string lines_before = Value(stored);
+  const std::string heads_before = Value(heads);
+  const std::string stock_before = Value("select group_concat(concat_ws('/', KFID, PJID, Qty)) as v from pjkc");
+  for (bool audited : {false, true}) {
+    for (int s = 0; s < 8; ++s) {
+      const int line = (audited ? 9311 : 9301) + s;
+      for (const char* word : {"入库", "出库", "退新", "退旧", "核销", "删除"}) {
+        SCOPED_TRACE(std::string(audited ? "audited" : "not audited") + ", state '" + states[s].mark + "', " + word);
+        const std::string step = word;
+        const bool offered =
+            std::find(states[s].offered.begin(), states[s].offered.end(), step) != states[s].offered.end();
+        std::string expected;
+        if (audited && (step == "退旧" || step == "核销")) {
+          expected = "工单已审核，不能" + step + "配件！";
+        } else if (!offered) {
+          expected = std::string(kPartLineMovedText);
+        } else if (step == "删除") {
+          dialogs.Message(audited ? kAnswerYes : kAnswerNo, QStringLiteral("您确定要删除选择的信息吗？"));
+          if (audited) dialogs.Message(kAnswerOk, QStringLiteral("工单已审核，不能删除配件！"));
+          expected = audited ? "" : std::string(kPartStepDeclinedText);
+        } else {
+          dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
+                              [](ui::Window& window) { ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消"))); });
+          expected = std::string(kStepCancelledText);
+        }
+        const std::optional<PartLineStepResult> result =
+            RunPartLineStep(word, audited ? 9131 : 9130, std::to_string(line), window_);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->message, expected);
+        EXPECT_FALSE(result->deleted);
+        EXPECT_EQ(dialogs.Pending(), 0);
+      }
+    }
+  }
+  EXPECT_EQ(Value(stored), lines_before);
+  EXPECT_EQ(Value(heads), heads_before);
+  EXPECT_EQ(Value("select group_concat(concat_ws('/', KFID, PJID, Qty)) as v from pjkc"), stock_before);
 }
 
 TEST_F(PartStatusWindowTest, AnApplicationMakesThePurchaseAndTheCellWaitsForTheNextSearch) {
@@ -350,7 +415,7 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   });
   RunStep(9213, "退新");
   EXPECT_EQ(Of(9213, "TDWID"), "5");
-  EXPECT_EQ(Of(9213, "ZT"), "退新");
+  EXPECT_EQ(Of(9213, "ifnull(ZT, '')"), "") << "the step is the line's TDWID; its payer stays";
   EXPECT_EQ(Count("wxsj where KID = '16' and GDID = '9113'"), "1");
   EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "外壳划痕")
       << "the parts state overwrote 机器外观";
@@ -372,7 +437,7 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   Confirm([](ui::Window&) {});
   RunStep(9215, "核销");
   EXPECT_EQ(Of(9215, "TDWID"), "7");
-  EXPECT_EQ(Of(9215, "ZT"), "核销");
+  EXPECT_EQ(Of(9215, "ifnull(ZT, '')"), "") << "the step is the line's TDWID; its payer stays";
   EXPECT_EQ(Stock(8702, 8605), 3);
   EXPECT_EQ(LeadingNumber(Of(9215, "KCSL")), -2) << "the written-off pieces left its warehouse";
   EXPECT_EQ(dialogs.Pending(), 0);

@@ -24,6 +24,7 @@
 #include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "client/workorders/order_list_controller.h"
+#include "common/part_line_rule.h"
 #include "common/row.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
@@ -82,8 +83,7 @@ void OrderListController::LoadOrderParts() {
       const Row line = lines.GetItem(i);
       const int row = grid->RowCount();
       grid->SetRowCount(row + 1);
-      const double quantity =
-          std::fabs(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")));
+      const double quantity = PartLineQuantity(line);
       const std::string cells[] = {"",
                                    line.Get("S1"),
                                    line.Get("S2"),

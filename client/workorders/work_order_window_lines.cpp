@@ -30,6 +30,7 @@
 #include "client/workorders/work_order_commission.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -141,8 +142,24 @@ void WorkOrderWindow::OnAddPartLine() {
 }
 
 void WorkOrderWindow::OnRemovePartLine() {
-  if (part_grid_->CurrentRow() <= 0) return;
-  part_grid_->RemoveRow(part_grid_->CurrentRow());
+  const int row = part_grid_->CurrentRow();
+  if (row <= 0) return;
+  // A stored line the parts steps own (lent, given back, written off, applied for) is theirs to take
+  // away: the row stays, as the save would refuse to drop it.
+  const long long stored_line = PositiveId(WorkOrderGlobals().id) > 0 ? PositiveId(S(part_grid_->RowKey(row))) : 0;
+  if (stored_line > 0) {
+    DataService& data = Session().data_service();
+    const Row stored = data.SelectRow("select ID,TDWID from wxmx where ID = '" + std::to_string(stored_line) + "'");
+    if (std::string error = data.GetLastError(); !error.empty()) {
+      ShowMessageBox(Q(error));
+      return;
+    }
+    if (stored.GetID() > 0 && !SaveMayDropLine(stored)) {
+      ShowMessageBox(Q(StepLineDroppedText(stored, row)));
+      return;
+    }
+  }
+  part_grid_->RemoveRow(row);
   // The totals shown are the lines that stay.
   RecalculateWorkOrderTotals();
 }

@@ -462,10 +462,10 @@ TEST_F(BillSaveProtocolTest, ALineThePartsStepsMovedKeepsItsStockWhenTheOrderIsS
   EXPECT_EQ(Values(kept_columns), stored_line);
   EXPECT_EQ(Values("select concat_ws('/', DJ, JE) from wxmx where DJID='" + id + "'"), "25/-75");
   EXPECT_EQ(Stock(part, "1") + " " + Stock(part, staff_warehouse_), "7 5");
-  // Its old part stays taken in, once.
+  // Its old part is its 退旧's to take in: the order's own intake no longer holds it beside.
   const std::string intake_lines = "select SL from wxmx where GDMXID='" + line + "'";
-  EXPECT_EQ(Values(intake_lines), "3");
-  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL"), "3");
+  EXPECT_EQ(Values(intake_lines), "");
+  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL"), "0");
 
   struct Refused {
     const char* what;
@@ -481,7 +481,7 @@ TEST_F(BillSaveProtocolTest, ALineThePartsStepsMovedKeepsItsStockWhenTheOrderIsS
     EXPECT_EQ(Value("select JQWG from wxsj where ID='" + id + "'"), "划痕");
     EXPECT_EQ(Values(kept_columns), stored_line);
     EXPECT_EQ(Stock(part, "1") + " " + Stock(part, staff_warehouse_) + " " + Stock(other, "1"), "7 5 10");
-    EXPECT_EQ(Values(intake_lines) + " " + Stock(part, old_part_warehouse_, "JJSL"), "3 3");
+    EXPECT_EQ(Values(intake_lines) + " " + Stock(part, old_part_warehouse_, "JJSL"), " 0");
   }
 }
 

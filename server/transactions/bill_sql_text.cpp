@@ -85,10 +85,6 @@ void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view
                        row + "'");
 }
 
-double MovedStock(const Row& line) {
-  return FiniteLeadingNumber(Trim(line.Get("KCSL")));
-}
-
 void TakeBackTakenOver(const Row& line, std::vector<std::string>& statements) {
   const std::string source = IdText(line.Get("TYDID"));
   const double taken = FiniteLeadingNumber(line.Get("TYSL"));

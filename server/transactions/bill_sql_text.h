@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/part_line_rule.h"
 #include "common/row.h"
 #include "server/mysql/mysql_connection.h"
 
@@ -59,11 +60,6 @@ std::string ReferenceGoneText(std::string_view kind, std::string_view id);
 // appended again when `statements` holds it already.
 void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view table, std::string_view id,
                           std::string_view assignments, std::string_view gone_message);
-
-// The quantity a stored part line moved into its warehouse's stock: its KCSL, written wherever stock
-// moves (the lines stored before lines carried it took theirs when the host added the column, by their
-// kind's rule). A line whose KCSL is NULL moved nothing, as the desk reads it.
-double MovedStock(const Row& line);
 
 // Appends the statements that give a deleted line's taken-over quantity (TYSL) back to the line it was
 // taken from, with that line's hold (AppendRelativeUpdate); nothing when it took none. A transfer's

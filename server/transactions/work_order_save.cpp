@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/document_dependents.h"
+#include "common/part_line_rule.h"
 #include "common/pinyin_initials.h"
 #include "common/settlement_rule.h"
 #include "common/text.h"
@@ -36,24 +37,8 @@ int ElementCount(const JsonObject& list) {
   return list.GetValueType() == kJsonTypeArray ? list.GetArrayLength() : 0;
 }
 
-// A line the parts steps moved (lent to a technician, given back new or old, written off): the steps
-// wrote its part, warehouse and quantity and moved its stock, so an order's save keeps them.
-bool MovedByPartsStep(const Row& line) {
-  const long long state = LeadingInteger(Trim(line.Get("TDWID")));
-  return state >= 4 && state <= 7;
-}
-
 std::string PartsStepName(const Row& line) {
-  switch (LeadingInteger(Trim(line.Get("TDWID")))) {
-    case 4:
-      return "员工借出";
-    case 5:
-      return "退新";
-    case 6:
-      return "退旧";
-    default:
-      return "核销或已用";
-  }
+  return PartLineStateName(Trim(line.Get("TDWID")));
 }
 
 // Reads a member's JSON text, trimmed; empty when the member is absent.
@@ -75,7 +60,7 @@ class WorkOrderSave {
           &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
           &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
           &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake, &WorkOrderSave::SaveLists,
-          &WorkOrderSave::FormPartsTotal, &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
+          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue, &WorkOrderSave::FormPartsTotal}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -382,6 +367,9 @@ class WorkOrderSave {
       if (named != named_.end()) {
         kept_.emplace(id, line);
         if (!RewritesStock(named->second, line)) continue;
+      } else if (own && !SaveMayDropLine(line)) {
+        // The steps own the line (its loan, its return, its write-off): only they take it away.
+        return StepLineDroppedText(line, 0);
       }
       const double quantity = MovedStock(line);
       if (!IsZeroNumber(quantity)) {
@@ -466,19 +454,28 @@ class WorkOrderSave {
       carried("XSL", Outgoing() ? Negated(item.GetValue("XSL")) : item.GetValue("XSL"));
     carried("DJ", item.GetValue("DJ"));
     const std::string amount = CentsMemberText(item.GetValue("JE"));
-    carried("JE", Outgoing() ? Negated(amount) : amount);
-    parts_amount_ += item.HasMember("JE") ? FiniteLeadingNumber(amount) * (Outgoing() ? -1 : 1)
-                                          : FiniteLeadingNumber(stored.Get("JE"));
+    carried("JE", MovedByPartsStep(stored) ? StepLineAmount(amount, item, stored)
+                                           : (Outgoing() ? Negated(amount) : amount));
     carried("CBDJ", item.GetValue("CBDJ"));
     carried("XHY", item.GetValue("XHY"));
     carried("XAZ", item.GetValue("XAZ"));
     carried("ZT", item.GetValue("ZT"));
-    carried("JJRK", item.GetValue("JJRK") == "1" ? "真" : "假");
+    if (SaveMayChangeColumn(stored, "JJRK")) carried("JJRK", item.GetValue("JJRK") == "1" ? "真" : "假");
     AddHeadColumns(pairs, false);
     Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" + IdText(stored.Get("ID")) +
           "'");
     const std::string cost = item.HasMember("CBDJ") ? item.GetValue("CBDJ") : stored.Get("CBDJ");
     parts_cost_ += FiniteLeadingNumber(cost) * FiniteLeadingNumber(stored.Get("SL"));
+  }
+
+  // The amount a peer sends for a line the steps moved is what the line adds (as the desk shows it,
+  // unsigned unless its price is below zero): it is stored signed as the line's kept quantity, so that
+  // the line adds what was sent, whichever sign the peer read it with.
+  static std::string StepLineAmount(const std::string& sent, const JsonObject& item, const Row& stored) {
+    const std::string price = item.HasMember("DJ") ? item.GetValue("DJ") : stored.Get("DJ");
+    const double magnitude = std::fabs(FiniteLeadingNumber(sent));
+    const double charge = FiniteLeadingNumber(price) < 0 ? -magnitude : magnitude;
+    return AmountText(StoredAmountOfCharge(charge, PartLineSignedQuantity(stored)));
   }
 
   // A line follows the columns its document's head carries, as a new line takes them.
@@ -535,7 +532,7 @@ class WorkOrderSave {
             kept.part = stored->Get("PJID");
             kept.pending = PeerForm(stored->Get("XSL"));
             kept.stored = stored;
-            if (kept.returned == "1") {
+            if (kept.returned == "1" && OrderIntakeTakesOldPart(*stored)) {
               if (std::string failure = EnsureIntakeDocument(); !failure.empty()) return failure;
               if (std::string failure = QueueIntakeLine(kept, FiniteLeadingNumber(stored->Get("SL")));
                   !failure.empty())
@@ -729,7 +726,6 @@ class WorkOrderSave {
   }
 
   void WriteLine(const PartLine& line) {
-    parts_amount_ += FiniteLeadingNumber(line.amount);
     if (line.stored != nullptr) {
       UpdateRewrittenLine(line);
       return;
@@ -908,20 +904,21 @@ class WorkOrderSave {
     return {};
   }
 
-  // The head's parts charge is the sum of the order's part lines as they are stored, each rounded to
-  // the cent once, as the editor sums them: a line's amount may come unrounded (its quantity times its
-  // price), and a head summed from unrounded lines would part from them by a cent (two lines of 0.125
-  // are stored 0.13 each, so the head is 0.26, not 0.25), which a later step that takes a line's stored
-  // amount off the head would leave behind. After this save the order's lines are exactly its items
-  // (the stored lines no item names are deleted); the lines that pass parts on to a second warehouse
-  // are no charge.
+  // The head's parts charge (CLF) is formed from the order's part lines as they are stored once this
+  // save's statements ran, by the part line's rule the desk forms it by (each line's amount to the cent,
+  // signed as its quantity; a request waiting for its part and a transfer's mirror add nothing).
   std::string FormPartsTotal() {
     bool carries_charge = false;
     for (const auto& [member, value] : header_.members()) carries_charge = carries_charge || member == "CLF";
     if (!writes_part_lines_ && !carries_charge) return {};
-    const double total = RoundHalfAway(std::fabs(parts_amount_), 2);
-    Queue("update wxsj set CLF = '" + (IsZeroNumber(total) ? std::string("0") : FormatNumber(total)) +
-          "' where ID = '" + order_id_ + "'");
+    const RowSet stored =
+        handler_.QueryRows(mysql_, "select ID,SL,XSL,JE,ZT,TDWID from wxmx where DJID = '" + order_id_ + "'");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    std::vector<Row> lines;
+    for (int i = 1; i <= stored.GetCount(); ++i) lines.push_back(stored.GetItem(i));
+    const double total = TotalsOfPartLines(lines).parts;
+    if (!mysql_.Execute("update wxsj set CLF = '" + AmountText(total) + "' where ID = '" + order_id_ + "'"))
+      return mysql_.error();
     return {};
   }
 
@@ -958,7 +955,6 @@ class WorkOrderSave {
   // The save writes or removes part lines of the order: its parts charge is formed from them, the sum
   // of the amounts they are stored with.
   bool writes_part_lines_ = false;
-  double parts_amount_ = 0;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the line (from 1) of a queued statement that writes one

@@ -1,0 +1,179 @@
+#include "common/part_line_rule.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+struct StateRow {
+  PartLineState state;
+  std::string_view mark;
+  std::string_view name;
+  // The steps that may start from the state, as the panel's menu offers them.
+  std::array<bool, 6> starts;  // apply, lend, return new, return old, write off, delete
+  bool moved_by_steps;
+};
+
+// The one table of a line's life.
+constexpr StateRow kStates[] = {
+    {PartLineState::kTyped, "", "", {true, true, false, false, false, true}, false},
+    {PartLineState::kUnapplied, "1", "未申请", {true, true, false, false, false, true}, false},
+    {PartLineState::kApplied, "2", "申请(未入库)", {false, false, false, false, false, false}, false},
+    {PartLineState::kStockedIn, "3", "申请(已入库)", {false, true, false, false, false, false}, false},
+    {PartLineState::kLent, "4", "员工借出", {false, false, true, true, true, false}, true},
+    {PartLineState::kReturnedNew, "5", "退新", {false, false, false, false, false, false}, true},
+    {PartLineState::kReturnedOld, "6", "退旧", {false, false, false, false, false, false}, true},
+    {PartLineState::kWrittenOff, "7", "核销或已用", {false, false, false, false, false, false}, true},
+};
+
+constexpr std::string_view kStepWords[] = {"入库", "出库", "退新", "退旧", "核销", "删除"};
+// The step as an audit refusal names it.
+constexpr std::string_view kStepDoings[] = {"申请", "借出", "退新", "退旧", "核销", "删除"};
+
+const StateRow& RowOf(PartLineState state) {
+  for (const StateRow& row : kStates)
+    if (row.state == state) return row;
+  return kStates[0];
+}
+
+std::size_t Index(PartStep step) {
+  return static_cast<std::size_t>(step);
+}
+
+// Columns the steps write of a line and a save never does.
+constexpr std::string_view kStepColumns[] = {"PJID", "KFID", "SL",    "XSL",   "KCSL", "TDWID",
+                                             "TYGID", "TPPID", "S1", "S2", "S5"};
+
+}  // namespace
+
+PartLineState PartLineStateOf(const Row& line) {
+  const std::string mark = Trim(line.Get("TDWID"));
+  for (const StateRow& row : kStates)
+    if (!row.mark.empty() && row.mark == mark) return row.state;
+  return PartLineState::kTyped;
+}
+
+std::string_view PartLineStateMark(PartLineState state) {
+  return RowOf(state).mark;
+}
+
+std::string PartLineStateName(std::string_view mark) {
+  for (const StateRow& row : kStates)
+    if (!row.mark.empty() && row.mark == mark) return std::string(row.name);
+  return {};
+}
+
+std::string_view PartStepWord(PartStep step) {
+  return kStepWords[Index(step)];
+}
+
+std::optional<PartStep> PartStepOfWord(std::string_view word) {
+  for (PartStep step : kPartSteps)
+    if (PartStepWord(step) == word) return step;
+  return std::nullopt;
+}
+
+bool PartStepStartsFrom(PartLineState state, PartStep step) {
+  return RowOf(state).starts[Index(step)];
+}
+
+bool PartStepChangesMoney(PartStep step) {
+  // 退旧 and 核销 give the line its quantity and amount; a delete takes the line's amount off. An
+  // application, a loan and a new part given back leave what the line adds as it was.
+  return step == PartStep::kReturnOld || step == PartStep::kWriteOff || step == PartStep::kDelete;
+}
+
+std::string AuditedOrderStepText(PartStep step) {
+  return "工单已审核，不能" + std::string(kStepDoings[Index(step)]) + "配件！";
+}
+
+std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text) {
+  if (order_audited && PartStepChangesMoney(step)) return AuditedOrderStepText(step);
+  if (!PartStepStartsFrom(PartLineStateOf(line), step)) return std::string(moved_text);
+  return {};
+}
+
+bool MovedByPartsStep(const Row& line) {
+  return RowOf(PartLineStateOf(line)).moved_by_steps;
+}
+
+bool SaveMayDropLine(const Row& line) {
+  return PartStepStartsFrom(PartLineStateOf(line), PartStep::kDelete);
+}
+
+std::string StepLineDroppedText(const Row& line, int row) {
+  const std::string which = row > 0 ? "第 " + std::to_string(row) + " 行"
+                                    : "配件行（ID " + std::to_string(line.GetID()) + "）";
+  return which + "的配件已" + PartLineStateName(Trim(line.Get("TDWID"))) +
+         "，只能由配件流程处理，不能在此删除！";
+}
+
+bool SaveMayChangeColumn(const Row& line, std::string_view column) {
+  const PartLineState state = PartLineStateOf(line);
+  if (state == PartLineState::kReturnedOld && column == "JJRK") return false;
+  if (!RowOf(state).moved_by_steps) return true;
+  return std::find(std::begin(kStepColumns), std::end(kStepColumns), column) == std::end(kStepColumns);
+}
+
+bool OrderIntakeTakesOldPart(const Row& line) {
+  return PartLineStateOf(line) != PartLineState::kReturnedOld;
+}
+
+double MovedStock(const Row& line) {
+  const std::string marked = Trim(line.Get("KCSL"));
+  return marked.empty() || marked == "NULL" ? 0 : FiniteLeadingNumber(marked);
+}
+
+double PartLineQuantity(const Row& line) {
+  const double quantity = FiniteLeadingNumber(line.Get("SL"));
+  if (!IsZeroNumber(quantity)) return std::fabs(quantity);
+  return std::fabs(FiniteLeadingNumber(line.Get("XSL")));
+}
+
+double PartLineSignedQuantity(const Row& line) {
+  const double quantity = FiniteLeadingNumber(line.Get("SL"));
+  return IsZeroNumber(quantity) ? FiniteLeadingNumber(line.Get("XSL")) : quantity;
+}
+
+PartLineCharge ChargeOfPartLine(const Row& line) {
+  PartLineCharge charge;
+  charge.manufacturer = Trim(line.Get("ZT")) == kManufacturerSettlesText;
+  if (Trim(line.Get("ZT")) == kTransferMirrorText) return charge;
+  const double quantity = FiniteLeadingNumber(line.Get("SL"));
+  if (IsZeroNumber(quantity)) return charge;
+  const double stored = RoundHalfAway(FiniteLeadingNumber(line.Get("JE")), 2);
+  charge.amount = quantity < 0 ? -stored : stored;
+  return charge;
+}
+
+PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {
+  PartLinesTotals totals;
+  for (const Row& line : lines) {
+    const PartLineCharge charge = ChargeOfPartLine(line);
+    totals.parts += charge.amount;
+    (charge.manufacturer ? totals.manufacturer : totals.customer) += charge.amount;
+  }
+  totals.parts = RoundHalfAway(totals.parts, 2);
+  totals.customer = RoundHalfAway(totals.customer, 2);
+  totals.manufacturer = RoundHalfAway(totals.manufacturer, 2);
+  return totals;
+}
+
+double StoredAmountOfCharge(double charge, double quantity) {
+  return quantity < 0 ? -charge : charge;
+}
+
+std::string_view SettlementOfNewLine(std::string_view warranty) {
+  return Trim(warranty) == "保内" ? kManufacturerSettlesText : kCustomerSettlesText;
+}
+
+bool IsPayerText(std::string_view settlement) {
+  const std::string text = Trim(settlement);
+  return text == kManufacturerSettlesText || text == kCustomerSettlesText;
+}
+
+}  // namespace vz

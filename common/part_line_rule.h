@@ -1,0 +1,131 @@
+// The life of a work order's part line, as one set of rules that the desk (the editor's save, the parts
+// panel and its steps, the deletes) and the host (billsave, billsendgoods, delbill, the upgrade) both
+// call: which step may start from which state and on which order, what the line moves in stock, what it
+// adds to its order and for whom, and which of its columns a save may change. Pure rules over the line
+// as stored; each program writes its own statements from them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/row.h"
+
+namespace vz {
+
+// A line's state, read from its step mark (TDWID) alone; a settlement (ZT) never says where a line is.
+enum class PartLineState {
+  kTyped,        // typed in the editor, no step yet (TDWID empty)
+  kUnapplied,    // added in the parts panel, not applied for ("1")
+  kApplied,      // applied for, its purchase waiting to be stocked in ("2")
+  kStockedIn,    // applied for and stocked in ("3")
+  kLent,         // lent to a technician ("4")
+  kReturnedNew,  // the new part given back ("5")
+  kReturnedOld,  // fitted, the old part given back ("6")
+  kWrittenOff,   // written off as used ("7")
+};
+
+enum class PartStep {
+  kApply,       // 申请 (menu word 入库)
+  kLend,        // 员工借件 / 员工出库 (出库)
+  kReturnNew,   // 退新
+  kReturnOld,   // 退旧
+  kWriteOff,    // 核销
+  kDelete,      // 删除
+};
+
+// Every state and every step, in order, for tables over them.
+inline constexpr PartLineState kPartLineStates[] = {
+    PartLineState::kTyped,    PartLineState::kUnapplied,   PartLineState::kApplied,
+    PartLineState::kStockedIn, PartLineState::kLent,       PartLineState::kReturnedNew,
+    PartLineState::kReturnedOld, PartLineState::kWrittenOff};
+inline constexpr PartStep kPartSteps[] = {PartStep::kApply,     PartStep::kLend,     PartStep::kReturnNew,
+                                          PartStep::kReturnOld, PartStep::kWriteOff, PartStep::kDelete};
+
+// The payer of a line whose amount the manufacturer settles (ZT), and of one the customer settles.
+inline constexpr std::string_view kManufacturerSettlesText = "厂家结算";
+inline constexpr std::string_view kCustomerSettlesText = "用户结算";
+// A transfer's mirror line (ZT "DB") stands in the order only to move stock on; it adds nothing.
+inline constexpr std::string_view kTransferMirrorText = "DB";
+
+// The state of a stored line by its TDWID (unknown marks read as typed).
+PartLineState PartLineStateOf(const Row& line);
+// Its TDWID text ("" for a typed line).
+std::string_view PartLineStateMark(PartLineState state);
+// The caption the panel shows for a state ("" for a typed line).
+std::string PartLineStateName(std::string_view mark);
+
+// The menu word of a step ("入库", "出库", "退新", "退旧", "核销", "删除"), and the step of a word.
+std::string_view PartStepWord(PartStep step);
+std::optional<PartStep> PartStepOfWord(std::string_view word);
+
+// Whether the step may start from the state at all (what the panel's menu offers).
+bool PartStepStartsFrom(PartLineState state, PartStep step);
+// Whether the step changes what the line adds to its order (its quantity and amount, or the line
+// itself): such a step is refused on an audited order, whose postings stand for the money it had.
+bool PartStepChangesMoney(PartStep step);
+
+// The refusal of a step on an audited order, naming the audit.
+std::string AuditedOrderStepText(PartStep step);
+// What refuses the step on this line of this order: "" when it may run; AuditedOrderStepText on an
+// audited order for a step that changes money; `moved_text` when the state does not offer the step.
+std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text);
+
+// Whether the parts steps moved the line's stock (lent, given back new or old, written off): such a
+// line keeps its part, warehouse, quantities and moved stock through every save of its order.
+bool MovedByPartsStep(const Row& line);
+// Whether a save of the order (the editor's or a peer's) may leave the line out and so delete it: only a
+// line the panel's 删除 would delete too (typed, or added and not applied for). The others belong to
+// the steps.
+bool SaveMayDropLine(const Row& line);
+// The refusal of a save that leaves out such a line, naming it: its row when the operator sees one
+// (`row` > 0), else its ID, and its state.
+std::string StepLineDroppedText(const Row& line, int row);
+// Whether a save may write this column of the stored line. A line the steps moved keeps its part,
+// warehouse, quantities, moved stock and step marks; a line whose old part its 退旧 took in keeps its
+// 旧件入库 mark (its old part is in once).
+bool SaveMayChangeColumn(const Row& line, std::string_view column);
+// Whether the order's own old-part intake takes in this line's old part when the line is ticked 旧件入库:
+// not for a line whose 退旧 took its old part in already.
+bool OrderIntakeTakesOldPart(const Row& line);
+
+// The quantity a stored line moved in its warehouse's stock (KCSL), signed as the stock moved; a line
+// whose KCSL is empty or NULL moved nothing.
+double MovedStock(const Row& line);
+
+// The line's one quantity, unsigned, as the editor, the panel and the steps show and use it: its
+// quantity (SL) once it has one, else the quantity it waits for (XSL). Never the two added.
+double PartLineQuantity(const Row& line);
+// The same quantity with the sign it is stored with.
+double PartLineSignedQuantity(const Row& line);
+
+// What a stored line adds to its order: its amount (JE) signed as its quantity (SL) is (an outgoing
+// order stores both negative; a step line stored with SL 1 and JE 5 adds 5); a line without a quantity
+// (a request still waiting for its part) and a transfer's mirror add nothing. The payer is the line's
+// settlement: the manufacturer's when ZT says so, else the customer's.
+struct PartLineCharge {
+  double amount = 0;  // in cents; a line priced below zero takes off
+  bool manufacturer = false;
+};
+PartLineCharge ChargeOfPartLine(const Row& line);
+
+// The parts' total (CLF) and its two shares, over an order's stored lines: the sum of what each adds.
+struct PartLinesTotals {
+  double parts = 0;
+  double customer = 0;
+  double manufacturer = 0;
+};
+PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines);
+
+// The amount a line whose quantity is `quantity` stores for what it adds (`charge`): signed as its
+// quantity, so that ChargeOfPartLine reads `charge` back.
+double StoredAmountOfCharge(double charge, double quantity);
+
+// The settlement a new line of an order takes: the manufacturer's for an order under warranty (保内),
+// else the customer's.
+std::string_view SettlementOfNewLine(std::string_view warranty);
+// Whether a stored settlement is a payer at all (a step word written over it in the past is not).
+bool IsPayerText(std::string_view settlement);
+
+}  // namespace vz

@@ -1,0 +1,147 @@
+#include "common/part_line_rule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+Row LineIn(PartLineState state) {
+  Row line;
+  line.SetID(12);
+  line.Set("TDWID", std::string(PartLineStateMark(state)));
+  return line;
+}
+
+// Every state by every step, on an order audited or not: which may start, and on an audited order the
+// ones that change money are refused naming the audit.
+TEST(PartLineRuleTest, WhichStepStartsFromWhichStateOnWhichOrder) {
+  using S = PartLineState;
+  using P = PartStep;
+  const std::map<S, std::vector<P>> offered = {
+      {S::kTyped, {P::kApply, P::kLend, P::kDelete}},
+      {S::kUnapplied, {P::kApply, P::kLend, P::kDelete}},
+      {S::kApplied, {}},
+      {S::kStockedIn, {P::kLend}},
+      {S::kLent, {P::kReturnNew, P::kReturnOld, P::kWriteOff}},
+      {S::kReturnedNew, {}},
+      {S::kReturnedOld, {}},
+      {S::kWrittenOff, {}},
+  };
+  constexpr std::string_view kMoved = "moved";
+  for (S state : kPartLineStates) {
+    for (P step : kPartSteps) {
+      const auto& steps = offered.at(state);
+      const bool starts = std::find(steps.begin(), steps.end(), step) != steps.end();
+      const bool money = step == P::kReturnOld || step == P::kWriteOff || step == P::kDelete;
+      const Row line = LineIn(state);
+      const std::string label = "state " + std::string(PartLineStateMark(state)) + " step " +
+                                std::string(PartStepWord(step));
+      EXPECT_EQ(PartStepStartsFrom(state, step), starts) << label;
+      EXPECT_EQ(PartStepRefusal(line, step, false, kMoved), starts ? "" : kMoved) << label;
+      const std::string audited = PartStepRefusal(line, step, true, kMoved);
+      if (money)
+        EXPECT_EQ(audited, AuditedOrderStepText(step)) << label;
+      else
+        EXPECT_EQ(audited, starts ? "" : kMoved) << label;
+      // A save may drop only what the panel's 删除 deletes; the steps own the rest.
+      EXPECT_EQ(SaveMayDropLine(line), state == S::kTyped || state == S::kUnapplied) << label;
+    }
+  }
+  EXPECT_EQ(AuditedOrderStepText(P::kWriteOff), "工单已审核，不能核销配件！");
+  EXPECT_EQ(AuditedOrderStepText(P::kDelete), "工单已审核，不能删除配件！");
+}
+
+TEST(PartLineRuleTest, StateIsReadFromTheStepMarkNeverFromTheSettlement) {
+  Row line;
+  line.Set("ZT", "退旧");
+  EXPECT_EQ(PartLineStateOf(line), PartLineState::kTyped);
+  EXPECT_FALSE(MovedByPartsStep(line));
+  line.Set("TDWID", " 6 ");
+  line.Set("ZT", "厂家结算");
+  EXPECT_EQ(PartLineStateOf(line), PartLineState::kReturnedOld);
+  EXPECT_TRUE(MovedByPartsStep(line));
+  EXPECT_EQ(PartLineStateName("6"), "退旧");
+  EXPECT_EQ(PartLineStateName(""), "");
+  EXPECT_FALSE(IsPayerText("退旧"));
+  EXPECT_TRUE(IsPayerText("厂家结算"));
+  EXPECT_EQ(SettlementOfNewLine("保内"), "厂家结算");
+  EXPECT_EQ(SettlementOfNewLine("过保"), "用户结算");
+  EXPECT_EQ(SettlementOfNewLine(""), "用户结算");
+}
+
+// What a save may write of a line: a step line keeps its part, warehouse, quantities and moved stock;
+// a line whose 退旧 took its old part in keeps its 旧件入库 mark and is no old part of the order's intake.
+TEST(PartLineRuleTest, ColumnsASaveMayChange) {
+  for (PartLineState state : kPartLineStates) {
+    const Row line = LineIn(state);
+    const bool steps = state == PartLineState::kLent || state == PartLineState::kReturnedNew ||
+                       state == PartLineState::kReturnedOld || state == PartLineState::kWrittenOff;
+    for (std::string_view column : {"PJID", "KFID", "SL", "XSL", "KCSL", "TDWID"})
+      EXPECT_EQ(SaveMayChangeColumn(line, column), !steps) << column;
+    for (std::string_view column : {"DJ", "JE", "ZT", "SM", "XHY"}) EXPECT_TRUE(SaveMayChangeColumn(line, column));
+    EXPECT_EQ(SaveMayChangeColumn(line, "JJRK"), state != PartLineState::kReturnedOld);
+    EXPECT_EQ(OrderIntakeTakesOldPart(line), state != PartLineState::kReturnedOld);
+  }
+}
+
+TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
+  struct Case {
+    const char *sl, *xsl, *je, *zt;
+    double quantity, amount;
+    bool manufacturer;
+  } cases[] = {
+      {"-1", "", "-3", "用户结算", 1, 3, false},        // typed in an outgoing order
+      {"0", "-1", "-5", "", 1, 0, false},               // a request waiting for its part adds nothing
+      {"-1", "-1", "-5", "", 1, 5, false},              // a request given its quantity: one piece
+      {"1", "", "5", "厂家结算", 1, 5, true},           // a 退旧 line stored positive
+      {"1", "", "-20", "", 1, -20, false},              // a row at odds with itself takes off
+      {"-2", "", "-0.125", "厂家结算", 2, 0.13, true},  // to the cent once
+      {"1", "", "3", "DB", 1, 0, false},                // a transfer's mirror
+      {"", "", "", "", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Row line;
+    line.Set("SL", c.sl);
+    line.Set("XSL", c.xsl);
+    line.Set("JE", c.je);
+    line.Set("ZT", c.zt);
+    EXPECT_DOUBLE_EQ(PartLineQuantity(line), c.quantity) << c.sl << "/" << c.xsl;
+    const PartLineCharge charge = ChargeOfPartLine(line);
+    EXPECT_DOUBLE_EQ(charge.amount, c.amount) << c.sl << "/" << c.je;
+    EXPECT_EQ(charge.manufacturer, c.manufacturer) << c.zt;
+    // The amount stored for what the line adds reads back as it.
+    EXPECT_DOUBLE_EQ(StoredAmountOfCharge(c.amount, FiniteLeadingNumber(c.sl)) *
+                         (FiniteLeadingNumber(c.sl) < 0 ? -1 : 1),
+                     c.amount);
+  }
+  auto line = [](const char* sl, const char* je, const char* zt) {
+    Row row;
+    row.Set("SL", sl);
+    row.Set("JE", je);
+    row.Set("ZT", zt);
+    return row;
+  };
+  // A typed line, a 退旧 line and a request: the request adds nothing, the 退旧 line adds with its sign.
+  const PartLinesTotals totals =
+      TotalsOfPartLines({line("-1", "-3", "用户结算"), line("1", "20.02", "厂家结算"), line("0", "-5", "")});
+  EXPECT_DOUBLE_EQ(totals.parts, 23.02);
+  EXPECT_DOUBLE_EQ(totals.customer, 3);
+  EXPECT_DOUBLE_EQ(totals.manufacturer, 20.02);
+}
+
+TEST(PartLineRuleTest, MovedStockIsTheLinesMark) {
+  Row line;
+  EXPECT_EQ(MovedStock(line), 0);
+  line.Set("KCSL", "NULL");
+  EXPECT_EQ(MovedStock(line), 0);
+  line.Set("KCSL", " -2 ");
+  EXPECT_EQ(MovedStock(line), -2);
+}
+
+}  // namespace
+}  // namespace vz

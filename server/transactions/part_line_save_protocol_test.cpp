@@ -1,0 +1,168 @@
+// billsave of an order whose part lines went through the parts steps, over the wire: the order's parts
+// charge follows the part line's rules the desk reads the same stored lines by, a step line is the
+// steps' own, and an old part is taken in once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/part_line_rule.h"
+#include "common/text.h"
+#include "server/transactions/testing/bill_fixtures.h"
+
+namespace vz {
+namespace {
+
+using namespace testing_support;
+
+constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+
+class PartLineSaveProtocolTest : public BillProtocolTest {
+ protected:
+  // A stored order of kind `kind_` with one line typed in it (part `typed_part_`, 1 at 3).
+  void SetUp() override {
+    BillProtocolTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A kind of each test's own, so that the orders' numbers never meet.
+    static int kinds = 0;
+    kind_ = NewKind("PL" + std::to_string(++kinds) + "-", "[0000]");
+    typed_part_ = NewPart(10, 2);
+    step_part_ = NewPart(10, 8);
+    client_ = LoggedIn();
+    const std::string reply = Save(R"("ID":"0","BH":"[自动]")", R"({"PJID":")" + typed_part_ +
+                                                                     R"(","SL":"1","DJ":"3","JE":"3","ZT":"用户结算"})");
+    const JsonObject saved = Parsed(reply);
+    ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+    id_ = saved.GetValue("data[0].id");
+    number_ = saved.GetValue("data[0].BH");
+    typed_line_ = Value("select ID from wxmx where DJID='" + id_ + "'");
+  }
+
+  std::string Save(const std::string& head, const std::string& lines, const std::string& more = "") {
+    return Ask(*client_, BillRequest("billsave", R"({"H":{)" + head + R"(,"KID":")" + kind_ +
+                                                     R"(","KFID":"1","FPKFID":")" + old_part_warehouse_ +
+                                                     R"(","SH":"1")" + more + R"(},"pjlist":[)" + lines + "]," +
+                                                     std::string(kOutgoingOptions) + "}"));
+  }
+  std::string SaveAgain(const std::string& lines, const std::string& note = "划痕") {
+    return Save(R"("ID":")" + id_ + R"(","BH":")" + number_ + R"(")", lines, R"(,"JQWG":")" + note + R"(")");
+  }
+
+  // A line a step left in the order: `columns` and `values` as the step wrote them.
+  std::string StepLine(const std::string& columns, const std::string& values) {
+    return Insert("insert into wxmx (DJID,GDID,KID,PJID,DJ," + columns + ") values ('" + id_ + "','" + id_ +
+                  "','" + kind_ + "','" + step_part_ + "','" + values + ")");
+  }
+
+  // The order's stored lines, as the desk reads them for its totals.
+  std::vector<Row> StoredLines() {
+    std::vector<Row> lines;
+    for (const auto& row :
+         SelectRows(db_, "select ID,SL,XSL,JE,ZT,TDWID from wxmx where DJID='" + id_ + "' order by ID")) {
+      Row line;
+      const char* names[] = {"ID", "SL", "XSL", "JE", "ZT", "TDWID"};
+      for (std::size_t i = 0; i < 6; ++i) line.Set(names[i], row[i].value_or(""));
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  std::string Head(const std::string& column) {
+    return Value("select " + column + " from wxsj where ID='" + id_ + "'");
+  }
+  // Everything a refused save must leave as it was: the lines, the head's money and note, the stock.
+  std::string Snapshot() {
+    return Values("select concat_ws('/',ID,PJID,KFID,SL,ifnull(XSL,''),JE,ifnull(KCSL,''),ifnull(TDWID,''),"
+                  "ifnull(ZT,''),ifnull(JJRK,'')) from wxmx order by ID") +
+           " | " + Head("concat_ws('/',CLF,ifnull(JQWG,''))") + " | " +
+           Values("select concat_ws('/',PJID,KFID,Qty,JJSL) from pjkc order by PJID,KFID");
+  }
+
+  std::string kind_, typed_part_, step_part_, id_, number_, typed_line_;
+  std::unique_ptr<WebSocketClient> client_;
+};
+
+// An order with a typed line (3), a 退旧 line (20.02, the manufacturer's) and three requests waiting
+// for their parts. A peer's save naming the lines and changing only the note: the parts charge is what
+// the desk reads from the same stored lines (the requests add nothing, the 退旧 line adds with the sign
+// of its quantity), and a 退旧 line sent back as read keeps the sign of its amount with its quantity.
+TEST_F(PartLineSaveProtocolTest, ThePartsChargeIsTheDesksReadingOfTheStoredLines) {
+  const std::string returned =
+      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20.02','1','','20.02','" + staff_warehouse_ + "','-1','6','厂家结算'");
+  std::vector<std::string> requests;
+  for (const char* state : {"1", "2", "3"})
+    requests.push_back(StepLine("SL,XSL,JE,KCSL,TDWID,ZT", std::string("5','0','-1','-5','0','") + state + "',''"));
+  Insert("update wxsj set CLF='200' where ID='" + id_ + "'");
+  const std::string snapshot_stock = Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID");
+
+  struct Case {
+    const char* what;
+    std::string returned_item;
+  } cases[] = {
+      {"named by ID alone", R"({"ID":")" + returned + R"("})"},
+      {"sent back as read", R"({"ID":")" + returned + R"(","SL":"1","DJ":"20.02","JE":"20.02"})"},
+      {"sent back in the peer's form", R"({"ID":")" + returned + R"(","SL":"-1","DJ":"20.02","JE":"-20.02"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string lines = R"({"ID":")" + typed_line_ + R"("},)" + c.returned_item;
+    for (const std::string& request : requests) lines += R"(,{"ID":")" + request + R"("})";
+    const std::string reply = SaveAgain(lines);
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    const PartLinesTotals desk = TotalsOfPartLines(StoredLines());
+    EXPECT_DOUBLE_EQ(desk.parts, 23.02);
+    EXPECT_DOUBLE_EQ(desk.manufacturer, 20.02);
+    EXPECT_EQ(Head("CLF"), "23.02");
+    EXPECT_EQ(Value("select concat_ws('/',SL,JE,ZT) from wxmx where ID='" + returned + "'"), "1/20.02/厂家结算");
+    EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), snapshot_stock)
+        << "the note's save moves no stock";
+  }
+}
+
+// A peer's save that leaves out a line the steps own is refused naming it; nothing is stored and no
+// stock moves. A line the panel's 删除 would delete may still be left out.
+TEST_F(PartLineSaveProtocolTest, ASaveLeavingOutALineTheStepsOwnIsRefusedAndMovesNothing) {
+  struct Case {
+    const char* state;
+    const char* caption;
+  } cases[] = {{"4", "员工借出"}, {"6", "退旧"}, {"7", "核销或已用"}, {"2", "申请(未入库)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const std::string line = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT",
+                                      "8','-1','','-8','" + staff_warehouse_ + "','-1','" + c.state + "','用户结算'");
+    const std::string before = Snapshot();
+    const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"("})", "另存");
+    EXPECT_EQ(reply, R"({"code":"300","message":"配件行（ID )" + line + "）的配件已" + c.caption +
+                         R"(，只能由配件流程处理，不能在此删除！","data":[null]})");
+    EXPECT_EQ(Snapshot(), before);
+    Insert("delete from wxmx where ID='" + line + "'");
+  }
+  const std::string request = StepLine("SL,XSL,JE,KCSL,TDWID", "5','0','-1','-5','0','1'");
+  const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"("})");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(Value("select count(*) from wxmx where ID='" + request + "'"), "0") << "a request not applied for goes";
+}
+
+// A 退旧 line's old part was taken in by its step: ticked 旧件入库 in a peer's save it is not taken in
+// by the order's intake again (one old part, no second intake line), and it keeps its mark.
+TEST_F(PartLineSaveProtocolTest, AnOldPartGivenBackIsTakenInOnce) {
+  const std::string returned =
+      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT,JJRK", "8','1','','8','" + staff_warehouse_ + "','-1','6','用户结算','假'");
+  Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + step_part_ + "', '" + old_part_warehouse_ +
+         "', 0, 2, 8)");
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    const std::string reply =
+        SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + returned + R"(","JJRK":"1"})");
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    EXPECT_EQ(Stock(step_part_, old_part_warehouse_, "JJSL"), "2") << "the old part the step took in, once";
+    EXPECT_EQ(Value("select count(*) from wxmx where GDMXID='" + returned + "'"), "0");
+    EXPECT_EQ(Value("select JJRK from wxmx where ID='" + returned + "'"), "假");
+  }
+  // A typed line ticked 旧件入库 is still taken in by the order's intake.
+  const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"(","JJRK":"1"},{"ID":")" + returned + R"("})");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(Value("select count(*) from wxmx where GDMXID='" + typed_line_ + "'"), "1");
+}
+
+}  // namespace
+}  // namespace vz
