@@ -119,6 +119,10 @@ bool SaveMayChangeColumn(const Row& line, std::string_view column) {
   return std::find(std::begin(kStepColumns), std::end(kStepColumns), column) == std::end(kStepColumns);
 }
 
+bool ShipmentSendsLine(const Row& line) {
+  return PartLineStateOf(line) == PartLineState::kTyped;
+}
+
 bool OrderIntakeTakesOldPart(const Row& line) {
   return PartLineStateOf(line) != PartLineState::kReturnedOld;
 }

@@ -86,6 +86,10 @@ std::string StepLineDroppedText(const Row& line, int row);
 // warehouse, quantities, moved stock and step marks; a line whose old part its 退旧 took in keeps its
 // 旧件入库 mark (its old part is in once).
 bool SaveMayChangeColumn(const Row& line, std::string_view column);
+// Whether a shipment of the order's pending parts (billsendgoods) sends this line: only a line no step
+// has taken up. A line in the panel's hands waits for its application or its loan, and a lent,
+// returned or written-off line already moved its stock.
+bool ShipmentSendsLine(const Row& line);
 // Whether the order's own old-part intake takes in this line's old part when the line is ticked 旧件入库:
 // not for a line whose 退旧 took its old part in already.
 bool OrderIntakeTakesOldPart(const Row& line);

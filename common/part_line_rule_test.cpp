@@ -86,6 +86,7 @@ TEST(PartLineRuleTest, ColumnsASaveMayChange) {
     for (std::string_view column : {"DJ", "JE", "ZT", "SM", "XHY"}) EXPECT_TRUE(SaveMayChangeColumn(line, column));
     EXPECT_EQ(SaveMayChangeColumn(line, "JJRK"), state != PartLineState::kReturnedOld);
     EXPECT_EQ(OrderIntakeTakesOldPart(line), state != PartLineState::kReturnedOld);
+    EXPECT_EQ(ShipmentSendsLine(line), state == PartLineState::kTyped);
   }
 }
 

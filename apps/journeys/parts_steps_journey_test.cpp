@@ -5,6 +5,7 @@
 // totals, the save moves no stock of the lines the steps moved, and the order's 机器外观 stays as typed.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <string>
 
@@ -54,7 +55,18 @@ class PartsStepsJourney : public testing_support::JourneyTest {
          "YHHJ, CJHJ, CLF, JCFJSLX) values (9641, '1', 'WX-9641', 9641, '0', '1', 'Carter', 9621, '待修', "
          "date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', '外壳划痕', 1.01, 1.01, 1.01, 0, 0, "
          "'假')",
-         "insert into wxyg (DJID, YGID) values (9641, 9611)"});
+         "insert into wxyg (DJID, YGID) values (9641, 9611)",
+         // 9642: an order out of warranty without parts; 9643: one under warranty whose fuse, the
+         // manufacturer's to pay, is lent to 张三.
+         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, DWID, HHZT, RQ, KFID, YGID, BX, JCF, HJJE, YHHJ, "
+         "CJHJ, CLF, JCFJSLX) values (9642, '1', 'WX-9642', 9642, '0', '1', 'Carter', 9621, '待修', "
+         "date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', 0, 0, 0, 0, 0, '假'), "
+         "(9643, '1', 'WX-9643', 9643, '0', '1', 'Carter', 9621, '待修', "
+         "date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保内', 0, 0, 0, 0, 0, '假')",
+         "insert into wxyg (DJID, YGID) values (9642, 9611), (9643, 9611)",
+         "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, JE, ZT, TDWID, KFID, KCSL) values "
+         "(9651, 9643, 9643, '1', 9632, '', '-1', '5', '-5', '厂家结算', '4', '', '0')",
+         "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9602, 9632, 1, 0, 2)"});
   }
 
   // The repair list's controller lives on to the program's exit, after the windows: its field panels
@@ -101,6 +113,23 @@ class PartsStepsJourney : public testing_support::JourneyTest {
     EXPECT_TRUE(XDisplay::WaitUntil([&] { return parts.RowCount() == entry + 2; }))
         << "the line was not added";
     return entry;
+  }
+
+  ServiceOrderListWindow* OpenRepairList() {
+    EXPECT_TRUE(IniFile(Session().sys_ini_path().string()).Write("维修检测", "配件高度", "400"));
+    ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
+    ServiceOrderListWindow* list = nullptr;
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr; }))
+        << "the repair list did not open";
+    return list;
+  }
+  // Moves the list's cursor onto the order; its parts panel then shows `lines` lines and the entry row.
+  void ChooseOrder(ui::Grid& orders, ui::Grid& parts, const char* order, int lines) {
+    const int row = RowHolding(orders, orders.ColumnCount() - 1, QString::fromUtf8(order));
+    ASSERT_GT(row, 0) << "order " << order << " is not listed";
+    ClickCell(orders, row, 1);
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return parts.isVisible() && parts.RowCount() == lines + 2; }))
+        << "the parts panel of " << order << " shows " << parts.RowCount() - 2 << " lines";
   }
 
   // Lends the line's part from 总仓库 to the technician's warehouse.
@@ -212,5 +241,101 @@ TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStoc
   list->Destroy();
 }
 
+// A part added in the panel and given its 数量 1 in the editor is one piece: lent once, its old part
+// taken back once, charged once. 核销 on an order audited meanwhile is refused naming the audit and
+// stores nothing; a line the manufacturer pays, written off, stays the manufacturer's.
+TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAndTheAuditAndPayerHold) {
+  ServiceOrderListWindow* list = OpenRepairList();
+  ASSERT_NE(list, nullptr);
+  auto& orders = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  auto& parts = *list->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  ChooseOrder(orders, parts, "9642", 0);
+  ASSERT_FALSE(HasFatalFailure());
+  const int fuse = AddPart(*list, parts, "FUSE-1");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(Stored("select concat(ifnull(SL,''), '/', XSL + 0) from wxmx where DJID = 9642"), "/-1")
+      << "the panel's request";
+
+  // The editor: 数量 1 typed over the request, 保存.
+  DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QStringLiteral("9642")), 1);
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
+  auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  Present(*editor.window());
+  ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 2);
+  auto& lines = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("数量")), "1");
+  ClickCommandButton(editor, QStringLiteral("save"));
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SL + 0 from wxmx where DJID = 9642") == "-1"; }))
+      << "the quantity was not saved";
+  EXPECT_EQ(dialogs.Pending(), 0);
+  editor.Destroy();
+  const std::string main_store = Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9632");
+
+  // Back in the list: 员工借件 lends one piece, 退旧 takes one back and charges one.
+  ChooseOrder(orders, parts, "9642", 1);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(parts.Text(fuse, 5), QStringLiteral("1")) << "the panel shows the line's one quantity";
+  Lend(*list, parts, fuse);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(Stored("select group_concat(abs(SL) + 0) from wxmx where KID = '15' and GDID = '9642' and "
+                   "ifnull(ZT,'') <> 'DB'"),
+            "1")
+      << "pieces lent";
+  EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9602 and PJID = 9632"), "2")
+      << "张三 held one before and now one more";
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    Present(window);
+    ChooseComboItem(*window.Find<QComboBox>(QStringLiteral("组合框4旧件库")), QStringLiteral("旧件库"));
+    ClickNamedToClose(window, QStringLiteral("按钮确定"));
+  });
+  RunStep(*list, parts, fuse, "退旧");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9642"), "6") << "the return was not stored";
+  EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9602 and PJID = 9632"), "1") << "one taken back";
+  EXPECT_EQ(Stored("select JJSL + 0 from pjkc where KFID = 9603 and PJID = 9632"), "1") << "one old part";
+  EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9632"), main_store)
+      << "the editor's piece went back to 总仓库 when the lent one was fitted";
+  EXPECT_EQ(Stored("select concat(SL + 0, '/', JE + 0) from wxmx where DJID = 9642"), "1/5");
+  EXPECT_EQ(Stored("select CLF + 0 from wxsj where ID = 9642"), "5") << "one piece charged";
+
+  // Another desk audits 9642 meanwhile; a second part lent; 核销 is refused naming the audit.
+  const int relay = AddPart(*list, parts, "RELAY-1");
+  ASSERT_FALSE(HasFailure());
+  Lend(*list, parts, relay);
+  ASSERT_FALSE(HasFailure());
+  SeedCompanyDatabase({"update wxsj set SH = '3' where ID = 9642"});
+  const auto snapshot = [] {
+    return Stored("select group_concat(concat_ws('/', ID, SL, ifnull(XSL,''), JE, ifnull(KFID,''), KCSL, TDWID, "
+                  "ifnull(ZT,'')) order by ID) from wxmx") +
+           "|" + StockPerWarehouse() + "|" + Stored("select concat_ws('/', CLF, HJJE, YHHJ, CJHJ, JCF) from wxsj "
+                                                    "where ID = 9642");
+  };
+  const std::string before = snapshot();
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("工单已审核，不能核销配件！"));
+  RunStep(*list, parts, relay, "核销");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; })) << "no refusal";
+  EXPECT_EQ(snapshot(), before) << "the refused write-off stored something";
+
+  // 9643's fuse, the manufacturer's, written off from 张三's warehouse: it stays the manufacturer's.
+  ChooseOrder(orders, parts, "9643", 1);
+  ASSERT_FALSE(HasFatalFailure());
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    Present(window);
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框5出库员工库"))->currentText(),
+              QStringLiteral("张三库"));
+    ClickNamedToClose(window, QStringLiteral("按钮确定"));
+  });
+  RunStep(*list, parts, 1, "核销");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ASSERT_EQ(Stored("select TDWID from wxmx where ID = 9651"), "7") << "the write-off was not stored";
+  EXPECT_EQ(Stored("select ZT from wxmx where ID = 9651"), "厂家结算");
+  EXPECT_EQ(Stored("select concat(CLF + 0, '/', CJHJ + 0) from wxsj where ID = 9643"), "5/5")
+      << "CLF/CJHJ: the manufacturer's share takes the line";
+  EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9602 and PJID = 9632"), "0");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  list->Destroy();
+}
+
 }  // namespace
 }  // namespace vz
+

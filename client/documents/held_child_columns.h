@@ -8,7 +8,8 @@ namespace vz {
 
 inline constexpr std::initializer_list<const char*> kHeldStaffColumns = {"YGID", "WXYTC", "WXYQTTC", "S2"};
 inline constexpr std::initializer_list<const char*> kHeldServiceColumns = {"FWID", "JSLX", "FWJE", "BZ"};
-inline constexpr std::initializer_list<const char*> kHeldLineColumns = {"PJID", "KFID", "SL",  "XSL",
-                                                                        "DJ",   "ZT",   "JJRK"};
+// A line's step (TDWID) too: a step another desk ran meanwhile owns the line the save would write.
+inline constexpr std::initializer_list<const char*> kHeldLineColumns = {"PJID", "KFID", "SL",   "XSL",
+                                                                        "DJ",   "ZT",   "JJRK", "TDWID"};
 
 }  // namespace vz

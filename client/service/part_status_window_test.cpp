@@ -114,15 +114,15 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          "update wxsj set HJJE = '100', YHHJ = '100' where ID = 9122"});
     add({Line(9291, 9121, 8601, "", "-3", "1"), Line(9292, 9121, 8602, "", "-2", "1"),
          Line(9293, 9121, 8603, "", "-1", "1")});
-    // 9130 and 9131 (audited): a line in every state, for the table of steps.
-    add(Order(9130));
-    add(Order(9131));
+    // 9140 and 9141 (audited): a line in every state, for the table of steps.
+    add(Order(9140));
+    add(Order(9141));
     const char* marks[] = {"", "1", "2", "3", "4", "5", "6", "7"};
     for (int s = 0; s < 8; ++s) {
-      add({Line(9301 + s, 9130, 8602, "-1", "", marks[s]), Line(9311 + s, 9131, 8602, "-1", "", marks[s])});
+      add({Line(9501 + s, 9140, 8602, "-1", "", marks[s]), Line(9511 + s, 9141, 8602, "-1", "", marks[s])});
     }
-    add({"update wxmx set KFID = '8701', JE = '-30', ZT = '用户结算' where ID between 9301 and 9318",
-         "update wxsj set SH = '3', CLF = '240', YHHJ = '240' where ID = 9131"});
+    add({"update wxmx set KFID = '8701', JE = '-30', ZT = '用户结算' where ID between 9501 and 9518",
+         "update wxsj set SH = '3', CLF = '240', YHHJ = '240' where ID = 9141"});
     // The 机器外观 the operator typed on the orders whose lines go through the steps.
     add({"update wxsj set JQWG = '外壳划痕' where ID in (9111, 9112, 9113)"});
     // The purchase of 9113, whose warehouse takes the returned new part.
@@ -253,16 +253,16 @@ TEST_F(PartStatusWindowTest, EveryStepFromEveryStateOnAnOrderAuditedOrNot) {
                 {"4", {"退新", "退旧", "核销"}}, {"5", {}}, {"6", {}}, {"7", {}}};
   const std::string stored =
       "select group_concat(concat_ws('/', ID, SL, ifnull(XSL,''), JE, ifnull(KFID,''), ifnull(KCSL,''), "
-      "ifnull(TDWID,''), ZT) order by ID) as v from wxmx where DJID in (9130, 9131)";
+      "ifnull(TDWID,''), ZT) order by ID) as v from wxmx where DJID in (9140, 9141)";
   const std::string heads =
       "select group_concat(concat_ws('/', ID, SH, CLF, HJJE, YHHJ) order by ID) as v from wxsj where ID in "
-      "(9130, 9131) or GDID in ('9130', '9131')";
+      "(9140, 9141) or GDID in ('9140', '9141')";
   const std::string lines_before = Value(stored);
   const std::string heads_before = Value(heads);
   const std::string stock_before = Value("select group_concat(concat_ws('/', KFID, PJID, Qty)) as v from pjkc");
   for (bool audited : {false, true}) {
     for (int s = 0; s < 8; ++s) {
-      const int line = (audited ? 9311 : 9301) + s;
+      const int line = (audited ? 9511 : 9501) + s;
       for (const char* word : {"入库", "出库", "退新", "退旧", "核销", "删除"}) {
         SCOPED_TRACE(std::string(audited ? "audited" : "not audited") + ", state '" + states[s].mark + "', " + word);
         const std::string step = word;
@@ -283,7 +283,7 @@ TEST_F(PartStatusWindowTest, EveryStepFromEveryStateOnAnOrderAuditedOrNot) {
           expected = std::string(kStepCancelledText);
         }
         const std::optional<PartLineStepResult> result =
-            RunPartLineStep(word, audited ? 9131 : 9130, std::to_string(line), window_);
+            RunPartLineStep(word, audited ? 9141 : 9140, std::to_string(line), window_);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->message, expected);
         EXPECT_FALSE(result->deleted);

@@ -63,8 +63,10 @@ TEST(PartsPanelTexts, MenusByLineState) {
        "<a event =wxmx_退旧>退旧</a></br><hr></br><a event =wxmx_退新>退新</a></br><hr></br><a "
        "event =wxmx_核销>核销</a>" +
            note},
-      {true, "5", note},
-      {true, "7", note},
+      // A line no step starts from offers its note with no rule above it.
+      {true, "5", note.substr(note.find("<a"))},
+      {true, "6", note.substr(note.find("<a"))},
+      {true, "7", note.substr(note.find("<a"))},
   };
   for (const auto& c : cases) EXPECT_EQ(PartLineMenu(c.exists, c.state), c.menu) << c.state;
   EXPECT_EQ(PartLineStateName("2"), "申请(未入库)");

@@ -526,6 +526,13 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     for (int i = 1; i <= now_stored.GetCount(); ++i) {
       const Row stored_row = now_stored.GetItem(i);
       if (MovedByPartsStep(stored_row)) step_lines[stored_row.GetID()] = stored_row;
+      // A step another desk ran on a line since this window loaded it: the order changed elsewhere, not
+      // by the operator's hand.
+      for (int k = 1; k <= held_rows_.lines.GetCount(); ++k) {
+        const Row& held = held_rows_.lines.GetItem(k);
+        if (held.GetID() == stored_row.GetID() && Trim(held.Get("TDWID")) != Trim(stored_row.Get("TDWID")))
+          return std::string(kPartLinesMovedText);
+      }
     }
   }
   std::string parts_summary;

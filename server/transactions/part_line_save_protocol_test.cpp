@@ -164,5 +164,22 @@ TEST_F(PartLineSaveProtocolTest, AnOldPartGivenBackIsTakenInOnce) {
   EXPECT_EQ(Value("select count(*) from wxmx where GDMXID='" + typed_line_ + "'"), "1");
 }
 
+// A shipment of the order's pending parts sends the lines typed in it; a request waiting in the panel
+// (no warehouse yet) and a lent line stay as the steps left them, and their stock does not move.
+TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
+  const std::string pending = Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + id_ + "', '" +
+                                     typed_part_ + "', '1', 0, '-2', 3)");
+  const std::string request = StepLine("SL,XSL,JE,KFID,KCSL,TDWID", "5','0','-1','-5','','0','1'");
+  const std::string lent = StepLine("SL,XSL,JE,KFID,KCSL,TDWID", "8','-1','-1','-8','1','-1','4'");
+  const std::string reply =
+      Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id_ + R"(","HHZT":"已发货"}})"));
+  EXPECT_EQ(reply, R"({"code":"200","message":"","data":[{"id":")" + id_ + R"("}]})");
+  const auto line = [&](const std::string& id) {
+    return Value("select concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, '')) from wxmx where ID='" + id + "'");
+  };
+  EXPECT_EQ(line(pending) + " " + line(request) + " " + line(lent), "-2/0/-2 0/-1/0 -1/-1/-1");
+  EXPECT_EQ(Stock(typed_part_, "1") + " " + Stock(step_part_, "1"), "7 10");
+}
+
 }  // namespace
 }  // namespace vz

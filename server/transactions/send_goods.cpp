@@ -2,6 +2,7 @@
 // quantity becomes its quantity, moves the stock and records the cost it left at.
 #include <cmath>
 
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/transactions/bill_sql_handler.h"
@@ -32,6 +33,8 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
+    // A line the parts steps hold is theirs: waiting in the panel, or lent, returned or written off.
+    if (!ShipmentSendsLine(line)) continue;
     const std::string pending = line.Get("XSL");
     const double quantity = LeadingNumber(pending);
     // Lines with nothing pending keep their quantity and cost as they are.

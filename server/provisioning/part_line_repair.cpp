@@ -1,0 +1,177 @@
+#include "server/provisioning/part_line_repair.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "common/part_line_rule.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+std::string Quoted(MysqlConnection& connection, std::string_view value) {
+  return "'" + connection.Escape(value) + "'";
+}
+
+std::string Figure(double value) {
+  return IsZeroNumber(value) ? std::string("0") : FormatNumber(RoundHalfAway(value, 2));
+}
+
+struct StoredLine {
+  Row row;
+  std::string order, warranty;
+  bool audited = false;
+};
+
+// The step lines of work orders, with their order's warranty and audit.
+bool ReadStepLines(MysqlConnection& connection, std::vector<StoredLine>& lines, std::string& error) {
+  const auto rows = connection.Query(
+      "select l.ID, l.DJID, l.SL, l.DJ, l.JE, ifnull(l.ZT,''), l.TDWID, ifnull(h.BX,''), ifnull(h.SH,'') "
+      "from wxmx l join wxsj h on h.ID = l.DJID where h.KID = '1' and l.TDWID in ('4','5','6','7') "
+      "order by l.ID");
+  if (!rows) {
+    error = "wxmx: " + connection.error();
+    return false;
+  }
+  for (const auto& row : rows->rows) {
+    StoredLine line;
+    const char* names[] = {"ID", "DJID", "SL", "DJ", "JE", "ZT", "TDWID"};
+    for (std::size_t i = 0; i < 7; ++i) line.row.Set(names[i], row[i].value_or(""));
+    line.order = row[1].value_or("");
+    line.warranty = row[7].value_or("");
+    line.audited = row[8].value_or("") == "3";
+    lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+std::string Named(const StoredLine& line) {
+  return "配件明细 " + std::to_string(line.row.GetID()) + "（维修单 " + line.order + "）";
+}
+
+// A step word over the payer: the payer a new line of the order takes, the line's charge moving
+// between the order's two shares with it.
+bool SetPayers(MysqlConnection& connection, const std::vector<StoredLine>& lines, const IndexLog& log,
+               PartLineRepair& done, std::string& error) {
+  for (const StoredLine& line : lines) {
+    const std::string settlement = Trim(line.row.Get("ZT"));
+    if (settlement != "退新" && settlement != "退旧" && settlement != "核销") continue;
+    const std::string payer(SettlementOfNewLine(line.warranty));
+    if (line.audited) {
+      if (log) log(Named(line) + "结算方式为「" + settlement + "」，工单已审核，未改");
+      continue;
+    }
+    Row after = line.row;
+    after.Set("ZT", payer);
+    const PartLineCharge charge = ChargeOfPartLine(after);
+    std::string shares;
+    if (charge.manufacturer && !IsZeroNumber(charge.amount))
+      shares = ", h.YHHJ = round(ifnull(h.YHHJ,0) - (" + Figure(charge.amount) +
+               "),2), h.CJHJ = round(ifnull(h.CJHJ,0) + (" + Figure(charge.amount) + "),2)";
+    if (!connection.Execute("update wxmx l join wxsj h on h.ID = l.DJID set l.ZT = " +
+                            Quoted(connection, payer) + shares +
+                            " where l.ID = " + Quoted(connection, line.row.Get("ID")))) {
+      error = "wxmx.ZT: " + connection.error();
+      return false;
+    }
+    ++done.payers_set;
+    if (log) log(Named(line) + "结算方式由「" + settlement + "」改记为「" + payer + "」");
+  }
+  return true;
+}
+
+// A step line's amount signed against its quantity times its price takes that sign.
+bool SignAmounts(MysqlConnection& connection, std::vector<StoredLine>& lines, const IndexLog& log,
+                 PartLineRepair& done, std::string& error) {
+  for (StoredLine& line : lines) {
+    const double quantity = FiniteLeadingNumber(line.row.Get("SL"));
+    const double price = FiniteLeadingNumber(line.row.Get("DJ"));
+    const double amount = FiniteLeadingNumber(line.row.Get("JE"));
+    if (IsZeroNumber(quantity) || IsZeroNumber(price) || IsZeroNumber(amount) || amount * quantity * price > 0)
+      continue;
+    if (line.audited) {
+      if (log) log(Named(line) + "金额 " + Figure(amount) + " 与数量 " + Figure(quantity) + " 异号，工单已审核，未改");
+      continue;
+    }
+    if (!connection.Execute("update wxmx set JE = " + Quoted(connection, Figure(-amount)) +
+                            " where ID = " + Quoted(connection, line.row.Get("ID")))) {
+      error = "wxmx.JE: " + connection.error();
+      return false;
+    }
+    ++done.amounts_signed;
+    line.row.Set("JE", Figure(-amount));
+    if (log) log(Named(line) + "金额由 " + Figure(amount) + " 改记为 " + Figure(-amount) + "，与数量同号");
+  }
+  return true;
+}
+
+// An order's parts total is what its stored lines add.
+bool FormHeads(MysqlConnection& connection, const IndexLog& log, PartLineRepair& done, std::string& error) {
+  const auto rows = connection.Query(
+      "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), l.SL, l.JE, ifnull(l.ZT,'') from wxsj h join wxmx l "
+      "on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
+  if (!rows) {
+    error = "wxsj: " + connection.error();
+    return false;
+  }
+  struct Head {
+    std::string clf;
+    bool audited = false;
+    std::vector<Row> lines;
+  };
+  std::map<long long, Head> heads;
+  for (const auto& row : rows->rows) {
+    Head& head = heads[LeadingInteger(row[0].value_or(""))];
+    head.clf = row[1].value_or("");
+    head.audited = row[2].value_or("") == "3";
+    Row line;
+    line.Set("SL", row[3].value_or(""));
+    line.Set("JE", row[4].value_or(""));
+    line.Set("ZT", row[5].value_or(""));
+    head.lines.push_back(std::move(line));
+  }
+  for (const auto& [id, head] : heads) {
+    const double total = TotalsOfPartLines(head.lines).parts;
+    if (NumbersEqual(FiniteLeadingNumber(head.clf), total)) continue;
+    const std::string named = "维修单 " + std::to_string(id);
+    if (head.audited) {
+      if (log) log(named + "材料费 " + head.clf + " 与配件合计 " + Figure(total) + " 不符，工单已审核，未改");
+      continue;
+    }
+    if (!connection.Execute("update wxsj set CLF = " + Quoted(connection, Figure(total)) +
+                            " where ID = " + std::to_string(id))) {
+      error = "wxsj.CLF: " + connection.error();
+      return false;
+    }
+    ++done.heads_formed;
+    if (log) log(named + "材料费由 " + head.clf + " 改记为配件合计 " + Figure(total));
+  }
+  return true;
+}
+
+}  // namespace
+
+PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log, std::string& error) {
+  PartLineRepair done;
+  if (!connection.Begin()) {
+    error = connection.error();
+    return done;
+  }
+  // The log lines wait for the commit: a rollback changed nothing they could name.
+  std::vector<std::string> said;
+  const IndexLog keep = [&said](const std::string& line) { said.push_back(line); };
+  std::vector<StoredLine> lines;
+  if (!ReadStepLines(connection, lines, error) || !SignAmounts(connection, lines, keep, done, error) ||
+      !SetPayers(connection, lines, keep, done, error) || !FormHeads(connection, keep, done, error) ||
+      !connection.Commit()) {
+    if (error.empty()) error = connection.error();
+    (void)connection.Rollback();
+    return {};
+  }
+  for (const std::string& line : said)
+    if (log) log(line);
+  return done;
+}
+
+}  // namespace vz

@@ -1,0 +1,84 @@
+#include "server/provisioning/part_line_repair.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server/provisioning/testing/company_database.h"
+
+namespace vz {
+namespace {
+
+using testing_support::TestCompanyDatabase;
+
+std::string One(MysqlConnection& db, const std::string& sql) {
+  const auto rows = db.Query(sql);
+  EXPECT_TRUE(rows) << db.error();
+  return rows && !rows->rows.empty() ? rows->rows[0][0].value_or("NULL") : std::string();
+}
+
+// Orders whose lines older steps and saves left at odds with the rules: a written-off line of an order
+// under warranty whose payer the step word replaced, a 退旧 line stored with its amount of the other sign,
+// a head whose parts total is apart from its lines, and the same on an audited order, which is logged and
+// left. Run twice: the second run finds nothing.
+TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHeadsTheirLines) {
+  TestCompanyDatabase company("partrepair");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql : {
+           "insert into wxsj (ID, KID, BH, BX, SH, CLF, HJJE, YHHJ, CJHJ) values "
+           "(801, '1', 'R1', '保内', '1', '3', '8', '8', '0'), (802, '1', 'R2', '保外', '1', '200', '23', '23', '0'), "
+           "(803, '1', 'R3', '保内', '3', '3', '8', '8', '0'), (804, '2', 'R4', '保内', '1', '0', '5', '5', '0')",
+           // 801: a typed line (3) and a 厂家 line written off (5) marked 核销; 802: a typed line (3), a 退旧
+           // line of 20 stored -20 and a request; 803: audited, as 801; 804: no work order.
+           "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+           "(811, 801, '', '-1', '', '3', '-3', '用户结算'), (812, 801, '7', '-1', '', '5', '-5', '核销'), "
+           "(821, 802, '', '-1', '', '3', '-3', '用户结算'), (822, 802, '6', '1', '', '20', '-20', '退旧'), "
+           "(823, 802, '1', '0', '-1', '5', '-5', ''), "
+           "(831, 803, '', '-1', '', '3', '-3', '用户结算'), (832, 803, '7', '-1', '', '5', '-5', '核销'), "
+           "(841, 804, '7', '-1', '', '5', '-5', '核销')"}) {
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  }
+  std::vector<std::string> log;
+  std::string error;
+  const PartLineRepair done =
+      BringPartLinesUnderTheRules(db, [&](const std::string& line) { log.push_back(line); }, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.payers_set, 2u);
+  EXPECT_EQ(done.amounts_signed, 1u);
+  EXPECT_EQ(done.heads_formed, 2u);
+  const std::string lines = "select group_concat(concat_ws('/', ID, JE + 0, ZT) order by ID) from wxmx";
+  const std::string repaired =
+      "811/-3/用户结算,812/-5/厂家结算,821/-3/用户结算,822/20/用户结算,823/-5/,831/-3/用户结算,832/-5/核销,"
+      "841/-5/核销";
+  EXPECT_EQ(One(db, lines), repaired);
+  const std::string heads =
+      "select group_concat(concat_ws('/', ID, CLF + 0, HJJE + 0, YHHJ + 0, CJHJ + 0) order by ID) from wxsj";
+  const std::string formed = "801/8/8/3/5,802/23/23/23/0,803/3/8/8/0,804/0/5/5/0";
+  EXPECT_EQ(One(db, heads), formed);
+  const std::string said = [&] {
+    std::string all;
+    for (const std::string& line : log) all += line + "\n";
+    return all;
+  }();
+  EXPECT_EQ(log.size(), 7u) << said;
+  for (const char* expected : {"配件明细 812（维修单 801）结算方式由「核销」改记为「厂家结算」",
+                               "配件明细 822（维修单 802）金额由 -20 改记为 20，与数量同号",
+                               "维修单 802材料费由 200 改记为配件合计 23",
+                               "配件明细 832（维修单 803）结算方式为「核销」，工单已审核，未改",
+                               "维修单 803材料费 3 与配件合计 8 不符，工单已审核，未改"})
+    EXPECT_NE(said.find(expected), std::string::npos) << expected << "\n" << said;
+
+  log.clear();
+  const PartLineRepair again =
+      BringPartLinesUnderTheRules(db, [&](const std::string& line) { log.push_back(line); }, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(again.payers_set + again.amounts_signed + again.heads_formed, 0u);
+  EXPECT_EQ(One(db, lines), repaired);
+  EXPECT_EQ(One(db, heads), formed);
+}
+
+}  // namespace
+}  // namespace vz
