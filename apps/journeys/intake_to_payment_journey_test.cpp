@@ -59,12 +59,6 @@ class IntakeToPaymentJourney : public testing_support::JourneyTest {
     });
   }
 
-  // A click on a tab of a tab widget.
-  static void ClickTab(QTabWidget& tabs, int index) {
-    Display().Click(tabs.tabBar(), tabs.tabBar()->tabRect(index).center());
-    ASSERT_EQ(tabs.currentIndex(), index);
-  }
-
   // A click on the calendar's cell of that day of the shown month.
   static void ClickCalendarDay(int day) {
     ASSERT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() != nullptr; }))

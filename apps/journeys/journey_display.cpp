@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -230,6 +231,11 @@ void JourneyTest::ChooseComboItem(QComboBox& combo, const QString& text) {
   list.scrollTo(index);
   display_->Click(list.viewport(), list.visualRect(index).center());
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return !list.isVisible(); })) << "the combo's list stayed";
+}
+
+void JourneyTest::ClickTab(QTabWidget& tabs, int index) {
+  Display().Click(tabs.tabBar(), tabs.tabBar()->tabRect(index).center());
+  ASSERT_EQ(tabs.currentIndex(), index);
 }
 
 void JourneyTest::ClickCell(ui::Grid& grid, int row, int column) {

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
+class QTabWidget;
 class QTreeWidget;
 class QWidget;
 
@@ -66,6 +67,8 @@ class JourneyTest : public DeskDisplayTest {
   // The combo box's list opened by a click, then a click on its item of that text (trimmed).
   static void ChooseComboItem(QComboBox& combo, const QString& text);
 
+  // A click on a tab of a tab widget.
+  static void ClickTab(QTabWidget& tabs, int index);
   static void ClickCell(ui::Grid& grid, int row, int column);
   static void DoubleClickCell(ui::Grid& grid, int row, int column);
   // A click on the cell, the text typed into its editor and Return.

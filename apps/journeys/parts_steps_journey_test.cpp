@@ -253,9 +253,12 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   ASSERT_FALSE(HasFatalFailure());
   const int fuse = AddPart(*list, parts, "FUSE-1");
   ASSERT_FALSE(HasFailure());
-  ASSERT_EQ(Stored("select concat(ifnull(SL,''), '/', XSL + 0) from wxmx where DJID = 9642"), "/-1")
+  ASSERT_EQ(Stored("select concat(SL + 0, '/', XSL + 0) from wxmx where DJID = 9642"), "0/-1")
       << "the panel's request";
 
+  // The fuses in every warehouse but the old parts', before the piece is typed, lent and fitted.
+  const std::string fuses = "select sum(Qty) + 0 from pjkc where PJID = 9632 and KFID <> 9603";
+  const int fuses_before = int(LeadingInteger(Stored(fuses)));
   // The editor: 数量 1 typed over the request, 保存.
   DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QStringLiteral("9642")), 1);
   ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
@@ -269,7 +272,8 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
       << "the quantity was not saved";
   EXPECT_EQ(dialogs.Pending(), 0);
   editor.Destroy();
-  const std::string main_store = Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9632");
+  // Back to the repair list, through its menu item, which shows the open list again.
+  ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
 
   // Back in the list: 员工借件 lends one piece, 退旧 takes one back and charges one.
   ChooseOrder(orders, parts, "9642", 1);
@@ -293,8 +297,8 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9642"), "6") << "the return was not stored";
   EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9602 and PJID = 9632"), "1") << "one taken back";
   EXPECT_EQ(Stored("select JJSL + 0 from pjkc where KFID = 9603 and PJID = 9632"), "1") << "one old part";
-  EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9632"), main_store)
-      << "the editor's piece went back to 总仓库 when the lent one was fitted";
+  EXPECT_EQ(Stored(fuses), std::to_string(fuses_before - 1))
+      << "one piece fitted: the editor's piece went back when the lent one was fitted";
   EXPECT_EQ(Stored("select concat(SL + 0, '/', JE + 0) from wxmx where DJID = 9642"), "1/5");
   EXPECT_EQ(Stored("select CLF + 0 from wxsj where ID = 9642"), "5") << "one piece charged";
 

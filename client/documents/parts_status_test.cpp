@@ -457,6 +457,71 @@ TEST_F(PartsStatusOnHost, AnOrdersSaveLeavesTheStockOfALineTheStepsMoved) {
   EXPECT_EQ(Stock(second, part), 9) << "the order's own line follows the head's warehouse";
 }
 
+// The desk's save of an order that leaves out a line the steps own (lent, returned, written off, applied
+// for) is refused naming the line, and nothing is stored or moved; a line the panel's 删除 would delete
+// may be left out. A 退旧 line ticked 旧件入库 is not taken in by the order's intake: its step took the
+// old part in.
+TEST_F(PartsStatusOnHost, TheDesksSaveKeepsTheLinesTheStepsOwnAndTakesAnOldPartInOnce) {
+  const long long part = MakePart("PS-留存件");
+  const long long store = MakeWarehouse("PS-留存仓");
+  const long long staff = MakeWarehouse("PS-留存员工仓");
+  const long long old_parts = MakeWarehouse("PS-留存旧件仓", true);
+  SetStock(store, part, 10);
+  DocumentTypeOptions options;
+  (void)layouts_->GetLayoutText("wxsj", &options);
+  const std::string order =
+      std::to_string(Exec("insert into wxsj (BH,KID,KFID,FPKFID,RQ,YGID) values ('PS-" + std::to_string(++orders_) +
+                          "','1','" + std::to_string(store) + "','" + std::to_string(old_parts) + "','2026-12-01','1')"));
+  const long long typed = Exec("insert into wxmx (DJID,KID,PJID,SL,DJ,JE,KFID,KCSL) values ('" + order + "','1','" +
+                               std::to_string(part) + "','-1','3','-3','" + std::to_string(store) + "','-1')");
+  // The save sends the lines it names, each as stored but for `jjrk` on the step line.
+  const auto save = [&](const std::vector<long long>& named, const std::string& jjrk = "") {
+    Row shown = service_->GetHeadById(order);
+    const RowSet stored = client_->Select("select * from wxmx where DJID='" + order + "' order by ID");
+    RowSet lines;
+    for (int i = 1; i <= stored.GetCount(); ++i) {
+      Row row = stored.GetItem(i);
+      if (std::find(named.begin(), named.end(), row.GetID()) == named.end()) continue;
+      if (!jjrk.empty() && row.GetID() != typed) row.Set("JJRK", jjrk);
+      lines.Append(row);
+    }
+    return service_->SaveDocument(shown, lines, options, RowSet(), RowSet(), "", {},
+                                  {.head = &shown, .line_rows = &stored, .stored_head = &shown});
+  };
+  const std::string everything = "select group_concat(concat_ws('/', ID, SL + 0, KFID, ifnull(KCSL,''), "
+                                 "ifnull(TDWID,''), ifnull(JJRK,'')) order by ID) as v from wxmx";
+  const std::string stock = "select group_concat(concat_ws('/', KFID, Qty + 0, JJSL + 0) order by KFID) as v "
+                            "from pjkc where PJID = '" + std::to_string(part) + "'";
+  const struct {
+    const char* state;
+    const char* caption;
+  } owned[] = {{"4", "员工借出"}, {"5", "退新"}, {"6", "退旧"}, {"7", "核销或已用"}, {"2", "申请(未入库)"}};
+  for (const auto& c : owned) {
+    SCOPED_TRACE(c.caption);
+    const long long line = Exec("insert into wxmx (DJID,KID,PJID,SL,DJ,JE,KFID,KCSL,TDWID) values ('" + order +
+                                "','1','" + std::to_string(part) + "','1','8','8','" + std::to_string(staff) +
+                                "','-1','" + c.state + "')");
+    const std::string lines_before = Value(everything, "v"), stock_before = Value(stock, "v");
+    EXPECT_EQ(save({typed}), "配件行（ID " + std::to_string(line) + "）的配件已" + c.caption +
+                                 "，只能由配件流程处理，不能在此删除！");
+    EXPECT_EQ(Value(everything, "v"), lines_before);
+    EXPECT_EQ(Value(stock, "v"), stock_before);
+    if (std::string(c.state) == "6") {
+      // Named and ticked 旧件入库: kept, and no old part comes in by the order's intake.
+      EXPECT_EQ(save({typed, line}, "真"), "");
+      EXPECT_EQ(Value("select count(*) as v from wxmx where GDMXID = '" + std::to_string(line) + "'", "v"), "0");
+      EXPECT_EQ(Stock(old_parts, part, "JJSL"), 0);
+      EXPECT_EQ(Value("select ifnull(JJRK,'') as v from wxmx where ID = '" + std::to_string(line) + "'", "v"),
+                "");
+    }
+    Exec("delete from wxmx where ID = '" + std::to_string(line) + "'");
+  }
+  const long long request = Exec("insert into wxmx (DJID,KID,PJID,SL,XSL,DJ,JE,KCSL,TDWID) values ('" + order +
+                                 "','1','" + std::to_string(part) + "','0','-1','8','-8','0','1')");
+  EXPECT_EQ(save({typed}), "");
+  EXPECT_EQ(Value("select count(*) as v from wxmx where ID = '" + std::to_string(request) + "'", "v"), "0");
+}
+
 // An order line typed in the editor took its part out of the order's warehouse when the order was saved;
 // the part was then lent to the technician and its old part given back (退旧), which takes the fitted
 // part out of the technician's warehouse: the line's first movement goes back to the order's warehouse,
