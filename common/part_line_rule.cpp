@@ -154,6 +154,12 @@ PartLineCharge ChargeOfPartLine(const Row& line) {
   return charge;
 }
 
+std::string PartLineChargeSql(std::string_view table) {
+  const std::string t(table);
+  return "IF(ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR round(" + t +
+         ".SL + 0, 8) = 0, 0, IF(" + t + ".SL + 0 < 0, -round(" + t + ".JE + 0, 2), round(" + t + ".JE + 0, 2)))";
+}
+
 PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {
   PartLinesTotals totals;
   for (const Row& line : lines) {

@@ -113,6 +113,9 @@ struct PartLineCharge {
   bool manufacturer = false;
 };
 PartLineCharge ChargeOfPartLine(const Row& line);
+// The same amount as an SQL expression over the line table named `table` (for a sum in a query), in
+// the same place as the rule so that the two read a line alike.
+std::string PartLineChargeSql(std::string_view table);
 
 // The parts' total (CLF) and its two shares, over an order's stored lines: the sum of what each adds.
 struct PartLinesTotals {

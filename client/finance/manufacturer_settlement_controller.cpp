@@ -8,6 +8,7 @@
 #include "client/documents/save_batch.h"
 #include "client/documents/settlement_save.h"
 #include "client/documents/table_gateway.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -32,8 +33,10 @@ std::string FeeSql(SettlementColumn column) {
     case kSettlementOtherFee:
       return "wxsj.QTF";
     case kSettlementMaterialFee:
-      return "(SELECT SUM(CASE WHEN wxmx.ZT='厂家结算' THEN wxmx.JE ELSE 0 END) FROM wxmx WHERE "
-             "wxmx.DJID=wxsj.ID)";
+      // What each line the manufacturer pays adds, by the part line's rule: a request waiting for its part
+      // adds nothing, and a 退旧 line stored positive adds with its quantity's sign.
+      return "(SELECT SUM(CASE WHEN wxmx.ZT='厂家结算' THEN " + PartLineChargeSql("wxmx") +
+             " ELSE 0 END) FROM wxmx WHERE wxmx.DJID=wxsj.ID)";
     default:
       return "(SELECT SUM(CASE WHEN wxfwxm.JSLX='厂家结算' THEN wxfwxm.FWJE ELSE 0 END) FROM wxfwxm "
              "WHERE wxfwxm.DJID=wxsj.ID)";

@@ -574,6 +574,23 @@ TEST_F(ManufacturerSettlementTest, EachFeeOfAnOrderCountsItsOwnLinesOnce) {
   EXPECT_DOUBLE_EQ(SettlementRowFees(rows[0], {true, false, false, true}), 100) << "other and material unticked";
 }
 
+// The manufacturer's parts are what his lines add by the part line's rule, as the order's own totals
+// count them: a 退旧 line stored positive adds 5 (not takes it off), a request still waiting for its
+// part adds nothing, a line the customer pays nothing to him.
+TEST_F(ManufacturerSettlementTest, TheManufacturersPartsAreWhatHisLinesAdd) {
+  const std::string maker = MakeMaker("海尔售后");
+  const std::string order = MakeOrder(maker, "WX-HE-A", "JCFJSLX='假'");
+  ASSERT_TRUE(RunSql("insert into wxmx (DJID, PJID, SL, XSL, DJ, JE, ZT, TDWID) values ('" + order +
+                     "', '0', -1, '', 20, -20, '厂家结算', ''), ('" + order + "', '0', 1, '', 5, 5, '厂家结算', '6'), ('" +
+                     order + "', '0', 0, -1, 8, -8, '厂家结算', '1'), ('" + order +
+                     "', '0', -1, '', 7, -7, '用户结算', '')"));
+  DocumentService documents(session_->data_client());
+  ManufacturerSettlementController controller(documents, GetTableGateway());
+  const std::vector<SettlementRow> rows = controller.LoadOrders("wxsj.ID= '" + order + "'");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][kSettlementMaterialFee], "25");
+}
+
 TEST_F(ManufacturerSettlementTest, ThePickerAnswersTheCursorRowAndForgetsItsRequest) {
   const std::string maker = MakeMaker("长虹售后");
   const std::string a = MakeOrder(maker, "WX-CH-A");

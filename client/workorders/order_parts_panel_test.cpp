@@ -693,6 +693,14 @@ TEST_F(OrderPartsPanelTest, TheEditorKeepsTheStockOfALineTheStepsMoved) {
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(written_off(), "8702/-1/-1");
   EXPECT_EQ(stock("8702", "8606"), lent_stock);
+
+  // The editor's 删除 of the written-off row is refused naming it: the row stays.
+  lines.SetCurrentCell(step_row, column("数量"));
+  dialogs.Message(kAnswerOk, QString::fromStdString("第 " + std::to_string(step_row) +
+                                                    " 行的配件已核销或已用，只能由配件流程处理，不能在此删除！"));
+  editor->OnRemovePartLine();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(row_of("8606"), step_row);
   editor->Destroy();
 }
 
