@@ -21,6 +21,7 @@
 #include "client/stock/goods_process_controller.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/qt_strings.h"
 
@@ -175,16 +176,29 @@ void GoodsProcessWindow::OnCreate() {
       const std::string order = WindowParam(kGoodsProcessOrderIdParam);
       ShowTechnicianWarehouse(*return_from_, order);
       const std::string purchase = PurchaseWarehouse(data, order);
-      if (Positive(purchase)) SelectComboItemById(data, "kfsj", *return_to_, purchase);
+      // A part lent from stock has no purchase: the company's warehouses are offered, as for a loan.
+      if (Positive(purchase))
+        SelectComboItemById(data, "kfsj", *return_to_, purchase);
+      else
+        FillCombo(*return_to_, "kfsj", kCompanyWarehouses);
       break;
     }
     case 4:
       FillCombo(*old_part_warehouse_, "kfsj", kOldPartWarehouses);
       ShowTechnicianWarehouse(*old_part_staff_, order_id_);
       break;
-    case 5:
+    case 5: {
       ShowTechnicianWarehouse(*write_off_staff_, order_id_);
+      // A line that already moved pieces in its own warehouse is written off only from there: that one
+      // is offered and chosen beside the technician's.
+      if (Positive(line_id_)) {
+        const Row line = data.SelectRow("select ID,KFID,KCSL from wxmx where ID ='" +
+                                        std::to_string(LeadingInteger(line_id_)) + "' limit 1");
+        if (!IsZeroNumber(MovedStock(line)) && Positive(line.Get("KFID")))
+          SelectComboItemById(data, "kfsj", *write_off_staff_, line.Get("KFID"));
+      }
       break;
+    }
     case 6:
       question_->hide();
       if (Positive(line_id_)) {

@@ -41,6 +41,9 @@ class GoodsProcessWindowTest : public testing_support::DeskHostTest<ui::WindowTe
         "insert into wxsj (ID, KID, BH) values (7401, '1', 'GP-7401'), (7402, '1', 'GP-7402')",
         "insert into wxyg (DJID, YGID) values (7401, '951'), (7402, '952')",
         "insert into wxmx (ID, DJID, GDID, KID, PJID, SM) values (7501, 7401, 7401, '1', 1, '旧备注')",
+        // A line typed in the editor (its piece left 新件仓) and then lent.
+        "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, KFID, KCSL, TDWID) values "
+        "(7502, 7401, 7401, '1', 1, -1, 7101, -1, '4')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -166,6 +169,29 @@ TEST_F(GoodsProcessWindowTest, StaffStepsUseTheTechniciansWarehouseAndAnswerNoPa
   dialogs.Message(kAnswerOk, QStringLiteral("请选择仓库！"));
   EXPECT_EQ(ConfirmGoodsProcess(Request("1", "7402", "7501"), "7501"), std::nullopt);
   EXPECT_EQ(TechnicianWarehouse(Session().data_service(), "7402"), kNoTechnicianWarehouseText);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A line that moved its piece in its own warehouse is written off from there: the write-off offers and
+// chooses that warehouse beside the technician's. A new part lent from stock (the order has no purchase)
+// goes back to one of the company's warehouses, which the return offers.
+TEST_F(GoodsProcessWindowTest, WriteOffAndReturnOfferTheWarehousesTheStepCanUse) {
+  dialogs.ModalWindow(kCaption, [](ui::Window& window) {
+    QComboBox& from = Combo(window, "组合框5出库员工库");
+    EXPECT_EQ(from.currentText(), QStringLiteral("新件仓"));
+    EXPECT_GE(from.findText(QStringLiteral("王师傅库")), 0);
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  EXPECT_EQ(Parsed(ConfirmGoodsProcess(Request("1", "7401", "7502"), "7502")).GetValue("KFID"), "7101");
+
+  dialogs.ModalWindow(kCaption, [](ui::Window& window) {
+    EXPECT_EQ(static_cast<GoodsProcessWindow&>(window).Page(), 3);
+    QComboBox& to = Combo(window, "组合框3入库公司库");
+    EXPECT_GE(to.findText(QStringLiteral("新件仓")), 0);
+    EXPECT_LT(to.findText(QStringLiteral("王师傅库")), 0);
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消")));
+  });
+  EXPECT_EQ(ConfirmGoodsProcess(Request("16", "7401"), "7401"), std::nullopt);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -101,6 +101,8 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "'8701', "
         "'8302', '保外'), "
         "(8828, '1', 'PP8828', 8828, '0', '1', '换仓单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
+        "'8701', '8302', '保外'), "
+        "(8829, '1', 'PP8829', 8829, '0', '1', '别台借件', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
         "'8701', '8302', '保外')",
         "insert into wxyg (DJID, YGID) values (8828, '8951')",
         "update wxsj set JQWG = '外壳划痕' where ID = 8802",
@@ -701,6 +703,40 @@ TEST_F(OrderPartsPanelTest, TheEditorKeepsTheStockOfALineTheStepsMoved) {
   editor->OnRemovePartLine();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(row_of("8606"), step_row);
+  editor->Destroy();
+}
+
+// Another desk lends a panel line while the editor has the order open: the editor's save of a quantity
+// typed on that row says another desk changed the order's parts (the operator did nothing wrong), and
+// nothing is stored or moved.
+TEST_F(OrderPartsPanelTest, TheEditorSaysAnotherDeskMovedALineItLoaded) {
+  SelectOrder("8829");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-F")));
+  RunStep(EntryRow(), "保存");
+  const std::string id = LineId(RowOfPart("8604"));
+  ASSERT_FALSE(id.empty());
+  OpenDocumentByKind("1", "8829", 0);
+  auto* editor = dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  ASSERT_NE(editor, nullptr);
+  ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  int quantity = -1;
+  for (int j = 0; j < lines.ColumnCount(); ++j)
+    if (lines.Text(0, j) == QStringLiteral("数量")) quantity = j;
+  ASSERT_GT(quantity, 0);
+
+  // The other desk's loan, as its step writes the line.
+  SeedCompanyDatabase({"update wxmx set TDWID = '4', S5 = '别台' where ID = '" + id + "'"});
+  const auto stored = [&] {
+    const Row line = Line(id);
+    return line.Get("SL") + "/" + line.Get("XSL") + "/" + line.Get("KCSL") + "|" +
+           Session().data_service().SelectRow("select Qty from pjkc where KFID = '8701' and PJID = '8604'").Get("Qty");
+  };
+  const std::string before = stored();
+  lines.SetText(1, quantity, QStringLiteral("1"));
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kPartLinesMovedText.data(), int(kPartLinesMovedText.size())));
+  EXPECT_FALSE(editor->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(stored(), before);
   editor->Destroy();
 }
 
