@@ -45,8 +45,8 @@ std::size_t Index(PartStep step) {
 }
 
 // Columns the steps write of a line and a save never does.
-constexpr std::string_view kStepColumns[] = {"PJID", "KFID", "SL",    "XSL",   "KCSL", "TDWID",
-                                             "TYGID", "TPPID", "S1", "S2", "S5"};
+constexpr std::string_view kStepColumns[] = {"PJID",  "KFID",  "SL", "XSL", "KCSL", "TDWID",
+                                             "TYGID", "TPPID", "S1", "S2",  "S5"};
 
 }  // namespace
 
@@ -106,8 +106,8 @@ bool SaveMayDropLine(const Row& line) {
 }
 
 std::string StepLineDroppedText(const Row& line, int row) {
-  const std::string which = row > 0 ? "第 " + std::to_string(row) + " 行"
-                                    : "配件行（ID " + std::to_string(line.GetID()) + "）";
+  const std::string which =
+      row > 0 ? "第 " + std::to_string(row) + " 行" : "配件行（ID " + std::to_string(line.GetID()) + "）";
   return which + "的配件已" + PartLineStateName(Trim(line.Get("TDWID"))) +
          "，只能由配件流程处理，不能在此删除！";
 }
@@ -157,7 +157,8 @@ PartLineCharge ChargeOfPartLine(const Row& line) {
 std::string PartLineChargeSql(std::string_view table) {
   const std::string t(table);
   return "IF(ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR round(" + t +
-         ".SL + 0, 8) = 0, 0, IF(" + t + ".SL + 0 < 0, -round(" + t + ".JE + 0, 2), round(" + t + ".JE + 0, 2)))";
+         ".SL + 0, 8) = 0, 0, IF(" + t + ".SL + 0 < 0, -round(" + t + ".JE + 0, 2), round(" + t +
+         ".JE + 0, 2)))";
 }
 
 PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {

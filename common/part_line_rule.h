@@ -27,19 +27,19 @@ enum class PartLineState {
 };
 
 enum class PartStep {
-  kApply,       // 申请 (menu word 入库)
-  kLend,        // 员工借件 / 员工出库 (出库)
-  kReturnNew,   // 退新
-  kReturnOld,   // 退旧
-  kWriteOff,    // 核销
-  kDelete,      // 删除
+  kApply,      // 申请 (menu word 入库)
+  kLend,       // 员工借件 / 员工出库 (出库)
+  kReturnNew,  // 退新
+  kReturnOld,  // 退旧
+  kWriteOff,   // 核销
+  kDelete,     // 删除
 };
 
 // Every state and every step, in order, for tables over them.
-inline constexpr PartLineState kPartLineStates[] = {
-    PartLineState::kTyped,    PartLineState::kUnapplied,   PartLineState::kApplied,
-    PartLineState::kStockedIn, PartLineState::kLent,       PartLineState::kReturnedNew,
-    PartLineState::kReturnedOld, PartLineState::kWrittenOff};
+inline constexpr PartLineState kPartLineStates[] = {PartLineState::kTyped,       PartLineState::kUnapplied,
+                                                    PartLineState::kApplied,     PartLineState::kStockedIn,
+                                                    PartLineState::kLent,        PartLineState::kReturnedNew,
+                                                    PartLineState::kReturnedOld, PartLineState::kWrittenOff};
 inline constexpr PartStep kPartSteps[] = {PartStep::kApply,     PartStep::kLend,     PartStep::kReturnNew,
                                           PartStep::kReturnOld, PartStep::kWriteOff, PartStep::kDelete};
 

@@ -39,8 +39,8 @@ TEST(PartLineRuleTest, WhichStepStartsFromWhichStateOnWhichOrder) {
       const bool starts = std::find(steps.begin(), steps.end(), step) != steps.end();
       const bool money = step == P::kReturnOld || step == P::kWriteOff || step == P::kDelete;
       const Row line = LineIn(state);
-      const std::string label = "state " + std::string(PartLineStateMark(state)) + " step " +
-                                std::string(PartStepWord(step));
+      const std::string label =
+          "state " + std::string(PartLineStateMark(state)) + " step " + std::string(PartStepWord(step));
       EXPECT_EQ(PartStepStartsFrom(state, step), starts) << label;
       EXPECT_EQ(PartStepRefusal(line, step, false, kMoved), starts ? "" : kMoved) << label;
       const std::string audited = PartStepRefusal(line, step, true, kMoved);
@@ -83,7 +83,8 @@ TEST(PartLineRuleTest, ColumnsASaveMayChange) {
                        state == PartLineState::kReturnedOld || state == PartLineState::kWrittenOff;
     for (std::string_view column : {"PJID", "KFID", "SL", "XSL", "KCSL", "TDWID"})
       EXPECT_EQ(SaveMayChangeColumn(line, column), !steps) << column;
-    for (std::string_view column : {"DJ", "JE", "ZT", "SM", "XHY"}) EXPECT_TRUE(SaveMayChangeColumn(line, column));
+    for (std::string_view column : {"DJ", "JE", "ZT", "SM", "XHY"})
+      EXPECT_TRUE(SaveMayChangeColumn(line, column));
     EXPECT_EQ(SaveMayChangeColumn(line, "JJRK"), state != PartLineState::kReturnedOld);
     EXPECT_EQ(OrderIntakeTakesOldPart(line), state != PartLineState::kReturnedOld);
     EXPECT_EQ(ShipmentSendsLine(line), state == PartLineState::kTyped);
@@ -116,9 +117,9 @@ TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
     EXPECT_DOUBLE_EQ(charge.amount, c.amount) << c.sl << "/" << c.je;
     EXPECT_EQ(charge.manufacturer, c.manufacturer) << c.zt;
     // The amount stored for what the line adds reads back as it.
-    EXPECT_DOUBLE_EQ(StoredAmountOfCharge(c.amount, FiniteLeadingNumber(c.sl)) *
-                         (FiniteLeadingNumber(c.sl) < 0 ? -1 : 1),
-                     c.amount);
+    EXPECT_DOUBLE_EQ(
+        StoredAmountOfCharge(c.amount, FiniteLeadingNumber(c.sl)) * (FiniteLeadingNumber(c.sl) < 0 ? -1 : 1),
+        c.amount);
   }
   auto line = [](const char* sl, const char* je, const char* zt) {
     Row row;

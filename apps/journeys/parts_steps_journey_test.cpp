@@ -119,8 +119,9 @@ class PartsStepsJourney : public testing_support::JourneyTest {
     EXPECT_TRUE(IniFile(Session().sys_ini_path().string()).Write("维修检测", "配件高度", "400"));
     ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
     ServiceOrderListWindow* list = nullptr;
-    EXPECT_TRUE(XDisplay::WaitUntil([&] { return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr; }))
-        << "the repair list did not open";
+    EXPECT_TRUE(XDisplay::WaitUntil([&] {
+      return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr;
+    })) << "the repair list did not open";
     return list;
   }
   // Moves the list's cursor onto the order; its parts panel then shows `lines` lines and the entry row.
@@ -309,10 +310,13 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   ASSERT_FALSE(HasFailure());
   SeedCompanyDatabase({"update wxsj set SH = '3' where ID = 9642"});
   const auto snapshot = [] {
-    return Stored("select group_concat(concat_ws('/', ID, SL, ifnull(XSL,''), JE, ifnull(KFID,''), KCSL, TDWID, "
-                  "ifnull(ZT,'')) order by ID) from wxmx") +
-           "|" + StockPerWarehouse() + "|" + Stored("select concat_ws('/', CLF, HJJE, YHHJ, CJHJ, JCF) from wxsj "
-                                                    "where ID = 9642");
+    return Stored(
+               "select group_concat(concat_ws('/', ID, SL, ifnull(XSL,''), JE, ifnull(KFID,''), KCSL, TDWID, "
+               "ifnull(ZT,'')) order by ID) from wxmx") +
+           "|" + StockPerWarehouse() + "|" +
+           Stored(
+               "select concat_ws('/', CLF, HJJE, YHHJ, CJHJ, JCF) from wxsj "
+               "where ID = 9642");
   };
   const std::string before = snapshot();
   dialogs.Message(ui::kAnswerOk, QStringLiteral("工单已审核，不能核销配件！"));
@@ -342,4 +346,3 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
 
 }  // namespace
 }  // namespace vz
-

@@ -242,9 +242,9 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       statements.push_back(DocumentService::TakeBackStockLine(line_read, line_options));
     }
     statements.push_back("update wxmx set SL = '" + returned.Get("SL") + "',XSL = '',JE = '" +
-                         returned.Get("JE") + "',KFID = '" + staff_warehouse +
-                         "',TDWID = '6',TYGID='" + staff_name + "',TPPID = '" + now + "',KCSL = '" +
-                         PlainDecimal(-quantity) + "' where ID = '" + line_number + "'");
+                         returned.Get("JE") + "',KFID = '" + staff_warehouse + "',TDWID = '6',TYGID='" +
+                         staff_name + "',TPPID = '" + now + "',KCSL = '" + PlainDecimal(-quantity) +
+                         "' where ID = '" + line_number + "'");
     if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
                                               charge_in_feedback_, step_holds, statements);
         !error.empty())
@@ -351,9 +351,9 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
             written_off.Get("JE") + "',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
             "',KCSL = ifnull(KCSL,0)+(" + used + ") where ID = '" + line_text + "'");
   batch.Append(order_totals);
-  const std::string stock = DocumentService::MakeStockDeltaLine(
-      warehouse, IdText(line.Get("PJID")), used_quantity,
-      PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
+  const std::string stock =
+      DocumentService::MakeStockDeltaLine(warehouse, IdText(line.Get("PJID")), used_quantity,
+                                          PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
   if (stock.find("error") != std::string::npos) return stock;
   batch.Add(stock);
   return service_.SendBatch(batch).error;

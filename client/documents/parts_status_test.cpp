@@ -343,7 +343,8 @@ TEST_F(PartsStatusOnHost, TheStepsThatGiveALineItsQuantityKeepTheOrdersTotalsThe
       {"核销 of a request, charge typed on the feedback", true, true, "", "-2", "-16", "", 26, 15, -11, 15,
        0},
       // It stays the manufacturer's: the step never changes a line's payer.
-      {"核销 of a line the manufacturer settled", true, false, "-2", "", "-16", "厂家结算", 26, 31, 5, 15, 16},
+      {"核销 of a line the manufacturer settled", true, false, "-2", "", "-16", "厂家结算", 26, 31, 5, 15,
+       16},
       {"退旧 of a taken line", false, false, "-2", "", "-16", "", 26, 31, 5, 31, 0},
   };
   for (const Case& c : cases) {
@@ -469,11 +470,12 @@ TEST_F(PartsStatusOnHost, TheDesksSaveKeepsTheLinesTheStepsOwnAndTakesAnOldPartI
   SetStock(store, part, 10);
   DocumentTypeOptions options;
   (void)layouts_->GetLayoutText("wxsj", &options);
-  const std::string order =
-      std::to_string(Exec("insert into wxsj (BH,KID,KFID,FPKFID,RQ,YGID) values ('PS-" + std::to_string(++orders_) +
-                          "','1','" + std::to_string(store) + "','" + std::to_string(old_parts) + "','2026-12-01','1')"));
-  const long long typed = Exec("insert into wxmx (DJID,KID,PJID,SL,DJ,JE,KFID,KCSL) values ('" + order + "','1','" +
-                               std::to_string(part) + "','-1','3','-3','" + std::to_string(store) + "','-1')");
+  const std::string order = std::to_string(
+      Exec("insert into wxsj (BH,KID,KFID,FPKFID,RQ,YGID) values ('PS-" + std::to_string(++orders_) +
+           "','1','" + std::to_string(store) + "','" + std::to_string(old_parts) + "','2026-12-01','1')"));
+  const long long typed =
+      Exec("insert into wxmx (DJID,KID,PJID,SL,DJ,JE,KFID,KCSL) values ('" + order + "','1','" +
+           std::to_string(part) + "','-1','3','-3','" + std::to_string(store) + "','-1')");
   // The save sends the lines it names, each as stored but for `jjrk` on the step line.
   const auto save = [&](const std::vector<long long>& named, const std::string& jjrk = "") {
     Row shown = service_->GetHeadById(order);
@@ -488,19 +490,22 @@ TEST_F(PartsStatusOnHost, TheDesksSaveKeepsTheLinesTheStepsOwnAndTakesAnOldPartI
     return service_->SaveDocument(shown, lines, options, RowSet(), RowSet(), "", {},
                                   {.head = &shown, .line_rows = &stored, .stored_head = &shown});
   };
-  const std::string everything = "select group_concat(concat_ws('/', ID, SL + 0, KFID, ifnull(KCSL,''), "
-                                 "ifnull(TDWID,''), ifnull(JJRK,'')) order by ID) as v from wxmx";
-  const std::string stock = "select group_concat(concat_ws('/', KFID, Qty + 0, JJSL + 0) order by KFID) as v "
-                            "from pjkc where PJID = '" + std::to_string(part) + "'";
+  const std::string everything =
+      "select group_concat(concat_ws('/', ID, SL + 0, KFID, ifnull(KCSL,''), "
+      "ifnull(TDWID,''), ifnull(JJRK,'')) order by ID) as v from wxmx";
+  const std::string stock =
+      "select group_concat(concat_ws('/', KFID, Qty + 0, JJSL + 0) order by KFID) as v "
+      "from pjkc where PJID = '" +
+      std::to_string(part) + "'";
   const struct {
     const char* state;
     const char* caption;
   } owned[] = {{"4", "员工借出"}, {"5", "退新"}, {"6", "退旧"}, {"7", "核销或已用"}, {"2", "申请(未入库)"}};
   for (const auto& c : owned) {
     SCOPED_TRACE(c.caption);
-    const long long line = Exec("insert into wxmx (DJID,KID,PJID,SL,DJ,JE,KFID,KCSL,TDWID) values ('" + order +
-                                "','1','" + std::to_string(part) + "','1','8','8','" + std::to_string(staff) +
-                                "','-1','" + c.state + "')");
+    const long long line =
+        Exec("insert into wxmx (DJID,KID,PJID,SL,DJ,JE,KFID,KCSL,TDWID) values ('" + order + "','1','" +
+             std::to_string(part) + "','1','8','8','" + std::to_string(staff) + "','-1','" + c.state + "')");
     const std::string lines_before = Value(everything, "v"), stock_before = Value(stock, "v");
     EXPECT_EQ(save({typed}), "配件行（ID " + std::to_string(line) + "）的配件已" + c.caption +
                                  "，只能由配件流程处理，不能在此删除！");
@@ -509,15 +514,16 @@ TEST_F(PartsStatusOnHost, TheDesksSaveKeepsTheLinesTheStepsOwnAndTakesAnOldPartI
     if (std::string(c.state) == "6") {
       // Named and ticked 旧件入库: kept, and no old part comes in by the order's intake.
       EXPECT_EQ(save({typed, line}, "真"), "");
-      EXPECT_EQ(Value("select count(*) as v from wxmx where GDMXID = '" + std::to_string(line) + "'", "v"), "0");
+      EXPECT_EQ(Value("select count(*) as v from wxmx where GDMXID = '" + std::to_string(line) + "'", "v"),
+                "0");
       EXPECT_EQ(Stock(old_parts, part, "JJSL"), 0);
       EXPECT_EQ(Value("select ifnull(JJRK,'') as v from wxmx where ID = '" + std::to_string(line) + "'", "v"),
                 "");
     }
     Exec("delete from wxmx where ID = '" + std::to_string(line) + "'");
   }
-  const long long request = Exec("insert into wxmx (DJID,KID,PJID,SL,XSL,DJ,JE,KCSL,TDWID) values ('" + order +
-                                 "','1','" + std::to_string(part) + "','0','-1','8','-8','0','1')");
+  const long long request = Exec("insert into wxmx (DJID,KID,PJID,SL,XSL,DJ,JE,KCSL,TDWID) values ('" +
+                                 order + "','1','" + std::to_string(part) + "','0','-1','8','-8','0','1')");
   EXPECT_EQ(save({typed}), "");
   EXPECT_EQ(Value("select count(*) as v from wxmx where ID = '" + std::to_string(request) + "'", "v"), "0");
 }

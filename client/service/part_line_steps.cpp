@@ -141,7 +141,8 @@ PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documen
     ShowMessageBox(Q(kNoLineIdText));
     return result;
   }
-  if (std::string refusal = PartStepRefusal(line, PartStep::kDelete, order.Get("SH") == "3", kPartLineMovedText);
+  if (std::string refusal =
+          PartStepRefusal(line, PartStep::kDelete, order.Get("SH") == "3", kPartLineMovedText);
       !refusal.empty()) {
     ShowMessageBox(Q(refusal));
     return result;
@@ -281,9 +282,9 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   if (action == "入库") {
     const Row part = data.SelectRow("select * from pjsj where ID = '" +
                                     std::to_string(LeadingInteger(stored.Get("PJID"))) + "' limit 1");
-    const std::string note = PartApplicationNote(
-        session.staff_name, MonthDay(now), part.Get("PJCB"), part.Get("MC"),
-        PartLineSignedQuantity(stored), stored.Get("DJ"));
+    const std::string note =
+        PartApplicationNote(session.staff_name, MonthDay(now), part.Get("PJCB"), part.Get("MC"),
+                            PartLineSignedQuantity(stored), stored.Get("DJ"));
     result.message = parts.MakeStockDocumentsFromLines(
         order_id, "2", line_id, "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + where, note,
         holds, now);
@@ -293,8 +294,8 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
         order_id, "15", line_id, "set TDWID = '4',S5='" + operator_name + where, "", holds, now);
   } else if (action == "退新") {
     result.message = parts.MakeStockDocumentsFromLines(
-        order_id, "16", line_id,
-        "set TDWID = '5',TYGID='" + operator_name + "',TPPID = '" + now + where, "", holds, now);
+        order_id, "16", line_id, "set TDWID = '5',TYGID='" + operator_name + "',TPPID = '" + now + where, "",
+        holds, now);
   } else if (action == "退旧") {
     // For this kind the line is written by the step itself; the line's ID stands for the update.
     result.message = parts.MakeStockDocumentsFromLines(order_id, "37", line_id, line, "", holds, now);

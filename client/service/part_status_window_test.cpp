@@ -249,8 +249,14 @@ TEST_F(PartStatusWindowTest, EveryStepFromEveryStateOnAnOrderAuditedOrNot) {
   const struct {
     const char* mark;
     std::vector<std::string> offered;
-  } states[] = {{"", {"入库", "出库", "删除"}}, {"1", {"入库", "出库", "删除"}}, {"2", {}}, {"3", {"出库"}},
-                {"4", {"退新", "退旧", "核销"}}, {"5", {}}, {"6", {}}, {"7", {}}};
+  } states[] = {{"", {"入库", "出库", "删除"}},
+                {"1", {"入库", "出库", "删除"}},
+                {"2", {}},
+                {"3", {"出库"}},
+                {"4", {"退新", "退旧", "核销"}},
+                {"5", {}},
+                {"6", {}},
+                {"7", {}}};
   const std::string stored =
       "select group_concat(concat_ws('/', ID, SL, ifnull(XSL,''), JE, ifnull(KFID,''), ifnull(KCSL,''), "
       "ifnull(TDWID,''), ZT) order by ID) as v from wxmx where DJID in (9140, 9141)";
@@ -259,12 +265,14 @@ TEST_F(PartStatusWindowTest, EveryStepFromEveryStateOnAnOrderAuditedOrNot) {
       "(9140, 9141) or GDID in ('9140', '9141')";
   const std::string lines_before = Value(stored);
   const std::string heads_before = Value(heads);
-  const std::string stock_before = Value("select group_concat(concat_ws('/', KFID, PJID, Qty)) as v from pjkc");
+  const std::string stock_before =
+      Value("select group_concat(concat_ws('/', KFID, PJID, Qty)) as v from pjkc");
   for (bool audited : {false, true}) {
     for (int s = 0; s < 8; ++s) {
       const int line = (audited ? 9511 : 9501) + s;
       for (const char* word : {"入库", "出库", "退新", "退旧", "核销", "删除"}) {
-        SCOPED_TRACE(std::string(audited ? "audited" : "not audited") + ", state '" + states[s].mark + "', " + word);
+        SCOPED_TRACE(std::string(audited ? "audited" : "not audited") + ", state '" + states[s].mark + "', " +
+                     word);
         const std::string step = word;
         const bool offered =
             std::find(states[s].offered.begin(), states[s].offered.end(), step) != states[s].offered.end();
@@ -278,8 +286,9 @@ TEST_F(PartStatusWindowTest, EveryStepFromEveryStateOnAnOrderAuditedOrNot) {
           if (audited) dialogs.Message(kAnswerOk, QStringLiteral("工单已审核，不能删除配件！"));
           expected = audited ? "" : std::string(kPartStepDeclinedText);
         } else {
-          dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
-                              [](ui::Window& window) { ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消"))); });
+          dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+            ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消")));
+          });
           expected = std::string(kStepCancelledText);
         }
         const std::optional<PartLineStepResult> result =

@@ -698,8 +698,9 @@ TEST_F(OrderPartsPanelTest, TheEditorKeepsTheStockOfALineTheStepsMoved) {
 
   // The editor's 删除 of the written-off row is refused naming it: the row stays.
   lines.SetCurrentCell(step_row, column("数量"));
-  dialogs.Message(kAnswerOk, QString::fromStdString("第 " + std::to_string(step_row) +
-                                                    " 行的配件已核销或已用，只能由配件流程处理，不能在此删除！"));
+  dialogs.Message(kAnswerOk,
+                  QString::fromStdString("第 " + std::to_string(step_row) +
+                                         " 行的配件已核销或已用，只能由配件流程处理，不能在此删除！"));
   editor->OnRemovePartLine();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(row_of("8606"), step_row);
@@ -729,7 +730,10 @@ TEST_F(OrderPartsPanelTest, TheEditorSaysAnotherDeskMovedALineItLoaded) {
   const auto stored = [&] {
     const Row line = Line(id);
     return line.Get("SL") + "/" + line.Get("XSL") + "/" + line.Get("KCSL") + "|" +
-           Session().data_service().SelectRow("select Qty from pjkc where KFID = '8701' and PJID = '8604'").Get("Qty");
+           Session()
+               .data_service()
+               .SelectRow("select Qty from pjkc where KFID = '8701' and PJID = '8604'")
+               .Get("Qty");
   };
   const std::string before = stored();
   lines.SetText(1, quantity, QStringLiteral("1"));

@@ -146,10 +146,12 @@ void WorkOrderWindow::OnRemovePartLine() {
   if (row <= 0) return;
   // A stored line the parts steps own (lent, given back, written off, applied for) is theirs to take
   // away: the row stays, as the save would refuse to drop it.
-  const long long stored_line = PositiveId(WorkOrderGlobals().id) > 0 ? PositiveId(S(part_grid_->RowKey(row))) : 0;
+  const long long stored_line =
+      PositiveId(WorkOrderGlobals().id) > 0 ? PositiveId(S(part_grid_->RowKey(row))) : 0;
   if (stored_line > 0) {
     DataService& data = Session().data_service();
-    const Row stored = data.SelectRow("select ID,TDWID from wxmx where ID = '" + std::to_string(stored_line) + "'");
+    const Row stored =
+        data.SelectRow("select ID,TDWID from wxmx where ID = '" + std::to_string(stored_line) + "'");
     if (std::string error = data.GetLastError(); !error.empty()) {
       ShowMessageBox(Q(error));
       return;

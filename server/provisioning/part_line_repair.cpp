@@ -69,9 +69,9 @@ bool SetPayers(MysqlConnection& connection, const std::vector<StoredLine>& lines
     if (charge.manufacturer && !IsZeroNumber(charge.amount))
       shares = ", h.YHHJ = round(ifnull(h.YHHJ,0) - (" + Figure(charge.amount) +
                "),2), h.CJHJ = round(ifnull(h.CJHJ,0) + (" + Figure(charge.amount) + "),2)";
-    if (!connection.Execute("update wxmx l join wxsj h on h.ID = l.DJID set l.ZT = " +
-                            Quoted(connection, payer) + shares +
-                            " where l.ID = " + Quoted(connection, line.row.Get("ID")))) {
+    if (!connection.Execute(
+            "update wxmx l join wxsj h on h.ID = l.DJID set l.ZT = " + Quoted(connection, payer) + shares +
+            " where l.ID = " + Quoted(connection, line.row.Get("ID")))) {
       error = "wxmx.ZT: " + connection.error();
       return false;
     }
@@ -88,10 +88,13 @@ bool SignAmounts(MysqlConnection& connection, std::vector<StoredLine>& lines, co
     const double quantity = FiniteLeadingNumber(line.row.Get("SL"));
     const double price = FiniteLeadingNumber(line.row.Get("DJ"));
     const double amount = FiniteLeadingNumber(line.row.Get("JE"));
-    if (IsZeroNumber(quantity) || IsZeroNumber(price) || IsZeroNumber(amount) || amount * quantity * price > 0)
+    if (IsZeroNumber(quantity) || IsZeroNumber(price) || IsZeroNumber(amount) ||
+        amount * quantity * price > 0)
       continue;
     if (line.audited) {
-      if (log) log(Named(line) + "金额 " + Figure(amount) + " 与数量 " + Figure(quantity) + " 异号，工单已审核，未改");
+      if (log)
+        log(Named(line) + "金额 " + Figure(amount) + " 与数量 " + Figure(quantity) +
+            " 异号，工单已审核，未改");
       continue;
     }
     if (!connection.Execute("update wxmx set JE = " + Quoted(connection, Figure(-amount)) +
@@ -152,7 +155,8 @@ bool FormHeads(MysqlConnection& connection, const IndexLog& log, PartLineRepair&
 
 }  // namespace
 
-PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log, std::string& error) {
+PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log,
+                                           std::string& error) {
   PartLineRepair done;
   if (!connection.Begin()) {
     error = connection.error();

@@ -24,6 +24,7 @@ struct PartLineRepair {
 //   postings stand for the money it had: it is logged and left).
 // Each row changed or left is logged. Rows already under the rules match none of these, so a second run
 // changes nothing. On a failure nothing is changed and `error` says why.
-PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log, std::string& error);
+PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log,
+                                           std::string& error);
 
 }  // namespace vz

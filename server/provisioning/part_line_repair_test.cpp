@@ -27,24 +27,26 @@ TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHe
   ASSERT_EQ(company.problem(), "");
   MysqlConnection db;
   ASSERT_TRUE(company.Connect(db));
-  for (const char* sql : {
-           "insert into wxsj (ID, KID, BH, BX, SH, CLF, HJJE, YHHJ, CJHJ) values "
-           "(801, '1', 'R1', '保内', '1', '3', '8', '8', '0'), (802, '1', 'R2', '保外', '1', '200', '23', '23', '0'), "
-           "(803, '1', 'R3', '保内', '3', '3', '8', '8', '0'), (804, '2', 'R4', '保内', '1', '0', '5', '5', '0')",
-           // 801: a typed line (3) and a 厂家 line written off (5) marked 核销; 802: a typed line (3), a 退旧
-           // line of 20 stored -20 and a request; 803: audited, as 801; 804: no work order.
-           "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
-           "(811, 801, '', '-1', '', '3', '-3', '用户结算'), (812, 801, '7', '-1', '', '5', '-5', '核销'), "
-           "(821, 802, '', '-1', '', '3', '-3', '用户结算'), (822, 802, '6', '1', '', '20', '-20', '退旧'), "
-           "(823, 802, '1', '0', '-1', '5', '-5', ''), "
-           "(831, 803, '', '-1', '', '3', '-3', '用户结算'), (832, 803, '7', '-1', '', '5', '-5', '核销'), "
-           "(841, 804, '7', '-1', '', '5', '-5', '核销')"}) {
+  for (const char* sql :
+       {"insert into wxsj (ID, KID, BH, BX, SH, CLF, HJJE, YHHJ, CJHJ) values "
+        "(801, '1', 'R1', '保内', '1', '3', '8', '8', '0'), (802, '1', 'R2', '保外', '1', '200', '23', '23', "
+        "'0'), "
+        "(803, '1', 'R3', '保内', '3', '3', '8', '8', '0'), (804, '2', 'R4', '保内', '1', '0', '5', '5', "
+        "'0')",
+        // 801: a typed line (3) and a 厂家 line written off (5) marked 核销; 802: a typed line (3), a 退旧
+        // line of 20 stored -20 and a request; 803: audited, as 801; 804: no work order.
+        "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+        "(811, 801, '', '-1', '', '3', '-3', '用户结算'), (812, 801, '7', '-1', '', '5', '-5', '核销'), "
+        "(821, 802, '', '-1', '', '3', '-3', '用户结算'), (822, 802, '6', '1', '', '20', '-20', '退旧'), "
+        "(823, 802, '1', '0', '-1', '5', '-5', ''), "
+        "(831, 803, '', '-1', '', '3', '-3', '用户结算'), (832, 803, '7', '-1', '', '5', '-5', '核销'), "
+        "(841, 804, '7', '-1', '', '5', '-5', '核销')"}) {
     ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
   }
   std::vector<std::string> log;
   std::string error;
-  const PartLineRepair done =
-      BringPartLinesUnderTheRules(db, [&](const std::string& line) { log.push_back(line); }, error);
+  const PartLineRepair done = BringPartLinesUnderTheRules(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
   ASSERT_EQ(error, "");
   EXPECT_EQ(done.payers_set, 2u);
   EXPECT_EQ(done.amounts_signed, 1u);
@@ -72,8 +74,8 @@ TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHe
     EXPECT_NE(said.find(expected), std::string::npos) << expected << "\n" << said;
 
   log.clear();
-  const PartLineRepair again =
-      BringPartLinesUnderTheRules(db, [&](const std::string& line) { log.push_back(line); }, error);
+  const PartLineRepair again = BringPartLinesUnderTheRules(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(again.payers_set + again.amounts_signed + again.heads_formed, 0u);
   EXPECT_EQ(One(db, lines), repaired);

@@ -29,8 +29,9 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
     typed_part_ = NewPart(10, 2);
     step_part_ = NewPart(10, 8);
     client_ = LoggedIn();
-    const std::string reply = Save(R"("ID":"0","BH":"[自动]")", R"({"PJID":")" + typed_part_ +
-                                                                     R"(","SL":"1","DJ":"3","JE":"3","ZT":"用户结算"})");
+    const std::string reply =
+        Save(R"("ID":"0","BH":"[自动]")",
+             R"({"PJID":")" + typed_part_ + R"(","SL":"1","DJ":"3","JE":"3","ZT":"用户结算"})");
     const JsonObject saved = Parsed(reply);
     ASSERT_EQ(saved.GetValue("code"), "200") << reply;
     id_ = saved.GetValue("data[0].id");
@@ -41,8 +42,8 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
   std::string Save(const std::string& head, const std::string& lines, const std::string& more = "") {
     return Ask(*client_, BillRequest("billsave", R"({"H":{)" + head + R"(,"KID":")" + kind_ +
                                                      R"(","KFID":"1","FPKFID":")" + old_part_warehouse_ +
-                                                     R"(","SH":"1")" + more + R"(},"pjlist":[)" + lines + "]," +
-                                                     std::string(kOutgoingOptions) + "}"));
+                                                     R"(","SH":"1")" + more + R"(},"pjlist":[)" + lines +
+                                                     "]," + std::string(kOutgoingOptions) + "}"));
   }
   std::string SaveAgain(const std::string& lines, const std::string& note = "划痕") {
     return Save(R"("ID":")" + id_ + R"(","BH":")" + number_ + R"(")", lines, R"(,"JQWG":")" + note + R"(")");
@@ -71,8 +72,9 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
   }
   // Everything a refused save must leave as it was: the lines, the head's money and note, the stock.
   std::string Snapshot() {
-    return Values("select concat_ws('/',ID,PJID,KFID,SL,ifnull(XSL,''),JE,ifnull(KCSL,''),ifnull(TDWID,''),"
-                  "ifnull(ZT,''),ifnull(JJRK,'')) from wxmx order by ID") +
+    return Values(
+               "select concat_ws('/',ID,PJID,KFID,SL,ifnull(XSL,''),JE,ifnull(KCSL,''),ifnull(TDWID,''),"
+               "ifnull(ZT,''),ifnull(JJRK,'')) from wxmx order by ID") +
            " | " + Head("concat_ws('/',CLF,ifnull(JQWG,''))") + " | " +
            Values("select concat_ws('/',PJID,KFID,Qty,JJSL) from pjkc order by PJID,KFID");
   }
@@ -86,13 +88,15 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
 // the desk reads from the same stored lines (the requests add nothing, the 退旧 line adds with the sign
 // of its quantity), and a 退旧 line sent back as read keeps the sign of its amount with its quantity.
 TEST_F(PartLineSaveProtocolTest, ThePartsChargeIsTheDesksReadingOfTheStoredLines) {
-  const std::string returned =
-      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20.02','1','','20.02','" + staff_warehouse_ + "','-1','6','厂家结算'");
+  const std::string returned = StepLine(
+      "SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20.02','1','','20.02','" + staff_warehouse_ + "','-1','6','厂家结算'");
   std::vector<std::string> requests;
   for (const char* state : {"1", "2", "3"})
-    requests.push_back(StepLine("SL,XSL,JE,KCSL,TDWID,ZT", std::string("5','0','-1','-5','0','") + state + "',''"));
+    requests.push_back(
+        StepLine("SL,XSL,JE,KCSL,TDWID,ZT", std::string("5','0','-1','-5','0','") + state + "',''"));
   Insert("update wxsj set CLF='200' where ID='" + id_ + "'");
-  const std::string snapshot_stock = Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID");
+  const std::string snapshot_stock =
+      Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID");
 
   struct Case {
     const char* what;
@@ -100,7 +104,8 @@ TEST_F(PartLineSaveProtocolTest, ThePartsChargeIsTheDesksReadingOfTheStoredLines
   } cases[] = {
       {"named by ID alone", R"({"ID":")" + returned + R"("})"},
       {"sent back as read", R"({"ID":")" + returned + R"(","SL":"1","DJ":"20.02","JE":"20.02"})"},
-      {"sent back in the peer's form", R"({"ID":")" + returned + R"(","SL":"-1","DJ":"20.02","JE":"-20.02"})"},
+      {"sent back in the peer's form",
+       R"({"ID":")" + returned + R"(","SL":"-1","DJ":"20.02","JE":"-20.02"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,7 +117,8 @@ TEST_F(PartLineSaveProtocolTest, ThePartsChargeIsTheDesksReadingOfTheStoredLines
     EXPECT_DOUBLE_EQ(desk.parts, 23.02);
     EXPECT_DOUBLE_EQ(desk.manufacturer, 20.02);
     EXPECT_EQ(Head("CLF"), "23.02");
-    EXPECT_EQ(Value("select concat_ws('/',SL,JE,ZT) from wxmx where ID='" + returned + "'"), "1/20.02/厂家结算");
+    EXPECT_EQ(Value("select concat_ws('/',SL,JE,ZT) from wxmx where ID='" + returned + "'"),
+              "1/20.02/厂家结算");
     EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), snapshot_stock)
         << "the note's save moves no stock";
   }
@@ -127,8 +133,9 @@ TEST_F(PartLineSaveProtocolTest, ASaveLeavingOutALineTheStepsOwnIsRefusedAndMove
   } cases[] = {{"4", "员工借出"}, {"6", "退旧"}, {"7", "核销或已用"}, {"2", "申请(未入库)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    const std::string line = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT",
-                                      "8','-1','','-8','" + staff_warehouse_ + "','-1','" + c.state + "','用户结算'");
+    const std::string line =
+        StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT",
+                 "8','-1','','-8','" + staff_warehouse_ + "','-1','" + c.state + "','用户结算'");
     const std::string before = Snapshot();
     const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"("})", "另存");
     EXPECT_EQ(reply, R"({"code":"300","message":"配件行（ID )" + line + "）的配件已" + c.caption +
@@ -139,16 +146,17 @@ TEST_F(PartLineSaveProtocolTest, ASaveLeavingOutALineTheStepsOwnIsRefusedAndMove
   const std::string request = StepLine("SL,XSL,JE,KCSL,TDWID", "5','0','-1','-5','0','1'");
   const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"("})");
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
-  EXPECT_EQ(Value("select count(*) from wxmx where ID='" + request + "'"), "0") << "a request not applied for goes";
+  EXPECT_EQ(Value("select count(*) from wxmx where ID='" + request + "'"), "0")
+      << "a request not applied for goes";
 }
 
 // A 退旧 line's old part was taken in by its step: ticked 旧件入库 in a peer's save it is not taken in
 // by the order's intake again (one old part, no second intake line), and it keeps its mark.
 TEST_F(PartLineSaveProtocolTest, AnOldPartGivenBackIsTakenInOnce) {
-  const std::string returned =
-      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT,JJRK", "8','1','','8','" + staff_warehouse_ + "','-1','6','用户结算','假'");
-  Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + step_part_ + "', '" + old_part_warehouse_ +
-         "', 0, 2, 8)");
+  const std::string returned = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT,JJRK",
+                                        "8','1','','8','" + staff_warehouse_ + "','-1','6','用户结算','假'");
+  Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + step_part_ + "', '" +
+         old_part_warehouse_ + "', 0, 2, 8)");
   for (int save = 1; save <= 2; ++save) {
     SCOPED_TRACE(save);
     const std::string reply =
@@ -159,7 +167,8 @@ TEST_F(PartLineSaveProtocolTest, AnOldPartGivenBackIsTakenInOnce) {
     EXPECT_EQ(Value("select JJRK from wxmx where ID='" + returned + "'"), "假");
   }
   // A typed line ticked 旧件入库 is still taken in by the order's intake.
-  const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"(","JJRK":"1"},{"ID":")" + returned + R"("})");
+  const std::string reply =
+      SaveAgain(R"({"ID":")" + typed_line_ + R"(","JJRK":"1"},{"ID":")" + returned + R"("})");
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   EXPECT_EQ(Value("select count(*) from wxmx where GDMXID='" + typed_line_ + "'"), "1");
 }
@@ -167,8 +176,8 @@ TEST_F(PartLineSaveProtocolTest, AnOldPartGivenBackIsTakenInOnce) {
 // A shipment of the order's pending parts sends the lines typed in it; a request waiting in the panel
 // (no warehouse yet) and a lent line stay as the steps left them, and their stock does not move.
 TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
-  const std::string pending = Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + id_ + "', '" +
-                                     typed_part_ + "', '1', 0, '-2', 3)");
+  const std::string pending = Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + id_ +
+                                     "', '" + typed_part_ + "', '1', 0, '-2', 3)");
   const std::string request = StepLine("SL,XSL,JE,KFID,KCSL,TDWID", "5','0','-1','-5','','0','1'");
   const std::string lent = StepLine("SL,XSL,JE,KFID,KCSL,TDWID", "8','-1','-1','-8','1','-1','4'");
   const std::string reply =

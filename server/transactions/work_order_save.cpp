@@ -450,7 +450,7 @@ class WorkOrderSave {
       if (item.HasMember(member)) pairs.emplace_back(member, std::move(value));
     };
     // The steps keep a line's pending quantity too.
-    if (!MovedByPartsStep(stored))
+    if (SaveMayChangeColumn(stored, "XSL"))
       carried("XSL", Outgoing() ? Negated(item.GetValue("XSL")) : item.GetValue("XSL"));
     carried("DJ", item.GetValue("DJ"));
     const std::string amount = CentsMemberText(item.GetValue("JE"));
@@ -510,18 +510,16 @@ class WorkOrderSave {
                     item.GetValue("JJRK")};
       bool still_pending = false;
       if (const Row* stored = TakeStoredLine(item)) {
-        if (MovedByPartsStep(*stored)) {
-          // Its part and quantity are the steps' to change: another one sent is refused, as the desk
-          // refuses it, rather than stored beside stock that stays where the steps put it.
-          const bool other_part =
-              item.HasMember("PJID") && IdText(item.GetValue("PJID")) != IdText(stored->Get("PJID"));
-          const bool other_quantity =
-              item.HasMember("SL") && !NumbersEqual(std::fabs(FiniteLeadingNumber(line.quantity)),
-                                                    std::fabs(FiniteLeadingNumber(stored->Get("SL"))));
-          if (other_part || other_quantity)
-            return "第 " + std::to_string(i + 1) + " 行的配件已" + PartsStepName(*stored) +
-                   "，其配件和数量只能由配件流程更改，不能在此修改！";
-        }
+        // Its part and quantity are the steps' to change: another one sent is refused, as the desk
+        // refuses it, rather than stored beside stock that stays where the steps put it.
+        const bool other_part = !SaveMayChangeColumn(*stored, "PJID") && item.HasMember("PJID") &&
+                                IdText(item.GetValue("PJID")) != IdText(stored->Get("PJID"));
+        const bool other_quantity = !SaveMayChangeColumn(*stored, "SL") && item.HasMember("SL") &&
+                                    !NumbersEqual(std::fabs(FiniteLeadingNumber(line.quantity)),
+                                                  std::fabs(FiniteLeadingNumber(stored->Get("SL"))));
+        if (other_part || other_quantity)
+          return "第 " + std::to_string(i + 1) + " 行的配件已" + PartsStepName(*stored) +
+                 "，其配件和数量只能由配件流程更改，不能在此修改！";
         if (!RewritesStock(item, *stored)) {
           UpdateKeptLine(item, *stored);
           if (MovedByPartsStep(*stored)) {
