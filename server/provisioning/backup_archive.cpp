@@ -91,10 +91,35 @@ std::string LoadTables(MysqlConnection& connection, const fs::path& folder,
   return "恢复失败！请重新起动再试。\r\n\r\n详细信息：\r\n" + failures;
 }
 
+// The archive's reads share one InnoDB snapshot: a transaction that began WITH CONSISTENT SNAPSHOT at
+// REPEATABLE READ sees every table as it stood when it began, so saves that commit while the tables are
+// written one by one reach either every file of the archive or none (the stock and the lines that moved
+// it stay together). Ended when the object goes; it only read, so taking it back loses nothing.
+class SnapshotRead {
+ public:
+  explicit SnapshotRead(MysqlConnection& connection) : connection_(connection) {
+    // Both are the host's own session statements, which the connection's net refuses from clients.
+    began_ = connection_.ExecuteOwn("set transaction isolation level repeatable read") &&
+             connection_.ExecuteOwn("start transaction with consistent snapshot, read only");
+  }
+  ~SnapshotRead() {
+    if (began_) (void)connection_.Rollback();
+  }
+  SnapshotRead(const SnapshotRead&) = delete;
+  SnapshotRead& operator=(const SnapshotRead&) = delete;
+  bool began() const { return began_; }
+
+ private:
+  MysqlConnection& connection_;
+  bool began_ = false;
+};
+
 }  // namespace
 
 std::string WriteBackupArchive(MysqlConnection& connection, const std::string& archive_path,
                                std::string_view database_name, const fs::path& export_folder) {
+  SnapshotRead snapshot(connection);
+  if (!snapshot.began()) return connection.error();
   auto tables = ShowTables(connection);
   if (!tables) return connection.error();
   std::string version;

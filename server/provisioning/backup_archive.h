@@ -12,7 +12,9 @@
 
 namespace vz {
 
-// Writes an archive of the connection's current database. `export_folder` is the server's
+// Writes an archive of the connection's current database as it stood at one moment: every table is
+// read inside one consistent-snapshot transaction on the connection (any transaction it had open is
+// ended first, as starting one does). `export_folder` is the server's
 // secure_file_priv folder, where a temporary folder of this run ("data" + N) takes the table files.
 // The database name only tells the register database "useradmin" (no version, no table minimum) from
 // a company database. Answers the empty text on success, else why no archive was written.
