@@ -1,7 +1,6 @@
 // The desk's own backup and restore of the company database, without widgets. The backup asks the host
-// for every table's export with `intofiles` (the company account writes no server files) and packs the
-// answers as "<table>.txt" with "bfbb.ini" into a ".qvk" archive, as the host's own backup does; the
-// restore empties each table and puts its rows back in save batches, every value as a hex literal of
+// for its archive of the database (`dbbackup`): every table as it stood at one moment, as "<table>.txt"
+// with "bfbb.ini" in a ".qvk" archive, as the host's own backups are written; the restore empties each table and puts its rows back in save batches, every value as a hex literal of
 // its bytes. Nothing is emptied unless the archive unpacks inside the work folder, its version is the
 // database's and every table of the database has its file. The format mark of "bfbb.ini" says that
 // binary columns were written byte by byte; an archive without it is read with every column as GBK
@@ -81,9 +80,13 @@ class ClientBackupController {
   std::optional<std::string> DatabaseVersion(std::string_view no_version_text);
   // The tables of SHOW TABLES; nothing after the error was shown.
   std::optional<std::vector<std::string>> ShowTables();
-  // One table's export written into the folder; "" or the error.
-  std::string ExportTable(const std::string& table, const std::filesystem::path& folder,
-                          const std::string& quoted_path);
+  // A table the host could not write into its archive, with the server's reason.
+  struct FailedTable {
+    std::string table;
+    std::string reason;
+  };
+  // The host's archive of the database into `bytes`, with the tables it left out; "" or the error.
+  std::string FetchArchive(std::string& bytes, std::vector<FailedTable>& failed);
   // Empties one table and loads its file, its binary columns read byte by byte when `binary_bytes`;
   // "" or the error.
   std::string LoadTable(const std::string& table, const std::filesystem::path& file, bool binary_bytes);

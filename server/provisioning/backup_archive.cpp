@@ -117,7 +117,8 @@ class SnapshotRead {
 }  // namespace
 
 std::string WriteBackupArchive(MysqlConnection& connection, const std::string& archive_path,
-                               std::string_view database_name, const fs::path& export_folder) {
+                               std::string_view database_name, const fs::path& export_folder,
+                               std::vector<FailedBackupTable>* failed_tables) {
   SnapshotRead snapshot(connection);
   if (!snapshot.began()) return connection.error();
   auto tables = ShowTables(connection);
@@ -138,7 +139,8 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
   for (const auto& table : *tables) {
     const std::string file = TableFileLiteral(connection, *folder, table);
     if (!connection.Execute("SELECT * INTO OUTFILE " + file + " FROM " + QuotedIdentifier(table) + ";")) {
-      return "备份表出现错误：" + file;
+      if (!failed_tables) return "备份表出现错误：" + file;
+      failed_tables->push_back({table, connection.error()});
     }
   }
   // The server writes binary columns byte by byte (and text whole), the format the mark names.

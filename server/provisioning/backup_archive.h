@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/backup_folder.h"
 #include "server/mysql/mysql_connection.h"
@@ -18,9 +19,19 @@ namespace vz {
 // secure_file_priv folder, where a temporary folder of this run ("data" + N) takes the table files.
 // The database name only tells the register database "useradmin" (no version, no table minimum) from
 // a company database. Answers the empty text on success, else why no archive was written.
+//
+// Without `failed_tables` the first table that cannot be written ends the run without an archive. With
+// it (the desk's backup, which tells the operator each table that failed and marks the archive) such a
+// table is named there with the server's reason, and the archive holds every other table, still of the
+// one moment.
+struct FailedBackupTable {
+  std::string table;
+  std::string reason;
+};
 [[nodiscard]] std::string WriteBackupArchive(MysqlConnection& connection, const std::string& archive_path,
                                              std::string_view database_name,
-                                             const std::filesystem::path& export_folder);
+                                             const std::filesystem::path& export_folder,
+                                             std::vector<FailedBackupTable>* failed_tables = nullptr);
 
 // Restores an archive into a database, connecting with `root` (its database replaced by the given
 // one). Nothing is emptied unless the archive extracts, its version equals the target's (not checked
