@@ -15,6 +15,7 @@
 #include "common/backup_folder.h"
 #include "common/base64.h"
 #include "common/ini_file.h"
+#include "common/host_own_tables.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -227,8 +228,14 @@ bool ClientBackupController::Restore() {
     view_.show(std::string(kClientRestoreWrongVersionText), "");
     return false;
   }
-  const std::optional<std::vector<std::string>> tables = ShowTables();
+  std::optional<std::vector<std::string>> tables = ShowTables();
   if (!tables) return false;
+  // A host's own table that the archive lacks (it was written before the table existed) keeps its rows:
+  // they are not the company's data. Any other table without its file refuses the archive.
+  std::erase_if(*tables, [&](const std::string& table) {
+    std::error_code error;
+    return IsHostOwnTable(table) && !fs::is_regular_file(*folder / (table + ".txt"), error);
+  });
   std::string missing;
   for (const std::string& table : *tables) {
     std::error_code error;
@@ -260,6 +267,12 @@ bool ClientBackupController::Restore() {
   if (!failures.empty()) {
     view_.show(std::string(kClientRestoreFailedText) + failures, "");
     return false;
+  }
+  if (after_restore_) {
+    if (const std::string error = after_restore_(); !error.empty()) {
+      view_.show(error, "");
+      return false;
+    }
   }
   view_.show(std::string(kClientRestoreSucceededText), "成功");
   return true;

@@ -217,6 +217,24 @@ TEST_F(ClientBackupTest, AnotherVersionOrAMissingTableIsRefusedBeforeAnythingIsE
   EXPECT_EQ(ended_, 0);
 }
 
+// An archive written before a host's own table existed has no file of it: the desk restores it, and
+// that table keeps its rows.
+TEST_F(ClientBackupTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThemAsTheyWere) {
+  const std::string path = Archive("before_keys.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  const fs::path unpacked = folder_.File("before_keys");
+  ArchiveFiles(path, unpacked);
+  ASSERT_TRUE(fs::remove(unpacked / "savekey.txt"));
+  const std::string older = Archive("older.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, older));
+  SeedCompanyDatabase({"insert into mdxx (BH, MC) values ('R4', '备份后的店')",
+                       "insert into savekey (SKEY, REPLY, SJ, DIGEST) values ('kept-key', '', now(), '" +
+                           std::string(64, 'd') + "')"});
+  Restore(older, QStringLiteral("恢复成功！系统将自动关闭。"));
+  EXPECT_EQ(Column("select MC from mdxx where BH='R4'"), std::vector<std::string>{});
+  EXPECT_EQ(Column("select SKEY from savekey where SKEY='kept-key'"), std::vector<std::string>{"kept-key"});
+}
+
 TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram) {
   SeedCompanyDatabase({"insert into khsj (MC, BZ, GDDH) values ('甲&乙''丙\\\\丁\\t戊', NULL, '體')",
                        "insert into dylb (MC, BZ) values ('打印&类别''', 'x\\\\y')",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/backup_folder.h"
+#include "common/host_own_tables.h"
 #include "common/text.h"
 #include "server/provisioning/database_schema.h"
 
@@ -151,7 +152,8 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
 }
 
 std::string RestoreBackupArchive(const std::string& archive_path, std::string_view database_name,
-                                 MysqlSettings root, const fs::path& export_folder) {
+                                 MysqlSettings root, const fs::path& export_folder,
+                                 const AfterArchiveRestore& after_restore) {
   auto folder = TakeNumberedWorkFolder(export_folder, 999);
   if (!folder) return "创建目录失败！";
   ScopedFolderRemoval remover(*folder);
@@ -167,13 +169,22 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
   }
   auto tables = ShowTables(connection);
   if (!tables) return connection.error();
-  // Emptying starts only when every table has its file: a partial archive must not destroy data.
+  // A host's own table that the archive lacks (it was written before the table existed) keeps its rows:
+  // they are not the company's data.
+  std::vector<std::string> kept;
+  std::erase_if(*tables, [&](const std::string& table) {
+    const bool lacking = IsHostOwnTable(table) && !fs::is_regular_file(*folder / (table + ".txt"));
+    if (lacking) kept.push_back(table);
+    return lacking;
+  });
+  // Emptying starts only when every other table has its file: a partial archive must not destroy data.
   std::vector<std::string> missing;
   for (const auto& table : *tables) {
     if (!fs::is_regular_file(*folder / (table + ".txt"))) missing.push_back(table);
   }
   if (!missing.empty()) return "备份文件不完整，不能恢复！缺少表：" + JoinNames(missing);
-  return LoadTables(connection, *folder, *tables);
+  if (std::string failure = LoadTables(connection, *folder, *tables); !failure.empty()) return failure;
+  return after_restore ? after_restore(connection, kept) : std::string();
 }
 
 }  // namespace vz

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,21 @@ struct FailedBackupTable {
                                              const std::filesystem::path& export_folder,
                                              std::vector<FailedBackupTable>* failed_tables = nullptr);
 
+// Runs once a restore has loaded every table, on the restore's connection, before the database is
+// served again: brings the restored tables up to date (the host's pending migrations). `kept` names the
+// host's own tables the archive lacked, left as they were (the migration record of an archive written
+// before the record existed among them). Answers "" when done, else why the restore failed.
+using AfterArchiveRestore =
+    std::function<std::string(MysqlConnection& connection, const std::vector<std::string>& kept)>;
+
 // Restores an archive into a database, connecting with `root` (its database replaced by the given
 // one). Nothing is emptied unless the archive extracts, its version equals the target's (not checked
-// for "useradmin") and it holds a file for every table of the target. Answers the empty text on
-// success, else the failure message.
+// for "useradmin") and it holds a file for every table of the target but the host's own tables
+// (common/host_own_tables.h), which an archive written before they existed lacks and which then keep
+// their rows. Answers the empty text on success, else the failure message.
 [[nodiscard]] std::string RestoreBackupArchive(const std::string& archive_path,
                                                std::string_view database_name, MysqlSettings root,
-                                               const std::filesystem::path& export_folder);
+                                               const std::filesystem::path& export_folder,
+                                               const AfterArchiveRestore& after_restore = {});
 
 }  // namespace vz
