@@ -1,11 +1,11 @@
 // The desk's own backup and restore of the company database, without widgets. The backup asks the host
 // for its archive of the database (`dbbackup`): every table as it stood at one moment, as "<table>.txt"
-// with "bfbb.ini" in a ".qvk" archive, as the host's own backups are written; the restore empties each table and puts its rows back in save batches, every value as a hex literal of
-// its bytes. Nothing is emptied unless the archive unpacks inside the work folder, its version is the
-// database's and every table of the database has its file (the host's own tables, which an older archive
-// lacks, apart). The format mark of "bfbb.ini" says that
-// binary columns were written byte by byte; an archive without it is read with every column as GBK
-// text, as the desk's older backups wrote it.
+// with "bfbb.ini" in a ".qvk" archive, as the host's own backups are written; the restore empties each
+// table and puts its rows back in save batches, every value as a hex literal of its bytes. Nothing is
+// emptied unless the archive unpacks inside the work folder, its version is the database's and every
+// table of the database has its file (the host's own tables, which an older archive lacks, apart). The
+// format mark of "bfbb.ini" says that binary columns were written byte by byte; an archive without it
+// is read with every column as GBK text, as the desk's older backups wrote it.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/backup_folder.h"
@@ -95,7 +96,8 @@ std::string LoadTables(MysqlConnection& connection, const fs::path& folder,
 // The archive's reads share one InnoDB snapshot: a transaction that began WITH CONSISTENT SNAPSHOT at
 // REPEATABLE READ sees every table as it stood when it began, so saves that commit while the tables are
 // written one by one reach either every file of the archive or none (the stock and the lines that moved
-// it stay together). Ended when the object goes; it only read, so taking it back loses nothing.
+// it stay together). Ended by End() or when the object goes; it only read, so taking it back loses
+// nothing.
 class SnapshotRead {
  public:
   explicit SnapshotRead(MysqlConnection& connection) : connection_(connection) {
@@ -103,8 +105,10 @@ class SnapshotRead {
     began_ = connection_.ExecuteOwn("set transaction isolation level repeatable read") &&
              connection_.ExecuteOwn("start transaction with consistent snapshot, read only");
   }
-  ~SnapshotRead() {
-    if (began_) (void)connection_.Rollback();
+  ~SnapshotRead() { End(); }
+  // Once every table is read: the server need keep no older row versions for it any longer.
+  void End() {
+    if (std::exchange(began_, false)) (void)connection_.Rollback();
   }
   SnapshotRead(const SnapshotRead&) = delete;
   SnapshotRead& operator=(const SnapshotRead&) = delete;
@@ -144,6 +148,7 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
       failed_tables->push_back({table, connection.error()});
     }
   }
+  snapshot.End();
   // The server writes binary columns byte by byte (and text whole), the format the mark names.
   if (!WriteBackupVersionFile(*folder, version, kBackupFormatBinaryBytes) ||
       !CompressFolder(*folder, archive_path))
