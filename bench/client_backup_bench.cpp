@@ -1,6 +1,6 @@
 // The desk's own backup and restore at a realistic size beside the host's: a company of 100,000 work
-// orders (bench/company_seed), backed up by the desk (every table's export asked with `intofiles`,
-// packed on the desk's side) and by the host (SELECT ... INTO OUTFILE on the server, packed there),
+// orders (bench/company_seed), backed up by the desk (the host's archive asked with `dbbackup`) and by
+// the host (SELECT ... INTO OUTFILE on the server, packed there),
 // then restored from each archive: the desk's rows in save batches of hex literals, the host's with
 // LOAD DATA INFILE. Rounds alternate the two paths; the report gives the median and the 90th
 // percentile per path, the archives' sizes packed and unpacked, and the peak resident memory of the
@@ -65,7 +65,7 @@ void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void PrintRows(const char* work, const vz::bench::PathTimings& timings) {
   using vz::bench::Percentile;
-  std::printf("| %s | desk (intofiles, save batches) | %.0f | %.0f |\n", work, Percentile(timings.through_host, 0.5),
+  std::printf("| %s | desk (dbbackup, save batches) | %.0f | %.0f |\n", work, Percentile(timings.through_host, 0.5),
               Percentile(timings.through_host, 0.9));
   std::printf("| %s | host (INTO OUTFILE, LOAD DATA) | %.0f | %.0f |\n", work, Percentile(timings.direct, 0.5),
               Percentile(timings.direct, 0.9));

@@ -15,6 +15,7 @@
 #include "common/backup_folder.h"
 #include "common/base64.h"
 #include "common/ini_file.h"
+#include "common/host_own_tables.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -92,31 +93,27 @@ std::optional<std::vector<std::string>> ClientBackupController::ShowTables() {
   return tables;
 }
 
-std::string ClientBackupController::ExportTable(const std::string& table, const fs::path& folder,
-                                                const std::string& quoted_path) {
-  if (!IsPlainName(table)) return "表名不能导出：" + table;
+std::string ClientBackupController::FetchArchive(std::string& bytes, std::vector<FailedTable>& failed) {
   DataService& data = session_.data_service();
-  const std::string reply =
-      data.CallService("intofiles", "sql=SELECT * INTO OUTFILE " + quoted_path + " FROM `" + table + "`;");
+  const std::string reply = data.CallService("dbbackup", "");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   JsonObject answer;
-  std::string bytes;
-  if (!answer.Parse(reply) || !TryDecodeBase64(answer.GetValue("data[0].img"), bytes)) return "导出结果无法读取";
-  std::ofstream out(folder / (table + ".txt"), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return out.flush() ? "" : "文件无法写入：" + table + ".txt";
+  if (!answer.Parse(reply) || !TryDecodeBase64(answer.GetValue("data[0].img"), bytes) || bytes.empty())
+    return "备份结果无法读取";
+  for (int i = 0; i < answer.GetArrayLength("data[0].failed"); ++i) {
+    const std::string at = "data[0].failed[" + std::to_string(i) + "].";
+    failed.push_back({answer.GetValue(at + "table"), answer.GetValue(at + "reason")});
+  }
+  return {};
 }
 
 bool ClientBackupController::WriteBackup(std::string& archive_path) {
   const std::optional<std::string> version = DatabaseVersion(kClientBackupNoVersionText);
   if (!version) return false;
-  const std::optional<fs::path> folder = TakeWorkFolder();
-  if (!folder) return false;
-  ScopedFolderRemoval remover(*folder);
   const std::optional<std::vector<std::string>> tables = ShowTables();
   if (!tables) return false;
-  // A step for each table exported, and the archive's own steps.
-  view_.start_progress(static_cast<int>(tables->size()) + 5);
+  // A step once the tables are counted, once the host's archive came and once it was written.
+  view_.start_progress(5);
   const auto finish = [&](bool succeeded) {
     view_.hide_progress();
     return succeeded;
@@ -126,24 +123,27 @@ bool ClientBackupController::WriteBackup(std::string& archive_path) {
     return finish(false);
   }
   view_.step();
-  int failed = 0;
-  for (const std::string& table : *tables) {
-    const std::string quoted_path = "'" + EscapeSqlText((*folder / (table + ".txt")).string()) + "'";
-    const std::string error = ExportTable(table, *folder, quoted_path);
-    if (!error.empty()) {
-      ++failed;
-      if (!view_.ask_continue("备份表出现错误：" + quoted_path + "\r\n\r\n  " + error +
-                              "\r\n\r\n  是否继续备份操作？"))
-        break;
-    }
-    view_.step();
+  // The host writes every table of one moment of the database into its archive; tables sent one by one
+  // would each be of another moment, and saves made meanwhile would reach some files and not others.
+  std::string bytes;
+  std::vector<FailedTable> failed;
+  if (const std::string error = FetchArchive(bytes, failed); !error.empty()) {
+    view_.show("备份出现错误：\r\n\r\n  " + error, "");
+    return finish(false);
   }
-  // The host writes binary columns byte by byte; the mark tells the restore to read them so.
-  const bool versioned = WriteBackupVersionFile(*folder, *version, kBackupFormatBinaryBytes);
-  if (failed > 0) archive_path = MarkFailedArchive(archive_path, failed);
-  const bool packed = versioned && CompressFolder(*folder, archive_path);
   view_.step();
-  if (!packed || failed > 0) return finish(false);
+  // The archive holds every other table: each failed one is shown, until the operator says enough.
+  for (const FailedTable& table : failed) {
+    if (!view_.ask_continue("备份表出现错误：'" + table.table + ".txt'\r\n\r\n  " + table.reason +
+                            "\r\n\r\n  是否继续备份操作？"))
+      break;
+  }
+  if (!failed.empty()) archive_path = MarkFailedArchive(archive_path, static_cast<int>(failed.size()));
+  std::ofstream out(archive_path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const bool written = static_cast<bool>(out.flush());
+  view_.step();
+  if (!written || !failed.empty()) return finish(false);
   view_.step();
   (void)IniFile(session_.sys_ini_path().string()).Write("设置", "bf", archive_path);
   (void)WriteOperationLog(std::string(kClientBackupLogPrefix) + archive_path);
@@ -228,8 +228,14 @@ bool ClientBackupController::Restore() {
     view_.show(std::string(kClientRestoreWrongVersionText), "");
     return false;
   }
-  const std::optional<std::vector<std::string>> tables = ShowTables();
+  std::optional<std::vector<std::string>> tables = ShowTables();
   if (!tables) return false;
+  // A host's own table that the archive lacks (it was written before the table existed) keeps its rows:
+  // they are not the company's data. Any other table without its file refuses the archive.
+  std::erase_if(*tables, [&](const std::string& table) {
+    std::error_code error;
+    return IsHostOwnTable(table) && !fs::is_regular_file(*folder / (table + ".txt"), error);
+  });
   std::string missing;
   for (const std::string& table : *tables) {
     std::error_code error;
@@ -261,6 +267,12 @@ bool ClientBackupController::Restore() {
   if (!failures.empty()) {
     view_.show(std::string(kClientRestoreFailedText) + failures, "");
     return false;
+  }
+  if (after_restore_) {
+    if (const std::string error = after_restore_(); !error.empty()) {
+      view_.show(error, "");
+      return false;
+    }
   }
   view_.show(std::string(kClientRestoreSucceededText), "成功");
   return true;

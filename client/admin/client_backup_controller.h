@@ -1,11 +1,11 @@
 // The desk's own backup and restore of the company database, without widgets. The backup asks the host
-// for every table's export with `intofiles` (the company account writes no server files) and packs the
-// answers as "<table>.txt" with "bfbb.ini" into a ".qvk" archive, as the host's own backup does; the
-// restore empties each table and puts its rows back in save batches, every value as a hex literal of
-// its bytes. Nothing is emptied unless the archive unpacks inside the work folder, its version is the
-// database's and every table of the database has its file. The format mark of "bfbb.ini" says that
-// binary columns were written byte by byte; an archive without it is read with every column as GBK
-// text, as the desk's older backups wrote it.
+// for its archive of the database (`dbbackup`): every table as it stood at one moment, as "<table>.txt"
+// with "bfbb.ini" in a ".qvk" archive, as the host's own backups are written; the restore empties each
+// table and puts its rows back in save batches, every value as a hex literal of its bytes. Nothing is
+// emptied unless the archive unpacks inside the work folder, its version is the database's and every
+// table of the database has its file (the host's own tables, which an older archive lacks, apart). The
+// format mark of "bfbb.ini" says that binary columns were written byte by byte; an archive without it
+// is read with every column as GBK text, as the desk's older backups wrote it.
 #pragma once
 
 #include <cstdint>
@@ -60,10 +60,16 @@ struct ClientBackupView {
 // The exit backup's archive in the folder: "_" + "2020年5月19日" (no leading zeros) + "rire.qvk".
 std::string ClientExitArchivePath(const std::string& folder, const DateTime& today);
 
+// Runs once a restore has put every table back, before it reports success: the way the restored tables
+// are brought up to date (the host's pending migrations) before the database is served again. "" when
+// done, else the message shown, and the restore fails. A host's own table the archive lacked was left
+// as it was (IsHostOwnTable), the migration record among them.
+using ClientAfterRestore = std::function<std::string()>;
+
 class ClientBackupController {
  public:
-  ClientBackupController(DeskSession& session, ClientBackupView view)
-      : session_(session), view_(std::move(view)) {}
+  ClientBackupController(DeskSession& session, ClientBackupView view, ClientAfterRestore after_restore = {})
+      : session_(session), view_(std::move(view)), after_restore_(std::move(after_restore)) {}
 
   // The folder the archive dialogs start in: the last archive's folder when it exists, else
   // "backup" of the program folder.
@@ -81,15 +87,20 @@ class ClientBackupController {
   std::optional<std::string> DatabaseVersion(std::string_view no_version_text);
   // The tables of SHOW TABLES; nothing after the error was shown.
   std::optional<std::vector<std::string>> ShowTables();
-  // One table's export written into the folder; "" or the error.
-  std::string ExportTable(const std::string& table, const std::filesystem::path& folder,
-                          const std::string& quoted_path);
+  // A table the host could not write into its archive, with the server's reason.
+  struct FailedTable {
+    std::string table;
+    std::string reason;
+  };
+  // The host's archive of the database into `bytes`, with the tables it left out; "" or the error.
+  std::string FetchArchive(std::string& bytes, std::vector<FailedTable>& failed);
   // Empties one table and loads its file, its binary columns read byte by byte when `binary_bytes`;
   // "" or the error.
   std::string LoadTable(const std::string& table, const std::filesystem::path& file, bool binary_bytes);
 
   DeskSession& session_;
   ClientBackupView view_;
+  ClientAfterRestore after_restore_;
 };
 
 }  // namespace vz

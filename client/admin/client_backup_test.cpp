@@ -8,9 +8,11 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
@@ -22,6 +24,7 @@
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/testing/backup.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
@@ -164,6 +167,10 @@ TEST_F(ClientBackupTest, AFailingTableMarksTheArchiveAndFailsWhateverTheAnswer) 
     EXPECT_FALSE(fs::exists(Archive(name + ".qvk")));
   }
   EXPECT_EQ(folder_.Read("sys.ini", "设置", "bf"), "") << "only a successful backup is remembered";
+  // The marked archive holds every table but the one that failed.
+  const auto files = ArchiveFiles(Archive("x失败数1.qvk"), folder_.File("unpacked_failed"));
+  EXPECT_TRUE(files.count("khsj.txt") && files.count("bfbb.ini"));
+  EXPECT_FALSE(files.count("vz_broken.txt"));
   SeedCompanyDatabase({"drop view vz_broken"});
 }
 
@@ -210,6 +217,24 @@ TEST_F(ClientBackupTest, AnotherVersionOrAMissingTableIsRefusedBeforeAnythingIsE
   EXPECT_EQ(ended_, 0);
 }
 
+// An archive written before a host's own table existed has no file of it: the desk restores it, and
+// that table keeps its rows.
+TEST_F(ClientBackupTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThemAsTheyWere) {
+  const std::string path = Archive("before_keys.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  const fs::path unpacked = folder_.File("before_keys");
+  ArchiveFiles(path, unpacked);
+  ASSERT_TRUE(fs::remove(unpacked / "savekey.txt"));
+  const std::string older = Archive("older.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, older));
+  SeedCompanyDatabase({"insert into mdxx (BH, MC) values ('R4', '备份后的店')",
+                       "insert into savekey (SKEY, REPLY, SJ, DIGEST) values ('kept-key', '', now(), '" +
+                           std::string(64, 'd') + "')"});
+  Restore(older, QStringLiteral("恢复成功！系统将自动关闭。"));
+  EXPECT_EQ(Column("select MC from mdxx where BH='R4'"), std::vector<std::string>{});
+  EXPECT_EQ(Column("select SKEY from savekey where SKEY='kept-key'"), std::vector<std::string>{"kept-key"});
+}
+
 TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram) {
   SeedCompanyDatabase({"insert into khsj (MC, BZ, GDDH) values ('甲&乙''丙\\\\丁\\t戊', NULL, '體')",
                        "insert into dylb (MC, BZ) values ('打印&类别''', 'x\\\\y')",
@@ -225,6 +250,80 @@ TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram
   EXPECT_EQ(Checksums(), before);
   EXPECT_EQ(ended_, -1) << "the program ends";
   EXPECT_TRUE(fs::is_empty(folder_.File("temp"))) << "the work folder is removed";
+}
+
+// Eight links save orders through the host while the desk takes its backups. Each archive, restored by
+// the desk, must give every part a stock in every warehouse that is its starting stock plus what the
+// restored lines moved: an archive of tables taken at different moments would restore stock that its
+// own orders contradict.
+TEST_F(ClientBackupTest, ABackupTakenWhileLinksSaveOrdersRestoresStockItsOwnLinesExplain) {
+  constexpr int kLinks = 8;
+  constexpr int kBackups = 3;
+  const std::string parts = "'9101','9102','9103','9104'";
+  SeedCompanyDatabase({"insert into klb (ID, MC, KMC, DM, BMFS, CD, XT) values (9101, '备份单', 'wxsj', 'BK', "
+                       "'[00000]', '0', '1')",
+                       "insert into pjsj (ID, MC) values (9101, '备份配件'), (9102, '备份配件'), "
+                       "(9103, '备份配件'), (9104, '备份配件')",
+                       "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('9101', '1', 1000, 0, 5), "
+                       "('9102', '1', 1000, 0, 5), ('9103', '1', 1000, 0, 5), ('9104', '1', 1000, 0, 5)"});
+  // Each order takes one piece of two neighbouring parts out of warehouse 1.
+  const auto order = [](int n) {
+    const std::string a = std::to_string(9101 + n % 4);
+    const std::string b = std::to_string(9101 + (n + 1) % 4);
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":"9101","KFID":"1"},"pjlist":[{"PJID":")" + a +
+           R"(","SL":"1","DJ":"9","JE":"9"},{"PJID":")" + b + R"(","SL":"1","DJ":"9","JE":"9"}],)" +
+           R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}})";
+  };
+  std::vector<std::unique_ptr<net::WebSocketClient>> links;
+  for (int i = 0; i < kLinks; ++i)
+    links.push_back(testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(host_->database())));
+  std::atomic<bool> stop{false};
+  std::atomic<int> saved{0};
+  std::vector<std::string> refusals(kLinks);
+  std::vector<std::thread> savers;
+  const auto stop_saving = [&](void*) {
+    stop = true;
+    for (std::thread& saver : savers) saver.join();
+    savers.clear();
+  };
+  std::unique_ptr<void, decltype(stop_saving)> saving(&savers, stop_saving);
+  for (int i = 0; i < kLinks; ++i) {
+    savers.emplace_back([&, i] {
+      for (int n = i; !stop; n += kLinks) {
+        std::string reply;
+        if (!links[i]->Request("sign=billsave&sql=" + order(n) + "&0xfe=1", reply, std::chrono::seconds(60)) ||
+            testing_support::Parsed(reply).GetValue("code") != "200") {
+          refusals[i] = reply.empty() ? links[i]->LastError() : reply;
+          return;
+        }
+        ++saved;
+      }
+    });
+  }
+  const auto saved_at_least = [&](int count) {
+    for (int wait = 0; saved < count && wait < 3000; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  std::vector<std::string> archives;
+  for (int i = 0; i < kBackups; ++i) {
+    saved_at_least(saved + kLinks);
+    archives.push_back(Archive("busy" + std::to_string(i) + ".qvk"));
+    BackUp(archives.back(), QStringLiteral("备份成功"));
+  }
+  saving.reset();
+  for (int i = 0; i < kLinks; ++i) EXPECT_EQ(refusals[i], "") << "link " << i;
+
+  // Per part and warehouse, what the stock holds beyond its start and the lines' movements.
+  const std::string unexplained =
+      "select concat(PJID, '@', KFID, ':', sum(q)) from (select PJID, KFID, Qty - if(KFID = '1', 1000, 0) q "
+      "from pjkc where PJID in (" +
+      parts + ") union all select PJID, KFID, -ifnull(KCSL, 0) from wxmx where PJID in (" + parts +
+      ")) s group by PJID, KFID having sum(q) <> 0";
+  for (const std::string& archive : archives) {
+    SCOPED_TRACE(archive);
+    Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
+    EXPECT_NE(Column("select count(*) from wxmx where PJID in (" + parts + ")"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Column(unexplained), std::vector<std::string>{});
+  }
 }
 
 // A table of several megabytes is loaded a piece at a time: the progress moves while it loads, a step

@@ -5,9 +5,11 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/backup_folder.h"
+#include "common/host_own_tables.h"
 #include "common/text.h"
 #include "server/provisioning/database_schema.h"
 
@@ -91,10 +93,39 @@ std::string LoadTables(MysqlConnection& connection, const fs::path& folder,
   return "恢复失败！请重新起动再试。\r\n\r\n详细信息：\r\n" + failures;
 }
 
+// The archive's reads share one InnoDB snapshot: a transaction that began WITH CONSISTENT SNAPSHOT at
+// REPEATABLE READ sees every table as it stood when it began, so saves that commit while the tables are
+// written one by one reach either every file of the archive or none (the stock and the lines that moved
+// it stay together). Ended by End() or when the object goes; it only read, so taking it back loses
+// nothing.
+class SnapshotRead {
+ public:
+  explicit SnapshotRead(MysqlConnection& connection) : connection_(connection) {
+    // Both are the host's own session statements, which the connection's net refuses from clients.
+    began_ = connection_.ExecuteOwn("set transaction isolation level repeatable read") &&
+             connection_.ExecuteOwn("start transaction with consistent snapshot, read only");
+  }
+  ~SnapshotRead() { End(); }
+  // Once every table is read: the server need keep no older row versions for it any longer.
+  void End() {
+    if (std::exchange(began_, false)) (void)connection_.Rollback();
+  }
+  SnapshotRead(const SnapshotRead&) = delete;
+  SnapshotRead& operator=(const SnapshotRead&) = delete;
+  bool began() const { return began_; }
+
+ private:
+  MysqlConnection& connection_;
+  bool began_ = false;
+};
+
 }  // namespace
 
 std::string WriteBackupArchive(MysqlConnection& connection, const std::string& archive_path,
-                               std::string_view database_name, const fs::path& export_folder) {
+                               std::string_view database_name, const fs::path& export_folder,
+                               std::vector<FailedBackupTable>* failed_tables) {
+  SnapshotRead snapshot(connection);
+  if (!snapshot.began()) return connection.error();
   auto tables = ShowTables(connection);
   if (!tables) return connection.error();
   std::string version;
@@ -113,9 +144,11 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
   for (const auto& table : *tables) {
     const std::string file = TableFileLiteral(connection, *folder, table);
     if (!connection.Execute("SELECT * INTO OUTFILE " + file + " FROM " + QuotedIdentifier(table) + ";")) {
-      return "备份表出现错误：" + file;
+      if (!failed_tables) return "备份表出现错误：" + file;
+      failed_tables->push_back({table, connection.error()});
     }
   }
+  snapshot.End();
   // The server writes binary columns byte by byte (and text whole), the format the mark names.
   if (!WriteBackupVersionFile(*folder, version, kBackupFormatBinaryBytes) ||
       !CompressFolder(*folder, archive_path))
@@ -124,7 +157,8 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
 }
 
 std::string RestoreBackupArchive(const std::string& archive_path, std::string_view database_name,
-                                 MysqlSettings root, const fs::path& export_folder) {
+                                 MysqlSettings root, const fs::path& export_folder,
+                                 const AfterArchiveRestore& after_restore) {
   auto folder = TakeNumberedWorkFolder(export_folder, 999);
   if (!folder) return "创建目录失败！";
   ScopedFolderRemoval remover(*folder);
@@ -140,13 +174,22 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
   }
   auto tables = ShowTables(connection);
   if (!tables) return connection.error();
-  // Emptying starts only when every table has its file: a partial archive must not destroy data.
+  // A host's own table that the archive lacks (it was written before the table existed) keeps its rows:
+  // they are not the company's data.
+  std::vector<std::string> kept;
+  std::erase_if(*tables, [&](const std::string& table) {
+    const bool lacking = IsHostOwnTable(table) && !fs::is_regular_file(*folder / (table + ".txt"));
+    if (lacking) kept.push_back(table);
+    return lacking;
+  });
+  // Emptying starts only when every other table has its file: a partial archive must not destroy data.
   std::vector<std::string> missing;
   for (const auto& table : *tables) {
     if (!fs::is_regular_file(*folder / (table + ".txt"))) missing.push_back(table);
   }
   if (!missing.empty()) return "备份文件不完整，不能恢复！缺少表：" + JoinNames(missing);
-  return LoadTables(connection, *folder, *tables);
+  if (std::string failure = LoadTables(connection, *folder, *tables); !failure.empty()) return failure;
+  return after_restore ? after_restore(connection, kept) : std::string();
 }
 
 }  // namespace vz

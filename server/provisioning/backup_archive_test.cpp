@@ -285,6 +285,40 @@ TEST_F(BackupArchiveTest, DamagedOrForeignArchivesAreRefusedWithNothingLost) {
   EXPECT_FALSE(fs::exists(fs::path(Server().files_folder()) / "xt.txt"));
 }
 
+// An archive written before a host's own table existed has no file of it: it restores, that table keeps
+// its rows, and the step after the restore learns which tables were kept; a failing step fails it.
+TEST_F(BackupArchiveTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThemAsTheyWere) {
+  TempFolder work;
+  const fs::path unpacked = work.File("unpacked");
+  fs::create_directories(unpacked);
+  ASSERT_TRUE(ExtractArchive(shared_->archive, unpacked));
+  ASSERT_TRUE(fs::remove(unpacked / "savekey.txt"));
+  const std::string older = work.File("older.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, older));
+  const std::string target = MakeTarget();
+  ASSERT_TRUE(root_.Execute("insert into " + target + ".savekey (SKEY, REPLY, SJ, DIGEST) values ('kept', '', "
+                            "now(), '" + std::string(64, 'd') + "')"))
+      << root_.error();
+
+  ExportFolder exports(Server());
+  std::vector<std::string> kept;
+  const auto step = [&](MysqlConnection& connection, const std::vector<std::string>& tables) {
+    kept = tables;
+    return connection.database() == target ? std::string() : "another database";
+  };
+  ASSERT_EQ(RestoreBackupArchive(older, target, Server().RootSettings(), exports.path(), step), "");
+  EXPECT_EQ(kept, std::vector<std::string>{"savekey"});
+  EXPECT_FALSE(KeepsOwnRow(target)) << "the company's tables were restored";
+  auto keys = root_.Query("select SKEY from " + target + ".savekey");
+  ASSERT_TRUE(keys) << root_.error();
+  ASSERT_EQ(keys->rows.size(), 1u);
+  EXPECT_EQ(keys->rows[0][0], "kept");
+
+  EXPECT_EQ(RestoreBackupArchive(older, target, Server().RootSettings(), exports.path(),
+                                 [](MysqlConnection&, const std::vector<std::string>&) { return "升级未完成"; }),
+            "升级未完成");
+}
+
 TEST(ZipFacilityTest, CompressingAgainReplacesTheArchiveAndAFailureLeavesNoFile) {
   TempFolder work;
   const fs::path folder = work.File("in");

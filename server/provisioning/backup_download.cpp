@@ -91,6 +91,16 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   return std::move(bytes).str();
 }
 
+// The host's administrator login of the settings, into the database.
+MysqlSettings AdministratorLogin(const RequestContext& context, const std::string& database) {
+  MysqlSettings login;
+  login.port = context.settings.mysql_port;
+  login.user = context.settings.mysql_user;
+  login.password = context.settings.mysql_password;
+  login.database = database;
+  return login;
+}
+
 struct Download {
   std::string failure;
   fs::path file;  // the file to send; empty: the reply names the database and carries no content
@@ -130,12 +140,7 @@ class BackupDownload {
     // The database names a folder and the root connection's database: a plain name only.
     if (!IsPlainIdentifier(database_)) return {"连接Mysql失败。", {}};
     if (type_ == "updatepic" || names_.empty()) {
-      MysqlSettings login;
-      login.port = context_.settings.mysql_port;
-      login.user = context_.settings.mysql_user;
-      login.password = context_.settings.mysql_password;
-      login.database = database_;
-      if (!mysql_.Connect(login)) return {"连接Mysql失败。", {}};
+      if (!mysql_.Connect(AdministratorLogin(context_, database_))) return {"连接Mysql失败。", {}};
       // updatepic writes on it at a peer's request: stored as sent or not at all.
       mysql_.set_check_stored_values(true);
     }
@@ -237,6 +242,39 @@ fs::path ServerExportFolder(MysqlConnection& connection, const fs::path& program
 
 std::string BackupDownloadHandler::DownloadBackup(std::string_view request) {
   return BackupDownload(context(), request).Run();
+}
+
+std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& record) {
+  const std::string& database = record.database_name;
+  const auto refused = [&](const std::string& why) {
+    LogOutput(why);
+    return BuildReply("300", why, "", true);
+  };
+  if (!IsPlainIdentifier(database)) return refused("连接Mysql失败。");
+  MysqlConnection mysql;
+  if (!mysql.Connect(AdministratorLogin(context(), database))) return refused("连接Mysql失败。");
+  const fs::path staging = context().program_folder / std::string(kExportFolder) / database;
+  std::error_code error;
+  fs::create_directories(staging, error);
+  const RequestFolder work(staging);
+  if (work.path().empty()) return refused("创建临时备份目录失败！");
+  const fs::path archive = work.path() / (database + TodayText() + ".qvk");
+  std::vector<FailedBackupTable> failed;
+  const std::string failure = WriteBackupArchive(mysql, archive.string(), database,
+                                                 ServerExportFolder(mysql, context().program_folder), &failed);
+  if (!failure.empty()) return refused(failure);
+  JsonObject sent;
+  sent.SetText("filename", archive.filename().string());
+  sent.SetText("img", EncodeBase64(ReadWholeFile(archive).value_or("")));
+  std::string list;
+  for (const FailedBackupTable& table : failed) {
+    JsonObject item;
+    item.SetText("table", table.table);
+    item.SetText("reason", table.reason);
+    list += (list.empty() ? "" : ",") + item.ToJson();
+  }
+  sent.SetJson("failed", "[" + list + "]");
+  return BuildReply("200", "", sent.ToJson(), true);
 }
 
 void InstallBackupDownload(RequestContext& context) {

@@ -1,5 +1,6 @@
 // The verb `downback` for peers of the allow-list: a fresh backup archive of a company database, a ZIP
-// of document pictures the peer has not fetched yet, or the mark of how far it has fetched them.
+// of document pictures the peer has not fetched yet, or the mark of how far it has fetched them; and
+// the verb `dbbackup`, the archive of a logged-in desk's own company database.
 #pragma once
 
 #include <filesystem>
@@ -21,9 +22,13 @@ class BackupDownloadHandler : public AttachmentHandler {
  public:
   using AttachmentHandler::AttachmentHandler;
   std::string DownloadBackup(std::string_view request) override;
+  // The archive of the caller's company database, written on the host's administrator login as the
+  // download writes it (one moment of the database), for the desk's own backup; a table that cannot be
+  // written is named in the reply's "failed" list ({"table", "reason"}) and left out of the archive.
+  std::string BackUpOwnDatabase(const ConnectionRecord& record) override;
 };
 
-// Makes every dispatch of the context use BackupDownloadHandler.
+// Makes every dispatch of the context use BackupDownloadHandler and BackUpOwnDatabase.
 void InstallBackupDownload(RequestContext& context);
 
 }  // namespace vz

@@ -31,6 +31,9 @@ class AttachmentHandler {
   virtual std::string DeletePicture(const ConnectionRecord& record, std::string_view request);
   // `downback`: not served by this class (the empty answer).
   virtual std::string DownloadBackup(std::string_view request);
+  // `dbbackup`: the backup archive of the logged-in connection's own company database, taken by the
+  // host as its other backups are; not served by this class (the empty answer).
+  virtual std::string BackUpOwnDatabase(const ConnectionRecord& record);
 
   // Asks the relay peer for a picture of the database and waits for it; answers the local path of
   // the fetched file, or the empty path when there is no relay or nothing arrived in time.

@@ -2,6 +2,7 @@
 // serves two company databases (each with its own MariaDB account) made on the private test server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base64.h"
@@ -19,6 +21,9 @@
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
+#include "server/provisioning/backup_download.h"
+#include "server/provisioning/daily_backup.h"
+#include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
@@ -632,6 +637,135 @@ TEST_F(FileVerbsProtocolTest, PictureDownloadsFollowTheMarkAndDeleteOnlyWhatThei
   EXPECT_EQ(Value("select S1 from pic order by ID desc limit 1"),
             FormatDateText(std::chrono::system_clock::now(), 0));
   EXPECT_EQ(FilesBelow(host_->folder() / "temp"), std::set<std::string>{});
+}
+
+// Eight links save orders without pause while the host writes archives of the database: downloads, and
+// the daily backup's. Each archive is restored into a copy of the database, where every part's stock in
+// every warehouse must be its starting stock plus what that archive's own lines moved: an archive that
+// caught a save's stock but not its lines (or the other way round) would restore a stock its orders
+// contradict.
+TEST_F(FileVerbsProtocolTest, EveryArchiveTakenWhileLinksSaveOrdersHoldsStockItsOwnLinesExplain) {
+  constexpr int kLinks = 8;
+  constexpr int kRounds = 3;
+  ASSERT_TRUE(root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('备份单', 'wxsj', 'BK', "
+                            "'[00000]', '0', '1')"))
+      << root_.error();
+  const std::string kind = std::to_string(root_.last_insert_id());
+  std::vector<std::string> parts;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(root_.Execute("insert into pjsj (MC) values ('备份配件')")) << root_.error();
+    parts.push_back(std::to_string(root_.last_insert_id()));
+    ASSERT_TRUE(root_.Execute("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + parts.back() +
+                              "', '1', 1000, 0, 5)"))
+        << root_.error();
+  }
+  std::string part_list;
+  for (const std::string& part : parts) part_list += (part_list.empty() ? "'" : ",'") + part + "'";
+  // Each order takes one piece of two neighbouring parts out of warehouse 1.
+  const auto order = [&](int n) {
+    const std::string& a = parts[n % parts.size()];
+    const std::string& b = parts[(n + 1) % parts.size()];
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","KFID":"1"},"pjlist":[{"PJID":")" + a +
+           R"(","SL":"1","DJ":"9","JE":"9"},{"PJID":")" + b + R"(","SL":"1","DJ":"9","JE":"9"}],)" +
+           R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}})";
+  };
+
+  std::vector<std::unique_ptr<WebSocketClient>> links;
+  for (int i = 0; i < kLinks; ++i) links.push_back(LoggedIn());
+  std::atomic<bool> stop{false};
+  std::atomic<int> saved{0};
+  std::vector<std::string> refusals(kLinks);
+  std::vector<std::thread> savers;
+  for (int i = 0; i < kLinks; ++i) {
+    savers.emplace_back([&, i] {
+      for (int n = i; !stop; n += kLinks) {
+        std::string reply;
+        if (!links[i]->Request("sign=billsave&sql=" + order(n) + "&0xfe=1", reply, 60s) ||
+            Parsed(reply).GetValue("code") != "200") {
+          refusals[i] = reply.empty() ? links[i]->LastError() : reply;
+          return;
+        }
+        ++saved;
+      }
+    });
+  }
+  // Every way out of the test stops the savers first.
+  const auto stop_saving = [&](void*) {
+    stop = true;
+    for (std::thread& saver : savers) saver.join();
+    savers.clear();
+  };
+  std::unique_ptr<void, decltype(stop_saving)> saving(&savers, stop_saving);
+  const auto saved_at_least = [&](int count) {
+    for (int wait = 0; saved < count && wait < 3000; ++wait) std::this_thread::sleep_for(10ms);
+  };
+  saved_at_least(kLinks);
+
+  const fs::path work = fs::temp_directory_path() / TestDatabaseServer::UniqueName("moment");
+  const std::string copy = TestDatabaseServer::UniqueName("moment_copy");
+  const auto cleanup = [&](void*) {
+    (void)root_.Execute("drop database if exists " + copy);
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+  };
+  const std::unique_ptr<void, decltype(cleanup)> cleaned(&links, cleanup);
+  fs::create_directories(work);
+  std::vector<fs::path> archives;
+  auto peer = Connect();
+  for (int round = 0; round < kRounds; ++round) {
+    const JsonObject reply =
+        Parsed(Ask(*peer, "sign=downback&datebase=" + database() + "&type=back&0xfe=1", 120s));
+    ASSERT_EQ(reply.GetValue("code"), "200") << reply.GetValue("message");
+    archives.push_back(work / ("download" + std::to_string(round) + ".qvk"));
+    std::ofstream(archives.back(), std::ios::binary) << DecodeBase64(reply.GetValue("data[0].img"));
+
+    // The daily backup on a link set up as the reminder cycle's, its time come.
+    MysqlConnection cycle;
+    ASSERT_TRUE(Server().ConnectRoot(cycle, database())) << Server().problem();
+    cycle.set_check_stored_values(true);
+    const fs::path folder = work / ("daily" + std::to_string(round));
+    fs::create_directories(folder);
+    const LocalTime now = LocalTime(std::chrono::local_days(std::chrono::year(2024) / 3 / 5)) + 10h;
+    DailyBackupSchedule schedule;
+    schedule.Set("2024-03-05 09:00", now);
+    std::string notice;
+    DailyBackupSetup setup{folder.string(), ServerExportFolder(cycle, host_->folder()),
+                           [&](const std::string& text) { notice = text; }};
+    RunDailyBackup(cycle, database(), schedule, setup, now);
+    ASSERT_EQ(notice, "");
+    archives.push_back(DailyArchivePath(folder.string(), database(), now));
+    saved_at_least(saved + kLinks);
+  }
+  saving.reset();
+  for (int i = 0; i < kLinks; ++i) EXPECT_EQ(refusals[i], "") << "link " << i;
+
+  // A copy of the database's tables and version to restore each archive into.
+  ASSERT_TRUE(root_.Execute("create database " + copy + " default character set gbk")) << root_.error();
+  // The order table's rows are wider than InnoDB's strict mode allows, as the schema makes them.
+  ASSERT_TRUE(root_.Execute("set session innodb_strict_mode = 0")) << root_.error();
+  for (const auto& row : testing_support::SelectRows(root_, "show tables")) {
+    const std::string table = row[0].value_or("");
+    ASSERT_TRUE(root_.Execute("create table " + copy + ".`" + table + "` like `" + table + "`"))
+        << table << ": " << root_.error();
+  }
+  ASSERT_TRUE(root_.Execute("insert into " + copy + ".xt select * from xt")) << root_.error();
+  testing_support::ExportFolder exports(Server());
+  MysqlConnection restored;
+  ASSERT_TRUE(Server().ConnectRoot(restored, copy));
+  // Per part and warehouse, what the stock holds beyond its start and the lines' movements.
+  const std::string unexplained =
+      "select concat(PJID, '@', KFID, ':', sum(q)) from (select PJID, KFID, Qty - if(KFID = '1', 1000, 0) q "
+      "from pjkc where PJID in (" +
+      part_list + ") union all select PJID, KFID, -ifnull(KCSL, 0) from wxmx where PJID in (" + part_list +
+      ")) s group by PJID, KFID having sum(q) <> 0";
+  for (const fs::path& archive : archives) {
+    SCOPED_TRACE(archive.filename().string());
+    ASSERT_EQ(RestoreBackupArchive(archive.string(), copy, Server().RootSettings(), exports.path()), "");
+    EXPECT_NE(testing_support::Value(restored, "select count(*) from wxmx where PJID in (" + part_list + ")"),
+              "0");
+    EXPECT_EQ(testing_support::SelectTexts(restored, unexplained), testing_support::TextRows{});
+  }
+  EXPECT_GE(saved, kLinks * (kRounds + 1));
 }
 
 TEST_F(FileVerbsProtocolTest, BackupDownloadFromAnAddressOutsideTheListIsRefused) {

@@ -112,6 +112,8 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().SaveBlob(c.record, c.request); }},
     {"readblob", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
+    {"dbbackup", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Attachments().BackUpOwnDatabase(c.record); }},
     {"intofiles", kLoggedIn, kAnyone, kPassed,
      [](Call& c) { return c.Sql().ExportIntoFile(c.record, c.request); }},
     {"callershow", kLoggedIn, kAnyone, kPassed,
