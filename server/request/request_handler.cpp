@@ -153,7 +153,7 @@ const Verb* FindVerb(std::string_view sign, LoginState state) {
 // other verb that uses the link runs with it writing; the heartbeat leaves it as it is.
 bool ReadsOnly(const Verb& verb) {
   return verb.name == "select" || verb.name == "selectpc" || verb.name == "selectpcmap" ||
-         verb.name == "readblob";
+         verb.name == "readblob" || verb.name == "intofiles";
 }
 
 // Sets the client's link to read or write for the verb; the failure reply when it cannot.
