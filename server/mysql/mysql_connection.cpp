@@ -308,6 +308,7 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   handle_ = handle;
   lost_ = false;
   writing_ = false;
+  pinned_clock_.clear();
   std::vector<std::string> setup(std::begin(kSessionSetup), std::end(kSessionSetup));
   if (settings_.client_link) setup.emplace_back(kClientLinkSetup);
   // A statement that runs or waits for a table longer than the host waits for its answer is ended by the
@@ -352,6 +353,19 @@ bool MysqlConnection::SetWriting(bool on) {
   }
   if (!ExecuteOwn(on ? "SET SESSION tx_read_only=0" : "SET SESSION tx_read_only=1")) return false;
   writing_ = on;
+  return true;
+}
+
+bool MysqlConnection::PinClock(std::string_view at) {
+  if (at == pinned_clock_) return true;
+  const bool digits = at.size() == 19 && std::all_of(at.begin(), at.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == ' ';
+  });
+  if (!at.empty() && !digits) return false;
+  if (!ExecuteOwn(at.empty() ? std::string("SET SESSION timestamp = DEFAULT")
+                             : "SET SESSION timestamp = unix_timestamp('" + std::string(at) + "')"))
+    return false;
+  pinned_clock_ = std::string(at);
   return true;
 }
 

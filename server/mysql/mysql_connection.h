@@ -166,6 +166,11 @@ class MysqlConnection {
   // is not taken as a client's, and its warnings are not looked at.
   [[nodiscard]] bool ExecuteOwn(std::string_view sql);
 
+  // Sets the session's now() to a fixed date-time ("YYYY-MM-DD HH:MM:SS"), or lets the clock run again for
+  // "": for tests, which pin the host's clock through a file the host reads (HostOptions::test_clock_file).
+  // Sent only when it changes; a session opened again runs on the clock until set again.
+  [[nodiscard]] bool PinClock(std::string_view at);
+
   // On a client link (MysqlSettings::client_link): whether what runs next may write. Off after every
   // login and reconnect; a verb that writes turns it on for its run, a verb that reads off. Sent to
   // the server only when it changes. Turning it off inside an open transaction fails: that
@@ -283,6 +288,8 @@ class MysqlConnection {
   bool outcome_unknown_ = false;
   // A client link's session may write (SetWriting).
   bool writing_ = false;
+  // The date-time PinClock set as the session's now(); "" while it runs on the clock.
+  std::string pinned_clock_;
   // A statement sent with kForeseen made a warning that was not foreseen: every one is looked at now.
   bool look_at_every_statement_ = false;
   // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -112,6 +113,8 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().SaveBlob(c.record, c.request); }},
     {"readblob", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
+    {"emptytables", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.handler.EmptyTables(c.record, c.request); }},
     {"intofiles", kLoggedIn, kAnyone, kPassed,
      [](Call& c) { return c.Sql().ExportIntoFile(c.record, c.request); }},
     {"callershow", kLoggedIn, kAnyone, kPassed,
@@ -194,6 +197,16 @@ bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::
   return mysql->connected() && SetLinkFor(verb, call).empty();
 }
 
+// For tests: the session's now() set to what the test clock file names, before the verb runs.
+void PinTestClock(const Call& call) {
+  MysqlConnection* mysql = call.Mysql();
+  if (call.context.test_clock_file.empty() || mysql == nullptr || !mysql->connected()) return;
+  std::ifstream in(call.context.test_clock_file);
+  std::string at;
+  std::getline(in, at);
+  (void)mysql->PinClock(Trim(at));
+}
+
 bool MayUse(const Verb& verb, Call& call) {
   switch (verb.access) {
     case kAnyone:
@@ -227,6 +240,7 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
       refused = SetLinkFor(*verb, call);
     }
     if (!refused.empty()) return refused;
+    PinTestClock(call);
     const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);
     // A rollback failed and the session was ended: whatever the verb answered, what it stored is not

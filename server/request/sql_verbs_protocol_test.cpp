@@ -77,6 +77,12 @@ std::vector<VerbRequest> ThroughEachVerb(const std::string& statement, const std
           {"a batch", Batch({"update wxsj set BZ='" + remark + "' where ID='" + order + "'", statement}), "400"}};
 }
 
+// The refusal of a statement not on the list of the verbs that read, naming its first word.
+std::string NotOnTheReadList(std::string_view first) {
+  return "主机不执行客户端发来的 " + std::string(first) +
+         " 语句（查询命令只执行 SELECT（含 WITH … SELECT）、SHOW TABLES 和 SHOW COLUMNS），没有执行！";
+}
+
 // The refusal of a statement not on the list of the verbs that write, naming its first word.
 std::string NotOnTheWriteList(std::string_view first) {
   return "主机不执行客户端发来的 " + std::string(first) +
@@ -834,17 +840,18 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   struct Case {
     std::string what, request, code, message;
   } const cases[] = {
-      {"select", "sign=select&sql=" + cut + "&0xfe=1", "300", read_only},
-      {"selectpc", "sign=selectpc&sql=" + cut + "&0xfe=1", "300", read_only},
-      {"selectpcmap", "sign=selectpcmap&sql=" + cut + "&0xfe=1", "300", read_only},
-      {"readblob", "sign=readblob&sql=" + cut + "&0xfe=1", "300", read_only},
+      {"select", "sign=select&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"selectpc", "sign=selectpc&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"selectpcmap", "sign=selectpcmap&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"readblob", "sign=readblob&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
       {"select, insert", "sign=select&sql=insert into wxsj set KHXM='every verb', JCF='abc12'&0xfe=1", "300",
-       read_only},
+       NotOnTheReadList("INSERT")},
       {"upd after a comment", "sign=upd&sql=/* note */ " + cut + "&0xfe=1", "400", refusal},
-      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", read_only},
+      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
       {"select in a versioned comment", "sign=select&sql=/*!100000 " + cut + " */&0xfe=1", "300",
        std::string(kExecutableCommentRefusal)},
-      {"select, what fits", "sign=select&sql=update wxsj set JFSM='short' where ID='" + order + "'&0xfe=1",
+      // On the list, a locking read: MariaDB's read-only session refuses it, the second net behind the list.
+      {"select, a locking read", "sign=select&sql=select * from wxsj where ID='" + order + "' for update&0xfe=1",
        "300", read_only},
       {"upd, a compound that writes",
        "sign=upd&sql=BEGIN NOT ATOMIC update wxsj set JFSM='short' where ID='" + order + "'; END&0xfe=1",
@@ -947,9 +954,9 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
       const std::string where = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << where << ": " << reply.ToJson();
-      // Through `select` MariaDB refuses the write; a form off the list is refused unsent.
-      const std::string message = !form.refused_unread && verb.verb == "select" ? std::string(kQueryVerbWriteRefusal)
-                                                                                : form.message;
+      // A write is off the list of `select`; a form off every list is refused unsent.
+      const std::string message =
+          !form.refused_unread && verb.verb == "select" ? std::string("主机不执行客户端发来的 ") : form.message;
       EXPECT_NE(reply.GetValue("message").find(message), std::string::npos) << where << ": " << reply.ToJson();
       EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
                 "as stored/")
@@ -1035,9 +1042,8 @@ TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndCha
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
-      const std::string expected = form.names == executable || form.names.size() > 16
-                                       ? form.names
-                                       : "主机不执行客户端发来的 " + form.names + " 语句";
+      const bool first_word = std::isupper(static_cast<unsigned char>(form.names[0]));
+      const std::string expected = first_word ? "主机不执行客户端发来的 " + form.names + " 语句" : form.names;
       EXPECT_NE(reply.GetValue("message").find(expected), std::string::npos) << what << ": " << reply.ToJson();
       EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
                 "as stored/")
@@ -1053,12 +1059,81 @@ TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndCha
   // The other desk's session still runs, and this one's saves are stored and committed.
   EXPECT_EQ(Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1")).GetValue("data[0].id"),
             other_session);
-  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into wxsj set KHXM='after the refusals'&0xfe=1"))
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into wxsj set KHXM='after the list refusals'&0xfe=1"))
                 .GetValue("code"),
             "200");
-  EXPECT_EQ(Value("select count(*) from wxsj where KHXM='after the refusals'"), "1");
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM='after the list refusals'"), "1");
   ASSERT_TRUE(root_.Execute("drop procedure net_cut")) << root_.error();
   ASSERT_TRUE(root_.Execute("drop table peer_lines")) << root_.error();
+}
+
+// Tables are emptied by the host on its own login, at one moment, and start their ID counters again; only
+// plain names of the client's company tables that exist, never the host's own, and never while the client
+// holds table locks on its own link (the host's lock would wait on them while the client waits).
+TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
+  ASSERT_TRUE(root_.Execute("create or replace table peer_empty (ID int auto_increment primary key, MC varchar(5)) "
+                            "engine=InnoDB"))
+      << root_.error();
+  ASSERT_TRUE(root_.Execute("create or replace table peer_empty2 like peer_empty")) << root_.error();
+  const auto fill = [&] {
+    ASSERT_TRUE(root_.Execute("insert into peer_empty (MC) values ('a'), ('b'), ('c')")) << root_.error();
+    ASSERT_TRUE(root_.Execute("insert into peer_empty2 (MC) values ('a')")) << root_.error();
+  };
+  fill();
+  ASSERT_TRUE(root_.Execute("insert into savekey (SKEY, DIGEST, SJ) values ('k-empty', '', now())")) << root_.error();
+  auto before_login = Connect();
+  EXPECT_EQ(Parsed(Ask(*before_login, "sign=emptytables&tables=peer_empty&0xfe=1")).GetValue("code"), "400");
+  auto client = LoggedIn();
+  const auto rows = [&] {
+    return Value("select concat((select count(*) from peer_empty), '/', (select count(*) from peer_empty2), '/', "
+                 "(select count(*) from savekey where SKEY='k-empty'))");
+  };
+  const struct {
+    std::string what, tables, code, message;  // `message`: a part of the refusal
+  } refusals[] = {
+      {"the host's own table", "peer_empty,savekey", "300", "主机自己的表"},
+      {"a table in any case of the host's own", "SaveKey", "300", "主机自己的表"},
+      {"a table that is not there", "peer_empty,peer_none", "400", "peer_none 不存在"},
+      {"a name that is no plain name", "peer_empty;drop table kfsj", "400", "表名无效"},
+      {"a name of another database", "mysql.user", "400", "表名无效"},
+      {"no name", "", "400", "表名无效"},
+  };
+  for (const auto& r : refusals) {
+    const JsonObject reply = Parsed(Ask(*client, "sign=emptytables&tables=" + r.tables + "&0xfe=1"));
+    EXPECT_EQ(reply.GetValue("code"), r.code) << r.what << ": " << reply.ToJson();
+    EXPECT_NE(reply.GetValue("message").find(r.message), std::string::npos) << r.what << ": " << reply.ToJson();
+    EXPECT_EQ(rows(), "3/1/1") << r.what;
+  }
+  // Locks held on the client's own link: refused at once, not waited for.
+  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=LOCK TABLES peer_empty WRITE&0xfe=1")).GetValue("code"), "200");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(Parsed(Ask(*client, "sign=emptytables&tables=peer_empty&0xfe=1")).GetValue("code"), "400");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=UNLOCK TABLES&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(rows(), "3/1/1");
+
+  const JsonObject emptied = Parsed(Ask(*client, "sign=emptytables&tables=peer_empty, peer_empty2&0xfe=1"));
+  EXPECT_EQ(emptied.GetValue("code"), "200") << emptied.ToJson();
+  EXPECT_EQ(rows(), "0/0/1");
+  // The ID counter starts again.
+  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into peer_empty (MC) values ('new')&0xfe=1")).GetValue("data[0].id"),
+            "1");
+  ASSERT_TRUE(root_.Execute("delete from savekey where SKEY='k-empty'")) << root_.error();
+  ASSERT_TRUE(root_.Execute("drop table peer_empty, peer_empty2")) << root_.error();
+}
+
+// A test names the now() of every client's session in the file the test host reads before each request;
+// no client can set it.
+TEST_F(SqlVerbsProtocolTest, ATestPinsTheClockOfTheSessionsThroughTheHostsFile) {
+  auto client = LoggedIn();
+  const std::string now = "sign=select&sql=select now() as n&0xfe=1";
+  std::ofstream(host_->TestClockFile()) << "2031-06-15 23:55:07\n";
+  EXPECT_EQ(Parsed(Ask(*client, now)).GetValue("data[0].n"), "2031-06-15 23:55:07");
+  // A text that is no date-time leaves the clock as it was set.
+  std::ofstream(host_->TestClockFile()) << "2031-06-15'; kill 1\n";
+  EXPECT_EQ(Parsed(Ask(*client, now)).GetValue("data[0].n"), "2031-06-15 23:55:07");
+  std::filesystem::remove(host_->TestClockFile());
+  EXPECT_NE(Parsed(Ask(*client, now)).GetValue("data[0].n").substr(0, 4), "2031");
 }
 
 // The desk's own forms: on the lists of their verbs and run (a note before a statement is a blank).
@@ -1120,11 +1195,9 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
   for (int i = 0; i < 151; ++i) too_long += "说";
   const std::string cut = "JFSM='" + too_long + "' WHERE ID='" + order + "'";
   const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
-  const std::string read_only = std::string(kQueryVerbWriteRefusal);
   struct Form {
     std::string what, statement, message;
-    bool writes;                // a write: `select` answers that it reads only
-    std::string batch_message;  // what a batch answers, where not `message`
+    bool writes;  // a write: `select` answers that it reads only
   } const forms[] = {
       {"a write behind \"--\" and a control character", "UPDATE wxsj --\x01 '\nSET " + cut, refusal, true},
       {"a write behind a note holding a quote", "/* ' */ UPDATE wxsj SET " + cut + " /* ' */", refusal, true},
@@ -1142,9 +1215,8 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
-      const std::string expected = verb.verb == "select" && form.writes             ? read_only
-                                   : verb.verb == "a batch" && !form.batch_message.empty() ? form.batch_message
-                                                                                          : form.message;
+      // Every form is an UPDATE, off the list of `select`.
+      const std::string expected = verb.verb == "select" && form.writes ? NotOnTheReadList("UPDATE") : form.message;
       EXPECT_EQ(reply.GetValue("message"), expected) << what;
       EXPECT_EQ(stored(), as_stored) << what;
     }
@@ -1294,14 +1366,13 @@ TEST_F(SqlVerbsProtocolTest, ABatchAnswersAsItsStatementsRunOneByOne) {
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'together'"), "0");
   EXPECT_EQ(Value("select count(*) from wxmx where BH = 'together'"), "0");
 
-  // The same connection's select and upd: two statements in one text are refused as before.
+  // The same connection's select and upd: two statements in one text are refused unsent.
   const std::string two = "select 1;select 2";
-  ASSERT_FALSE(root_.Execute(two));
-  EXPECT_EQ(Ask(*client, "sign=select&sql=" + two + "&0xfe=1"), BuildReply("300", root_.error(), "", true));
+  EXPECT_EQ(Ask(*client, "sign=select&sql=" + two + "&0xfe=1"),
+            BuildReply("300", "一次只能发送一条语句，没有执行！", "", true));
   const std::string insert_two = "insert into vz_probe values (2);insert into vz_probe values (3)";
-  ASSERT_FALSE(root_.Execute(insert_two));
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + insert_two + "&0xfe=1")).GetValue("message"),
-            Parsed(BuildReply("400", root_.error())).GetValue("message"));
+            "一次只能发送一条语句，没有执行！");
   EXPECT_EQ(Value("select count(*) from vz_probe"), "0");
 
   // A save after them commits as a whole.
@@ -1608,7 +1679,7 @@ TEST_F(SqlVerbsProtocolTest, ABatchThatFailsForAnotherReasonIsAnsweredAtOnce) {
     std::string message;  // a part of the reply's message
   };
   const Case cases[] = {
-      {"a syntax error", "selec 1", "SQL syntax"},
+      {"a syntax error", "select 1 +", "SQL syntax"},
       {"a duplicate key", "insert into wxsj set ID = '" + taken + "'", "Duplicate entry"},
       {"an unknown column", "insert into wxmx set NOSUCH = 1", "Unknown column"},
       {"an unguarded update", "update wxmx set BH = ''", "没有where关键字"},
