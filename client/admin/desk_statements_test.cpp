@@ -26,6 +26,7 @@ struct Built {
 std::vector<Built> DeskStatements() {
   constexpr ClientVerbKind kReads = ClientVerbKind::kReads;
   constexpr ClientVerbKind kWrites = ClientVerbKind::kWrites;
+  constexpr ClientVerbKind kSaveBatch = ClientVerbKind::kSaveBatch;
   std::vector<Built> built;
   // The holds every save of a stored record sends first in its batch.
   HeldRow head{"wxsj", 5, {{"SH", "0"}, {"BZ", "it's ; -- /*!50000 x */"}}, "已被他人修改"};
@@ -54,7 +55,7 @@ std::vector<Built> DeskStatements() {
   // The rebuild's batch of every option.
   std::vector<bool> every(SystemRebuildOptions().size(), true);
   const SystemRebuildPlan plan = PlanSystemRebuild(every);
-  for (const std::string& statement : plan.statements) built.push_back({"PlanSystemRebuild", statement, kWrites});
+  for (const std::string& statement : plan.statements) built.push_back({"PlanSystemRebuild", statement, kSaveBatch});
   std::vector<bool> partners(SystemRebuildOptions().size(), false);
   partners[0] = true;
   built.push_back({"PlanSystemRebuild check", PlanSystemRebuild(partners).check, kWrites});

@@ -234,14 +234,21 @@ bool OnList(const std::vector<Token>& tokens, ClientVerbKind kind) {
     return false;
   }
   if (cursor.Word("insert") || cursor.Word("replace") || cursor.Word("update") || cursor.Word("delete")) return true;
-  if (cursor.Word("lock") || cursor.Word("unlock")) return cursor.Word("tables") || cursor.Word("table");
+  if (kind == ClientVerbKind::kSaveBatch && (cursor.Word("lock") || cursor.Word("unlock")))
+    return cursor.Word("tables") || cursor.Word("table");
   return false;
 }
 
 std::string_view ListText(ClientVerbKind kind) {
-  return kind == ClientVerbKind::kReads ? "查询命令只执行 SELECT（含 WITH … SELECT）、SHOW TABLES 和 SHOW COLUMNS"
-                                        : "保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT、LOCK TABLES、"
-                                          "UNLOCK TABLES 和保存时的核对语句";
+  switch (kind) {
+    case ClientVerbKind::kReads:
+      return "查询命令只执行 SELECT（含 WITH … SELECT）、SHOW TABLES 和 SHOW COLUMNS";
+    case ClientVerbKind::kWrites:
+      return "保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT 和保存时的核对语句";
+    case ClientVerbKind::kSaveBatch:
+      break;
+  }
+  return "保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT、LOCK TABLES、UNLOCK TABLES 和保存时的核对语句";
 }
 
 }  // namespace
@@ -268,7 +275,7 @@ std::string ClientStatementRefusal(std::string_view text, ClientVerbKind kind) {
       "主机不执行客户端发来的 " + first + " 语句（" + std::string(ListText(kind)) + "），没有执行！";
   // A compound: only a save's hold, where a verb writes.
   if (IsWord(tokens.front(), "begin") && tokens.size() > 1 && IsWord(tokens[1], "not")) {
-    return kind == ClientVerbKind::kWrites && HoldShape(tokens) ? std::string() : refused;
+    return kind != ClientVerbKind::kReads && HoldShape(tokens) ? std::string() : refused;
   }
   // One statement of the list: a ";" may only end it.
   std::vector<Token> statement = tokens;

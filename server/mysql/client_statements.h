@@ -14,10 +14,12 @@
 namespace vz {
 
 // The verbs that read (`select`, `selectpc`, `selectpcmap`, `readblob`, `intofiles`) take SELECT (also in
-// parentheses and behind WITH), SHOW TABLES and SHOW COLUMNS. The verbs that write (`upd`, a `begin` batch's
-// statements, `saveblob`) take INSERT, REPLACE, UPDATE, DELETE, SELECT, LOCK TABLES and UNLOCK TABLES, and a
-// compound only in the shape of a save's hold (IsHoldCompound). Nothing else, and no SET of any kind.
-enum class ClientVerbKind { kReads, kWrites };
+// parentheses and behind WITH), SHOW TABLES and SHOW COLUMNS. The verbs that write one statement (`upd`,
+// `saveblob`) take INSERT, REPLACE, UPDATE, DELETE and SELECT, and a compound only in the shape of a save's
+// hold (IsHoldCompound); a `begin` batch's statements take those and LOCK TABLES and UNLOCK TABLES (the
+// desk's rebuild locks what it resets within its batch, and the host lets go of any lock a batch leaves).
+// Nothing else, and no SET of any kind.
+enum class ClientVerbKind { kReads, kWrites, kSaveBatch };
 
 // "" when a client's verb of that kind may send the text; else the refusal, which names the statement's
 // first word.

@@ -15,18 +15,21 @@ namespace {
 
 constexpr ClientVerbKind kReads = ClientVerbKind::kReads;
 constexpr ClientVerbKind kWrites = ClientVerbKind::kWrites;
+constexpr ClientVerbKind kSaveBatch = ClientVerbKind::kSaveBatch;
 
 constexpr std::string_view kHold =
     "BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID = '1' for update) = 0 THEN SIGNAL SQLSTATE "
     "'45000' SET MESSAGE_TEXT = '单据已被删除'; END IF; END";
 
-// Each verb kind takes the statements of its list and refuses every other, naming its first word.
+// Each verb kind takes the statements of its list and refuses every other, naming its first word. A save
+// batch takes what `upd` takes, and table locks.
 TEST(ClientStatementsTest, EachKindOfVerbTakesOnlyTheStatementsOfItsList) {
   struct Case {
     std::string text;
     bool reads;   // a verb that reads takes it
-    bool writes;  // a verb that writes takes it
+    bool writes;  // a verb that writes takes it (a batch too, unless `batch_only`)
     std::string names = {};  // what a refusal names (the first word), where refused
+    bool batch_only = false;  // taken by a save batch alone
   } const cases[] = {
       {"select * from kfsj where MC = 'call'", true, true},
       {"  SELECT 1;", true, true},
@@ -43,8 +46,8 @@ TEST(ClientStatementsTest, EachKindOfVerbTakesOnlyTheStatementsOfItsList) {
       {"REPLACE into kfsj values (1)", false, true, "REPLACE"},
       {"update kfsj set MC='execute', BZ='set names' where ID=1", false, true, "UPDATE"},
       {"delete from kfsj where ID=1", false, true, "DELETE"},
-      {"LOCK TABLES kfsj WRITE, khsj READ", false, true, "LOCK"},
-      {"UNLOCK TABLES", false, true, "UNLOCK"},
+      {"LOCK TABLES kfsj WRITE, khsj READ", false, false, "LOCK", true},
+      {"UNLOCK TABLES", false, false, "UNLOCK", true},
       {std::string(kHold), false, true, "BEGIN"},
       // Not on either list, whatever its form.
       {"with x as (select 1) update kfsj set MC='x' where ID=1", false, false, "WITH"},
@@ -86,7 +89,8 @@ TEST(ClientStatementsTest, EachKindOfVerbTakesOnlyTheStatementsOfItsList) {
       {"IF 1 THEN delete from wxsj where ID=1; END IF", false, false, "IF"},
   };
   for (const Case& c : cases) {
-    for (const auto& [kind, taken] : {std::pair{kReads, c.reads}, std::pair{kWrites, c.writes}}) {
+    for (const auto& [kind, taken] : {std::pair{kReads, c.reads}, std::pair{kWrites, c.writes},
+                                      std::pair{kSaveBatch, c.writes || c.batch_only}}) {
       const std::string refusal = ClientStatementRefusal(c.text, kind);
       if (taken) {
         EXPECT_EQ(refusal, "") << c.text;
@@ -317,7 +321,7 @@ TEST_F(ClientStatementsMariadbTest, TheReaderTakesNoTextThatMariadbReadsOtherwis
   int run_by_mariadb = 0;
   for (const std::string& text : Corpus()) {
     const bool reads = ClientStatementRefusal(text, kReads).empty();
-    const bool writes = ClientStatementRefusal(text, kWrites).empty();
+    const bool writes = ClientStatementRefusal(text, kSaveBatch).empty();
     if (!reads && !writes) continue;
     ++taken;
     const std::vector<std::string> words = ClientStatementWords(text);

@@ -32,12 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)vz::StoresValues(statement);
   const bool reads = vz::ClientStatementRefusal(statement, vz::ClientVerbKind::kReads).empty();
   const bool writes = vz::ClientStatementRefusal(statement, vz::ClientVerbKind::kWrites).empty();
+  const bool batch = vz::ClientStatementRefusal(statement, vz::ClientVerbKind::kSaveBatch).empty();
+  // A save batch takes all that `upd` takes.
+  Check(!writes || batch);
   const bool hold = vz::IsHoldCompound(statement);
   // A hold is a write verb's compound, and no read verb's.
   Check(!hold || (writes && !reads));
-  if (reads || writes) {
+  if (reads || batch) {
     const std::string text(statement);
-    const vz::ClientVerbKind kind = writes ? vz::ClientVerbKind::kWrites : vz::ClientVerbKind::kReads;
+    const vz::ClientVerbKind kind = batch ? vz::ClientVerbKind::kSaveBatch : vz::ClientVerbKind::kReads;
     // Read to its end: whatever follows on a line of its own is read as MariaDB reads it.
     Check(vz::ClientStatementRefusal(text + "\n/*!50000 KILL 1 */", kind) == vz::kExecutableCommentRefusal);
     Check(vz::ClientStatementRefusal(text + "\n/*M!100000 KILL 1 */", kind) == vz::kExecutableCommentRefusal);

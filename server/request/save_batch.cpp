@@ -296,7 +296,8 @@ class BatchRun {
       std::string failure = Prepare(statement);
       // A batch is one transaction, begun and committed by the host, of statements from the list of the
       // verbs that write: nothing in it begins, ends or splits that transaction.
-      if (failure.empty() && statement != "0") failure = ClientStatementRefusal(statement, ClientVerbKind::kWrites);
+      if (failure.empty() && statement != "0")
+        failure = ClientStatementRefusal(statement, ClientVerbKind::kSaveBatch);
       if (!failure.empty()) return AfterHeld(std::move(failure));
       failure = Execute(statement);
       if (!failure.empty()) return failure;
@@ -659,6 +660,14 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
     return KeyedFailure(out_of_reach, key, BuildReply("400", failure), reply_of);
   };
   if (!HasConnection(mysql)) return failed(std::string(kNoMysqlConnectionMessage), DatabaseOutOfReach(mysql));
+  // A batch leaves no table locked, stored or refused: what its LOCK TABLES took is let go at its end, so
+  // no client holds another desk's writes past its own request.
+  struct LetGoOfTables {
+    MysqlConnection& mysql;
+    ~LetGoOfTables() {
+      if (mysql.connected() && mysql.tables_locked()) (void)mysql.ExecuteOwn("UNLOCK TABLES");
+    }
+  } let_go{*mysql};
   bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;

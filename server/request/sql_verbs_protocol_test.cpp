@@ -83,8 +83,14 @@ std::string NotOnTheReadList(std::string_view first) {
          " 语句（查询命令只执行 SELECT（含 WITH … SELECT）、SHOW TABLES 和 SHOW COLUMNS），没有执行！";
 }
 
-// The refusal of a statement not on the list of the verbs that write, naming its first word.
-std::string NotOnTheWriteList(std::string_view first) {
+// The refusal of a statement not on the list of `upd`, naming its first word.
+std::string NotOnTheUpdList(std::string_view first) {
+  return "主机不执行客户端发来的 " + std::string(first) +
+         " 语句（保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT 和保存时的核对语句），没有执行！";
+}
+
+// The refusal of a statement not on the list of a save batch, naming its first word.
+std::string NotOnTheBatchList(std::string_view first) {
   return "主机不执行客户端发来的 " + std::string(first) +
          " 语句（保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT、LOCK TABLES、UNLOCK TABLES 和保存时的"
          "核对语句），没有执行！";
@@ -855,12 +861,12 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
        "300", read_only},
       {"upd, a compound that writes",
        "sign=upd&sql=BEGIN NOT ATOMIC update wxsj set JFSM='short' where ID='" + order + "'; END&0xfe=1",
-       "400", NotOnTheWriteList("BEGIN")},
+       "400", NotOnTheUpdList("BEGIN")},
       {"a batch, a compound that writes",
        Batch(
            {"update wxsj set BZ='every verb' where ID='" + order + "'",
             "BEGIN NOT ATOMIC IF 1 THEN update wxsj set JFSM='short' where ID='" + order + "'; END IF; END"}),
-       "400", NotOnTheWriteList("BEGIN")},
+       "400", NotOnTheBatchList("BEGIN")},
   };
   for (const Case& c : cases) {
     const JsonObject reply = Parsed(Ask(*client, c.request));
@@ -873,9 +879,9 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   }
   // A peer opens no transaction of its own: each statement of `upd` is its own, each batch the host's.
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=start transaction&0xfe=1")).GetValue("message"),
-            NotOnTheWriteList("START"));
+            NotOnTheUpdList("START"));
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + cut + "&0xfe=1")).GetValue("message"), refusal);
-  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("message"), NotOnTheWriteList("COMMIT"));
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("message"), NotOnTheUpdList("COMMIT"));
   EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
             "as stored/");
 
@@ -1104,13 +1110,11 @@ TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
     EXPECT_NE(reply.GetValue("message").find(r.message), std::string::npos) << r.what << ": " << reply.ToJson();
     EXPECT_EQ(rows(), "3/1/1") << r.what;
   }
-  // Locks held on the client's own link: refused at once, not waited for.
-  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=LOCK TABLES peer_empty WRITE&0xfe=1")).GetValue("code"), "200");
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(Parsed(Ask(*client, "sign=emptytables&tables=peer_empty&0xfe=1")).GetValue("code"), "400");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=UNLOCK TABLES&0xfe=1")).GetValue("code"), "200");
-  EXPECT_EQ(rows(), "3/1/1");
+  // The client's own link holds no table lock past its batch, so nothing of it stands in the way.
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=LOCK TABLES peer_empty WRITE&0xfe=1")).GetValue("code"), "400");
+  ASSERT_EQ(Parsed(Ask(*client, Batch({"LOCK TABLES peer_empty WRITE", "select 1 from peer_empty"})))
+                .GetValue("code"),
+            "200");
 
   const JsonObject emptied = Parsed(Ask(*client, "sign=emptytables&tables=peer_empty, peer_empty2&0xfe=1"));
   EXPECT_EQ(emptied.GetValue("code"), "200") << emptied.ToJson();
@@ -1147,10 +1151,11 @@ TEST_F(SqlVerbsProtocolTest, TheListsTakeReadsWritesTablesAndHolds) {
       {"sign=select&sql=select * from kfsj where ID=1 lock in share mode&0xfe=1", "200"},
       {"sign=select&sql=SHOW TABLES&0xfe=1", "200"},
       {"sign=selectpc&sql=SHOW COLUMNS FROM `kfsj`&0xfe=1", "200"},
-      {"sign=upd&sql=LOCK TABLES kfsj WRITE&0xfe=1", "200"},
+      {Batch({"LOCK TABLES kfsj WRITE", "update kfsj set BZ=BZ where ID=1", "UNLOCK TABLES"}), "200"},
       {"sign=upd&sql=update kfsj set BZ=BZ where ID=1&0xfe=1", "200"},
-      {"sign=upd&sql=UNLOCK TABLES&0xfe=1", "200"},
       {"sign=upd&sql=select 1 as one&0xfe=1", "200"},
+      // Table locks only inside a save batch.
+      {"sign=upd&sql=LOCK TABLES kfsj WRITE&0xfe=1", "400"},
       // Read by the read verbs' list: a write goes through a verb that writes.
       {"sign=select&sql=LOCK TABLES kfsj READ&0xfe=1", "300"},
       {"sign=readblob&sql=update kfsj set BZ=BZ where ID=1&0xfe=1", "300"},
@@ -1159,6 +1164,16 @@ TEST_F(SqlVerbsProtocolTest, TheListsTakeReadsWritesTablesAndHolds) {
   for (const auto& c : cases) {
     const JsonObject reply = Parsed(Ask(*client, c.request));
     EXPECT_EQ(reply.GetValue("code"), c.code) << c.request << ": " << reply.ToJson();
+  }
+  // A batch's table locks end with it, stored or refused: another session writes the table at once.
+  MysqlConnection other;
+  ASSERT_TRUE(Server().ConnectRoot(other, database())) << Server().problem();
+  ASSERT_TRUE(other.Execute("SET SESSION lock_wait_timeout=5"));
+  for (const std::string& request :
+       {Batch({"LOCK TABLES kfsj WRITE", "update kfsj set BZ=BZ where ID=1"}),
+        Batch({"LOCK TABLES kfsj WRITE", "update kfsj set NOSUCH=1 where ID=1"})}) {
+    (void)Ask(*client, request);
+    EXPECT_TRUE(other.Execute("update kfsj set BZ=BZ where ID=1")) << request << ": " << other.error();
   }
 }
 

@@ -265,19 +265,20 @@ TEST_F(SaveKeyProtocolTest, EveryWriteFormOfAKeyedUpdIsStoredOnceWhenSentTwice) 
   }
 }
 
-// A sender opens no transaction of its own (not on the list), but may hold table locks (the rebuild's):
-// a keyed `upd` under them runs without its key and says so.
-TEST_F(SaveKeyProtocolTest, AKeyedUpdUnderTheSendersTableLocksSaysItRanWithoutItsKey) {
+// A sender opens no transaction of its own and holds no table lock past a batch (neither is on `upd`'s
+// list), so a keyed `upd` always runs in a transaction of its own with its key: stored once.
+TEST_F(SaveKeyProtocolTest, AKeyedUpdRunsWithItsKeySinceNoSenderHoldsATransactionOrLocks) {
   auto client = LoggedIn();
   EXPECT_EQ(Parsed(Ask(*client, Upd("start transaction"))).GetValue("code"), "400");
-  ASSERT_EQ(Parsed(Ask(*client, Upd("LOCK TABLES kfsj WRITE"))).GetValue("code"), "200");
-  const JsonObject reply =
-      Parsed(Ask(*client, WithKeyField(Upd("insert into kfsj (BH, MC) values ('SK-T', 't')"), "t-1")));
-  EXPECT_EQ(reply.GetValue("code"), "200");
-  EXPECT_EQ(reply.GetValue("message"), kKeyNotKeptText);
-  ASSERT_EQ(Parsed(Ask(*client, Upd("UNLOCK TABLES"))).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, Upd("LOCK TABLES kfsj WRITE"))).GetValue("code"), "400");
+  ASSERT_EQ(Parsed(Ask(*client, "sign=begin&sql1=LOCK TABLES kfsj WRITE&0xfe=1")).GetValue("code"), "200");
+  const std::string request = WithKeyField(Upd("insert into kfsj (BH, MC) values ('SK-T', 't')"), "t-1");
+  const std::string first = Ask(*client, request);
+  EXPECT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(Parsed(first).GetValue("message"), "");
+  EXPECT_EQ(Ask(*client, request), first);
   EXPECT_EQ(Value("select count(*) from kfsj where BH = 'SK-T'"), "1");
-  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 't-1'"), "0");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 't-1'"), "1");
 }
 
 TEST_F(SaveKeyProtocolTest, AKeyOnAVerbThatKeepsNoneIsRefusedUnrun) {
