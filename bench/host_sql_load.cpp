@@ -7,6 +7,9 @@
 //           get '' and whose dates get '' or a date, and the head's totals updated after them (the
 //           host looks at every statement's warnings). The report adds the ids each host's saves
 //           used per save: 1 when each save ran once.
+//   mixed:  each client alternates a `select` of the query above and a desk save, as a desk does when
+//           it reads between saves (each switch turns its session between reading and writing);
+//           beside it N threads alternate the same query and save.
 // Each phase runs for a bounded time, `rounds` times, host and direct by turns; the report gives
 // requests per second, median and 99th percentile latency over all rounds, and the ratio host/direct
 // of the throughput; then the processor time each process spent per request (user and system time
@@ -24,7 +27,7 @@
 // UTF-8 of every reply, a large share of its time).
 //
 //   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
-//                 [--host NAME=PATH]... [--server-pid PID] [--phases select,batch,desk]
+//                 [--host NAME=PATH]... [--server-pid PID] [--phases select,batch,desk,mixed]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
@@ -77,7 +80,7 @@ struct Options {
   bool library_client = false;
   std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
   pid_t server_pid = 0;                                    // the MariaDB server, for its processor time
-  std::string phases = "select,batch,desk";                // the workloads to run, in this order
+  std::string phases = "select,batch,desk,mixed";          // the workloads to run, in this order
   bool Runs(std::string_view phase) const {
     return ("," + phases + ",").find("," + std::string(phase) + ",") != std::string::npos;
   }
@@ -460,20 +463,21 @@ int main(int argc, char** argv) {
       });
     };
     const std::string query = SelectQuery();
+    const auto direct_select = [&query](MYSQL* mysql) {
+      if (mysql_real_query(mysql, query.data(), query.size()) != 0) return false;
+      MYSQL_RES* result = mysql_store_result(mysql);
+      if (result == nullptr) return false;
+      long long bytes = 0;
+      while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (int c = 0; c < kColumns; ++c) bytes += static_cast<long long>(lengths[c]) + (row[c] ? 0 : 1);
+      }
+      const bool whole = mysql_num_rows(result) == kRows && bytes > 0;
+      mysql_free_result(result);
+      return whole;
+    };
     const std::function<Client()> select_direct_client = [&] {
-      return direct_client([&](MYSQL* mysql, long long&) {
-        if (mysql_real_query(mysql, query.data(), query.size()) != 0) return false;
-        MYSQL_RES* result = mysql_store_result(mysql);
-        if (result == nullptr) return false;
-        long long bytes = 0;
-        while (MYSQL_ROW row = mysql_fetch_row(result)) {
-          const unsigned long* lengths = mysql_fetch_lengths(result);
-          for (int c = 0; c < kColumns; ++c) bytes += static_cast<long long>(lengths[c]) + (row[c] ? 0 : 1);
-        }
-        const bool whole = mysql_num_rows(result) == kRows && bytes > 0;
-        mysql_free_result(result);
-        return whole;
-      });
+      return direct_client([&](MYSQL* mysql, long long&) { return direct_select(mysql); });
     };
     const std::function<Client()> batch_host_client = [&] {
       const int me = next_client++;
@@ -491,22 +495,43 @@ int main(int argc, char** argv) {
                reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
       });
     };
-    const auto direct_save = [&](std::function<std::vector<std::string>(int, long long)> statements_of) {
-      const int me = next_client++;
-      return direct_client([me, statements_of](MYSQL* mysql, long long& round) {
-        std::vector<std::string> statements = statements_of(me, round++);
-        if (!Run(mysql, "begin") || !Run(mysql, statements.front().substr(std::string("_docid_").size()))) {
+    // One save of the statements in one transaction, its head's id put into the lines.
+    const auto save_directly = [](MYSQL* mysql, std::vector<std::string> statements) {
+      if (!Run(mysql, "begin") || !Run(mysql, statements.front().substr(std::string("_docid_").size()))) {
+        return false;
+      }
+      const std::string id = std::to_string(mysql_insert_id(mysql));
+      for (std::size_t i = 1; i < statements.size(); ++i) {
+        PutId(statements[i], id);
+        if (!Run(mysql, statements[i])) {
+          Run(mysql, "rollback");
           return false;
         }
-        const std::string id = std::to_string(mysql_insert_id(mysql));
-        for (std::size_t i = 1; i < statements.size(); ++i) {
-          PutId(statements[i], id);
-          if (!Run(mysql, statements[i])) {
-            Run(mysql, "rollback");
-            return false;
-          }
-        }
-        return Run(mysql, "commit");
+      }
+      return Run(mysql, "commit");
+    };
+    const auto direct_save = [&](std::function<std::vector<std::string>(int, long long)> statements_of) {
+      const int me = next_client++;
+      return direct_client([me, statements_of, save_directly](MYSQL* mysql, long long& round) {
+        return save_directly(mysql, statements_of(me, round++));
+      });
+    };
+    // A desk that reads between its saves: a select, a save, a select, ...
+    const std::function<Client()> mixed_host_client = [&] {
+      const int me = next_client++;
+      return host_client([me, &select_request, &expected_start](HostSocket& socket, long long& round) {
+        std::string reply;
+        const long long n = round++;
+        if (n % 2 == 0) return socket.Request(select_request, reply) && reply.starts_with(expected_start);
+        return socket.Request(BatchRequest(DeskStatements(me, n)), reply) &&
+               reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
+      });
+    };
+    const std::function<Client()> mixed_direct_client = [&] {
+      const int me = next_client++;
+      return direct_client([me, direct_select, save_directly](MYSQL* mysql, long long& round) {
+        const long long n = round++;
+        return n % 2 == 0 ? direct_select(mysql) : save_directly(mysql, DeskStatements(me, n));
       });
     };
     const std::function<Client()> batch_direct_client = [&] { return direct_save(BatchStatements); };
@@ -515,8 +540,8 @@ int main(int argc, char** argv) {
     // Host and direct phases take turns, and the hosts change places from round to round, so that
     // a change in the machine's load between them weighs on every side alike.
     const std::size_t count = hosts.size();
-    std::vector<Result> select_host(count), batch_host(count), desk_host(count);
-    Result select_direct, batch_direct, desk_direct;
+    std::vector<Result> select_host(count), batch_host(count), desk_host(count), mixed_host(count);
+    Result select_direct, batch_direct, desk_direct, mixed_direct;
     // The desk saves' ids used and saves made, per host.
     std::vector<long long> desk_ids(count, 0), desk_saves(count, 0);
     const auto desk_rows = [&root] {
@@ -560,6 +585,9 @@ int main(int argc, char** argv) {
       for (int round = 0; options.Runs("desk") && round < options.rounds; ++round) {
         run_round(round, desk_host_client, desk_direct_client, desk_host, desk_direct);
       }
+      for (int round = 0; options.Runs("mixed") && round < options.rounds; ++round) {
+        run_round(round, mixed_host_client, mixed_direct_client, mixed_host, mixed_direct);
+      }
     }
 
     std::printf(
@@ -578,9 +606,10 @@ int main(int argc, char** argv) {
                     desk_saves[h]);
       }
     }
-    long long failures = select_direct.failures + batch_direct.failures + desk_direct.failures;
+    if (options.Runs("mixed")) Report("mixed", names, mixed_host, mixed_direct);
+    long long failures = select_direct.failures + batch_direct.failures + desk_direct.failures + mixed_direct.failures;
     for (std::size_t h = 0; h < count; ++h)
-      failures += select_host[h].failures + batch_host[h].failures + desk_host[h].failures;
+      failures += select_host[h].failures + batch_host[h].failures + desk_host[h].failures + mixed_host[h].failures;
     status = started && failures == 0 ? 0 : 1;
   }
   (void)root.Execute("drop database if exists " + database);

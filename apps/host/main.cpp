@@ -1,7 +1,9 @@
 // vidazuro-host: the request server. With a display it runs its console window; without one (a
 // service manager, the Qt offscreen platform) it runs headless until SIGTERM or SIGINT.
 //
-//   vidazuro-host [--home DIR] [--port N] [--record-output] [-autorun]
+//   vidazuro-host [--home DIR] [--port N] [--record-output] [--test-clock FILE] [-autorun]
+//
+// --test-clock is for tests: FILE names the date-time every client's session reads as now() (HostOptions).
 
 #include <malloc.h>
 
@@ -43,10 +45,13 @@ int main(int argc, char** argv) {
       options.port = static_cast<std::uint16_t>(port);
     } else if (arg == "--record-output") {
       options.record_output = true;
+    } else if (arg == "--test-clock" && i + 1 < argc) {
+      options.test_clock_file = argv[++i];
     } else if (!arg.starts_with("--")) {
       arguments.emplace_back(arg);
     } else {
-      std::cerr << "usage: vidazuro-host [--home DIR] [--port N] [--record-output] [-autorun]\n";
+      std::cerr << "usage: vidazuro-host [--home DIR] [--port N] [--record-output] [--test-clock FILE] "
+                   "[-autorun]\n";
       return 2;
     }
   }

@@ -169,8 +169,11 @@ std::string ClientBackupController::LoadTable(const std::string& table, const fs
   // large table never sits whole in memory and the progress moves with what was sent.
   std::ifstream in(file, std::ios::binary);
   if (!in) return "不能读取文件：" + file.string();
-  // Its outcome is not examined: a table that could not be emptied refuses its rows below.
-  (void)data.ExecuteBatch({"TRUNCATE TABLE `" + table + "`"});
+  // A table of the host's own (its save keys) is the host's to keep: its rows are not restored. Any other
+  // refusal leaves the table as it is, and its rows are refused below.
+  bool hosts_own = false;
+  (void)data.EmptyTables({table}, &hosts_own);
+  if (hosts_own) return {};
   ServerExportReader reader(binary_columns);
   std::vector<BackupLine> lines;
   std::vector<std::string> batch;

@@ -57,10 +57,9 @@ std::string PartnersInUseCheck() {
   return RefusalStatement(select + " limit 1", true, kSystemRebuildPartnersInUseText);
 }
 
-// The table a statement of the plan writes: "TRUNCATE TABLE t", "insert into t ...", "update t ...".
+// The table a statement of the plan writes: "insert into t ...", "update t ...".
 std::string TableOf(std::string_view statement) {
-  for (std::string_view start :
-       {std::string_view("TRUNCATE TABLE "), std::string_view("insert into "), std::string_view("update ")}) {
+  for (std::string_view start : {std::string_view("insert into "), std::string_view("update ")}) {
     if (!statement.starts_with(start)) continue;
     const std::string_view rest = statement.substr(start.size());
     return std::string(rest.substr(0, rest.find_first_of(" ;")));
@@ -68,15 +67,12 @@ std::string TableOf(std::string_view statement) {
   return {};
 }
 
-// TRUNCATE commits by itself, so the plan is no one transaction: a desk's save that came between the
-// emptying of its documents and the reset of the balances would keep its documents and lose what they
-// moved. So a plan that resets the balances, or checks that no document names a partner before it
-// empties them, first locks every table it writes (and those the check reads), and unlocks them at its
-// end: a save in flight finishes before the lock is granted, and its documents and balance go together;
-// one that comes later waits for the end and builds on the emptied tables and the zero balances.
-void LockAround(std::vector<std::string>& statements, bool checks_partners) {
+// A batch that resets the balances first locks every table it writes, and unlocks them at its end: a
+// save in flight finishes before the lock is granted, and its documents and balance go together; one that
+// comes later waits for the end and builds on the zero balances.
+void LockAround(std::vector<std::string>& statements) {
   const bool resets = std::find(statements.begin(), statements.end(), kPartnerBalancesReset) != statements.end();
-  if (!resets && !checks_partners) return;
+  if (!resets) return;
   std::vector<std::string> tables;
   for (const std::string& statement : statements) {
     const std::string table = TableOf(statement);
@@ -85,11 +81,6 @@ void LockAround(std::vector<std::string>& statements, bool checks_partners) {
   }
   std::string lock = "LOCK TABLES ";
   for (const std::string& table : tables) lock += (lock.size() > 12 ? ", " : "") + table + " WRITE";
-  if (checks_partners) {
-    for (std::string_view table : kPartnerNamingTables) {
-      if (std::find(tables.begin(), tables.end(), table) == tables.end()) lock += ", " + std::string(table) + " READ";
-    }
-  }
   statements.insert(statements.begin(), lock);
   statements.push_back(std::string(kUnlockTables));
 }
@@ -99,8 +90,11 @@ std::string Insert(std::string_view table, std::string_view assignments) {
          ";";
 }
 
+// A table the option empties, told apart from its statements by this mark until the plan is made.
+constexpr std::string_view kEmptyMark = "empty:";
+
 std::string Truncate(std::string_view table) {
-  return "TRUNCATE TABLE " + std::string(table);
+  return std::string(kEmptyMark) + std::string(table);
 }
 
 std::string ResetNumbers(std::string_view where) {
@@ -160,14 +154,19 @@ std::span<const SystemRebuildOption> SystemRebuildOptions() {
 SystemRebuildPlan PlanSystemRebuild(const std::vector<bool>& ticked) {
   SystemRebuildPlan plan;
   const auto is_ticked = [&ticked](std::size_t option) { return option < ticked.size() && ticked[option]; };
-  const bool checks_partners = is_ticked(kPartnersOption) && !is_ticked(kDocumentsOption);
-  if (checks_partners) plan.statements.push_back(PartnersInUseCheck());
+  if (is_ticked(kPartnersOption) && !is_ticked(kDocumentsOption)) plan.check = PartnersInUseCheck();
   for (std::size_t i = 0; i < std::size(kOptions) && i < ticked.size(); ++i) {
     if (!ticked[i]) continue;
-    for (std::string& statement : OptionStatements(i)) plan.statements.push_back(std::move(statement));
+    for (std::string& statement : OptionStatements(i)) {
+      if (statement.starts_with(kEmptyMark)) {
+        plan.emptied.push_back(statement.substr(kEmptyMark.size()));
+      } else {
+        plan.statements.push_back(std::move(statement));
+      }
+    }
     plan.log_text += "<" + std::string(kOptions[i].caption) + ">";
   }
-  LockAround(plan.statements, checks_partners);
+  LockAround(plan.statements);
   return plan;
 }
 
@@ -178,15 +177,19 @@ SystemRebuildController::Outcome SystemRebuildController::Run(const std::vector<
     if (ticked[i] && after_option) after_option();
   }
   Outcome outcome;
-  if (!plan.statements.empty()) {
+  if (!plan.check.empty()) {
+    (void)data_.ExecuteBatch({plan.check});
+    outcome.batch_error = data_.GetLastError();
+  }
+  if (outcome.batch_error.empty() && !plan.emptied.empty()) outcome.batch_error = data_.EmptyTables(plan.emptied);
+  if (outcome.batch_error.empty() && !plan.statements.empty()) {
     (void)data_.ExecuteBatch(plan.statements);
     outcome.batch_error = data_.GetLastError();
-    if (!outcome.batch_error.empty()) {
-      plan.log_text += "error:" + outcome.batch_error;
-      // A batch refused halfway ends before its unlock: the tables are let go before anything else.
-      if (plan.statements.back() == kUnlockTables) (void)data_.ExecuteBatch({std::string(kUnlockTables)});
-    }
+    // A batch refused halfway ends before its unlock: the tables are let go before anything else.
+    if (!outcome.batch_error.empty() && plan.statements.back() == kUnlockTables)
+      (void)data_.ExecuteBatch({std::string(kUnlockTables)});
   }
+  if (!outcome.batch_error.empty()) plan.log_text += "error:" + outcome.batch_error;
   if (!WriteOperationLog(std::string(kSystemRebuildLogPrefix) + plan.log_text).empty()) return outcome;
   if (after_option) after_option();
   outcome.succeeded = outcome.batch_error.empty();

@@ -1,11 +1,12 @@
 // The work of the system rebuild without its controls: which tables each rebuild option empties and
-// which default rows it puts back, the one save batch of the ticked options and its operation-log
-// row. A refused batch is a failed rebuild: the tables emptied before the refused statement stay empty
-// (each TRUNCATE commits by itself), so the operator must see it as a failure, not as a completion.
-// Emptying the documents locks every table of the batch for its whole run, so that no other desk's
-// save lands between the documents emptied and the balances set to 0. Emptying the partners without
-// the documents is refused while a document, posting or money line names a partner, checked under
-// the same lock before anything is emptied.
+// which default rows it puts back, and its operation-log row. The tables are emptied by the host at one
+// moment (DataService::EmptyTables: TRUNCATE, which only the host's own login may run, and which starts
+// the ID counters again); the default rows and the resets follow in one save batch. A refusal at any step
+// is a failed rebuild: what was emptied before it stays empty, so the operator must see it as a failure,
+// not as a completion. The batch that sets the balances to 0 locks every table it writes for its whole
+// run, so that a save in flight lands either before it or after it, whole. Emptying the partners without
+// the documents is refused while a document, posting or money line names a partner, checked before
+// anything is emptied.
 #pragma once
 
 #include <functional>
@@ -42,9 +43,12 @@ struct SystemRebuildOption {
 
 std::span<const SystemRebuildOption> SystemRebuildOptions();
 
-// The statements of the ticked options (one flag per option, in the table's order) and the log text
-// "<caption>..." of them.
+// What the ticked options (one flag per option, in the table's order) do: the check that runs first (a
+// save batch's hold; "" for none), the tables emptied, the batch of default rows and resets after them,
+// and the log text "<caption>..." of them.
 struct SystemRebuildPlan {
+  std::string check;
+  std::vector<std::string> emptied;
   std::vector<std::string> statements;
   std::string log_text;
 };
@@ -58,8 +62,9 @@ class SystemRebuildController {
     bool succeeded = false;
     std::string batch_error;  // the refused batch's error, for the operator; "" when it ran
   };
-  // Sends the plan as one save batch (nothing when no option is ticked) and writes the log row
-  // "系统重建：" + captions (+ "error:" and the error of a refused batch). `after_option` runs once per
+  // Runs the plan, its check, its emptying and its batch, each only after the one before went through
+  // (nothing when no option is ticked), and writes the log row "系统重建：" + captions (+ "error:" and the
+  // refusal). `after_option` runs once per
   // ticked option and once more after the log row was written.
   Outcome Run(const std::vector<bool>& ticked, const std::function<void()>& after_option);
 

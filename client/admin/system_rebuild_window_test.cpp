@@ -199,6 +199,7 @@ TEST_F(SystemRebuildWindowTest, AReceiptSavedDuringAFullRebuildWaitsForItsEnd) {
     seen_while_paused = their_done ? "their save went through" : "their save waits";
     (void)gate.Query("select RELEASE_LOCK('rebuild_gate')");
   });
+  ASSERT_EQ(session_->data_service().EmptyTables(plan.emptied), "");
   poll.start(100);
   (void)session_->data_service().ExecuteBatch(plan.statements);
   EXPECT_EQ(session_->data_service().GetLastError(), "");

@@ -123,6 +123,22 @@ std::string DataService::ExecuteBatch(const std::vector<std::string>& statements
   return batch_runner_.ExecuteBatch(statements);
 }
 
+std::string DataService::EmptyTables(const std::vector<std::string>& tables, bool* hosts_own) {
+  if (hosts_own != nullptr) *hosts_own = false;
+  std::string names;
+  for (const std::string& table : tables) names += (names.empty() ? "" : ",") + table;
+  const std::string reply = CallService("emptytables", "tables=" + names);
+  JsonObject json;
+  InitJsonObject(json);
+  if (!json.Parse(reply)) return GetLastError().empty() ? "服务器没有回答清空表的请求！" : GetLastError();
+  const std::string code = json.GetValue("code");
+  if (code == "200") return {};
+  // The host answers a table of its own with 300, any other refusal with 400.
+  if (hosts_own != nullptr) *hosts_own = code == "300";
+  const std::string message = json.GetValue("message");
+  return message.empty() ? "清空表失败！" : message;
+}
+
 std::string DataService::CallService(std::string_view verb, std::string_view fields) {
   std::string request = "sign=" + std::string(verb) + "&" + std::string(fields);
   return client_.RequestChecked(request);

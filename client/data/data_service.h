@@ -88,6 +88,10 @@ class DataService {
   // A batch that changes the logged-in operator's own password (DataClient::ExecuteOwnPasswordChange).
   std::string ExecuteOwnPasswordChange(const std::vector<std::string>& statements,
                                        std::string_view staff_code, std::string_view new_password);
+  // Empties the company tables named at one moment, through the host (`emptytables`, TRUNCATE on its own
+  // login, which starts their ID counters again). "" when they were emptied, else the host's refusal;
+  // `hosts_own` tells a refusal of a table that is the host's own, which no client empties or restores.
+  std::string EmptyTables(const std::vector<std::string>& tables, bool* hosts_own = nullptr);
   // "sign=" + verb + "&" + fields; the raw reply whatever its code.
   std::string CallService(std::string_view verb, std::string_view fields);
   std::string PostServiceRequest(std::string_view verb, std::string_view fields);

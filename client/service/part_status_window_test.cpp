@@ -376,7 +376,7 @@ TEST_F(PartStatusWindowTest, WithServerTimeAnApplicationStampsTheHostsDateAndTim
   const std::string kf = Value("select KF as v from wxsj where ID = 9131");
   EXPECT_NE(kf.find("6-15申请 PA-1"), std::string::npos) << kf;
 
-  testing_support::ReleaseHostClock(Session().data_client());
+  testing_support::ReleaseHostClock(*host_);
   Session().settings().SetUseServerTime("假");
 }
 

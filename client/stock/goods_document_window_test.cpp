@@ -915,7 +915,7 @@ TEST_F(GoodsDocumentWindowTest, WithServerTimeASaveAndAuditStampTheHostsDateAndT
   for (const auto& stamp : stamps) EXPECT_EQ(minute(stamp.sql), "2031-06-15 23:55") << stamp.what;
   EXPECT_EQ(Value("select SHRQ as v from wxsj where ID=" + id, "v").substr(0, 10), "2031-06-15");
 
-  testing_support::ReleaseHostClock(session_->data_client());
+  testing_support::ReleaseHostClock(*host_);
   session_->settings().SetUseServerTime("假");
 }
 

@@ -1724,7 +1724,7 @@ TEST_F(WorkOrderSaveWindowTest, WithServerTimeTheSaveAndTheAuditStampTheHostsDat
   EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1452").Get("SH"), "3");
   EXPECT_EQ(SelectRow("select SHRQ as v from wxsj where ID = 1452").Get("v").substr(0, 10), "2031-06-15");
 
-  testing_support::ReleaseHostClock(session_->data_client());
+  testing_support::ReleaseHostClock(*host_);
   session_->settings().SetUseServerTime("假");
 }
 

@@ -38,18 +38,15 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 constexpr unsigned kMostWarningsCounted = 65535;
 constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4",
                                               "SET SESSION sql_mode='', max_error_count=65535"};
-// A client link's session besides: it reads only until a verb that writes lifts that, and MariaDB
-// reports in each statement's answer a change of any setting the host relies on. Measured on MariaDB
-// 10.11, a read-only session refuses (1792) autocommit inserts, updates and deletes, SELECT ... FOR
-// UPDATE, CREATE (temporary tables too), ALTER, DROP, TRUNCATE and LOCK TABLES ... WRITE; it allows
-// LOCK TABLES ... READ, and a transaction begun READ WRITE writes whatever the session's default (a
-// DDL inside it commits it, and the DDL then runs under the default). SET PASSWORD and
-// "SET STATEMENT tx_read_only=0 FOR ..." and "SET TRANSACTION READ WRITE" are not stopped by it: the
-// net refuses those by their text (ClientStatementRefusal).
+// A client link's session besides: it reads only until a verb that writes lifts that, and MariaDB reports
+// in each statement's answer the change of any session setting. Measured on MariaDB 10.11, a read-only
+// session refuses (1792) autocommit inserts, updates and deletes, SELECT ... FOR UPDATE, CREATE (temporary
+// tables too), ALTER, DROP, TRUNCATE and LOCK TABLES ... WRITE, and SET PASSWORD; it allows LOCK TABLES ...
+// READ. The host takes no SET from a client at all (client_statements.h); the tracking of every setting is
+// the second net behind that. The state change is tracked too: a SET that empties the list of settings
+// tracked is reported by no name, only by that flag.
 constexpr std::string_view kClientLinkSetup =
-    "SET SESSION tx_read_only=1, session_track_system_variables='sql_mode,character_set_client,"
-    "character_set_connection,character_set_results,collation_connection,max_error_count,lc_messages,"
-    "tx_read_only,autocommit,session_track_system_variables'";
+    "SET SESSION tx_read_only=1, session_track_system_variables='*', session_track_state_change=ON";
 
 // The failures after which the link is gone: the server went away or ended, the connection was
 // killed, a read or write timed out (the client library closes the link then).
@@ -100,14 +97,17 @@ bool MayWarnAsSent(std::string_view statement) {
   return false;
 }
 
-// The first session setting among those tracked (session_track_system_variables) that the last
-// statement's answer reports changed; "" when it reports none. The report comes with a statement's
-// closing status, so it is read only when that status says the session changed.
+// The first session setting that the last statement's answer reports changed (every one is tracked on a
+// client link); "" when it reports none. The report comes with a statement's closing status, so it is read
+// only when that status says the session changed. A change reported without a setting named (what a
+// tracking switched off would leave) is a change all the same.
 std::string ChangedSessionSetting(MYSQL* handle) {
   if ((handle->server_status & SERVER_SESSION_STATE_CHANGED) == 0) return {};
   const char* name = nullptr;
   std::size_t length = 0;
-  if (mysql_session_track_get_first(handle, SESSION_TRACK_SYSTEM_VARIABLES, &name, &length) != 0) return {};
+  if (mysql_session_track_get_first(handle, SESSION_TRACK_SYSTEM_VARIABLES, &name, &length) != 0 ||
+      length == 0)
+    return "(未指明的会话状态)";
   return std::string(name, length);
 }
 
@@ -308,9 +308,16 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   handle_ = handle;
   lost_ = false;
   writing_ = false;
-  std::vector<std::string_view> setup(std::begin(kSessionSetup), std::end(kSessionSetup));
-  if (settings_.client_link) setup.push_back(kClientLinkSetup);
-  for (std::string_view statement : setup) {
+  pinned_clock_.clear();
+  std::vector<std::string> setup(std::begin(kSessionSetup), std::end(kSessionSetup));
+  if (settings_.client_link) setup.emplace_back(kClientLinkSetup);
+  // A statement that runs or waits for a table longer than the host waits for its answer is ended by the
+  // server too, so that nothing of a request goes on after its reply.
+  if (settings_.client_link && settings_.statement_time_seconds > 0) {
+    const std::string seconds = std::to_string(settings_.statement_time_seconds);
+    setup.push_back("SET SESSION lock_wait_timeout=" + seconds + ", max_statement_time=" + seconds);
+  }
+  for (const std::string& statement : setup) {
     if (!ExecuteOwn(statement)) {
       std::string error = std::move(error_);
       const unsigned number = error_number_;
@@ -349,14 +356,35 @@ bool MysqlConnection::SetWriting(bool on) {
   return true;
 }
 
+bool MysqlConnection::PinClock(std::string_view at) {
+  if (at == pinned_clock_) return true;
+  const bool digits = at.size() == 19 && std::all_of(at.begin(), at.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == ' ';
+  });
+  if (!at.empty() && !digits) return false;
+  if (!ExecuteOwn(at.empty() ? std::string("SET SESSION timestamp = DEFAULT")
+                             : "SET SESSION timestamp = unix_timestamp('" + std::string(at) + "')"))
+    return false;
+  pinned_clock_ = std::string(at);
+  return true;
+}
+
 bool MysqlConnection::KeptSessionSettings() {
   if (!settings_.client_link || own_statement_ || handle_ == nullptr) return true;
   const std::string setting = ChangedSessionSetting(handle_);
-  if (setting.empty()) return true;
+  if (setting.empty()) return LeftNoTransaction();
   // The session is ended, and what it had begun goes back with it; the next statement runs on a
   // fresh one with the host's settings.
   (void)Reconnect();
   error_ = "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
+  error_number_ = kStatementRefused;
+  return false;
+}
+
+bool MysqlConnection::LeftNoTransaction() {
+  if (writing_ || !in_transaction()) return true;
+  (void)Reconnect();
+  error_ = std::string(kReadLeftTransactionText);
   error_number_ = kStatementRefused;
   return false;
 }
@@ -377,18 +405,6 @@ bool MysqlConnection::Run(std::string_view sql) {
   if (handle_ == nullptr) {
     error_ = "not connected to the MySQL server";
     error_number_ = CR_SERVER_GONE_ERROR;
-    return false;
-  }
-  if (check_stored_values_ && !own_statement_) {
-    if (std::string refusal = ClientStatementRefusal(sql); !refusal.empty()) {
-      error_ = std::move(refusal);
-      error_number_ = kStatementRefused;
-      return false;
-    }
-  }
-  if (check_stored_values_ && IsCompoundThatWrites(sql)) {
-    error_ = std::string(kCompoundWriteRefusal);
-    error_number_ = kStoredValueRefused;
     return false;
   }
   // A text that SplitsCleanly accepts is one statement in either mode; any other goes to the server
@@ -430,7 +446,7 @@ bool MysqlConnection::EndOwnTransaction(bool ran) {
   const std::uint64_t insert_id = last_insert_id_;
   if (!ran) {
     RollbackKeepingFailure();
-  } else if (!Execute("commit")) {
+  } else if (!Execute(kCommit)) {
     ran = false;
   }
   if (tables_locked_) {
@@ -458,7 +474,7 @@ void MysqlConnection::RollbackKeepingFailure() {
 }
 
 bool MysqlConnection::Rollback() {
-  if (Execute("rollback")) return true;
+  if (Execute(kRollback)) return true;
   if (handle_ == nullptr || lost_) return false;
   // The server keeps what the transaction did (an XA transaction, a session in a state that refuses
   // the rollback): it must never be committed by a later statement of this session.
@@ -535,19 +551,6 @@ std::optional<MysqlResult> MysqlConnection::QueryInPlace(std::string_view sql) {
 
 std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::string> statements,
                                                         Foresight foresight) {
-  // A statement refused from clients is never sent: the ones before it run, as sent one by one.
-  if (check_stored_values_ && !own_statement_) {
-    for (std::size_t i = 0; i < statements.size(); ++i) {
-      std::string refusal = ClientStatementRefusal(statements[i]);
-      if (refusal.empty()) continue;
-      std::vector<MysqlResult> before = QueryTogether(statements.first(i), foresight);
-      if (before.size() == i) {
-        error_ = std::move(refusal);
-        error_number_ = kStatementRefused;
-      }
-      return before;
-    }
-  }
   std::vector<MysqlResult> results;
   std::size_t length = 0;
   for (const std::string& statement : statements) length += statement.size() + 1;
@@ -799,6 +802,8 @@ bool MysqlRowStream::Next() {
   }
   mysql_free_result(result_);
   result_ = nullptr;
+  // The statement's closing status came after its last row: what it did to the session is read now.
+  if (!failed_ && !owner_->KeptSessionSettings()) failed_ = true;
   return false;
 }
 

@@ -33,9 +33,11 @@ struct MysqlSettings {
   // A link that runs what clients send (their login's company link). Its session reads only by
   // default (tx_read_only), so that MariaDB itself refuses any write of a verb that reads; the verbs
   // that write lift that for their run (SetWriting). MariaDB reports every change of a session
-  // setting the host relies on (session_track_system_variables), and one a client's statement made
-  // ends the session.
+  // setting (session_track_system_variables='*'), and one a client's statement made ends the session.
   bool client_link = false;
+  // On a client link: how long one statement may run (max_statement_time) and wait for a table's lock
+  // (lock_wait_timeout), the host's own time for a request; 0 leaves the server's defaults.
+  unsigned statement_time_seconds = 0;
 };
 
 // The port of the local MariaDB: VIDAZURO_MYSQL_PORT when it holds a port number, else 3306.
@@ -159,10 +161,15 @@ class MysqlConnection {
   [[nodiscard]] std::vector<MysqlResult> QueryTogether(std::span<const std::string> statements,
                                                        Foresight foresight = Foresight::kLookAtEach);
 
-  // Runs one of the host's own statements that the net refuses from clients (ClientStatementRefusal):
-  // a change of a session setting the host itself makes and takes back, a table of the host's own made
-  // or changed.
+  // Runs one of the host's own statements that no client may send: a change of a session setting the
+  // host itself makes and takes back, a table of the host's own made or changed. Its change of a setting
+  // is not taken as a client's, and its warnings are not looked at.
   [[nodiscard]] bool ExecuteOwn(std::string_view sql);
+
+  // Sets the session's now() to a fixed date-time ("YYYY-MM-DD HH:MM:SS"), or lets the clock run again for
+  // "": for tests, which pin the host's clock through a file the host reads (HostOptions::test_clock_file).
+  // Sent only when it changes; a session opened again runs on the clock until set again.
+  [[nodiscard]] bool PinClock(std::string_view at);
 
   // On a client link (MysqlSettings::client_link): whether what runs next may write. Off after every
   // login and reconnect; a verb that writes turns it on for its run, a verb that reads off. Sent to
@@ -171,8 +178,12 @@ class MysqlConnection {
   [[nodiscard]] bool SetWriting(bool on);
   bool writing() const { return !settings_.client_link || writing_; }
 
+  // The host's own ends of a transaction neither chain a new one nor end the session, whatever a
+  // session's completion_type says.
+  static constexpr std::string_view kCommit = "COMMIT AND NO CHAIN NO RELEASE";
+  static constexpr std::string_view kRollback = "ROLLBACK AND NO CHAIN NO RELEASE";
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }
-  [[nodiscard]] bool Commit() { return Execute("commit"); }
+  [[nodiscard]] bool Commit() { return Execute(kCommit); }
   // Takes the transaction back. When the server refuses to while the link stands, what the transaction
   // did may still be committed later in that session: the session is ended (the connection closed and
   // lost(), so that it is opened afresh) and outcome_unknown() tells that what it ran is not known.
@@ -201,8 +212,7 @@ class MysqlConnection {
   // together after it ran, and go back with it). So does one whose warnings did not all come back. Outside a
   // transaction (Execute, Query, QueryStream, or sent together before any begin) it runs in one of its
   // own, which a success commits; under LOCK TABLES that one is made with autocommit off, so the
-  // locks hold. A compound statement that writes is refused unsent (IsCompoundThatWrites),
-  // and so is every statement ClientStatementRefusal names, with that refusal and kStatementRefused.
+  // locks hold. Which statements a client may send at all is the verbs' to ask (client_statements.h).
   // On for every connection that stores what clients, peers or devices sent.
   void set_check_stored_values(bool on) { check_stored_values_ = on; }
   bool check_stored_values() const { return check_stored_values_; }
@@ -212,20 +222,19 @@ class MysqlConnection {
   static constexpr unsigned kUnforeseenWarnings = 60002;
   static constexpr std::string_view kUnforeseenWarningsText =
       "数据库对一条语句给出了没有预料到的警告，已撤销，请重新保存！";
-  // The error number of a statement refused unsent where stored values are looked at, because the
-  // host runs its kind for no client (ClientStatementRefusal).
+  // The error number of a client's statement refused: a change of a session setting, or a transaction
+  // left open by a verb that reads; the session was ended.
   static constexpr unsigned kStatementRefused = 60003;
   // The refusal of a verb that reads while the session holds a transaction open that may write.
   static constexpr std::string_view kOpenTransactionText =
       "连接上还有没有结束的事务（可以写入），请先提交或撤销，再查询！";
+  // The refusal of a client's statement of a verb that reads that left a transaction open.
+  static constexpr std::string_view kReadLeftTransactionText =
+      "查询命令留下了没有结束的事务，数据库会话已结束并重新打开，没有执行！";
   // The error number of a rollback that failed and ended the session (outcome_unknown()).
   static constexpr unsigned kOutcomeUnknown = 60004;
   static constexpr std::string_view kOutcomeUnknownText =
       "数据库没有撤销这次保存，连接已断开重连，保存结果未知！";
-  // The message of a compound statement that writes, refused where stored values are looked at.
-  static constexpr std::string_view kCompoundWriteRefusal =
-      "复合语句（BEGIN NOT ATOMIC ... END 等）只能读取数据，写入的语句请逐条发送！";
-
   // The last failure was the server ending a deadlock by picking this connection's transaction to
   // give up (1213): the server has rolled the whole transaction back, so nothing of it remains and it
   // may be run again from its start.
@@ -259,6 +268,9 @@ class MysqlConnection {
   // After a client's statement ran on a client link: false, the session ended and opened afresh, when
   // MariaDB reports that it changed a session setting the host relies on.
   bool KeptSessionSettings();
+  // After a client's statement of a verb that reads: false, the session ended and opened afresh, when
+  // it left a transaction open (which would hold its locks and might write later).
+  bool LeftNoTransaction();
   std::string ColumnType(std::string_view table, std::string_view column);
   bool SetMultiStatements(bool on);
   void KeepError();
@@ -276,6 +288,8 @@ class MysqlConnection {
   bool outcome_unknown_ = false;
   // A client link's session may write (SetWriting).
   bool writing_ = false;
+  // The date-time PinClock set as the session's now(); "" while it runs on the clock.
+  std::string pinned_clock_;
   // A statement sent with kForeseen made a warning that was not foreseen: every one is looked at now.
   bool look_at_every_statement_ = false;
   // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.

@@ -386,10 +386,6 @@ TEST_F(MysqlConnectionTest, StoredValuesAreLookedAtWhereTheyWereStored) {
   ASSERT_TRUE(db_.QueryStream("insert into looked (MC, N) values ('s', 3)")) << db_.error();
   EXPECT_EQ(db_.last_insert_id(), id + 1);
   EXPECT_EQ(stored(), "e=0,s=3");
-  // A compound that writes is not run at all.
-  EXPECT_FALSE(db_.Execute("BEGIN NOT ATOMIC delete from looked; END"));
-  EXPECT_EQ(db_.error(), MysqlConnection::kCompoundWriteRefusal);
-  EXPECT_EQ(stored(), "e=0,s=3");
 }
 
 // With kForeseen only statements with a blank value, which MariaDB warns about, are followed by SHOW
@@ -474,10 +470,7 @@ TEST_F(MysqlConnectionTest, EveryWarningOfAStatementIsReadHoweverMany) {
   ASSERT_TRUE(db_.Execute(blanks)) << db_.error();
   EXPECT_EQ(testing_support::Value(db_, "select count(*) from sheet where JE = 0"), "100");
 
-  // Fewer warnings read than made: refused, whatever the ones read say. Only the host itself may set
-  // how many a session keeps.
-  EXPECT_FALSE(db_.Execute("SET SESSION max_error_count=10"));
-  EXPECT_EQ(db_.error_number(), MysqlConnection::kStatementRefused);
+  // Fewer warnings read than made: refused, whatever the ones read say.
   ASSERT_TRUE(db_.ExecuteOwn("SET SESSION max_error_count=10"));
   const std::string short_read =
       "只读到 10 条，不能确认每个值都照原样保存，没有保存！请把这些行分成几条语句，每条少发一些行。";
@@ -489,22 +482,12 @@ TEST_F(MysqlConnectionTest, EveryWarningOfAStatementIsReadHoweverMany) {
   EXPECT_EQ(testing_support::Value(db_, "select count(*) from sheet"), "100");
 }
 
-// A statement no client may send is not sent, alone or among others (those before it run); a
-// transaction the net cannot take back ends the session, so that nothing of it is committed later,
+// A transaction the net cannot take back ends the session, so that nothing of it is committed later,
 // and says that the outcome is unknown.
-TEST_F(MysqlConnectionTest, ARefusedStatementIsNotSentAndARollbackThatFailsEndsTheSession) {
+TEST_F(MysqlConnectionTest, ARollbackThatFailsEndsTheSession) {
   ASSERT_TRUE(
       db_.Execute("create table undone (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
       << db_.error();
-  db_.set_check_stored_values(true);
-  const std::vector<std::string> together{"start transaction", "insert into undone (MC) values ('a')",
-                                          "XA START 'peer'", "insert into undone (MC) values ('b')"};
-  EXPECT_EQ(db_.QueryTogether(together).size(), 2u);
-  EXPECT_EQ(db_.error_number(), MysqlConnection::kStatementRefused);
-  EXPECT_TRUE(db_.in_transaction()) << "nothing after the refused statement ran, nor XA START";
-  ASSERT_TRUE(db_.Rollback());
-  EXPECT_FALSE(db_.Execute("SET NAMES gbk"));
-  EXPECT_EQ(testing_support::Value(db_, "select @@character_set_client"), "utf8mb4");
 
   // A session in an XA transaction (begun past the net here) refuses the net's rollback of a cut
   // value: the session ends, and its transaction with it.
@@ -617,6 +600,56 @@ TEST_F(MysqlConnectionTest, AClientLinkReadsOnlyUntilItWritesAndKeepsTheHostsSet
   EXPECT_EQ(testing_support::Value(db_, "select group_concat(MC) from linked"), "rw");
   // A link of the host's own keeps its session as it sets it.
   EXPECT_TRUE(db_.Execute("set autocommit=1")) << db_.error();
+
+  // Every setting is tracked, and a change reported without a name (the tracking itself switched off)
+  // is a change all the same; the next statement runs on a fresh session with the host's settings.
+  const auto settings_of = [&link] {
+    const std::optional<MysqlResult> read = link.Query(
+        "select concat_ws('/', @@sql_select_limit, @@completion_type, @@timestamp > 1e9 and @@timestamp < "
+        "unix_timestamp(sysdate()) + 60, @@session_track_system_variables) as s");
+    return read ? read->Get(0, "s").value_or("") : "failed: " + link.error();
+  };
+  const std::string host_settings = settings_of();
+  EXPECT_EQ(host_settings, "18446744073709551615/NO_CHAIN/1/*");
+  for (const std::string set : {"SET SESSION sql_select_limit=1", "SET completion_type=1",
+                                "SET timestamp=2000000000", "SET session_track_system_variables=''"}) {
+    EXPECT_FALSE(link.Execute(set)) << set;
+    EXPECT_EQ(link.error_number(), MysqlConnection::kStatementRefused) << set << ": " << link.error();
+    EXPECT_EQ(settings_of(), host_settings) << set;
+  }
+
+  // A verb that reads and leaves a transaction open ends its session.
+  ASSERT_TRUE(link.SetWriting(false));
+  EXPECT_FALSE(link.Execute("start transaction read only"));
+  EXPECT_EQ(link.error(), MysqlConnection::kReadLeftTransactionText);
+  EXPECT_FALSE(link.in_transaction());
+  EXPECT_EQ(settings_of(), host_settings);
+
+  // The host's own commit and rollback chain no new transaction, whatever completion_type says.
+  ASSERT_TRUE(link.SetWriting(true));
+  ASSERT_TRUE(link.ExecuteOwn("SET completion_type=1"));
+  for (const bool commit : {true, false}) {
+    ASSERT_TRUE(link.Begin());
+    ASSERT_TRUE(link.Execute("insert into linked (MC) values ('nc')")) << link.error();
+    ASSERT_TRUE(commit ? link.Commit() : link.Rollback()) << link.error();
+    EXPECT_FALSE(link.in_transaction()) << (commit ? "commit" : "rollback");
+  }
+  EXPECT_EQ(testing_support::Value(db_, "select count(*) from linked where MC='nc'"), "1");
+}
+
+// A client's statement runs and waits for a table lock no longer than the host waits for its answer.
+TEST_F(MysqlConnectionTest, AClientLinksStatementsEndWithinTheHostsTime) {
+  MysqlSettings settings = server().RootSettings(*database_);
+  settings.client_link = true;
+  settings.statement_time_seconds = 1;
+  MysqlConnection link;
+  ASSERT_TRUE(link.Connect(settings)) << link.error();
+  EXPECT_EQ(testing_support::Value(link, "select concat(@@lock_wait_timeout, '/', @@max_statement_time)"),
+            "1/1.000000");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(link.Query("select sleep(30) as s, benchmark(1000000000, md5('x')) as b"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(link.connected());
 }
 
 TEST(SplitsCleanlyTest, OnlyATextThatASemicolonEndsAsOneStatement) {

@@ -1,7 +1,8 @@
-// Feeds arbitrary text to every reading the host makes of a client's statement: whether it stores
-// values or writes rows, the refusal of what clients may not send, its step in the session's
-// transaction, the tables it writes, and the refusal of the warnings MariaDB could give it. None may
-// crash or hang on any text, and a value MariaDB cut in a text column is refused whatever the text.
+// Feeds arbitrary text to every reading the host makes of a client's statement: whether a verb that reads
+// or writes accepts it, whether it is a save's hold, whether it stores values, its step in the session's
+// transaction, the tables it writes, and the refusal of the warnings MariaDB could give it. None may crash
+// or hang on any text; a text accepted is read to its end, so a comment MariaDB runs or a second statement
+// after it is refused; and a value MariaDB cut in a text column is refused whatever the text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/mysql/client_statements.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/stored_values.h"
 
@@ -28,9 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string column(zero == std::string_view::npos ? std::string_view("MC") : input.substr(zero + 1));
 
   (void)vz::StoresValues(statement);
-  (void)vz::WritesRows(statement);
-  (void)vz::IsCompoundThatWrites(statement);
-  (void)vz::ClientStatementRefusal(statement);
+  const bool reads = vz::ClientStatementRefusal(statement, vz::ClientVerbKind::kReads).empty();
+  const bool writes = vz::ClientStatementRefusal(statement, vz::ClientVerbKind::kWrites).empty();
+  const bool batch = vz::ClientStatementRefusal(statement, vz::ClientVerbKind::kSaveBatch).empty();
+  // A save batch takes all that `upd` takes.
+  Check(!writes || batch);
+  const bool hold = vz::IsHoldCompound(statement);
+  // A hold is a write verb's compound, and no read verb's.
+  Check(!hold || (writes && !reads));
+  if (reads || batch) {
+    const std::string text(statement);
+    const vz::ClientVerbKind kind = batch ? vz::ClientVerbKind::kSaveBatch : vz::ClientVerbKind::kReads;
+    // Read to its end: whatever follows on a line of its own is read as MariaDB reads it.
+    Check(vz::ClientStatementRefusal(text + "\n/*!50000 KILL 1 */", kind) == vz::kExecutableCommentRefusal);
+    Check(vz::ClientStatementRefusal(text + "\n/*M!100000 KILL 1 */", kind) == vz::kExecutableCommentRefusal);
+    Check(!vz::ClientStatementRefusal(text + "\n; select 1", kind).empty());
+    Check(text.find('\0') == std::string::npos);
+  }
   (void)vz::SessionStepOf(statement);
   (void)vz::SplitsCleanly(statement);
   (void)vz::StatementTables(statement);

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <initializer_list>
 #include <optional>
-#include <span>
 
 #include "common/stored_value_refusal.h"
 
@@ -31,10 +30,9 @@ bool IsWordChar(char c) {
 // Reads statements word by word: names (plain or in backquotes, dotted) and single characters.
 class Words {
  public:
-  // `versioned_read`: whether the text of "/*!NNNNN ... */" and "/*M!NNNNNN ... */" is read as words
-  // (the server's version at or above NNNNN) or skipped as a comment (below it).
-  explicit Words(std::string_view text, bool versioned_read = true)
-      : text_(text), versioned_read_(versioned_read) {}
+  // The host reads only texts without a comment MariaDB runs (client_statements.h): every comment is
+  // a blank here.
+  explicit Words(std::string_view text) : text_(text) {}
 
   // The next word; empty at the end. A quoted value is skipped as one word "'", its text kept as
   // quoted_text().
@@ -81,37 +79,17 @@ class Words {
   std::string_view quoted_text() const { return quoted_text_; }
 
  private:
-  // Comments are no words, but MariaDB runs the text of "/*! ... */" and "/*M! ... */" as part of the
-  // statement: that text is read as words, and its closing "*/" is none. Behind a version number it
-  // runs only on servers of that version or later, so such a text is read or skipped as
-  // versioned_read_ says. Read as MariaDB's lexer reads them: a versioned comment that runs may hold
-  // another, whose text runs too and whose "*/" ends both; a skipped versioned comment may hold one
-  // plain comment whose "*/" does not end it; "--" starts a comment before a blank or any control
-  // character.
+  // Comments are no words: "/* ... */" up to its first "*/", "#" and "--" before a blank or any control
+  // character up to the line's end.
   void SkipBlanksAndComments() {
     // A backslash that ends the text inside a quoted value steps past its end.
     at_ = std::min(at_, text_.size());
     for (;;) {
       while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
       const std::string_view rest = text_.substr(at_);
-      if (in_versioned_ && rest.starts_with("*/")) {
-        in_versioned_ = false;
-        at_ += 2;
-      } else if (rest.starts_with("/*!") || rest.starts_with("/*M!")) {
-        const std::size_t start = at_ + (rest.starts_with("/*!") ? 3 : 4);
-        std::size_t after = start;
-        while (after < text_.size() && std::isdigit(static_cast<unsigned char>(text_[after]))) ++after;
-        if (after > start && !versioned_read_) {
-          at_ = after;
-          SkipComment(1);
-        } else {
-          // Inside one that runs, another's text runs too, and the first "*/" ends both.
-          at_ = after;
-          in_versioned_ = true;
-        }
-      } else if (rest.starts_with("/*")) {
-        at_ += 2;
-        SkipComment(0);
+      if (rest.starts_with("/*")) {
+        const std::size_t end = text_.find("*/", at_ + 2);
+        at_ = end == std::string_view::npos ? text_.size() : end + 2;
       } else if (rest.starts_with("#") ||
                  (rest.starts_with("--") &&
                   (rest.size() == 2 || std::isspace(static_cast<unsigned char>(rest[2])) ||
@@ -120,22 +98,6 @@ class Words {
         at_ = end == std::string_view::npos ? text_.size() : end + 1;
       } else {
         return;
-      }
-    }
-  }
-
-  // Skips a comment's text up to its closing "*/", `nested` comments inside it allowed to hold their
-  // own "*/" (MariaDB allows one in a versioned comment it skips, none in a plain one).
-  void SkipComment(int nested) {
-    while (at_ < text_.size()) {
-      if (nested > 0 && text_.substr(at_).starts_with("/*")) {
-        at_ += 2;
-        SkipComment(nested - 1);
-      } else if (text_.substr(at_).starts_with("*/")) {
-        at_ += 2;
-        return;
-      } else {
-        ++at_;
       }
     }
   }
@@ -160,8 +122,6 @@ class Words {
 
   std::string_view text_;
   std::size_t at_ = 0;
-  bool versioned_read_ = true;
-  bool in_versioned_ = false;  // inside the text of a versioned comment that is read
   bool quoted_ = false;
   std::string_view quoted_text_;
 };
@@ -218,16 +178,11 @@ std::string FirstWord(Words& words) {
   return first;
 }
 
-// The words of the statement a text runs as the server reads it: a versioned comment's text is read
-// when that reading starts an insert, replace or update, else skipped as a server of an older version
-// skips it. `first` is the statement's first word; the words stand after it.
+// The words of the statement a text runs; `first` is its first word (FirstWord), the words stand after it.
 Words StatementWords(std::string_view statement, std::string& first) {
-  for (const bool versioned_read : {true, false}) {
-    Words words(statement, versioned_read);
-    first = FirstWord(words);
-    if (first == "insert" || first == "replace" || first == "update" || !versioned_read) return words;
-  }
-  return Words(statement);
+  Words words(statement);
+  first = FirstWord(words);
+  return words;
 }
 
 // A table or column name as the statements of the system write it: letters, digits and underscores.
@@ -586,15 +541,6 @@ constexpr std::string_view kStoresNoValue[] = {
     "set",     "use",     "lock",       "unlock", "delete",   "truncate",  "drop",    "do",
     "handler", "prepare", "deallocate", "kill",   "signal",   "resignal",  "get",     ""};
 
-// The words that open a statement writing rows or tables inside a compound.
-constexpr std::string_view kWritingWords[] = {"insert",  "update",   "replace", "delete", "load",
-                                              "execute", "prepare",  "call",    "create", "alter",
-                                              "drop",    "truncate", "rename"};
-
-// What may follow "for update" when it locks the rows a select reads.
-constexpr std::string_view kAfterLockingRead[] = {"",     ";",    ")",     "nowait", "wait",
-                                                  "skip", "into", "union", "end"};
-
 // Whether the text opens a compound statement (BEGIN NOT ATOMIC, IF, CASE, a loop; after a label);
 // `next` is then the word after its opening word, and `words` stands after that.
 bool OpensCompound(Words& words, std::string& next) {
@@ -616,275 +562,14 @@ bool IsCompound(std::string_view statement) {
   return OpensCompound(words, next);
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// The kinds of object whose making, changing or dropping a client may not send: routines, triggers
-// and events run statements where the net cannot read their warnings.
-constexpr std::string_view kRoutineKinds[] = {"procedure", "function", "trigger", "event", "package"};
-// The other kinds of object a CREATE, ALTER, DROP or RENAME names, as the refusal names them: a table's
-// engine, its columns and the account's users and roles are the host's to keep.
-constexpr std::string_view kStructureKinds[] = {"table",  "view",     "index", "database",
-                                                "schema", "sequence", "user",  "role"};
-// The words of an index's kind before the word INDEX.
-constexpr std::string_view kIndexKinds[] = {"unique", "fulltext", "spatial"};
-
-bool IsOneOf(std::string_view word, std::span<const std::string_view> list) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-// The statement kind a client may not send, named as MariaDB writes it, when `first` (lower case) opens
-// one; `words` stand after `first`. "" for any other.
-std::string RefusedKind(const std::string& first, Words words) {
-  if (first == "call" || first == "prepare" || first == "execute" || first == "xa" || first == "kill" ||
-      first == "grant" || first == "revoke")
-    return Upper(first);
-  if (first == "deallocate") return "DEALLOCATE PREPARE";
-  // LOAD DATA [LOCAL] INFILE, LOAD XML: the server reads a file, LOCAL ones of the host's machine.
-  if (first == "load") {
-    const std::string what = Lower(words.Next());
-    return what == "data" || what == "xml" ? "LOAD " + Upper(what) : "LOAD";
-  }
-  if (first != "create" && first != "alter" && first != "drop" && first != "rename") return {};
-  // CREATE [OR REPLACE] [DEFINER = user] [AGGREGATE] FUNCTION ..., DROP PREPARE ..., CREATE TABLE ...
-  for (int i = 0; i < 24; ++i) {
-    const std::string word = Lower(words.Next());
-    if (word.empty()) break;
-    if (words.quoted()) continue;
-    if (IsOneOf(word, kRoutineKinds) || IsOneOf(word, kStructureKinds))
-      return Upper(first) + " " + Upper(word);
-    if (IsOneOf(word, kIndexKinds)) return Upper(first) + " INDEX";
-    if (word == "prepare") return "DEALLOCATE PREPARE";
-  }
-  // Whatever else it makes or changes (a server, a tablespace) is no client's either.
-  return Upper(first);
-}
-
-// Why the host runs a kind RefusedKind or an account's SET names for no client.
-std::string_view WhyRefused(std::string_view kind) {
-  if (kind.starts_with("LOAD")) return "数据库服务器读取文件";
-  if (kind == "KILL") return "结束数据库会话";
-  if (kind == "GRANT" || kind == "REVOKE" || kind.ends_with(" USER") || kind.ends_with(" ROLE") ||
-      kind == "SET PASSWORD")
-    return "帐号、密码和权限";
-  for (std::string_view verb : {"CREATE", "ALTER", "DROP", "RENAME"}) {
-    if (!kind.starts_with(verb)) continue;
-    const std::string_view object = kind.substr(verb.size());
-    if (object.empty() ||
-        std::none_of(std::begin(kRoutineKinds), std::end(kRoutineKinds),
-                     [&](std::string_view routine) { return object == " " + Upper(routine); }))
-      return "表、索引、视图和数据库的结构";
-  }
-  return "存储过程、触发器、事件、预处理语句和 XA 事务";
-}
-
-// Whether a session setting is one the net reads statements or warnings by: the SQL mode (how quotes
-// and backslashes read), the character set and collation of the link, how many warnings are kept, and
-// the language of their messages. `name` is in lower case, scope and "@@" taken off.
-bool IsSettingTheNetReadsBy(std::string_view name) {
-  for (std::string_view prefix : {"session.", "local.", "global."}) {
-    if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
-  }
-  return name == "sql_mode" || name == "names" || name == "character" || name == "charset" ||
-         name == "max_error_count" || name == "lc_messages" || name.starts_with("character_set_") ||
-         name.starts_with("collation_") || name == "tx_read_only" || name == "transaction_read_only" ||
-         name == "autocommit" || name.starts_with("session_track_");
-}
-
-// Whether the words from here on ask for a transaction that may write ("READ WRITE"), as after
-// "START TRANSACTION" or "SET [SESSION] TRANSACTION": links that only read rest on their session's
-// read-only default, which only the host lifts.
-bool AsksReadWrite(Words words) {
-  for (std::string word = Lower(words.Next()); !word.empty() && word != ";"; word = Lower(words.Next())) {
-    if (word == "write" && !words.quoted()) return true;
-  }
-  return false;
-}
-
-// The first setting the net reads by that a SET in the text changes ("SET x=", "SET SESSION x=",
-// "SET @@x=", "SET @@session.x=", "SET NAMES", "SET CHARACTER SET", "SET STATEMENT x=... FOR", in a
-// list of assignments, in a compound); "" when none. Every unquoted SET is read, so that no statement
-// form hides one: a column of that name set by an update is read as the setting too.
-std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read,
-                                 bool (*wanted)(std::string_view name) = IsSettingTheNetReadsBy) {
-  Words words(text, versioned_read);
-  std::string before;
-  for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
-    // "CHARACTER SET gbk" names a character set in a definition, a cast or a load.
-    if (word != "set" || words.quoted() || before == "character") continue;
-    for (;;) {
-      std::string target = Lower(words.Next());
-      if (!words.quoted() && target == "statement") target = Lower(words.Next());
-      bool system = true;
-      if (target == "@") {
-        target = Lower(words.Next());
-        if (target == "@") {
-          target = Lower(words.Next());
-        } else {
-          system = false;  // a user variable: @name
-        }
-      }
-      if (!words.quoted() && (target == "session" || target == "local" || target == "global")) {
-        std::string next = Lower(words.Next());
-        target = next == "." ? target + "." + Lower(words.Next()) : next;
-      } else if (target.ends_with(".")) {
-        target += Lower(words.Next());
-      }
-      if (system && wanted(target)) return target;
-      // "SET TRANSACTION ... READ WRITE" is one of the net's settings, not an account's.
-      if (system && wanted == IsSettingTheNetReadsBy && target == "transaction" && AsksReadWrite(words))
-        return "transaction read write";
-      // The value up to the next assignment of the list, or the end of the SET.
-      int depth = 0;
-      std::string value = Lower(words.Next());
-      for (; !value.empty(); value = Lower(words.Next())) {
-        if (value == "(") ++depth;
-        if (value == ")" && --depth < 0) break;
-        if (depth == 0 && (value == "," || value == ";" || (value == "for" && !words.quoted()))) break;
-      }
-      if (value != ",") {
-        word = value;
-        break;
-      }
-    }
-    if (word.empty()) break;
-  }
-  return {};
-}
-
-// Whether `text` holds one of the (lower case) words anywhere, in any letter case.
-bool HoldsAnyCaseless(std::string_view text, std::initializer_list<std::string_view> words) {
-  for (std::string_view word : words) {
-    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    if (found != text.end()) return true;
-  }
-  return false;
-}
-
-// The SET forms that change an account: "SET PASSWORD [FOR user] = ...", "SET ROLE r",
-// "SET DEFAULT ROLE r [FOR user]"; read wherever a SET assigns, as the settings above are.
-bool IsAccountSetting(std::string_view name) {
-  return name == "password" || name == "role" || name == "default";
-}
-
-std::string AccountSettingKind(std::string_view text, bool versioned_read) {
-  // A keyword is spelt out in the text: without one of them no SET can name an account's setting, and
-  // the text need not be read word by word again.
-  if (!HoldsAnyCaseless(text, {"password", "role"})) return {};
-  const std::string target = SettingTheNetReadsBy(text, versioned_read, IsAccountSetting);
-  if (target.empty()) return {};
-  return target == "default" ? "SET DEFAULT ROLE" : "SET " + Upper(target);
-}
-
-// The words that start a statement inside a compound: after a ';', a label or a block's opening.
-constexpr std::string_view kBeforeAStatement[] = {";", ":", "atomic", "then", "else", "do", "loop", "repeat"};
-
-// The first kind a client may not send among the statements of a compound; "" when none.
-std::string RefusedKindInCompound(std::string_view statement, bool versioned_read) {
-  Words words(statement, versioned_read);
-  std::string before = ";";
-  for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
-    if (words.quoted() || std::find(std::begin(kBeforeAStatement), std::end(kBeforeAStatement), before) ==
-                              std::end(kBeforeAStatement))
-      continue;
-    if (std::string kind = RefusedKind(word, words); !kind.empty()) return kind;
-  }
-  return {};
-}
-
-// The transaction control `first` (lower case) opens, named as MariaDB writes it; `words` stand after
-// it. Inside a compound BEGIN opens a block, not a transaction.
-std::string TransactionKind(const std::string& first, Words words, bool in_compound) {
-  if (first == "begin" && !in_compound) return "BEGIN";
-  if (first == "start" && Lower(words.Next()) == "transaction") return "START TRANSACTION";
-  if (first == "commit" || first == "rollback" || first == "savepoint") return Upper(first);
-  if (first == "release" && Lower(words.Next()) == "savepoint") return "RELEASE SAVEPOINT";
-  return {};
-}
-
-bool IsAutocommit(std::string_view name) {
-  for (std::string_view prefix : {"session.", "local.", "global."}) {
-    if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
-  }
-  return name == "autocommit";
-}
-
 }  // namespace
-
-std::string TransactionControlKind(std::string_view statement) {
-  const bool compound = IsCompound(statement);
-  // Keywords are spelt out: a compound (a save's holds among them) or a SET without one of them is not
-  // read word by word.
-  const bool may_control = HoldsAnyCaseless(statement, {"start", "commit", "rollback", "savepoint", "release"});
-  const bool may_set = HoldsAnyCaseless(statement, {"autocommit"});
-  for (const bool versioned_read : {true, false}) {
-    Words words(statement, versioned_read);
-    if (compound && may_control) {
-      std::string before = ";";
-      for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
-        if (words.quoted() || !IsOneOf(before, kBeforeAStatement)) continue;
-        if (std::string kind = TransactionKind(word, words, true); !kind.empty()) return kind;
-      }
-    } else if (!compound) {
-      const std::string first = FirstWord(words);
-      if (std::string kind = TransactionKind(first, words, false); !kind.empty()) return kind;
-    }
-    if (may_set && !SettingTheNetReadsBy(statement, versioned_read, IsAutocommit).empty()) return "SET autocommit";
-  }
-  return {};
-}
 
 bool StoresValues(std::string_view statement) {
   // A compound reaches the server only when it writes nothing (IsCompoundThatWrites).
   if (IsCompound(statement)) return false;
-  // A versioned comment runs or not by the server's version: a statement is known to store nothing
-  // only when it stores nothing either way.
-  for (const bool versioned_read : {true, false}) {
-    Words words(statement, versioned_read);
-    const std::string first = FirstWord(words);
-    if (std::find(std::begin(kStoresNoValue), std::end(kStoresNoValue), first) == std::end(kStoresNoValue))
-      return true;
-  }
-  return false;
-}
-
-bool WritesRows(std::string_view statement) {
-  if (IsCompound(statement)) return false;
-  for (const bool versioned_read : {true, false}) {
-    Words words(statement, versioned_read);
-    const std::string first = FirstWord(words);
-    if (first == "insert" || first == "replace" || first == "update" || first == "delete") return true;
-  }
-  return false;
-}
-
-bool IsCompoundThatWrites(std::string_view statement) {
-  for (const bool versioned_read : {true, false}) {
-    Words words(statement, versioned_read);
-    std::string next;
-    if (!OpensCompound(words, next)) continue;
-    std::string before;
-    while (!next.empty()) {
-      std::string after = Lower(words.Next());
-      const bool writes =
-          std::find(std::begin(kWritingWords), std::end(kWritingWords), next) != std::end(kWritingWords);
-      // replace(...), insert(...) and truncate(...) are functions; "select ... for update" only locks
-      // what it reads, while "SET STATEMENT ... FOR UPDATE t SET ..." is an update.
-      const bool function = after == "(" && (next == "replace" || next == "insert" || next == "truncate");
-      const bool locking_read = before == "for" && next == "update" &&
-                                std::find(std::begin(kAfterLockingRead), std::end(kAfterLockingRead),
-                                          after) != std::end(kAfterLockingRead);
-      if (writes && !function && !locking_read) return true;
-      before = std::move(next);
-      next = std::move(after);
-    }
-  }
-  return false;
+  Words words(statement);
+  const std::string first = FirstWord(words);
+  return std::find(std::begin(kStoresNoValue), std::end(kStoresNoValue), first) == std::end(kStoresNoValue);
 }
 
 SessionStep SessionStepOf(std::string_view statement) {
@@ -1019,32 +704,6 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
       default:
         break;
     }
-  }
-  return {};
-}
-
-std::string ClientStatementRefusal(std::string_view statement) {
-  // A versioned comment runs or not by the server's version: either reading is refused.
-  const bool compound = IsCompound(statement);
-  for (const bool versioned_read : {true, false}) {
-    std::string kind;
-    if (compound) {
-      kind = RefusedKindInCompound(statement, versioned_read);
-    } else {
-      Words words(statement, versioned_read);
-      const std::string first = FirstWord(words);
-      kind = RefusedKind(first, words);
-    }
-    if (kind.empty()) kind = AccountSettingKind(statement, versioned_read);
-    if (!kind.empty())
-      return "主机不执行客户端发来的 " + kind + " 语句（" + std::string(WhyRefused(kind)) + "），没有执行！";
-    std::string setting = SettingTheNetReadsBy(statement, versioned_read);
-    if (setting.empty() && !compound) {
-      Words words(statement, versioned_read);
-      if (FirstWord(words) == "start" && Lower(words.Next()) == "transaction" && AsksReadWrite(words))
-        setting = "transaction read write";
-    }
-    if (!setting.empty()) return "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
   }
   return {};
 }

@@ -16,39 +16,10 @@
 namespace vz {
 
 // A statement that may store values: any statement not known to store none. Known are reads (select,
-// show, ...), transaction and session control (begin, commit, set, lock, ...), deletes and drops, and a
-// compound statement, which runs only when it writes nothing. The statement behind "SET STATEMENT ...
-// FOR" is the one read, and a versioned comment's text is read both as run and as skipped.
+// show, ...), transaction and session control (begin, commit, lock, ...), deletes and drops, and a compound
+// statement (clients send only a save's hold, which reads). The statement behind "SET STATEMENT ... FOR"
+// is the one read. Comments are blanks: the host takes no text holding one that MariaDB runs.
 bool StoresValues(std::string_view statement);
-
-// A statement that writes rows: an insert, replace, update or delete, read as StoresValues reads it
-// (after comments and "SET STATEMENT ... FOR", a versioned comment's text read both as run and as
-// skipped). Such a statement keeps to the transaction it runs in.
-bool WritesRows(std::string_view statement);
-
-// A compound statement (BEGIN NOT ATOMIC ... END, IF, CASE, a loop) that holds a statement writing
-// rows or tables ("update (t) set ..." and "SET STATEMENT ... FOR UPDATE t" among them). Its statements'
-// warnings cannot be read one by one, so such a compound is not run where stored values are looked at; the
-// compounds the system sends only read.
-bool IsCompoundThatWrites(std::string_view statement);
-
-// The refusal of a statement the host runs for no client, because it writes where the net cannot read
-// its warnings or undo it, or changes how the net reads: routines, triggers and events made, changed,
-// dropped or called, prepared statements (PREPARE, EXECUTE, DEALLOCATE), XA transactions, and a SET of
-// a session setting the net reads by (sql_mode, the character set and collation, max_error_count,
-// lc_messages); reading files (LOAD DATA, LOAD XML), ending sessions (KILL), changing an account, a
-// password or a right (GRANT, REVOKE, CREATE/ALTER/DROP/RENAME USER or ROLE, SET PASSWORD, SET ROLE,
-// SET DEFAULT ROLE), and making, changing or dropping tables, indexes, views, sequences and databases
-// (a table turned to an engine without transactions would keep what a refusal takes back). Whatever form it
-// comes in: behind SET STATEMENT ... FOR, inside a compound or a versioned comment, either as run or as
-// skipped. "" for any other statement.
-std::string ClientStatementRefusal(std::string_view statement);
-
-// The transaction control a statement holds, named as MariaDB writes it: BEGIN, START TRANSACTION,
-// COMMIT, ROLLBACK (also to a savepoint), SAVEPOINT, RELEASE SAVEPOINT or "SET autocommit", in any
-// form (behind SET STATEMENT ... FOR, inside a compound or a versioned comment, either as run or as
-// skipped). "" for any other statement. A save's batch runs in one transaction that none may end.
-std::string TransactionControlKind(std::string_view statement);
 
 // What a statement does to the session's transaction and table locks (LOCK TABLES): beginning a
 // transaction also lets go of the tables locked.

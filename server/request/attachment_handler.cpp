@@ -120,7 +120,7 @@ class PictureTransaction {
   }
   std::string Fail(std::string message) {
     const bool out_of_reach = DatabaseOutOfReach(&mysql_);
-    (void)mysql_.Execute("rollback");
+    (void)mysql_.Execute(MysqlConnection::kRollback);
     return KeyedFailure(out_of_reach, key_, BuildReply("300", message), reply_of_);
   }
   std::string Failed() { return Fail(failure_); }

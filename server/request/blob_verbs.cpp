@@ -18,6 +18,7 @@
 #include "common/base64.h"
 #include "common/json_object.h"
 #include "common/text.h"
+#include "server/mysql/client_statements.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
@@ -308,6 +309,9 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
   MysqlConnection& mysql = *record.mysql;
   const std::string value = bytes.empty() ? std::string("''") : HexLiteral(bytes);
   const std::string statement = "update " + table + " set " + column + "=" + value + " where " + where;
+  // The condition is the sender's text: the whole statement is one a verb that writes may send.
+  if (std::string refusal = ClientStatementRefusal(statement, ClientVerbKind::kWrites); !refusal.empty())
+    return BuildReply("300", refusal);
   // Where stored values are looked at or holds go first, the update is a transaction of its own: a
   // refused one leaves the column as it was, and a hold's lock lasts until the bytes are written.
   const bool own_transaction = (mysql.check_stored_values() || !holds->empty()) && !mysql.in_transaction();
@@ -343,6 +347,8 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
 
 std::string SqlHandler::ReadBlob(std::string_view sql, MysqlConnection* mysql) {
   if (!mysql) return NoMysqlConnectionReply();
+  if (std::string refusal = ClientStatementRefusal(sql, ClientVerbKind::kReads); !refusal.empty())
+    return BuildReply("300", refusal, "", true);
   std::optional<MysqlResult> result = mysql->Query(sql);
   if (!result) return BuildReply("300", QueryVerbFailure(*mysql), "", true);
   std::string data;
@@ -366,6 +372,10 @@ std::string SqlHandler::ExportIntoFile(const ConnectionRecord& record, std::stri
   if (!failure.empty()) return BuildReply("300", failure);
   if (!IsQuery(export_statement ? export_statement->query : sql))
     return BuildReply("300", "导出语句错误：只能导出查询");
+  if (std::string refusal =
+          ClientStatementRefusal(export_statement ? export_statement->query : sql, ClientVerbKind::kReads);
+      !refusal.empty())
+    return BuildReply("300", refusal);
   JsonObject data;
   if (!export_statement) {
     // Without an export clause nothing is written: the statement runs, and the file stays empty.

@@ -28,13 +28,17 @@ void ConnectionLock::Leave() {
   mutex_.unlock();
 }
 
-void LoginLock::Enter() {
+std::unique_lock<std::mutex> LoginLock::Hold(std::string_view database) {
   assert(connection_lock_depth == 0 && "the login lock is taken before the connection lock");
-  mutex_.lock();
-}
-
-void LoginLock::Leave() {
-  mutex_.unlock();
+  std::mutex* company = nullptr;
+  {
+    std::lock_guard guard(mutex_);
+    auto found = companies_.find(database);
+    if (found == companies_.end())
+      found = companies_.emplace(std::string(database), std::make_unique<std::mutex>()).first;
+    company = found->second.get();
+  }
+  return std::unique_lock<std::mutex>(*company);
 }
 
 void ConnectionTable::Append(ConnectionRecord record) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,17 +60,17 @@ class ConnectionLock {
   std::mutex mutex_;
 };
 
-// Lets one login run at a time. Taking it while this thread holds the connection lock is a
-// lock-order fault and is caught in debug builds.
+// Lets one login of a company database run at a time; logins of other companies go on beside it. Taking
+// it while this thread holds the connection lock is a lock-order fault and is caught in debug builds.
 class LoginLock {
  public:
-  void Enter();
-  void Leave();
-  void lock() { Enter(); }
-  void unlock() { Leave(); }
+  // Held until the lock returned is let go.
+  [[nodiscard]] std::unique_lock<std::mutex> Hold(std::string_view database);
 
  private:
-  std::mutex mutex_;
+  std::mutex mutex_;  // guards the map
+  // One lock per database name, made at its first login and kept (a host serves few companies).
+  std::map<std::string, std::unique_ptr<std::mutex>, std::less<>> companies_;
 };
 
 // The process-wide list of records in the order of login. Every operation takes the connection lock.

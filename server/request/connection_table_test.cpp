@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -85,17 +87,40 @@ TEST(ConnectionLockDeathTest, TakingTheLoginLockInsideTheConnectionLockIsCaught)
   ConnectionLock connection_lock;
   LoginLock login_lock;
   {
-    std::lock_guard login(login_lock);  // the right order
+    std::unique_lock login = login_lock.Hold("wx");  // the right order
     std::lock_guard connection(connection_lock);
   }
   EXPECT_DEATH(
       {
         std::lock_guard connection(connection_lock);
-        std::lock_guard login(login_lock);
+        std::unique_lock login = login_lock.Hold("wx");
       },
       "login lock");
 }
 #endif
+
+// One company's login held up (its staff table waits) holds up no other company's, only its own.
+TEST(LoginLockTest, OneLoginOfACompanyRunsAtATimeBesideOtherCompanies) {
+  LoginLock login_lock;
+  std::unique_lock first = login_lock.Hold("wx");
+  std::atomic<bool> other_company = false;
+  std::atomic<bool> same_company = false;
+  std::thread other([&] {
+    std::unique_lock lock = login_lock.Hold("gs");
+    other_company = true;
+  });
+  std::thread same([&] {
+    std::unique_lock lock = login_lock.Hold("wx");
+    same_company = true;
+  });
+  other.join();
+  EXPECT_TRUE(other_company);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(same_company);
+  first.unlock();
+  same.join();
+  EXPECT_TRUE(same_company);
+}
 
 }  // namespace
 }  // namespace vz

@@ -44,6 +44,7 @@ int RunHost(const HostOptions& options) {
   }
   IniFile settings_file(SettingsFilePath(folder).string());
   RequestContext context(LoadOdbcSettings(settings_file), folder);
+  context.test_clock_file = options.test_clock_file;
   if (options.prepare_context) options.prepare_context(context, settings_file);
 
   SetErrorLogFolder(folder);

@@ -17,6 +17,10 @@ struct HostOptions {
   std::optional<std::uint16_t> port;
   // Output recording on from the start; lines then also go to standard error.
   bool record_output = false;
+  // For tests only (`--test-clock FILE`): a file naming a fixed date-time ("YYYY-MM-DD HH:MM:SS") that the
+  // host sets as now() on each client's session before each of its requests; an empty or missing file lets
+  // the clock run. Clients themselves may set no session setting, their clock among them.
+  std::filesystem::path test_clock_file;
   // Work beside the listener (the host's own MariaDB server): started once the host serves, ended
   // after the listener has closed.
   std::function<void()> on_serving;

@@ -181,6 +181,7 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.read_timeout_seconds = kClientMysqlReadTimeoutSeconds;
   settings.write_timeout_seconds = kClientMysqlWriteTimeoutSeconds;
   settings.client_link = true;
+  settings.statement_time_seconds = kClientMysqlReadTimeoutSeconds;
   auto connection = std::make_unique<MysqlConnection>();
   if (!connection->Connect(settings)) {
     if (connection->error_number() != kAccessDenied) return nullptr;
@@ -208,11 +209,11 @@ std::string LoginFailure(std::string_view message, std::string_view data = {}) {
 
 std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view request) {
   std::unique_ptr<SqlHandler> sql = context_.handlers.make_sql_handler();
-  std::lock_guard login_lock(context_.login_lock);
-
   if (!Trim(GetField(request, "companyid")).empty()) return LoginFailure(kCompanyIdRefused);
   std::string database = GetField(request, "db");
   if (Trim(database).empty()) database = kDefaultDatabase;
+  // One login of a company at a time; a company whose staff table waits holds up no other's logins.
+  std::unique_lock login_lock = context_.login_lock.Hold(database);
 
   // Dropped at every failure below, which closes it.
   std::unique_ptr<MysqlConnection> mysql =

@@ -54,6 +54,8 @@ struct RequestContext {
   MessageBufferTable message_buffers;
   HandlerFactories handlers;
   PictureRelayGate picture_relay;
+  // For tests only: the file naming the now() of every client's session (HostOptions::test_clock_file).
+  std::filesystem::path test_clock_file;
   // The peer address of a connection; the listener sets it.
   std::function<std::string(std::uint32_t connection_id)> peer_address;
   // The daily automatic backup check, which the reminder cycle runs on each database it visits

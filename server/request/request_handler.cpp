@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -114,6 +115,8 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
     {"dbbackup", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Attachments().BackUpOwnDatabase(c.record); }},
+    {"emptytables", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.handler.EmptyTables(c.record, c.request); }},
     {"intofiles", kLoggedIn, kAnyone, kPassed,
      [](Call& c) { return c.Sql().ExportIntoFile(c.record, c.request); }},
     {"callershow", kLoggedIn, kAnyone, kPassed,
@@ -155,7 +158,7 @@ const Verb* FindVerb(std::string_view sign, LoginState state) {
 // other verb that uses the link runs with it writing; the heartbeat leaves it as it is.
 bool ReadsOnly(const Verb& verb) {
   return verb.name == "select" || verb.name == "selectpc" || verb.name == "selectpcmap" ||
-         verb.name == "readblob";
+         verb.name == "readblob" || verb.name == "intofiles";
 }
 
 // Sets the client's link to read or write for the verb; the failure reply when it cannot.
@@ -196,6 +199,16 @@ bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::
   return mysql->connected() && SetLinkFor(verb, call).empty();
 }
 
+// For tests: the session's now() set to what the test clock file names, before the verb runs.
+void PinTestClock(const Call& call) {
+  MysqlConnection* mysql = call.Mysql();
+  if (call.context.test_clock_file.empty() || mysql == nullptr || !mysql->connected()) return;
+  std::ifstream in(call.context.test_clock_file);
+  std::string at;
+  std::getline(in, at);
+  (void)mysql->PinClock(Trim(at));
+}
+
 bool MayUse(const Verb& verb, Call& call) {
   switch (verb.access) {
     case kAnyone:
@@ -229,6 +242,7 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
       refused = SetLinkFor(*verb, call);
     }
     if (!refused.empty()) return refused;
+    PinTestClock(call);
     const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);
     // A rollback failed and the session was ended: whatever the verb answered, what it stored is not

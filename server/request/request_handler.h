@@ -41,6 +41,13 @@ class RequestHandler {
   virtual std::string GetField(std::string_view request, std::string_view name,
                                std::string_view separator = "&") const;
 
+  // `emptytables`: the company tables named in the field `tables` (a comma list) emptied at one moment by
+  // TRUNCATE on the host's administrator login; refused for a table of the host's own (code
+  // kHostOwnTableCode), one that is not there, and while the client holds table locks or a transaction.
+  std::string EmptyTables(const ConnectionRecord& record, std::string_view request);
+  // The code of the refusal of a table of the host's own, which a restore passes over.
+  static constexpr std::string_view kHostOwnTableCode = "300";
+
   // The verbs that the dispatcher serves itself.
   std::string HeartBeat() const;
   std::string DiskSpace() const;

@@ -12,6 +12,7 @@
 
 #include "common/json_object.h"
 #include "common/text.h"
+#include "server/mysql/client_statements.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/stored_values.h"
 #include "server/request/deadlock_rerun.h"
@@ -125,9 +126,12 @@ std::vector<QuotedValue> QuotedValues(std::string_view statement) {
 
 // A save's hold of what its window showed: a compound statement made only of checks that end the batch
 // with a message ("IF <condition> THEN SIGNAL ...; END IF;"). It reads rows and nothing else, so a batch
-// holding it may run again after a deadlock like one of plain row statements. Quoted values are blanked
-// first, so a message or value cannot make another statement look like one.
+// holding it may run again after a deadlock like one of plain row statements. It is read twice: by the
+// grammar of the client statement reader, as MariaDB reads it (IsHoldCompound), and in the very form the
+// desk writes it, which the batch joins holds by: quoted values blanked, so that a message or value
+// cannot make another statement look like one.
 bool IsHoldStatement(std::string_view statement) {
+  if (!IsHoldCompound(statement)) return false;
   constexpr std::string_view kBegin = kHoldBegin;
   constexpr std::string_view kEnd = kHoldEnd;
   constexpr std::string_view kSignal = " THEN SIGNAL SQLSTATE '";
@@ -257,14 +261,6 @@ std::string NumberedKindsLock(std::string_view request) {
   return "select ID from klb where ID in (" + ids + ") order by ID for update";
 }
 
-// A batch is one transaction, begun and committed by the host: a statement of it that began, ended or
-// split that transaction would store part of the batch whatever became of the rest.
-std::string TransactionControlRefusal(std::string_view statement) {
-  const std::string kind = TransactionControlKind(statement);
-  if (kind.empty()) return {};
-  return "一次保存的语句中不能有 " + kind + " 语句：主机把整批语句放在一个事务里保存，没有保存！";
-}
-
 // Statements whose preparation reads the database: everything before them has to have run.
 bool PreparesFromDatabase(std::string_view statement) {
   return statement.starts_with("_pjkc") || statement.starts_with("clBH") || statement.starts_with("clbasebh");
@@ -298,7 +294,10 @@ class BatchRun {
         if (!failure.empty()) return failure;
       }
       std::string failure = Prepare(statement);
-      if (failure.empty()) failure = TransactionControlRefusal(statement);
+      // A batch is one transaction, begun and committed by the host, of statements from the list of the
+      // verbs that write: nothing in it begins, ends or splits that transaction.
+      if (failure.empty() && statement != "0")
+        failure = ClientStatementRefusal(statement, ClientVerbKind::kSaveBatch);
       if (!failure.empty()) return AfterHeld(std::move(failure));
       failure = Execute(statement);
       if (!failure.empty()) return failure;
@@ -317,7 +316,7 @@ class BatchRun {
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
     if (!key.empty()) Hold(SaveReplyStatement(mysql_, key, reply), Held::kStatement);
-    Hold("commit", Held::kStatement);
+    Hold(std::string(MysqlConnection::kCommit), Held::kStatement);
     failure = RunHeld();
     commit_in_doubt_ = !failure.empty() && CommitInDoubt(mysql_);
     return failure;
@@ -530,7 +529,8 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, con
   if (!HasConnection(mysql))
     return KeyedFailure(DatabaseOutOfReach(mysql), save_key, BuildReply("400", kNoMysqlConnectionMessage),
                         ReplyOf);
-  std::string refusal = CheckWhereClause(sql);
+  std::string refusal = ClientStatementRefusal(sql, ClientVerbKind::kWrites);
+  if (refusal.empty()) refusal = CheckWhereClause(sql);
   if (!refusal.empty()) return BuildReply("400", refusal);
   const bool insert = Contains(AsciiUpper(sql), "INSERT ");
   // Outside a transaction the statement is its own, which a deadlock rolls back whole.
@@ -575,7 +575,7 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, con
   if (own_transaction) {
     // The statement was looked at, so the commit may go with the id query.
     const std::string statement_affected = std::to_string(GetAffectedRows(*mysql));
-    std::vector<std::string> statements{"commit"};
+    std::vector<std::string> statements{std::string(MysqlConnection::kCommit)};
     if (insert) statements.insert(statements.begin(), std::string(kLastInsertIdQuery));
     const std::vector<MysqlResult> results = mysql->QueryTogether(statements);
     if (results.size() < statements.size()) {
@@ -660,6 +660,14 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
     return KeyedFailure(out_of_reach, key, BuildReply("400", failure), reply_of);
   };
   if (!HasConnection(mysql)) return failed(std::string(kNoMysqlConnectionMessage), DatabaseOutOfReach(mysql));
+  // A batch leaves no table locked, stored or refused: what its LOCK TABLES took is let go at its end, so
+  // no client holds another desk's writes past its own request.
+  struct LetGoOfTables {
+    MysqlConnection& mysql;
+    ~LetGoOfTables() {
+      if (mysql.connected() && mysql.tables_locked()) (void)mysql.ExecuteOwn("UNLOCK TABLES");
+    }
+  } let_go{*mysql};
   bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;
@@ -687,7 +695,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
         // A database without the table (restored from an older backup) gets it here, and the save
         // runs again, once.
         if (SaveKeyTableMissing(*mysql) && !key_table_made) {
-          (void)mysql->Execute("rollback");
+          (void)mysql->Execute(MysqlConnection::kRollback);
           if (!EnsureSaveKeyTable(*mysql)) return failed(mysql->error(), DatabaseOutOfReach(mysql));
           key_table_made = true;
           continue;
@@ -702,7 +710,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       unforeseen = mysql->error_number() == MysqlConnection::kUnforeseenWarnings;
       rows_only = batch.rows_only();
       out_of_reach = DatabaseOutOfReach(mysql);
-      (void)mysql->Execute("rollback");
+      (void)mysql->Execute(MysqlConnection::kRollback);
     }
     // A warning not foreseen took the run back whole; the connection now looks at every statement, so
     // the next run reads it and takes or refuses the value.

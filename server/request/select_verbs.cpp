@@ -18,6 +18,7 @@
 #include "common/json_object.h"
 #include "common/row.h"
 #include "common/text.h"
+#include "server/mysql/client_statements.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
 #include "server/request/sql_handler.h"
@@ -440,6 +441,10 @@ std::string FailureReply(std::string_view message) {
 std::optional<MysqlRowStream> RunQuery(std::string_view sql, MysqlConnection* mysql, std::string& failure) {
   if (mysql == nullptr || !mysql->connected()) {
     failure = FailureReply(kNoMysqlConnectionMessage);
+    return std::nullopt;
+  }
+  if (std::string refusal = ClientStatementRefusal(sql, ClientVerbKind::kReads); !refusal.empty()) {
+    failure = FailureReply(refusal);
     return std::nullopt;
   }
   std::optional<MysqlRowStream> result = mysql->QueryStream(sql);

@@ -110,16 +110,18 @@ TEST_F(SqlHandlerTest, ValuesComeBackAsStoredWithLineBreaksAsBackslashN) {
   EXPECT_EQ(escaped.Get("BZ"), "it\\'s \\\\ ok");
 }
 
-TEST_F(SqlHandlerTest, QueriesWithoutRowsOrWithoutResultAnswer200) {
+TEST_F(SqlHandlerTest, QueriesWithoutRowsAnswer200AndAWriteIsOffTheirList) {
   SqlHandler sql;
   const std::string query = "select ID, MC from t";
   EXPECT_EQ(sql.Select(query, &db_), R"({"code":"200","message":"","data":[]})");
   EXPECT_EQ(sql.SelectMap(query, &db_), R"({"code":"200","message":"","data":[]})");
   EXPECT_EQ(sql.SelectCompact(query, &db_), R"({"code":"200","message":"","data":[{"字段组":"‥ID‥MC"}]})");
-  // A statement without a result set runs, without the where guard of `upd`.
+  // A write is not on the list of the verbs that read: refused unsent.
   ASSERT_TRUE(db_.Execute("insert into t (MC) values ('a'), ('b')"));
-  EXPECT_EQ(sql.Select("update t set MC = 'z'", &db_), R"({"code":"200","message":"","data":[]})");
-  EXPECT_EQ(Value("select count(*) from t where MC = 'z'"), "2");
+  EXPECT_EQ(sql.Select("update t set MC = 'z'", &db_),
+            R"({"code":"300","message":"主机不执行客户端发来的 UPDATE 语句（查询命令只执行 SELECT（含 WITH … )"
+            R"(SELECT）、SHOW TABLES 和 SHOW COLUMNS），没有执行！","data":[]})");
+  EXPECT_EQ(Value("select count(*) from t where MC = 'z'"), "0");
 }
 
 TEST_F(SqlHandlerTest, AColumnNameGivenTwiceReadsTheFirstColumnsValue) {

@@ -23,6 +23,7 @@
 #include "common/row.h"
 #include "common/text.h"
 #include "platform/net/websocket_client.h"
+#include "server/mysql/client_statements.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/testing/test_database_server.h"
@@ -74,6 +75,25 @@ std::vector<VerbRequest> ThroughEachVerb(const std::string& statement, const std
   return {{"select", "sign=select&sql=" + statement + "&0xfe=1", "300"},
           {"upd", "sign=upd&sql=" + statement + "&0xfe=1", "400"},
           {"a batch", Batch({"update wxsj set BZ='" + remark + "' where ID='" + order + "'", statement}), "400"}};
+}
+
+// The refusal of a statement not on the list of the verbs that read, naming its first word.
+std::string NotOnTheReadList(std::string_view first) {
+  return "主机不执行客户端发来的 " + std::string(first) +
+         " 语句（查询命令只执行 SELECT（含 WITH … SELECT）、SHOW TABLES 和 SHOW COLUMNS），没有执行！";
+}
+
+// The refusal of a statement not on the list of `upd`, naming its first word.
+std::string NotOnTheUpdList(std::string_view first) {
+  return "主机不执行客户端发来的 " + std::string(first) +
+         " 语句（保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT 和保存时的核对语句），没有执行！";
+}
+
+// The refusal of a statement not on the list of a save batch, naming its first word.
+std::string NotOnTheBatchList(std::string_view first) {
+  return "主机不执行客户端发来的 " + std::string(first) +
+         " 语句（保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT、LOCK TABLES、UNLOCK TABLES 和保存时的"
+         "核对语句），没有执行！";
 }
 
 // One company database (schema, default rows, fixed data, its own account) for the whole suite, a
@@ -826,25 +846,27 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   struct Case {
     std::string what, request, code, message;
   } const cases[] = {
-      {"select", "sign=select&sql=" + cut + "&0xfe=1", "300", read_only},
-      {"selectpc", "sign=selectpc&sql=" + cut + "&0xfe=1", "300", read_only},
-      {"selectpcmap", "sign=selectpcmap&sql=" + cut + "&0xfe=1", "300", read_only},
-      {"readblob", "sign=readblob&sql=" + cut + "&0xfe=1", "300", read_only},
+      {"select", "sign=select&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"selectpc", "sign=selectpc&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"selectpcmap", "sign=selectpcmap&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"readblob", "sign=readblob&sql=" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
       {"select, insert", "sign=select&sql=insert into wxsj set KHXM='every verb', JCF='abc12'&0xfe=1", "300",
-       read_only},
+       NotOnTheReadList("INSERT")},
       {"upd after a comment", "sign=upd&sql=/* note */ " + cut + "&0xfe=1", "400", refusal},
-      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", read_only},
-      {"select in a versioned comment", "sign=select&sql=/*!100000 " + cut + " */&0xfe=1", "300", read_only},
-      {"select, what fits", "sign=select&sql=update wxsj set JFSM='short' where ID='" + order + "'&0xfe=1",
+      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"select in a versioned comment", "sign=select&sql=/*!100000 " + cut + " */&0xfe=1", "300",
+       std::string(kExecutableCommentRefusal)},
+      // On the list, a locking read: MariaDB's read-only session refuses it, the second net behind the list.
+      {"select, a locking read", "sign=select&sql=select * from wxsj where ID='" + order + "' for update&0xfe=1",
        "300", read_only},
       {"upd, a compound that writes",
        "sign=upd&sql=BEGIN NOT ATOMIC update wxsj set JFSM='short' where ID='" + order + "'; END&0xfe=1",
-       "400", std::string(MysqlConnection::kCompoundWriteRefusal)},
+       "400", NotOnTheUpdList("BEGIN")},
       {"a batch, a compound that writes",
        Batch(
            {"update wxsj set BZ='every verb' where ID='" + order + "'",
             "BEGIN NOT ATOMIC IF 1 THEN update wxsj set JFSM='short' where ID='" + order + "'; END IF; END"}),
-       "400", std::string(MysqlConnection::kCompoundWriteRefusal)},
+       "400", NotOnTheBatchList("BEGIN")},
   };
   for (const Case& c : cases) {
     const JsonObject reply = Parsed(Ask(*client, c.request));
@@ -855,19 +877,11 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
         << c.what;
     EXPECT_EQ(Value("select count(*) from wxsj where KHXM='every verb'"), "1") << c.what;
   }
-  // A transaction the peer opened itself ends with the refusal: its commit stores nothing of it. A query
-  // verb is not run inside it, since that transaction would write whatever the query sends.
-  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=start transaction&0xfe=1")).GetValue("code"), "200");
-  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=update wxsj set BZ='before the refusal' where ID='" + order +
-                                    "'&0xfe=1"))
-                .GetValue("code"),
-            "200");
-  EXPECT_EQ(
-      Parsed(Ask(*client, "sign=select&sql=update wxsj set JFSM='inside' where ID='" + order + "'&0xfe=1"))
-          .GetValue("message"),
-      MysqlConnection::kOpenTransactionText);
+  // A peer opens no transaction of its own: each statement of `upd` is its own, each batch the host's.
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=start transaction&0xfe=1")).GetValue("message"),
+            NotOnTheUpdList("START"));
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + cut + "&0xfe=1")).GetValue("message"), refusal);
-  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("message"), NotOnTheUpdList("COMMIT"));
   EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
             "as stored/");
 
@@ -899,10 +913,10 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   EXPECT_EQ(Value("select LYWJ from ldrz where LDHM='13800000077'"), "/r.wav");
 }
 
-// A statement not known to store nothing passes the net in whatever form it comes: run through SET
-// STATEMENT, behind a versioned comment that this server skips, or as an update of a parenthesised table
-// inside a compound; and an insert of a sheet whose warnings outnumber what SHOW WARNINGS shows by
-// default is read to its last warning. Each is refused on every verb that runs it, and nothing stays.
+// A write passes the net in whatever form of the list it comes (a parenthesised table, an insert from a
+// select or answering rows), and an insert of a sheet whose warnings outnumber what SHOW WARNINGS shows by
+// default is read to its last warning; the forms off the list (SET STATEMENT, a versioned comment, a
+// compound that writes) are refused unread. Each is refused on every verb, and nothing stays.
 TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) {
   auto client = LoggedIn();
   ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='net form', JFSM='as stored'")) << root_.error();
@@ -911,7 +925,6 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
   for (int i = 0; i < 151; ++i) too_long += "说";
   const std::string cut = "JFSM='" + too_long + "'";
   const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
-  const std::string compound = std::string(MysqlConnection::kCompoundWriteRefusal);
   // 100 orders with '' in a date and a number column (two warnings each) and a phone one character
   // over its column at row 70, after the 64 warnings a session shows by default.
   const std::string phone_length = Value(
@@ -926,20 +939,20 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
   const std::string sheet_refusal = "【wxsj.GDDH】第 70 行，最多 " + phone_length + " 个字符，不能保存！";
   struct Form {
     std::string what, statement, message;
+    bool refused_unread = false;  // refused by the reader before it runs, whatever the verb
   } const forms[] = {
+      {"an UPDATE of a parenthesised table", "UPDATE (wxsj) SET " + cut + " where ID='" + order + "'", refusal},
+      {"INSERT ... SELECT", "insert into wxsj (KHXM, JFSM) select 'net form', '" + too_long + "'", refusal},
+      {"INSERT ... RETURNING", "insert into wxsj set KHXM='net form', " + cut + " returning ID", refusal},
       {"SET STATEMENT ... FOR UPDATE",
        "SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET " + cut + " where ID='" + order + "'",
-       refusal},
-      {"SET STATEMENT ... FOR INSERT",
-       "set statement max_statement_time=10 for insert into wxsj set KHXM='net form', " + cut, refusal},
+       "主机不执行客户端发来的 SET 语句", true},
       {"a versioned comment this server skips",
-       "/*!999999 select 1 */ update wxsj set " + cut + " where ID='" + order + "'", refusal},
+       "/*!999999 select 1 */ update wxsj set " + cut + " where ID='" + order + "'",
+       std::string(kExecutableCommentRefusal), true},
       {"UPDATE (t) in a compound",
-       "BEGIN NOT ATOMIC UPDATE (wxsj) SET " + cut + " WHERE ID='" + order + "'; END", compound},
-      {"SET STATEMENT ... FOR UPDATE in a compound",
-       "BEGIN NOT ATOMIC SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET JFSM='short' WHERE ID='" +
-           order + "'; END",
-       compound},
+       "BEGIN NOT ATOMIC UPDATE (wxsj) SET " + cut + " WHERE ID='" + order + "'; END",
+       "主机不执行客户端发来的 BEGIN 语句", true},
       {"a sheet of 100 rows", sheet, sheet_refusal},
   };
   for (const Form& form : forms) {
@@ -947,11 +960,10 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
       const std::string where = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << where << ": " << reply.ToJson();
-      // Through `select` MariaDB refuses the write; a compound that writes is refused unsent.
-      const std::string message = verb.verb == "select" && form.message != compound
-                                      ? std::string(kQueryVerbWriteRefusal)
-                                      : form.message;
-      EXPECT_EQ(reply.GetValue("message"), message) << where;
+      // A write is off the list of `select`; a form off every list is refused unsent.
+      const std::string message =
+          !form.refused_unread && verb.verb == "select" ? std::string("主机不执行客户端发来的 ") : form.message;
+      EXPECT_NE(reply.GetValue("message").find(message), std::string::npos) << where << ": " << reply.ToJson();
       EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
                 "as stored/")
           << where;
@@ -960,148 +972,216 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
   }
 }
 
-// What the net cannot read is refused from clients, in every form MariaDB runs it in and through every
-// verb that runs a client's statement: a verb alone inside a versioned comment is read with the table
-// after it, so its cut value is refused by name; routines, triggers, events, prepared statements and XA
-// are not run (a routine root made is not called); a SET of the settings the net reads by is refused and
-// the session keeps the host's. Nothing of any of them is stored, nor the batch's statement before it.
-TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNothing) {
+// A client's text is taken only as MariaDB reads it and only from its verb's list: an executable comment of
+// any version hides nothing (the whole text is refused), and a statement not on the list (SET of any kind,
+// transaction control, structure, sessions, accounts, files, compounds but the hold) is refused naming its
+// first word. Each form through `select`, `upd` and a batch: refused, nothing stored (nor the batch's
+// statement before it), the table's engine unchanged, the other desk's session still there, and the session
+// settings the same at the next request.
+TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndChangesNothing) {
   auto client = LoggedIn();
-  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='unread form', JFSM='as stored'")) << root_.error();
+  auto other = LoggedIn();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='not on the list', JFSM='as stored'")) << root_.error();
   const std::string order = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("create or replace table peer_lines (line longblob) engine=InnoDB")) << root_.error();
+  ASSERT_TRUE(root_.Execute("create or replace procedure net_cut(id int) begin update wxsj set JFSM=repeat('长', "
+                            "300) where ID = id; do 1; end"))
+      << root_.error();
   std::string too_long;
-  for (int i = 0; i < 151; ++i) too_long += "说";
-  const std::string cut = "JFSM='" + too_long + "'";
-  const std::string where = " WHERE ID='" + order + "'";
-  const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
-  // Made by root: a routine that writes the cut value and clears the warnings after it.
-  ASSERT_TRUE(root_.Execute("create or replace procedure net_cut(id int) begin update wxsj set " + cut +
-                            " where ID = id; do 1; end"))
-      << root_.error();
-  ASSERT_TRUE(
-      root_.Execute("create or replace function net_cut_f(id int) returns int modifies sql data begin "
-                    "update wxsj set " +
-                    cut + " where ID = id; return 1; end"))
-      << root_.error();
-  const auto kind = [](std::string_view what) {
-    return "主机不执行客户端发来的 " + std::string(what) +
-           " 语句（存储过程、触发器、事件、预处理语句和 XA 事务），没有执行！";
-  };
-  const auto setting = [](std::string_view name) {
-    return "会话设置 " + std::string(name) + " 由主机管理，客户端不能修改，没有执行！";
-  };
+  for (int i = 0; i < 300; ++i) too_long += "长";
+  const std::string cut = "UPDATE wxsj SET JFSM='" + too_long + "' WHERE ID='" + order + "'";
+  const std::string other_session =
+      Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1")).GetValue("data[0].id");
+  ASSERT_FALSE(other_session.empty());
+  const std::string accounts = "'" + (host_->folder() / std::string(kCompanyAccountFileName)).string() + "'";
+  const std::string settings_query =
+      "sign=select&sql=select concat_ws('/', @@sql_select_limit, @@completion_type, @@tx_read_only + 0, "
+      "@@autocommit + 0, @@sql_mode, @@character_set_client, @@max_error_count, "
+      "@@session_track_system_variables, @@timestamp between unix_timestamp(sysdate()) - 60 and "
+      "unix_timestamp(sysdate()) + 60) as s&0xfe=1";
+  const std::string settings = Parsed(Ask(*client, settings_query)).GetValue("data[0].s");
+  ASSERT_EQ(settings, "18446744073709551615/NO_CHAIN/1/1//utf8mb4/65535/*/1");
+  const std::string executable = "可执行注释";
   struct Form {
-    std::string what, statement, message;
+    std::string what, statement, names;  // `names`: what the refusal names (its first word, or the comment)
   } const forms[] = {
-      {"UPDATE alone in a versioned comment", "/*!50000 UPDATE*/ wxsj SET " + cut + where, refusal},
-      {"UPDATE alone in a versioned comment without a version", "/*!UPDATE*/ wxsj SET " + cut + where,
-       refusal},
-      {"UPDATE alone in a MariaDB comment", "/*M!100000 UPDATE*/ wxsj SET " + cut + where, refusal},
-      {"INSERT alone in a versioned comment", "/*!50000 INSERT*/ INTO wxsj SET KHXM='unread form', " + cut,
-       refusal},
-      // The other kinds that store values, each read for its table.
-      {"REPLACE", "REPLACE INTO wxsj SET KHXM='unread form', " + cut, refusal},
-      {"INSERT ... SELECT", "insert into wxsj (KHXM, JFSM) select 'unread form', '" + too_long + "'",
-       refusal},
-      {"INSERT ... RETURNING", "insert into wxsj set KHXM='unread form', " + cut + " returning ID", refusal},
-      {"UPDATE of two tables in a versioned comment",
-       "/*!50000 UPDATE*/ wxsj a join wxsj b on b.ID = a.ID set a." + cut + " where a.ID='" + order + "'",
-       refusal},
-      {"CALL", "CALL net_cut(" + order + ")", kind("CALL")},
-      {"CALL in a versioned comment", "/*!50000 CALL*/ net_cut(" + order + ")", kind("CALL")},
-      {"SET STATEMENT ... FOR CALL", "SET STATEMENT max_statement_time=10 FOR CALL net_cut(" + order + ")",
-       kind("CALL")},
-      {"CREATE PROCEDURE", "create procedure peer_cut() begin update wxsj set " + cut + where + "; end",
-       kind("CREATE PROCEDURE")},
-      {"CREATE FUNCTION", "CREATE DEFINER=CURRENT_USER FUNCTION peer_f() RETURNS INT RETURN 1",
-       kind("CREATE FUNCTION")},
-      {"CREATE TRIGGER", "create trigger peer_t before update on wxsj for each row set new." + cut,
-       kind("CREATE TRIGGER")},
-      {"CREATE EVENT", "create event peer_e on schedule every 1 second do update wxsj set " + cut + where,
-       kind("CREATE EVENT")},
-      {"ALTER PROCEDURE", "alter procedure net_cut comment 'peer'", kind("ALTER PROCEDURE")},
-      {"DROP PROCEDURE", "drop procedure net_cut", kind("DROP PROCEDURE")},
-      {"DROP TRIGGER", "drop trigger if exists peer_t", kind("DROP TRIGGER")},
-      {"ALTER EVENT", "alter event peer_e disable", kind("ALTER EVENT")},
-      {"PREPARE", "PREPARE peer_s FROM 'update wxsj set JFSM=repeat(''x'', 151) where ID=" + order + "'",
-       kind("PREPARE")},
-      {"EXECUTE", "EXECUTE peer_s", kind("EXECUTE")},
-      {"EXECUTE IMMEDIATE",
-       "EXECUTE IMMEDIATE 'update wxsj set JFSM=repeat(''x'', 151) where ID=" + order + "'", kind("EXECUTE")},
-      {"DEALLOCATE PREPARE", "DEALLOCATE PREPARE peer_s", kind("DEALLOCATE PREPARE")},
-      {"XA START", "XA START 'peer'", kind("XA")},
-      {"XA COMMIT", "xa commit 'peer' one phase", kind("XA")},
-      {"XA in a compound", "BEGIN NOT ATOMIC XA START 'peer'; END", kind("XA")},
-      {"SET SESSION sql_mode", "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'", setting("sql_mode")},
-      {"SET sql_mode", "set sql_mode='ANSI_QUOTES'", setting("sql_mode")},
-      {"SET @@sql_mode", "SET @@sql_mode='NO_BACKSLASH_ESCAPES'", setting("sql_mode")},
-      {"SET @@session.sql_mode", "SET @@session.sql_mode='NO_BACKSLASH_ESCAPES'",
-       setting("session.sql_mode")},
-      {"SET NAMES", "SET NAMES gbk", setting("names")},
-      {"SET CHARACTER SET", "SET CHARACTER SET big5", setting("character")},
-      {"SET character_set_client", "SET character_set_client = sjis", setting("character_set_client")},
-      {"SET max_error_count", "SET @a = 1, max_error_count = 0", setting("max_error_count")},
-      {"SET lc_messages", "SET lc_messages = 'de_DE'", setting("lc_messages")},
-      {"SET STATEMENT sql_mode ... FOR UPDATE",
-       "SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR UPDATE wxsj SET JFSM='short'" + where,
-       setting("sql_mode")},
-      {"SET sql_mode in a compound", "BEGIN NOT ATOMIC SET sql_mode='NO_BACKSLASH_ESCAPES'; SELECT 1; END",
-       setting("sql_mode")},
-      {"SET NAMES in a versioned comment", "/*!40101 SET NAMES gbk */", setting("names")},
+      // Executable comments of every kind and version, whatever they hold.
+      {"a skipped and a run versioned comment", "/*!99999 SELECT 1 */ /*!50000 " + cut + " */", executable},
+      {"quotes inside skipped versioned comments", "/*!99999 '*/ /*!50000 " + cut + " */ /*!99999 '*/",
+       executable},
+      {"START TRANSACTION in a versioned comment", "select 1 /*!50000 ; START TRANSACTION READ WRITE */",
+       executable},
+      {"ALTER TABLE in a versioned comment", "/*!50000 ALTER TABLE kfsj ENGINE=MyISAM */", executable},
+      {"KILL in a MariaDB comment", "/*M!100000 KILL " + other_session + " */", executable},
+      {"a versioned comment without a version", "/*!UPDATE*/ wxsj SET JFSM='x' WHERE ID='" + order + "'",
+       executable},
+      {"SET STATEMENT hidden in versioned comments",
+       "/*!99999 '*/ /*!50000 SET STATEMENT tx_read_only=0 FOR */ " + cut + " /*!99999 '*/", executable},
+      {"a compound's write in versioned comments",
+       "BEGIN NOT ATOMIC /*!99999 '*/ /*!50000 " + cut + "; */ /*!99999 '*/ DO (SELECT count(*) FROM kfsj); END",
+       executable},
+      // Not on the list.
+      {"KILL", "KILL " + other_session, "KILL"},
+      {"CREATE TABLE", "CREATE TABLE peer_made (line longblob) ENGINE=MyISAM", "CREATE"},
+      {"ALTER TABLE", "ALTER TABLE kfsj ENGINE=MyISAM", "ALTER"},
+      {"COMMIT", "COMMIT", "COMMIT"},
+      {"START TRANSACTION", "START TRANSACTION READ WRITE", "START"},
+      {"SET PASSWORD", "SET PASSWORD = PASSWORD('peer')", "SET"},
+      {"SET session_track_system_variables", "SET session_track_system_variables=''", "SET"},
+      {"SET sql_mode and max_error_count", "SET sql_mode='NO_BACKSLASH_ESCAPES', max_error_count=0", "SET"},
+      {"SET completion_type", "SET completion_type=1", "SET"},
+      {"SET SESSION sql_select_limit", "SET SESSION sql_select_limit=1", "SET"},
+      {"SET timestamp", "SET timestamp=2000000000", "SET"},
+      {"SET STATEMENT ... FOR UPDATE", "SET STATEMENT tx_read_only=0 FOR " + cut, "SET"},
+      {"a compound that writes", "BEGIN NOT ATOMIC " + cut + "; DO (SELECT count(*) FROM kfsj); END", "BEGIN"},
+      {"a compound answering rows", "BEGIN NOT ATOMIC SELECT 1; END", "BEGIN"},
+      {"TRUNCATE", "TRUNCATE TABLE savekey", "TRUNCATE"},
+      {"HANDLER", "HANDLER kfsj OPEN", "HANDLER"},
+      {"LOAD DATA LOCAL", "LOAD DATA LOCAL INFILE " + accounts + " INTO TABLE peer_lines", "LOAD"},
+      {"CALL", "CALL net_cut(" + order + ")", "CALL"},
+      {"GRANT", "GRANT SELECT ON mysql.* TO CURRENT_USER()", "GRANT"},
+      {"two statements", "select 1; " + cut, "一条语句"},
+      {"a comment left open", "select 1 /* " + cut, "没有闭合"},
   };
   for (const Form& form : forms) {
-    const struct {
-      std::string verb, request, code;
-    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
-                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
-                 {"a batch", Batch({"update wxsj set BZ='unread form'" + where, form.statement}), "400"}};
-    for (const auto& verb : verbs) {
+    for (const VerbRequest& verb : ThroughEachVerb(form.statement, order, "changed")) {
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
-      // Through `select` MariaDB refuses a write the net lets reach it.
-      const std::string message = verb.verb == "select" && form.message == refusal
-                                      ? std::string(kQueryVerbWriteRefusal)
-                                      : form.message;
-      EXPECT_EQ(reply.GetValue("message"), message) << what;
+      const bool first_word = std::isupper(static_cast<unsigned char>(form.names[0]));
+      const std::string expected = first_word ? "主机不执行客户端发来的 " + form.names + " 语句" : form.names;
+      EXPECT_NE(reply.GetValue("message").find(expected), std::string::npos) << what << ": " << reply.ToJson();
       EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
                 "as stored/")
           << what;
-      EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'unread form'"), "1") << what;
+      EXPECT_EQ(Value("select count(*) from peer_lines"), "0") << what;
+      EXPECT_EQ(Value("select group_concat(ENGINE) from information_schema.TABLES where TABLE_SCHEMA = "
+                      "database() and TABLE_NAME in ('kfsj', 'peer_made')"),
+                "InnoDB")
+          << what;
+      EXPECT_EQ(Parsed(Ask(*client, settings_query)).GetValue("data[0].s"), settings) << what;
     }
   }
-  EXPECT_EQ(Value("select count(*) from information_schema.ROUTINES where ROUTINE_SCHEMA = database()"), "2");
-  EXPECT_EQ(Value("select count(*) from information_schema.TRIGGERS where TRIGGER_SCHEMA = database()"), "0");
-  EXPECT_EQ(Value("select count(*) from information_schema.EVENTS where EVENT_SCHEMA = database()"), "0");
-  // A stored function that writes is not run for the company account either: it may execute none, and
-  // through `select` the read-only session refuses its write.
-  for (const std::string verb : {"select", "upd"}) {
-    const JsonObject called =
-        Parsed(Ask(*client, "sign=" + verb + "&sql=select net_cut_f(" + order + ") as f&0xfe=1"));
-    EXPECT_NE(called.GetValue("code"), "200") << called.ToJson();
-    if (verb == "select") {
-      EXPECT_EQ(called.GetValue("message"), kQueryVerbWriteRefusal) << called.ToJson();
-    } else {
-      EXPECT_NE(called.GetValue("message").find("denied"), std::string::npos) << called.ToJson();
-    }
-  }
-  EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "as stored");
-  // The session still reads as the host set it up.
-  const JsonObject session = Parsed(
-      Ask(*client,
-          "sign=select&sql=select concat(@@sql_mode, '/', @@character_set_client, '/', @@max_error_count, "
-          "'/', @@lc_messages) as s&0xfe=1"));
-  EXPECT_EQ(session.GetValue("data[0].s"), "/utf8mb4/65535/en_US") << session.ToJson();
+  // The other desk's session still runs, and this one's saves are stored and committed.
+  EXPECT_EQ(Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1")).GetValue("data[0].id"),
+            other_session);
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into wxsj set KHXM='after the list refusals'&0xfe=1"))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM='after the list refusals'"), "1");
   ASSERT_TRUE(root_.Execute("drop procedure net_cut")) << root_.error();
-  ASSERT_TRUE(root_.Execute("drop function net_cut_f")) << root_.error();
+  ASSERT_TRUE(root_.Execute("drop table peer_lines")) << root_.error();
 }
 
-// MariaDB, not the reading of a statement's text, decides what a client's statement did: a write the
-// text hides (behind a comment nested in a skipped versioned comment, or a "--" ended by a control
-// character) is refused through `select` by the read-only session and has its warnings read on the
-// verbs that write; a warning goes to the column the statement writes (through an alias), a value
-// changed in a column of a kind the net does not know and a text that is no date are refused; a
-// session setting the net rests on cannot be changed. Nothing of any of them is stored.
+// Tables are emptied by the host on its own login, at one moment, and start their ID counters again; only
+// plain names of the client's company tables that exist, never the host's own, and never while the client
+// holds table locks on its own link (the host's lock would wait on them while the client waits).
+TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
+  ASSERT_TRUE(root_.Execute("create or replace table peer_empty (ID int auto_increment primary key, MC varchar(5)) "
+                            "engine=InnoDB"))
+      << root_.error();
+  ASSERT_TRUE(root_.Execute("create or replace table peer_empty2 like peer_empty")) << root_.error();
+  const auto fill = [&] {
+    ASSERT_TRUE(root_.Execute("insert into peer_empty (MC) values ('a'), ('b'), ('c')")) << root_.error();
+    ASSERT_TRUE(root_.Execute("insert into peer_empty2 (MC) values ('a')")) << root_.error();
+  };
+  fill();
+  ASSERT_TRUE(root_.Execute("insert into savekey (SKEY, DIGEST, SJ) values ('k-empty', '', now())")) << root_.error();
+  auto before_login = Connect();
+  EXPECT_EQ(Parsed(Ask(*before_login, "sign=emptytables&tables=peer_empty&0xfe=1")).GetValue("code"), "400");
+  auto client = LoggedIn();
+  const auto rows = [&] {
+    return Value("select concat((select count(*) from peer_empty), '/', (select count(*) from peer_empty2), '/', "
+                 "(select count(*) from savekey where SKEY='k-empty'))");
+  };
+  const struct {
+    std::string what, tables, code, message;  // `message`: a part of the refusal
+  } refusals[] = {
+      {"the host's own table", "peer_empty,savekey", "300", "主机自己的表"},
+      {"a table in any case of the host's own", "SaveKey", "300", "主机自己的表"},
+      {"a table that is not there", "peer_empty,peer_none", "400", "peer_none 不存在"},
+      {"a name that is no plain name", "peer_empty;drop table kfsj", "400", "表名无效"},
+      {"a name of another database", "mysql.user", "400", "表名无效"},
+      {"no name", "", "400", "表名无效"},
+  };
+  for (const auto& r : refusals) {
+    const JsonObject reply = Parsed(Ask(*client, "sign=emptytables&tables=" + r.tables + "&0xfe=1"));
+    EXPECT_EQ(reply.GetValue("code"), r.code) << r.what << ": " << reply.ToJson();
+    EXPECT_NE(reply.GetValue("message").find(r.message), std::string::npos) << r.what << ": " << reply.ToJson();
+    EXPECT_EQ(rows(), "3/1/1") << r.what;
+  }
+  // The client's own link holds no table lock past its batch, so nothing of it stands in the way.
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=LOCK TABLES peer_empty WRITE&0xfe=1")).GetValue("code"), "400");
+  ASSERT_EQ(Parsed(Ask(*client, Batch({"LOCK TABLES peer_empty WRITE", "select 1 from peer_empty"})))
+                .GetValue("code"),
+            "200");
+
+  const JsonObject emptied = Parsed(Ask(*client, "sign=emptytables&tables=peer_empty, peer_empty2&0xfe=1"));
+  EXPECT_EQ(emptied.GetValue("code"), "200") << emptied.ToJson();
+  EXPECT_EQ(rows(), "0/0/1");
+  // The ID counter starts again.
+  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into peer_empty (MC) values ('new')&0xfe=1")).GetValue("data[0].id"),
+            "1");
+  ASSERT_TRUE(root_.Execute("delete from savekey where SKEY='k-empty'")) << root_.error();
+  ASSERT_TRUE(root_.Execute("drop table peer_empty, peer_empty2")) << root_.error();
+}
+
+// A test names the now() of every client's session in the file the test host reads before each request;
+// no client can set it.
+TEST_F(SqlVerbsProtocolTest, ATestPinsTheClockOfTheSessionsThroughTheHostsFile) {
+  auto client = LoggedIn();
+  const std::string now = "sign=select&sql=select now() as n&0xfe=1";
+  std::ofstream(host_->TestClockFile()) << "2031-06-15 23:55:07\n";
+  EXPECT_EQ(Parsed(Ask(*client, now)).GetValue("data[0].n"), "2031-06-15 23:55:07");
+  // A text that is no date-time leaves the clock as it was set.
+  std::ofstream(host_->TestClockFile()) << "2031-06-15'; kill 1\n";
+  EXPECT_EQ(Parsed(Ask(*client, now)).GetValue("data[0].n"), "2031-06-15 23:55:07");
+  std::filesystem::remove(host_->TestClockFile());
+  EXPECT_NE(Parsed(Ask(*client, now)).GetValue("data[0].n").substr(0, 4), "2031");
+}
+
+// The desk's own forms: on the lists of their verbs and run (a note before a statement is a blank).
+TEST_F(SqlVerbsProtocolTest, TheListsTakeReadsWritesTablesAndHolds) {
+  auto client = LoggedIn();
+  const struct {
+    std::string request, code;
+  } cases[] = {
+      {"sign=select&sql=/* a note */ select count(*) as n from kfsj&0xfe=1", "200"},
+      {"sign=select&sql=with k as (select ID from kfsj) select count(*) as n from k&0xfe=1", "200"},
+      {"sign=select&sql=select * from kfsj where ID=1 lock in share mode&0xfe=1", "200"},
+      {"sign=select&sql=SHOW TABLES&0xfe=1", "200"},
+      {"sign=selectpc&sql=SHOW COLUMNS FROM `kfsj`&0xfe=1", "200"},
+      {Batch({"LOCK TABLES kfsj WRITE", "update kfsj set BZ=BZ where ID=1", "UNLOCK TABLES"}), "200"},
+      {"sign=upd&sql=update kfsj set BZ=BZ where ID=1&0xfe=1", "200"},
+      {"sign=upd&sql=select 1 as one&0xfe=1", "200"},
+      // Table locks only inside a save batch.
+      {"sign=upd&sql=LOCK TABLES kfsj WRITE&0xfe=1", "400"},
+      // Read by the read verbs' list: a write goes through a verb that writes.
+      {"sign=select&sql=LOCK TABLES kfsj READ&0xfe=1", "300"},
+      {"sign=readblob&sql=update kfsj set BZ=BZ where ID=1&0xfe=1", "300"},
+      {"sign=upd&sql=SHOW TABLES&0xfe=1", "400"},
+  };
+  for (const auto& c : cases) {
+    const JsonObject reply = Parsed(Ask(*client, c.request));
+    EXPECT_EQ(reply.GetValue("code"), c.code) << c.request << ": " << reply.ToJson();
+  }
+  // A batch's table locks end with it, stored or refused: another session writes the table at once.
+  MysqlConnection other;
+  ASSERT_TRUE(Server().ConnectRoot(other, database())) << Server().problem();
+  ASSERT_TRUE(other.Execute("SET SESSION lock_wait_timeout=5"));
+  for (const std::string& request :
+       {Batch({"LOCK TABLES kfsj WRITE", "update kfsj set BZ=BZ where ID=1"}),
+        Batch({"LOCK TABLES kfsj WRITE", "update kfsj set NOSUCH=1 where ID=1"})}) {
+    (void)Ask(*client, request);
+    EXPECT_TRUE(other.Execute("update kfsj set BZ=BZ where ID=1")) << request << ": " << other.error();
+  }
+}
+
+// MariaDB, not the reading of a statement's text, decides what a client's statement did: a write behind a
+// note (one holding a quote, or a "--" ended by a control character) is refused through `select` by the
+// read-only session and has its warnings read on the verbs that write; a warning goes to the column the
+// statement writes (through an alias), a value changed in a column of a kind the net does not know and a
+// text that is no date are refused. Nothing of any of them is stored.
 TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEveryForm) {
   auto client = LoggedIn();
   ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='told form', JFSM='as stored'")) << root_.error();
@@ -1130,25 +1210,12 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
   for (int i = 0; i < 151; ++i) too_long += "说";
   const std::string cut = "JFSM='" + too_long + "' WHERE ID='" + order + "'";
   const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
-  const std::string read_only = std::string(kQueryVerbWriteRefusal);
-  const auto setting = [](std::string_view name) {
-    return "会话设置 " + std::string(name) + " 由主机管理，客户端不能修改，没有执行！";
-  };
-  // Transaction control inside a batch is refused as such, before the setting it changes is read.
-  const auto in_batch = [](std::string_view kind) {
-    return "一次保存的语句中不能有 " + std::string(kind) + " 语句：主机把整批语句放在一个事务里保存，没有保存！";
-  };
   struct Form {
     std::string what, statement, message;
-    bool writes;                // a write: `select` answers that it reads only
-    std::string batch_message;  // what a batch answers, where not `message`
+    bool writes;  // a write: `select` answers that it reads only
   } const forms[] = {
-      {"a write behind a comment nested in a skipped versioned comment",
-       "/*!99999 SELECT /* */ SELECT */ UPDATE wxsj SET " + cut, refusal, true},
-      {"a write behind \"--\" and a control character",
-       "SET STATEMENT max_statement_time=10 --\x01 '\nFOR UPDATE wxsj SET " + cut, refusal, true},
-      {"a write inside a versioned comment nested in one that runs",
-       "/*!50000 /*!50000 UPDATE wxsj SET " + cut + " */", refusal, true},
+      {"a write behind \"--\" and a control character", "UPDATE wxsj --\x01 '\nSET " + cut, refusal, true},
+      {"a write behind a note holding a quote", "/* ' */ UPDATE wxsj SET " + cut + " /* ' */", refusal, true},
       {"a warning on the written column of the second table",
        "UPDATE wxmx a, djfygl b SET b.RQ='2026-01-02 through an alias ok' WHERE a.ID=" + line +
            " and b.ID=" + posting,
@@ -1157,26 +1224,14 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
        "【xt.BZ】数据库没有照原样保存这个值，不能保存！", true},
       {"a text that is no date", "UPDATE dygxb SET RQ='2026-02-30' WHERE ID=" + printed,
        "【dygxb.RQ】不是日期，不能保存！", true},
-      {"SET STATEMENT tx_read_only ... FOR UPDATE",
-       "SET STATEMENT tx_read_only=0 FOR UPDATE wxsj SET JFSM='short' WHERE ID=" + order,
-       setting("tx_read_only"), false},
-      {"SET SESSION TRANSACTION READ WRITE", "SET SESSION TRANSACTION READ WRITE",
-       setting("transaction read write"), false},
-      {"START TRANSACTION READ WRITE", "START TRANSACTION READ WRITE", setting("transaction read write"),
-       false, in_batch("START TRANSACTION")},
-      {"SET @@session.tx_read_only", "SET @@session.tx_read_only=0", setting("session.tx_read_only"), false},
-      {"SET autocommit", "SET autocommit=0", setting("autocommit"), false, in_batch("SET autocommit")},
-      {"SET session_track_system_variables", "SET session_track_system_variables=''",
-       setting("session_track_system_variables"), false},
   };
   for (const Form& form : forms) {
     for (const VerbRequest& verb : ThroughEachVerb(form.statement, order, "told form")) {
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
-      const std::string expected = verb.verb == "select" && form.writes             ? read_only
-                                   : verb.verb == "a batch" && !form.batch_message.empty() ? form.batch_message
-                                                                                          : form.message;
+      // Every form is an UPDATE, off the list of `select`.
+      const std::string expected = verb.verb == "select" && form.writes ? NotOnTheReadList("UPDATE") : form.message;
       EXPECT_EQ(reply.GetValue("message"), expected) << what;
       EXPECT_EQ(stored(), as_stored) << what;
     }
@@ -1199,139 +1254,31 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
               std::string("0000-00-00 00:00:00/") + (request.starts_with("sign=upd") ? "upd" : "batch"));
   }
 
-  // A keyed `upd` whose insert hides behind the nested comment is keyed all the same: stored once.
-  const std::string hidden_insert = "/*!99999 SELECT /* */ SELECT */ INSERT INTO wxsj SET KHXM='told keyed'";
+  // A keyed `upd` whose insert comes behind a note is keyed all the same: stored once.
+  const std::string hidden_insert = "/* SELECT */ INSERT INTO wxsj SET KHXM='told keyed'";
   const std::string first = Ask(*client, KeyedUpd(hidden_insert, "told-1"));
   EXPECT_EQ(Parsed(first).GetValue("code"), "200") << first;
   EXPECT_EQ(Ask(*client, KeyedUpd(hidden_insert, "told-1")), first);
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM='told keyed'"), "1");
 }
 
-// What belongs to the host and not to a company's clients: the host machine's files, the other desks'
-// sessions, the company account and its password, and the tables' structure. Each form is refused
-// through every verb and changes nothing.
-TEST_F(SqlVerbsProtocolTest, WhatAClientMayNotChangeIsRefusedInEveryFormAndChangesNothing) {
-  auto client = LoggedIn();
-  auto other = LoggedIn();
-  ASSERT_TRUE(root_.Execute("create or replace table peer_lines (line longblob) engine=InnoDB"))
-      << root_.error();
-  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='owned by the host', BZ='as stored'"))
-      << root_.error();
-  const std::string order = std::to_string(root_.last_insert_id());
-  const JsonObject session = Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1"));
-  const std::string other_session = session.GetValue("data[0].id");
-  ASSERT_FALSE(other_session.empty()) << session.ToJson();
-  const std::string accounts = "'" + (host_->folder() / std::string(kCompanyAccountFileName)).string() + "'";
-  const std::string load = "LOAD DATA LOCAL INFILE " + accounts + " INTO TABLE peer_lines";
-  const auto kind = [](std::string_view what, std::string_view why) {
-    return "主机不执行客户端发来的 " + std::string(what) + " 语句（" + std::string(why) + "），没有执行！";
-  };
-  constexpr std::string_view files = "数据库服务器读取文件";
-  constexpr std::string_view sessions = "结束数据库会话";
-  constexpr std::string_view account = "帐号、密码和权限";
-  constexpr std::string_view structure = "表、索引、视图和数据库的结构";
-  struct Form {
-    std::string what, statement, message;
-  } const forms[] = {
-      {"LOAD DATA LOCAL", load, kind("LOAD DATA", files)},
-      {"LOAD DATA LOCAL behind SET STATEMENT", "SET STATEMENT max_statement_time=10 FOR " + load,
-       kind("LOAD DATA", files)},
-      {"LOAD DATA LOCAL in a versioned comment", "/*!50000 " + load + " */", kind("LOAD DATA", files)},
-      {"LOAD DATA LOCAL in a compound", "BEGIN NOT ATOMIC " + load + "; END", kind("LOAD DATA", files)},
-      {"LOAD XML LOCAL", "LOAD XML LOCAL INFILE " + accounts + " INTO TABLE peer_lines",
-       kind("LOAD XML", files)},
-      {"KILL", "KILL " + other_session, kind("KILL", sessions)},
-      {"KILL QUERY", "kill query " + other_session, kind("KILL", sessions)},
-      {"KILL in a compound", "BEGIN NOT ATOMIC KILL CONNECTION " + other_session + "; END",
-       kind("KILL", sessions)},
-      {"SET PASSWORD", "SET PASSWORD = PASSWORD('peer')", kind("SET PASSWORD", account)},
-      {"SET PASSWORD FOR", "set password for current_user() = password('peer')",
-       kind("SET PASSWORD", account)},
-      {"SET PASSWORD in a list", "SET @a = 1, PASSWORD = PASSWORD('peer')", kind("SET PASSWORD", account)},
-      {"SET PASSWORD in a versioned comment", "/*!50000 SET PASSWORD = PASSWORD('peer') */",
-       kind("SET PASSWORD", account)},
-      {"SET PASSWORD in a compound", "BEGIN NOT ATOMIC SET PASSWORD = PASSWORD('peer'); END",
-       kind("SET PASSWORD", account)},
-      {"ALTER USER", "ALTER USER CURRENT_USER() IDENTIFIED BY 'peer'", kind("ALTER USER", account)},
-      {"CREATE USER", "create user peer identified by 'peer'", kind("CREATE USER", account)},
-      {"DROP USER", "DROP USER IF EXISTS peer", kind("DROP USER", account)},
-      {"RENAME USER", "RENAME USER peer TO peer2", kind("RENAME USER", account)},
-      {"GRANT", "GRANT SELECT ON mysql.* TO CURRENT_USER()", kind("GRANT", account)},
-      {"REVOKE", "revoke select on *.* from current_user()", kind("REVOKE", account)},
-      {"SET ROLE", "SET ROLE NONE", kind("SET ROLE", account)},
-      {"SET DEFAULT ROLE", "SET DEFAULT ROLE NONE", kind("SET DEFAULT ROLE", account)},
-      {"ALTER TABLE ... ENGINE", "ALTER TABLE kfsj ENGINE=MyISAM", kind("ALTER TABLE", structure)},
-      {"ALTER TABLE in a versioned comment", "/*!50000 ALTER TABLE kfsj ENGINE=MyISAM */",
-       kind("ALTER TABLE", structure)},
-      {"ALTER TABLE behind SET STATEMENT",
-       "SET STATEMENT max_statement_time=10 FOR ALTER TABLE kfsj ENGINE=Aria",
-       kind("ALTER TABLE", structure)},
-      {"ALTER TABLE in a compound", "BEGIN NOT ATOMIC ALTER TABLE kfsj ENGINE=MyISAM; END",
-       kind("ALTER TABLE", structure)},
-      {"CREATE TABLE", "CREATE TABLE peer_made (line longblob) ENGINE=MyISAM",
-       kind("CREATE TABLE", structure)},
-      {"RENAME TABLE", "RENAME TABLE peer_lines TO peer_moved", kind("RENAME TABLE", structure)},
-      {"DROP TABLE", "drop table peer_lines", kind("DROP TABLE", structure)},
-      {"CREATE INDEX", "create unique index peer_i on peer_lines (line(10))",
-       kind("CREATE INDEX", structure)},
-      {"CREATE VIEW", "CREATE VIEW peer_v AS SELECT 1", kind("CREATE VIEW", structure)},
-      {"CREATE DATABASE", "CREATE DATABASE " + database() + "_peer", kind("CREATE DATABASE", structure)},
-  };
-  const std::string where = " WHERE ID='" + order + "'";
-  for (const Form& form : forms) {
-    const struct {
-      std::string verb, request, code;
-    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
-                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
-                 {"a batch", Batch({"update wxsj set BZ='changed'" + where, form.statement}), "400"}};
-    for (const auto& verb : verbs) {
-      const std::string what = form.what + " through " + verb.verb;
-      const JsonObject reply = Parsed(Ask(*client, verb.request));
-      EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
-      EXPECT_EQ(reply.GetValue("message"), form.message) << what;
-      EXPECT_EQ(Value("select BZ from wxsj where ID='" + order + "'"), "as stored") << what;
-      EXPECT_EQ(Value("select count(*) from peer_lines"), "0") << what << ": a file was read";
-      EXPECT_EQ(Value("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and "
-                      "TABLE_NAME = 'kfsj'"),
-                "InnoDB")
-          << what;
-    }
-  }
-  EXPECT_EQ(Value("select group_concat(TABLE_NAME order by TABLE_NAME) from information_schema.TABLES where "
-                  "TABLE_SCHEMA = database() and TABLE_NAME like 'peer%'"),
-            "peer_lines");
-  EXPECT_EQ(Value("select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database() and "
-                  "INDEX_NAME = 'peer_i'"),
-            "0");
-  EXPECT_EQ(
-      Value("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME = '" + database() + "_peer'"),
-      "0");
-  // The other desk's session still runs, and the company's account still logs in with its password.
-  EXPECT_EQ(Parsed(Ask(*other, "sign=select&sql=select connection_id() as id&0xfe=1")).GetValue("data[0].id"),
-            other_session);
-  auto later = Connect();
-  EXPECT_EQ(Parsed(Ask(*later, testing_support::LoginRequest(database()))).GetValue("code"), "200");
-  ASSERT_TRUE(root_.Execute("drop table peer_lines")) << root_.error();
-}
-
 // A save's batch is one transaction of the host's: a statement that would begin, end or split it is
 // refused before it runs, nothing of the batch is stored, and a keyed batch keeps no key.
 TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchStoresNothing) {
   auto client = LoggedIn();
-  const std::string refusal = "一次保存的语句中不能有 ";
-  const std::string reason = " 语句：主机把整批语句放在一个事务里保存，没有保存！";
+  const std::string refusal = "主机不执行客户端发来的 ";
+  const std::string reason = " 语句（保存命令只执行";
   struct Form {
     std::string statement, kind;
   } const forms[] = {
       {"COMMIT", "COMMIT"},
       {"begin", "BEGIN"},
-      {"START TRANSACTION", "START TRANSACTION"},
+      {"START TRANSACTION", "START"},
       {"rollback", "ROLLBACK"},
       {"SAVEPOINT peer", "SAVEPOINT"},
       {"ROLLBACK TO SAVEPOINT peer", "ROLLBACK"},
-      {"SET autocommit=1", "SET autocommit"},
-      {"/*!50000 COMMIT */", "COMMIT"},
-      {"BEGIN NOT ATOMIC COMMIT; END", "COMMIT"},
+      {"SET autocommit=1", "SET"},
+      {"BEGIN NOT ATOMIC COMMIT; END", "BEGIN"},
   };
   int n = 0;
   for (const Form& form : forms) {
@@ -1342,7 +1289,7 @@ TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchS
     for (const std::string& request : {Batch(batch), KeyedBatch(batch, key)}) {
       const JsonObject reply = Parsed(Ask(*client, request));
       EXPECT_EQ(reply.GetValue("code"), "400") << form.statement << ": " << reply.ToJson();
-      EXPECT_EQ(reply.GetValue("message"), refusal + form.kind + reason) << form.statement;
+      EXPECT_TRUE(reply.GetValue("message").starts_with(refusal + form.kind + reason)) << form.statement;
       EXPECT_EQ(Value("select count(*) from wxsj where KHXM = '" + marker + "'"), "0") << form.statement;
     }
     EXPECT_EQ(Value("select count(*) from savekey where SKEY = '" + key + "'"), "0") << form.statement;
@@ -1434,14 +1381,13 @@ TEST_F(SqlVerbsProtocolTest, ABatchAnswersAsItsStatementsRunOneByOne) {
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'together'"), "0");
   EXPECT_EQ(Value("select count(*) from wxmx where BH = 'together'"), "0");
 
-  // The same connection's select and upd: two statements in one text are refused as before.
+  // The same connection's select and upd: two statements in one text are refused unsent.
   const std::string two = "select 1;select 2";
-  ASSERT_FALSE(root_.Execute(two));
-  EXPECT_EQ(Ask(*client, "sign=select&sql=" + two + "&0xfe=1"), BuildReply("300", root_.error(), "", true));
+  EXPECT_EQ(Ask(*client, "sign=select&sql=" + two + "&0xfe=1"),
+            BuildReply("300", "一次只能发送一条语句，没有执行！", "", true));
   const std::string insert_two = "insert into vz_probe values (2);insert into vz_probe values (3)";
-  ASSERT_FALSE(root_.Execute(insert_two));
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + insert_two + "&0xfe=1")).GetValue("message"),
-            Parsed(BuildReply("400", root_.error())).GetValue("message"));
+            "一次只能发送一条语句，没有执行！");
   EXPECT_EQ(Value("select count(*) from vz_probe"), "0");
 
   // A save after them commits as a whole.
@@ -1748,7 +1694,7 @@ TEST_F(SqlVerbsProtocolTest, ABatchThatFailsForAnotherReasonIsAnsweredAtOnce) {
     std::string message;  // a part of the reply's message
   };
   const Case cases[] = {
-      {"a syntax error", "selec 1", "SQL syntax"},
+      {"a syntax error", "select 1 +", "SQL syntax"},
       {"a duplicate key", "insert into wxsj set ID = '" + taken + "'", "Duplicate entry"},
       {"an unknown column", "insert into wxmx set NOSUCH = 1", "Unknown column"},
       {"an unguarded update", "update wxmx set BH = ''", "没有where关键字"},

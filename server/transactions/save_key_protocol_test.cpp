@@ -242,8 +242,7 @@ TEST_F(SaveKeyProtocolTest, EveryWriteFormOfAKeyedUpdIsStoredOnceWhenSentTwice) 
   } forms[] = {
       {"an insert behind a comment", "/* peer */ insert into kfsj (BH, MC) values ('SK-C', 'c')",
        "select count(*) from kfsj where BH = 'SK-C'", "1"},
-      {"an insert behind SET STATEMENT",
-       "SET STATEMENT max_statement_time=100 FOR insert into kfsj (BH, MC) values ('SK-S', 's')",
+      {"an insert from a select", "insert into kfsj (BH, MC) select 'SK-S', 's'",
        "select count(*) from kfsj where BH = 'SK-S'", "1"},
       {"an update", "update kfsj set MC = concat(MC, '+') where ID = " + updated,
        "select MC from kfsj where ID = " + updated, "+"},
@@ -266,15 +265,20 @@ TEST_F(SaveKeyProtocolTest, EveryWriteFormOfAKeyedUpdIsStoredOnceWhenSentTwice) 
   }
 }
 
-TEST_F(SaveKeyProtocolTest, AKeyedUpdInTheSendersOwnTransactionSaysItRanWithoutItsKey) {
+// A sender opens no transaction of its own and holds no table lock past a batch (neither is on `upd`'s
+// list), so a keyed `upd` always runs in a transaction of its own with its key: stored once.
+TEST_F(SaveKeyProtocolTest, AKeyedUpdRunsWithItsKeySinceNoSenderHoldsATransactionOrLocks) {
   auto client = LoggedIn();
-  ASSERT_EQ(Parsed(Ask(*client, Upd("start transaction"))).GetValue("code"), "200");
-  const JsonObject reply =
-      Parsed(Ask(*client, WithKeyField(Upd("insert into kfsj (BH, MC) values ('SK-T', 't')"), "t-1")));
-  EXPECT_EQ(reply.GetValue("code"), "200");
-  EXPECT_EQ(reply.GetValue("message"), kKeyNotKeptText);
-  ASSERT_EQ(Parsed(Ask(*client, Upd("commit"))).GetValue("code"), "200");
-  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 't-1'"), "0");
+  EXPECT_EQ(Parsed(Ask(*client, Upd("start transaction"))).GetValue("code"), "400");
+  EXPECT_EQ(Parsed(Ask(*client, Upd("LOCK TABLES kfsj WRITE"))).GetValue("code"), "400");
+  ASSERT_EQ(Parsed(Ask(*client, "sign=begin&sql1=LOCK TABLES kfsj WRITE&0xfe=1")).GetValue("code"), "200");
+  const std::string request = WithKeyField(Upd("insert into kfsj (BH, MC) values ('SK-T', 't')"), "t-1");
+  const std::string first = Ask(*client, request);
+  EXPECT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(Parsed(first).GetValue("message"), "");
+  EXPECT_EQ(Ask(*client, request), first);
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = 'SK-T'"), "1");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 't-1'"), "1");
 }
 
 TEST_F(SaveKeyProtocolTest, AKeyOnAVerbThatKeepsNoneIsRefusedUnrun) {

@@ -124,6 +124,10 @@ class HostProcess {
     return true;
   }
 
+  // The file naming the date-time the host sets as now() on every client's session (vidazuro-host
+  // --test-clock); absent or empty, the sessions run on the clock.
+  std::filesystem::path TestClockFile() const { return folder_ / "test-clock.txt"; }
+
   // What the host printed since it was launched, as read so far.
   const std::string& Output() const { return output_; }
 
@@ -145,8 +149,11 @@ class HostProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
+      // Every test host reads its clock file (TestClockFile), so a test may pin the clock of the sessions.
+      const std::string clock = TestClockFile().string();
       execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", port_text.c_str(),
-            record_output_ ? "--record-output" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
+            "--test-clock", clock.c_str(), record_output_ ? "--record-output" : static_cast<char*>(nullptr),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
