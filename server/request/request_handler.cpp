@@ -110,6 +110,8 @@ constexpr Verb kVerbs[] = {
     {"smsye", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sms().GetBalance(c.request); }},
     {"saveblob", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Sql().SaveBlob(c.record, c.request); }},
+    {kAskSaveKeyVerb, kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return AnswerSaveKeyQuestion(*c.Mysql(), c.Field("key")); }},
     {"readblob", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
     {"intofiles", kLoggedIn, kAnyone, kPassed,
