@@ -584,6 +584,59 @@ TEST_F(DataServiceTest, DesksOfOneFolderKeepEachOthersDoubtsInTheFile) {
   EXPECT_EQ(DoubtFileText(*host_).find(second_key), std::string::npos);
 }
 
+// Two desks of one program folder, the same operator on both. The first's save never reached the host
+// (its link cut as the request went out) and the operator stopped waiting: while that desk runs, the
+// second desk's login leaves its doubt alone (the first still holds the request and sends it once its
+// link is back). Once the first desk has ended, the second takes the doubt over and is told "not
+// stored", and from then on the save arriving under that key is refused and stores nothing.
+TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceThatDeskEnded) {
+  CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  auto first = host_->LinkThrough(proxy.port());
+  ASSERT_FALSE(DataService(*first).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  const std::string remark = "two desks unsent";
+  const std::string statement = "insert into khlbsj (MC,BZ) values ('t','" + remark + "')";
+  std::string key;
+  {
+    RecordingDoubtView first_view(*first);
+    proxy.CutRequestTo("sign=begin");
+    EXPECT_EQ(DataService(*first).ExecuteBatch({statement}), "连接中断，保存结果未知");
+    ASSERT_EQ(first_view.left.size(), 1u);
+    key = first_view.left[0].key;
+  }
+  const std::string stored = "select count(*) from khlbsj where BZ = '" + remark + "'";
+  const std::string fenced = "select count(*) from savekey where SKEY = '" + key + "'";
+  ASSERT_EQ(testing_support::Value(root, fenced), "0") << "the save reached the host";
+
+  auto second = host_->LinkThrough(proxy.port());
+  RecordingDoubtView second_view(*second);
+  ASSERT_FALSE(DataService(*second).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(5),
+                                 [] { QCoreApplication::processEvents(); });
+  EXPECT_EQ(second->Select("select count(*) as n from ygsj").GetCount(), 1);
+  EXPECT_TRUE(second_view.settled.empty()) << "the running desk's doubt was settled by another desk";
+  EXPECT_EQ(testing_support::Value(root, fenced), "0") << "asked while its desk runs";
+  ASSERT_NE(DoubtFileText(*host_).find(key), std::string::npos);
+
+  first.reset();  // the first desk ends, its request with it
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !second_view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "the ended desk's doubt was not taken over";
+  ASSERT_EQ(second_view.settled.size(), 1u);
+  EXPECT_EQ(second_view.settled[0].first.key, key);
+  EXPECT_EQ(second_view.settled[0].second, "") << "told otherwise than not stored";
+  EXPECT_EQ(DoubtFileText(*host_).find(key), std::string::npos);
+
+  // The same save, arriving under its key after that (a link that comes back late): never run.
+  std::string late = "sign=begin&sql1=" + statement + "&savekey=" + key;
+  const JsonObject refused = Parsed(second->Request(late));
+  EXPECT_EQ(refused.GetValue("code"), "400");
+  EXPECT_EQ(refused.GetValue("message"), kSaveNotStoredText);
+  EXPECT_EQ(testing_support::Value(root, stored), "0") << "a save told not stored was stored";
+}
+
 // The operator changes his own password, the reply is lost after the host stored it and he stops
 // waiting: the doubt file never holds the new password; the silent login after the link came back is
 // refused with the old password and goes in with the new one on a fresh link, which settles the change;
