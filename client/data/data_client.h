@@ -63,9 +63,10 @@ inline constexpr std::string_view kUndecidedCode = "202";
 // The overlay's text while the sender links again to learn what became of a save, and its button.
 inline constexpr std::string_view kFinishingSaveText = "连接中断，正在重新连接以确认保存结果…";
 // The host stands but cannot yet say what became of the save (its database out of reach, or the first
-// run still holding the save): the sender asks again each second until it can.
+// run still holding the save): the sender asks again each second while the operator waits. It may stay
+// so for long (a send whose host died mid-way), so nothing is promised but the notice once it is known.
 inline constexpr std::string_view kHostUndecidedText =
-    "服务器暂时无法确认保存结果（数据库未连接或上次保存仍在进行），每秒重新确认一次，恢复后自动完成…";
+    "服务器暂时无法确认保存结果（数据库未连接或上次保存仍在进行），每秒重新确认一次；可不再等待，结果确认后另行通知…";
 inline constexpr std::string_view kStopWaitingCaption = "不再等待";
 // The host's reply to a save under a key it was asked about and did not hold: never stored, never run.
 inline constexpr std::string_view kSaveNotStoredText = "连接中断时的这次保存没有完成，数据未保存，不会再执行。";

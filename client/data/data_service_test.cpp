@@ -319,6 +319,28 @@ TEST_F(DataServiceTest, StoppingTheWaitWhileTheSendersConnectIsNeverAnsweredEnds
   EXPECT_FALSE(client.IsConnected()) << "a link nobody logged in on was left standing";
 }
 
+// A host machine that drops the connect's packets holds a connect for its whole time-out: on the desk the
+// event loop runs meanwhile (the clock, the connection watch), and a Disconnect from it ends the attempt.
+TEST_F(DataServiceTest, AConnectOnTheDeskLetsTheEventLoopRunWhileTheHostDoesNotAnswer) {
+  const testing_support::SilentListener silent;
+  ASSERT_TRUE(silent.ready());
+  const testing_support::TempFolder folder("silent_connect");
+  const std::filesystem::path settings = folder.path() / "sys_gsgl.ini";
+  std::ofstream(settings) << "[odbc]\nserver=127.0.0.1\n";
+  DataClient client(settings, silent.port());
+  int ticks = 0;
+  QTimer clock;
+  clock.callOnTimeout([&] {
+    if (++ticks == 5) client.Disconnect();
+  });
+  clock.start(50);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.Connect(""));
+  EXPECT_GE(ticks, 5) << "nothing ran while the connect waited";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(client.IsConnected());
+}
+
 // A desk killed while a save is in doubt: the next desk of the folder, logged in as the same operator,
 // only asks the host what became of each key (it never runs a save nobody sees) and names the
 // document with its outcome; a key the host never stored is told "not stored".
