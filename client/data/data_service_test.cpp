@@ -606,6 +606,42 @@ TEST_F(DataServiceTest, DesksOfOneFolderKeepEachOthersDoubtsInTheFile) {
   EXPECT_EQ(DoubtFileText(*host_).find(second_key), std::string::npos);
 }
 
+// A save left in doubt longer than the host keeps its keys: the host may have dropped a key it stored, so
+// it is neither asked (its answer would read "not stored") nor sent again (it would be stored twice); the
+// operator is told that its outcome can no longer be known.
+TEST_F(DataServiceTest, ASaveInDoubtPastTheKeysLifetimeIsToldUnknownAndNeverAsked) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  const std::vector<std::string> keys = LeaveDoubtsOfKilledDesks(*host_, link.proxy, 1, "too old");
+  ASSERT_EQ(keys.size(), 1u);
+  // Its key dropped by the host, and its entry written 7 days ago.
+  ASSERT_TRUE(link.root.Execute("delete from savekey where SKEY = '" + keys[0] + "'"));
+  {
+    std::string text = DoubtFileText(*host_);
+    const std::size_t at = text.find(keys[0] + "\t");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t since = at + keys[0].size() + 1;
+    const std::size_t end = text.find('\t', since);
+    const long long week_ago =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        7LL * 24 * 3600;
+    text.replace(since, end - since, std::to_string(week_ago));
+    std::ofstream(DoubtFile(*host_)) << text;
+  }
+  auto desk = host_->LinkThrough(link.proxy.port());
+  RecordingDoubtView view(*desk);
+  ASSERT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "the old doubt was dropped unsaid";
+  EXPECT_EQ(view.settled[0].first.key, keys[0]);
+  EXPECT_EQ(view.settled[0].second, kResultUnknownReply) << "an unknown outcome told as known";
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"), "0")
+      << "the host was asked";
+  EXPECT_TRUE(desk->SavesInDoubt().empty());
+}
+
 // Two desks of one program folder, the same operator on both. The first's save never reached the host
 // (its link cut as the request went out) and the operator stopped waiting: while that desk runs, the
 // second desk's login leaves its doubt alone (the first still holds the request and sends it once its
@@ -621,12 +657,14 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   const std::string remark = "two desks unsent";
   const std::string statement = "insert into khlbsj (MC,BZ) values ('t','" + remark + "')";
   std::string key;
+  std::string owner;
   {
     RecordingDoubtView first_view(*first);
     proxy.CutRequestTo("sign=begin");
     EXPECT_EQ(DataService(*first).ExecuteBatch({statement}), "连接中断，保存结果未知");
     ASSERT_EQ(first_view.left.size(), 1u);
     key = first_view.left[0].key;
+    owner = first_view.left[0].owner;
   }
   const std::string stored = "select count(*) from khlbsj where BZ = '" + remark + "'";
   const std::string fenced = "select count(*) from savekey where SKEY = '" + key + "'";
@@ -642,7 +680,11 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   EXPECT_EQ(testing_support::Value(root, fenced), "0") << "asked while its desk runs";
   ASSERT_NE(DoubtFileText(*host_).find(key), std::string::npos);
 
-  first.reset();  // the first desk ends, its request with it
+  // The first desk is killed, its request with it: its lock file stays behind, held by nobody.
+  const std::filesystem::path lock_file = DoubtFile(*host_).parent_path() / ("savedoubt-" + owner + ".lock");
+  ASSERT_TRUE(std::filesystem::exists(lock_file));
+  first.reset();
+  std::ofstream{lock_file};
   ASSERT_TRUE(testing_support::WaitFor([&] { return !second_view.settled.empty(); }, std::chrono::seconds(10),
                                        [] { QCoreApplication::processEvents(); }))
       << "the ended desk's doubt was not taken over";
@@ -650,6 +692,7 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   EXPECT_EQ(second_view.settled[0].first.key, key);
   EXPECT_EQ(second_view.settled[0].second, "") << "told otherwise than not stored";
   EXPECT_EQ(DoubtFileText(*host_).find(key), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(lock_file)) << "the ended desk's lock file stayed";
 
   // The same save, arriving under its key after that (a link that comes back late): never run.
   std::string late = "sign=begin&sql1=" + statement + "&savekey=" + key;
