@@ -6,14 +6,17 @@
 // again the notice names the outcome, the window shows the stored document, and stock and money moved
 // once. A held purchase closed from its title bar leaves the desk working, and its notice still comes. And a call record left in doubt while a work order with unsaved edits has the
 // focus: the order keeps its edits and is never held, and the call has one record.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 
 #include <functional>
 #include <memory>
@@ -172,6 +175,14 @@ class HeldSaveJourney : public testing_support::JourneyTest {
     auto* bar = window.findChild<QWidget*>(Q(kSaveInDoubtBarName));
     ASSERT_NE(bar, nullptr) << "the window was not held";
     EXPECT_TRUE(bar->isVisible());
+    // It names the host the save waits for, and leaves the window's buttons and tool bars in sight.
+    EXPECT_TRUE(static_cast<QLabel*>(bar)->text().contains(QStringLiteral("与服务器 127.0.0.1:")));
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+      if (!control->isVisible() || (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QToolBar*>(control)))
+        continue;
+      EXPECT_FALSE(bar->geometry().intersects(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())))
+          << "the bar covers " << control->objectName().toStdString();
+    }
     const std::size_t boxes = dialogs.ShownBoxes().size();
     Display().Click(&save_button);
     EXPECT_FALSE(window.IsFinished());
