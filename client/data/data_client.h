@@ -379,6 +379,7 @@ class DataClient {
   std::string owner_;
   int owner_lock_ = -1;
   std::chrono::steady_clock::time_point last_takeover_{};
+  bool swept_lock_files_ = false;
   // Keys this run settled: the file another desk of the folder rewrites never brings them back.
   std::vector<std::string> settled_keys_;
   SaveDoubtView* doubt_view_ = nullptr;  // UI thread only

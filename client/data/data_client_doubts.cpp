@@ -801,6 +801,19 @@ bool DataClient::TakeOverEndedDesksLocked() {
   }
   const std::string& owner = OwnerLocked();
   bool changed = false;
+  if (!swept_lock_files_) {
+    swept_lock_files_ = true;
+    // The lock files that desks killed with no doubt left behind go too.
+    std::error_code ignored;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ignored)) {
+      const std::string name = item.path().filename().string();
+      const std::string prefix = "savedoubt-" + std::string(kOwnerPrefix);
+      if (!name.starts_with(prefix) || !name.ends_with(".lock")) continue;
+      const std::string other = name.substr(std::string_view("savedoubt-").size(),
+                                            name.size() - std::string_view("savedoubt-").size() - 5);
+      if (other != owner) (void)DeskRunning(folder, other);
+    }
+  }
   for (Doubt& doubt : doubts_) {
     if (doubt.save.owner == owner || DeskRunning(folder, doubt.save.owner)) continue;
     doubt.save.owner = owner;

@@ -670,6 +670,9 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   const std::string fenced = "select count(*) from savekey where SKEY = '" + key + "'";
   ASSERT_EQ(testing_support::Value(root, fenced), "0") << "the save reached the host";
 
+  // A desk killed earlier with nothing in doubt left its lock file behind.
+  const std::filesystem::path stray = DoubtFile(*host_).parent_path() / "savedoubt-desk-killedearlier.lock";
+  std::ofstream{stray};
   auto second = host_->LinkThrough(proxy.port());
   RecordingDoubtView second_view(*second);
   ASSERT_FALSE(DataService(*second).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
@@ -678,6 +681,7 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   EXPECT_EQ(second->Select("select count(*) as n from ygsj").GetCount(), 1);
   EXPECT_TRUE(second_view.settled.empty()) << "the running desk's doubt was settled by another desk";
   EXPECT_EQ(testing_support::Value(root, fenced), "0") << "asked while its desk runs";
+  EXPECT_FALSE(std::filesystem::exists(stray)) << "an ended desk's lock file stayed";
   ASSERT_NE(DoubtFileText(*host_).find(key), std::string::npos);
 
   // The first desk is killed, its request with it: its lock file stays behind, held by nobody.
