@@ -213,6 +213,13 @@ void SaveDoubtOverlay::Hold(const SaveInDoubt& doubt, ui::Window* window) {
   bar->raise();
   held.bar = bar;
   held_[doubt.key] = std::move(held);
+  // Closed before its save settles: what the window still owes a stored save is kept for the notice.
+  const std::string key = doubt.key;
+  QObject::connect(window, &ui::Window::Closed, context_.get(), [this, key, window] {
+    const auto found = held_.find(key);
+    if (found == held_.end()) return;
+    if (auto* taker = dynamic_cast<SettledSaveWindow*>(window)) found->second.follow_up = taker->StoredSaveFollowUp();
+  });
 }
 
 void SaveDoubtOverlay::Release(Held& held) {
@@ -253,7 +260,11 @@ void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& repl
       Release(held);
       if (window && taker && !reply.empty() && taker->TakeSettledSave(reply))
         number = Trim(taker->ShownDocumentNumber());
-      if (!window && stored) number = StoredNumber(held, reply);
+      if (!window && stored) {
+        number = StoredNumber(held, reply);
+        const std::string id = SettledDocumentId(reply, held.shown_id);
+        if (held.follow_up && !id.empty()) held.follow_up(id);
+      }
     }
   }
   ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply, number)));

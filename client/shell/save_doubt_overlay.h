@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ class SettledSaveWindow {
   // the document, and the id the window shows ("" for a new one, whose id the reply gives).
   virtual std::string DocumentTable() const { return {}; }
   virtual std::string ShownDocumentId() const { return {}; }
+  // What the window still owes a stored save once it settles, taken as the window closes before that (the
+  // technicians told of a work order): called with the stored document's id. None by default.
+  virtual std::function<void(const std::string& id)> StoredSaveFollowUp() const { return {}; }
 };
 
 class SaveDoubtOverlay : public SaveDoubtView {
@@ -75,6 +79,7 @@ class SaveDoubtOverlay : public SaveDoubtView {
     QPointer<QLabel> bar;
     std::string table;
     std::string shown_id;
+    std::function<void(const std::string& id)> follow_up;
   };
   void Hold(const SaveInDoubt& doubt, ui::Window* window);
   // The number the stored save has, read for a window closed before it settled; "" when not known.

@@ -58,6 +58,7 @@ class WorkOrderWindow : public ui::Window, public SettledSaveWindow {
   std::string ShownDocumentId() const override {
     return head_row_.GetID() > 0 ? std::to_string(head_row_.GetID()) : std::string();
   }
+  std::function<void(const std::string& id)> StoredSaveFollowUp() const override;
 
   // Fills the window with the order of WorkOrderGlobals().id, or a new order.
   void LoadWorkOrder();
