@@ -774,8 +774,16 @@ const std::string& DataClient::OwnerLocked() {
   if (!owner_.empty() || !keeps_doubts_) return owner_;
   owner_ = std::string(kOwnerPrefix) + NewSaveKey();
   const std::filesystem::path path = OwnerLockFile(settings_file_.parent_path(), owner_);
-  owner_lock_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (owner_lock_ >= 0) ::flock(owner_lock_, LOCK_EX | LOCK_NB);
+  // Locked under another name first: a desk that finds the file finds it locked, never free for the
+  // moment between its making and its lock (it would take this desk for ended).
+  std::filesystem::path making = path;
+  making += ".part";
+  owner_lock_ = ::open(making.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (owner_lock_ >= 0 && (::flock(owner_lock_, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), path.c_str()) != 0)) {
+    ::unlink(making.c_str());
+    ::close(owner_lock_);
+    owner_lock_ = -1;
+  }
   return owner_;
 }
 
