@@ -1,18 +1,22 @@
 // Saves whose reply is lost, made from the desk's modal windows on a real X server with the mouse only:
 // a purchase from the goods window (进货单) and an expense voucher, each once with the host's machine
-// gone after the save's commit (the sender's connects never answered) and once with the host frozen as
-// the save reaches it. The operator clicks the overlay's 不再等待 over the modal window; the window is
-// held (a second 保存 and its close do nothing, no question is asked); once the host is back and the desk
-// logged in again the notice names the outcome, the window shows the stored document, and stock and
-// money moved once. And a call record left in doubt while a work order with unsaved edits has the
+// gone after the save's commit (the sender's connects to it never answered) and once with the host frozen
+// as the save reaches it. The operator clicks the overlay's 不再等待 over the modal window; the window is
+// held (a second 保存 does nothing, no question is asked); once the host is back and the desk logged in
+// again the notice names the outcome, the window shows the stored document, and stock and money moved
+// once. A held purchase closed from its title bar leaves the desk working, and its notice still comes. And a call record left in doubt while a work order with unsaved edits has the
 // focus: the order keeps its edits and is never held, and the call has one record.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QToolBar>
 
 #include <functional>
 #include <memory>
@@ -29,6 +33,7 @@
 #include "client/shell/save_doubt_overlay.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/stock/goods_document_window.h"
+#include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -66,7 +71,11 @@ class HeldSaveJourney : public testing_support::JourneyTest {
          "insert into ygsj (ID, BH, MC, YWY, XS) values (8611, 'Y8611', '吴会计', '真', '假')",
          "insert into khsj (ID, BH, MC, LBBM, KFBZ, CJBZ, XS, YE) values "
          "(7641, 'S7641', '失联单位', '1', '真', '真', '假', 0), (7642, 'S7642', '冻结往来', '1', '真', "
-         "'真', '假', 0)"});
+         "'真', '假', 0)",
+         "insert into khsj (ID, BH, MC, LBBM, CJBZ, KFBZ, XS) values (7613, 'S7613', 'Held supplier closed', "
+         "'1', '真', '假', '假')",
+         "insert into wxsj (ID, KID, BH, NO, RQ, KHXM, SH, HHZT, ZH) values "
+         "(7651, '1', 'WX-7651', 1, now(), 'Kept Customer', '1', '待修', '0')"});
   }
 
   void TearDown() override {
@@ -89,31 +98,28 @@ class HeldSaveJourney : public testing_support::JourneyTest {
     Present(window);
   }
 
-  // Arms the loss of the next save's reply; `unreachable` takes the sender's relinks while the machine
-  // is gone.
-  void LoseNextSave(Loss loss, testing_support::CuttingProxy& proxy,
-                    const testing_support::SilentListener& unreachable) {
+  // Arms the loss of the next save's reply; with the machine gone, the relay's port (the host the save
+  // went to) then takes the sender's connects without ever answering them.
+  void LoseNextSave(Loss loss, testing_support::CuttingProxy& proxy) {
     if (loss == Loss::kMachineGone) {
-      folder_.NameHost(unreachable.port());
-      proxy.CutReplyTo("sign=begin");
+      proxy.CutReplyAndGoSilent("sign=begin");
     } else {
       proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
     }
   }
   // The click on the window's save button with the save's reply lost, then on 不再等待; the operator is
   // told that the outcome is unknown.
-  void SaveAndStopWaiting(Loss loss, testing_support::CuttingProxy& proxy,
-                          const testing_support::SilentListener& unreachable, QWidget& save) {
-    LoseNextSave(loss, proxy, unreachable);
+  void SaveAndStopWaiting(Loss loss, testing_support::CuttingProxy& proxy, QWidget& save) {
+    LoseNextSave(loss, proxy);
     dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
-    StopClick stop(*this, [&] { return loss != Loss::kMachineGone || unreachable.ConnectWaiting(); });
+    StopClick stop(*this, [&] { return loss != Loss::kMachineGone || proxy.ConnectWaiting(); });
     Display().Click(&save);
     EXPECT_TRUE(XDisplay::WaitUntil([&] { return stop.clicked() && dialogs.Pending() == 0; }, 60))
         << "the unknown outcome was never told";
   }
   void BringHostBack(Loss loss, testing_support::CuttingProxy& proxy) {
     if (loss == Loss::kMachineGone) {
-      folder_.NameHost(proxy.port());
+      proxy.ComeBack();
     } else {
       ASSERT_TRUE(host_->Resume());
     }
@@ -142,7 +148,11 @@ class HeldSaveJourney : public testing_support::JourneyTest {
         return;
       }
       auto* stop = wait ? wait->findChild<QWidget*>(Q(kStopWaitingButtonName)) : nullptr;
-      if (!stop || !stop->isVisible() || (!when_() && since_.elapsed() < 20000)) return;
+      if (!stop || !stop->isVisible()) return;
+      if (!when_()) {
+        if (since_.elapsed() < 20000) return;
+        ADD_FAILURE() << "the sender never linked to the host the save went to";
+      }
       busy_ = true;
       test_.Display().Click(stop);
       busy_ = false;
@@ -158,30 +168,52 @@ class HeldSaveJourney : public testing_support::JourneyTest {
     bool busy_ = false;
   };
 
-  // The window held: disabled with its bar, and a click on its save button and a close from its title
-  // bar change nothing and ask nothing.
+  // The window held: disabled with its bar, and a click on its save button changes nothing and asks
+  // nothing.
   void ExpectHeld(ui::Window& window, QWidget& save_button) {
     EXPECT_FALSE(window.isEnabled()) << "the window takes input";
     auto* bar = window.findChild<QWidget*>(Q(kSaveInDoubtBarName));
     ASSERT_NE(bar, nullptr) << "the window was not held";
     EXPECT_TRUE(bar->isVisible());
+    // It names the host the save waits for, and leaves the window's buttons and tool bars in sight.
+    EXPECT_TRUE(static_cast<QLabel*>(bar)->text().contains(QStringLiteral("与服务器 127.0.0.1:")));
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+      if (!control->isVisible() || (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QToolBar*>(control)))
+        continue;
+      EXPECT_FALSE(bar->geometry().intersects(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())))
+          << "the bar covers " << control->objectName().toStdString();
+    }
     const std::size_t boxes = dialogs.ShownBoxes().size();
     Display().Click(&save_button);
-    Display().CloseFromTitleBar(window);
-    EXPECT_FALSE(window.IsFinished()) << "the held window closed";
+    EXPECT_FALSE(window.IsFinished());
     EXPECT_EQ(dialogs.ShownBoxes().size(), boxes) << "a held window asked a question";
     EXPECT_FALSE(save_button.isEnabled());
   }
 
   void PurchaseHeldAndSettled(Loss loss);
+  // Fills the purchase window with 4 of the held part at 2 from `supplier`; its visible save button.
+  QWidget* FillPurchase(GoodsDocumentWindow& purchase, const char* supplier_name, const char* supplier);
   void VoucherHeldAndSettled(Loss loss);
 };
+
+QWidget* HeldSaveJourney::FillPurchase(GoodsDocumentWindow& purchase, const char* supplier_name,
+                                       const char* supplier) {
+  FieldPanel& head = purchase.HeadPanel();
+  head.SetFieldRecord(head.FindField("KFID"), "Held store", "7601");
+  head.SetFieldRecord(head.FindField("DWID"), supplier_name, supplier);
+  head.SetFieldRecord(head.FindField("YGID"), "Held clerk", "7621");
+  auto& lines = *purchase.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("编号")), "HS-1");
+  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("数量")), "4");
+  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("单价")), "2");
+  for (ui::Button* button : purchase.findChildren<ui::Button*>())
+    if (ui::Tag(button) == QStringLiteral("save") && button->isVisible()) return button;
+  return nullptr;
+}
 
 void HeldSaveJourney::PurchaseHeldAndSettled(Loss loss) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
-  const testing_support::SilentListener unreachable;
-  ASSERT_TRUE(unreachable.ready());
   LogInThrough(proxy.port());
   if (HasFatalFailure()) return;
   const char* supplier = loss == Loss::kMachineGone ? "7611" : "7612";
@@ -210,7 +242,7 @@ void HeldSaveJourney::PurchaseHeldAndSettled(Loss loss) {
       return purchase.Destroy();
     }
 
-    SaveAndStopWaiting(loss, proxy, unreachable, *save);
+    SaveAndStopWaiting(loss, proxy, *save);
     EXPECT_EQ(LeadingInteger(Stored(documents)), loss == Loss::kMachineGone ? 1 : 0)
         << "the host's machine went after the commit; the frozen host has not run it";
     ExpectHeld(purchase, *save);
@@ -244,11 +276,75 @@ TEST_F(HeldSaveJourney, APurchaseFromTheModalGoodsWindowIsHeldAfterTheClickOnSto
   }
 }
 
+// The host frozen as the purchase's save reaches it; the operator stops waiting and closes the held
+// window from its title bar: it goes without a question, and the desk works while the save is in doubt
+// (the repair list opens and searches once the host is back). The sender keeps the save and its request:
+// the notice names the number it was stored under, and the purchase is stored once.
+TEST_F(HeldSaveJourney, AHeldPurchaseClosedFromItsTitleBarLeavesTheDeskWorkingAndItsNoticeNamesTheNumber) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  const std::string documents = "select count(*) from wxsj where KID = '2' and DWID = '7613'";
+  const double stock_before = Stock();
+  dialogs.ModalWindow(QStringLiteral("单据"), [&](ui::Window& window) {
+    auto& purchase = static_cast<GoodsDocumentWindow&>(window);
+    ShowModally(purchase);
+    if (HasFatalFailure()) return purchase.Destroy();
+    QWidget* save = FillPurchase(purchase, "Held supplier closed", "7613");
+    if (!save) {
+      ADD_FAILURE() << "no save button";
+      return purchase.Destroy();
+    }
+    SaveAndStopWaiting(Loss::kHostFrozen, proxy, *save);
+    ASSERT_TRUE(purchase.IsHeld());
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "the held window keeps the desk behind it";
+    const std::size_t boxes = dialogs.ShownBoxes().size();
+    QPointer<ui::Window> held(&purchase);
+    Display().CloseFromTitleBar(purchase);
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return !held || held->IsFinished(); }, 10))
+        << "the held window did not close from its title bar";
+    EXPECT_EQ(dialogs.ShownBoxes().size(), boxes) << "closing the held window asked a question";
+  });
+  ChooseMenuItem(QStringLiteral("&C 备件业务"), QStringLiteral("进货单"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_EQ(session_->data_client().SavesInDoubt().size(), 1u) << "the closed window's save left the sender";
+  EXPECT_TRUE(session_->data_client().SavesInDoubt()[0].resend) << "the closed window's save is only asked";
+  EXPECT_EQ(Stored(documents), "0");
+
+  ASSERT_TRUE(host_->Resume());
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  LogInAsAdministrator();
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }, 30)) << "no notice came";
+  const std::string number = Stored("select BH from wxsj where KID = '2' and DWID = '7613'");
+  ASSERT_FALSE(number.empty());
+  ASSERT_FALSE(dialogs.ShownBoxes().empty());
+  EXPECT_NE(dialogs.ShownBoxes().back().text.indexOf(QStringLiteral("单号 ") + QString::fromStdString(number)), -1)
+      << dialogs.ShownBoxes().back().text.toStdString();
+  EXPECT_EQ(Stored(documents), "1") << "the purchase was not stored once";
+  EXPECT_EQ(Stock(), stock_before + 4);
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+
+  ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
+  QPointer<ServiceOrderListWindow> list;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr; }))
+      << "the repair list did not open";
+  auto& editor = *list->Find<QLineEdit>(QStringLiteral("编辑框1"));
+  Display().Click(&editor);
+  Display().Type("Kept Customer");
+  Display().Click(list->Find<QWidget>(QStringLiteral("超级按钮_搜索")));
+  auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  const int column = ColumnTitled(grid, QStringLiteral("维修单号")) >= 0 ? ColumnTitled(grid, QStringLiteral("维修单号"))
+                                                                        : ColumnTitled(grid, QStringLiteral("单号"));
+  ASSERT_GE(column, 0);
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(grid, column, QStringLiteral("WX-7651")) > 0; }))
+      << "the search found nothing";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 void HeldSaveJourney::VoucherHeldAndSettled(Loss loss) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
-  const testing_support::SilentListener unreachable;
-  ASSERT_TRUE(unreachable.ready());
   LogInThrough(proxy.port());
   if (HasFatalFailure()) return;
   const std::string partner = loss == Loss::kMachineGone ? "7641" : "7642";
@@ -265,7 +361,7 @@ void HeldSaveJourney::VoucherHeldAndSettled(Loss loss) {
       return voucher.Destroy();
     }
 
-    SaveAndStopWaiting(loss, proxy, unreachable, *save);
+    SaveAndStopWaiting(loss, proxy, *save);
     ASSERT_FALSE(voucher.IsFinished());
     EXPECT_EQ(LeadingInteger(Stored(vouchers)), loss == Loss::kMachineGone ? 1 : 0);
     // Its close button too: the question "是否保存" would save it again as a new voucher.

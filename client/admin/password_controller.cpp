@@ -16,6 +16,8 @@ std::string PasswordHeading(std::string_view staff_name) {
 bool PasswordController::OldPasswordLogsIn(std::string_view password, std::string& error) {
   // A logged-in link cannot log in again: the proof goes over a link of its own, closed afterwards.
   DataClient proof(session_.connection_ini_path(), session_.listener_port());
+  // It proves the password and nothing more: the desk's saves in doubt stay the desk's.
+  proof.KeepNoDoubts();
   if (!proof.Connect("")) {
     error = proof.GetLastError().empty() ? "服务器未连接！" : proof.GetLastError();
     return false;

@@ -268,6 +268,7 @@ DataClient::DataClient(std::filesystem::path settings_file, std::uint16_t listen
 
 DataClient::~DataClient() {
   Disconnect();
+  EndOwnership();
 }
 
 bool DataClient::Connect(std::string_view server) {
@@ -282,7 +283,16 @@ bool DataClient::Connect(std::string_view server) {
     Disconnect();
     return false;
   }
-  return ConnectLink(address, port, {});
+  if (!OnQtMainThread()) return ConnectLink(address, port, {});
+  // A host machine that drops the connect's packets holds the connect for its whole time-out: the desk
+  // goes on meanwhile (timers, repaints, push notices), the operator's input held back as in any wait.
+  BeginUiWait();
+  const bool linked = ConnectLink(address, port, [] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kEventInterval.count()));
+    return false;
+  });
+  EndUiWait();
+  return linked;
 }
 
 std::string DataClient::ServerOf(std::string_view server, std::string& address, std::uint16_t& port) const {

@@ -63,10 +63,19 @@ inline constexpr std::string_view kUndecidedCode = "202";
 // The overlay's text while the sender links again to learn what became of a save, and its button.
 inline constexpr std::string_view kFinishingSaveText = "连接中断，正在重新连接以确认保存结果…";
 // The host stands but cannot yet say what became of the save (its database out of reach, or the first
-// run still holding the save): the sender asks again each second until it can.
+// run still holding the save): the sender asks again each second while the operator waits. It may stay
+// so for long (a send whose host died mid-way), so nothing is promised but the notice once it is known.
 inline constexpr std::string_view kHostUndecidedText =
-    "服务器暂时无法确认保存结果（数据库未连接或上次保存仍在进行），每秒重新确认一次，恢复后自动完成…";
+    "服务器暂时无法确认保存结果（数据库未连接或上次保存仍在进行），每秒重新确认一次；可不再等待，结果确认后另行通知…";
 inline constexpr std::string_view kStopWaitingCaption = "不再等待";
+// The host's reply to a save under a key it was asked about and did not hold: never stored, never run.
+inline constexpr std::string_view kSaveNotStoredText = "连接中断时的这次保存没有完成，数据未保存，不会再执行。";
+// The host's verb that tells what became of a key, keeping a key it does not hold as "not stored".
+inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";
+// Saves in doubt older than this are no longer asked or sent: the host keeps its keys 7 days, and a key
+// it dropped would read as never stored (or run the save a second time). The operator is told that the
+// outcome can no longer be known. A day short of the host's time, for clocks that differ.
+inline constexpr long long kDoubtAskSeconds = 6LL * 24 * 3600;
 // Saves in doubt are remembered in the program folder under this name, so that a desk started again
 // still learns what became of them.
 inline constexpr std::string_view kSaveDoubtFileName = "savedoubt.txt";
@@ -93,6 +102,9 @@ struct SaveInDoubt {
   // The host it was sent to ("address:port"); only that host is asked about it. Empty for a doubt a
   // desk wrote before doubts named their host: such a doubt is asked of the host the operator logs in to.
   std::string host;
+  // The running desk that holds it (its lock file in the program folder): a doubt of another desk still
+  // running is left to that desk. Empty for a doubt of a desk before owners were named.
+  std::string owner;
 };
 
 // What the desk shows of saves in doubt (the shell's overlay and notices). Called on the UI thread.
@@ -161,8 +173,14 @@ class DataClient {
   void SetLostReplyPatience(std::chrono::milliseconds patience);
   // The overlay's 不再等待: the save stays in doubt and is settled once the link is back.
   void StopWaitingForLostReply();
-  // The window of a save in doubt is gone: from now on the host is only asked what became of it.
+  // The operator drops the save in doubt: from now on the host is only asked what became of it.
   void AskOnly(std::string_view key);
+  // True while a save of this run is in doubt with its request held for sending again: a desk that ends
+  // now can later only ask what became of it.
+  bool HoldsSavesToSend() const;
+  // A client that only proves a login (the password check's link): it neither reads, asks about nor
+  // writes saves in doubt.
+  void KeepNoDoubts() { keeps_doubts_ = false; }
   std::vector<SaveInDoubt> SavesInDoubt() const;
 
   // Upload, deletion and download of stored files; the outcome is in the last error. `owner` (sent
@@ -231,6 +249,8 @@ class DataClient {
   bool FinishingSave() const { return resolving_; }
   // While finishing a save: the host is linked but answers that the save's outcome is not decided yet.
   bool HostUndecided() const { return host_undecided_; }
+  // When the last keyed request was sent (the operator's 保存), for naming the save in doubt.
+  std::chrono::system_clock::time_point LastSaveSentAt() const { return last_save_sent_; }
 
  private:
   struct PendingRequest;
@@ -282,6 +302,13 @@ class DataClient {
   void StoreDoubts();
   // Reads the doubt file of an earlier run once; doubt_mutex_ held.
   void LoadDoubtsLocked();
+  // This desk's owner name, its lock file taken at the first call; doubt_mutex_ held.
+  const std::string& OwnerLocked();
+  // Takes over the doubts whose desk has ended (its lock file free) and tells, of those that are this
+  // desk's, the ones too old to ask; doubt_mutex_ held. True when a doubt changed hands.
+  bool TakeOverEndedDesksLocked();
+  // Gives the lock file up, as the desk ends.
+  void EndOwnership();
   void SetLastError(std::string text);
   // Reads a reply: true for code "200"; otherwise the last error takes its message.
   bool AcceptReply(const std::string& reply);
@@ -347,6 +374,12 @@ class DataClient {
   mutable std::mutex doubt_mutex_;
   std::vector<Doubt> doubts_;
   bool doubts_loaded_ = false;
+  bool keeps_doubts_ = true;
+  // The owner name and the open lock file that marks this desk as running while it lives.
+  std::string owner_;
+  int owner_lock_ = -1;
+  std::chrono::steady_clock::time_point last_takeover_{};
+  bool swept_lock_files_ = false;
   // Keys this run settled: the file another desk of the folder rewrites never brings them back.
   std::vector<std::string> settled_keys_;
   SaveDoubtView* doubt_view_ = nullptr;  // UI thread only
@@ -356,6 +389,7 @@ class DataClient {
   QObject* settle_timer_ = nullptr;  // owned by notice_context_
   std::chrono::milliseconds lost_reply_patience_ = std::chrono::seconds(60);
   std::atomic<bool> resolving_{false};
+  std::chrono::system_clock::time_point last_save_sent_{};  // UI thread only
   std::atomic<bool> host_undecided_{false};
   std::atomic<bool> stop_waiting_{false};
   std::chrono::steady_clock::time_point last_settle_{};

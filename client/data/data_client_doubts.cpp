@@ -36,8 +36,8 @@ constexpr auto kSettleInterval = std::chrono::seconds(2);
 constexpr auto kBackgroundPatience = std::chrono::seconds(5);
 // The background-write scopes open on this thread.
 thread_local int background_writes = 0;
-// Entries of the doubt file older than the host keeps keys say nothing any more.
-constexpr long long kDoubtLifetimeSeconds = 7LL * 24 * 3600;
+// The owner names of running desks begin with this; a field of the doubt file that does not is a host.
+constexpr std::string_view kOwnerPrefix = "desk-";
 
 bool OnUiThread() {
   auto* app = QCoreApplication::instance();
@@ -100,6 +100,11 @@ std::string Flat(std::string text) {
   return text;
 }
 
+// The reply of the host to a save under a key it had been asked about and did not hold.
+bool IsNotStoredReply(const std::string& reply) {
+  return !reply.empty() && Parsed(reply).GetValue("message") == kSaveNotStoredText;
+}
+
 std::string WithoutEndMarker(std::string text) {
   if (text.ends_with(kEndMarkerField)) text.resize(text.size() - kEndMarkerField.size());
   return text;
@@ -142,6 +147,7 @@ std::string DataClient::Request(std::string& text) {
   // A save left in doubt goes before anything else once the link is back.
   if (!login) SettleDoubts();
   if (!IsConnected()) return std::string(kNotConnectedReply);
+  if (keyed && OnUiThread()) last_save_sent_ = std::chrono::system_clock::now();
   std::string reply = SendAndWait(text);
   if (reply == kResultUnknownReply && OnlyReads(text)) return std::string(kNotConnectedReply);
   if (login) {
@@ -266,6 +272,13 @@ void DataClient::AskOnly(std::string_view key) {
   }
 }
 
+bool DataClient::HoldsSavesToSend() const {
+  std::lock_guard lock(doubt_mutex_);
+  return std::any_of(doubts_.begin(), doubts_.end(), [](const Doubt& doubt) {
+    return doubt.own && !doubt.background && doubt.save.resend && !doubt.text.empty();
+  });
+}
+
 std::vector<SaveInDoubt> DataClient::SavesInDoubt() const {
   std::lock_guard lock(doubt_mutex_);
   std::vector<SaveInDoubt> saves;
@@ -354,6 +367,7 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
     doubt.password_login = password_login;
     doubt.since = Now();
     std::lock_guard lock(doubt_mutex_);
+    if (keeps_doubts_) doubt.save.owner = OwnerLocked();
     doubts_.push_back(std::move(doubt));
   }
   StoreDoubts();
@@ -436,6 +450,8 @@ void DataClient::NoteLogin(const std::string& text, const std::string& reply) {
     login_ = LoginIdentity(text, json.GetValue("data[0].ID"));
     logged_in_link_ = link_id_;
   }
+  // The password check's link proves a login and nothing more: the desk's doubts are the desk's.
+  if (!keeps_doubts_) return;
   {
     std::lock_guard lock(doubt_mutex_);
     LoadDoubtsLocked();
@@ -444,7 +460,7 @@ void DataClient::NoteLogin(const std::string& text, const std::string& reply) {
 }
 
 void DataClient::SettleDoubts(bool now) {
-  if (resolving_) return;
+  if (resolving_ || !keeps_doubts_) return;
   // Settled on the UI thread alone: its outcomes go to the windows, and a worker's request must not
   // hold the wire for the saves of the whole desk.
   if (QCoreApplication::instance() && !OnUiThread()) return;
@@ -457,16 +473,41 @@ void DataClient::SettleDoubts(bool now) {
     login = login_;
     host = link_host_;
   }
+  if (login.empty()) return;
+  // Doubts of desks that have ended since (killed, or started again) are taken over.
+  const auto clock = std::chrono::steady_clock::now();
+  if (now || clock - last_takeover_ >= kSettleInterval) {
+    last_takeover_ = clock;
+    bool changed;
+    {
+      std::lock_guard lock(doubt_mutex_);
+      changed = TakeOverEndedDesksLocked();
+    }
+    if (changed) StoreDoubts();
+  }
   std::vector<Doubt> mine;
+  std::vector<std::string> too_old;
   {
     std::lock_guard lock(doubt_mutex_);
-    // Only the host it went to knows what became of a save.
-    for (const Doubt& doubt : doubts_)
-      if (doubt.save.login == login && (doubt.save.host.empty() || doubt.save.host == host))
+    const std::string& owner = OwnerLocked();
+    // Only the host it went to knows what became of a save, and only the desk that holds it asks.
+    for (const Doubt& doubt : doubts_) {
+      if (doubt.save.login != login || doubt.save.owner != owner) continue;
+      if (!doubt.save.host.empty() && doubt.save.host != host) continue;
+      if (Now() - doubt.since > kDoubtAskSeconds) {
+        too_old.push_back(doubt.save.key);
+      } else {
         mine.push_back(doubt);
+      }
+    }
   }
-  if (mine.empty() || login.empty()) return;
-  const auto clock = std::chrono::steady_clock::now();
+  // Neither asked nor sent: the host may have dropped the key. The operator is told it is not known.
+  for (const std::string& key : too_old) Settle(key, std::string(kResultUnknownReply));
+  if (mine.empty()) {
+    // Doubts of desks still running are looked at again: one that ends leaves them to this desk.
+    KeepAskingWhileInDoubt();
+    return;
+  }
   if (!now && clock - last_settle_ < kSettleInterval) return;
   last_settle_ = clock;
   resolving_ = true;
@@ -478,17 +519,17 @@ void DataClient::SettleDoubts(bool now) {
       if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) break;
       if (ReplyCode(reply) == kUndecidedCode) continue;
     } else {
-      // Only asked: a read of the key's outcome, never a run of the save. The share-mode read waits on a
-      // run still holding its claim (and fails past the lock wait), and a row without its reply is a run
-      // not finished: both stay in doubt. Only no row at all means the save was never stored.
-      const std::string ask = "sign=select&sql=select REPLY is null as PENDING, REPLY from " +
-                              std::string(kSaveKeyTableName) + " where SKEY = '" +
-                              EscapeSqlText(doubt.save.key) + "' lock in share mode&0xfe=1";
+      // Only asked, never a run of the save. The host answers the key's reply, or keeps a key it does not
+      // hold as never stored, so that the save, should it still be on its way from a desk that lost its
+      // link, never runs after this desk was told "not stored"; a run not finished stays undecided.
+      const std::string ask =
+          "sign=" + std::string(kAskSaveKeyVerb) + "&key=" + doubt.save.key + "&0xfe=1";
       const std::string answer = SendAndWait(ask, true);
       const JsonObject json = Parsed(answer);
-      if (json.GetValue("code") != "200") break;
-      if (json.GetValue("data[0].PENDING") == "1") continue;
-      reply = json.GetValue("data[0].REPLY");
+      const std::string code = json.GetValue("code");
+      if (code == kUndecidedCode) continue;
+      if (code != "200") break;
+      if (json.GetValue("data[0].STATE") == "stored") reply = json.GetValue("data[0].REPLY");
     }
     Settle(doubt.save.key, reply);
   }
@@ -525,7 +566,9 @@ void DataClient::KeepAskingWhileInDoubt() {
     timer->start(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleInterval));
 }
 
-void DataClient::Settle(const std::string& key, const std::string& reply) {
+void DataClient::Settle(const std::string& key, const std::string& given) {
+  // A save whose key the host had kept as never stored: told as not stored.
+  const std::string reply = IsNotStoredReply(given) ? std::string() : given;
   SaveInDoubt save;
   std::string password_login;
   bool background = false;
@@ -581,9 +624,16 @@ std::vector<DoubtEntry> ReadDoubtFile(const std::filesystem::path& file) {
     entry.save.key = fields[0];
     entry.since = LeadingInteger(fields[1]);
     entry.save.login = fields[2];
-    if (fields.size() > 3) entry.save.host = fields[3];
+    // Then the host, and the owner; a desk before them wrote neither, or only the host.
+    for (std::size_t i = 3; i < fields.size(); ++i) {
+      if (fields[i].starts_with(kOwnerPrefix)) {
+        entry.save.owner = fields[i];
+      } else if (i == 3) {
+        entry.save.host = fields[i];
+      }
+    }
     entry.save.label = label;
-    if (Now() - entry.since > kDoubtLifetimeSeconds) continue;
+    // However old, an entry stays until its desk tells the operator: an outcome is never dropped unsaid.
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -608,7 +658,7 @@ void WriteDoubtFile(const std::filesystem::path& file, std::vector<DoubtEntry> e
     std::ofstream out(part, std::ios::trunc);
     for (const DoubtEntry& entry : entries)
       out << Flat(entry.save.key) << '\t' << entry.since << '\t' << Flat(entry.save.login) << '\t'
-          << Flat(entry.save.host) << '\n'
+          << Flat(entry.save.host) << (entry.save.owner.empty() ? "" : "\t" + Flat(entry.save.owner)) << '\n'
           << Flat(entry.save.label) << '\n';
     out.flush();
     if (!out) {
@@ -643,6 +693,7 @@ class DoubtFileLock {
 }  // namespace
 
 void DataClient::StoreDoubts() {
+  if (!keeps_doubts_) return;
   const std::filesystem::path file = settings_file_.parent_path() / std::string(kSaveDoubtFileName);
   std::lock_guard lock(doubt_mutex_);
   // The saves an earlier run of the desk left in doubt are kept with this run's.
@@ -689,6 +740,102 @@ void DataClient::LoadDoubtsLocked() {
     doubt.since = entry.since;
     doubts_.push_back(std::move(doubt));
   }
+}
+
+}  // namespace vz
+
+namespace vz {
+
+namespace {
+
+// The lock file that marks a running desk: held (flock) from the desk's first doubt to its end, and
+// released by the system with the process however it ends. Over a folder two machines share, the lock
+// is the file server's, so a desk of the other machine is seen running too; a process id would not
+// tell (it is reused, and means nothing on another machine).
+std::filesystem::path OwnerLockFile(const std::filesystem::path& folder, std::string_view owner) {
+  return folder / ("savedoubt-" + std::string(owner) + ".lock");
+}
+
+// True while the desk named `owner` runs. A desk found ended has its lock file removed.
+bool DeskRunning(const std::filesystem::path& folder, const std::string& owner) {
+  if (owner.empty() || !owner.starts_with(kOwnerPrefix) || owner.find('/') != std::string::npos) return false;
+  const std::filesystem::path path = OwnerLockFile(folder, owner);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (!running) ::unlink(path.c_str());
+  ::close(fd);
+  return running;
+}
+
+}  // namespace
+
+const std::string& DataClient::OwnerLocked() {
+  if (!owner_.empty() || !keeps_doubts_) return owner_;
+  owner_ = std::string(kOwnerPrefix) + NewSaveKey();
+  const std::filesystem::path path = OwnerLockFile(settings_file_.parent_path(), owner_);
+  // Locked under another name first: a desk that finds the file finds it locked, never free for the
+  // moment between its making and its lock (it would take this desk for ended).
+  std::filesystem::path making = path;
+  making += ".part";
+  owner_lock_ = ::open(making.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (owner_lock_ >= 0 && (::flock(owner_lock_, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), path.c_str()) != 0)) {
+    ::unlink(making.c_str());
+    ::close(owner_lock_);
+    owner_lock_ = -1;
+  }
+  return owner_;
+}
+
+bool DataClient::TakeOverEndedDesksLocked() {
+  LoadDoubtsLocked();
+  const std::filesystem::path folder = settings_file_.parent_path();
+  const std::filesystem::path file = folder / std::string(kSaveDoubtFileName);
+  std::vector<DoubtEntry> entries;
+  {
+    const DoubtFileLock shared(file);
+    entries = ReadDoubtFile(file);
+  }
+  // Entries other desks wrote since this desk read the file.
+  for (DoubtEntry& entry : entries) {
+    const auto same = [&](const auto& other) { return other == entry.save.key; };
+    const bool known = std::any_of(doubts_.begin(), doubts_.end(),
+                                   [&](const Doubt& held) { return held.save.key == entry.save.key; });
+    if (known || std::any_of(settled_keys_.begin(), settled_keys_.end(), same)) continue;
+    Doubt doubt;
+    doubt.save = std::move(entry.save);
+    doubt.since = entry.since;
+    doubts_.push_back(std::move(doubt));
+  }
+  const std::string& owner = OwnerLocked();
+  bool changed = false;
+  if (!swept_lock_files_) {
+    swept_lock_files_ = true;
+    // The lock files that desks killed with no doubt left behind go too.
+    std::error_code ignored;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ignored)) {
+      const std::string name = item.path().filename().string();
+      const std::string prefix = "savedoubt-" + std::string(kOwnerPrefix);
+      if (!name.starts_with(prefix) || !name.ends_with(".lock")) continue;
+      const std::string other = name.substr(std::string_view("savedoubt-").size(),
+                                            name.size() - std::string_view("savedoubt-").size() - 5);
+      if (other != owner) (void)DeskRunning(folder, other);
+    }
+  }
+  for (Doubt& doubt : doubts_) {
+    if (doubt.save.owner == owner || DeskRunning(folder, doubt.save.owner)) continue;
+    doubt.save.owner = owner;
+    changed = true;
+  }
+  return changed;
+}
+
+void DataClient::EndOwnership() {
+  if (owner_lock_ < 0) return;
+  // Its doubts left in the file are taken over by the next desk that finds this lock gone.
+  ::unlink(OwnerLockFile(settings_file_.parent_path(), owner_).c_str());
+  ::close(owner_lock_);
+  owner_lock_ = -1;
 }
 
 }  // namespace vz

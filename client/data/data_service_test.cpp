@@ -319,6 +319,28 @@ TEST_F(DataServiceTest, StoppingTheWaitWhileTheSendersConnectIsNeverAnsweredEnds
   EXPECT_FALSE(client.IsConnected()) << "a link nobody logged in on was left standing";
 }
 
+// A host machine that drops the connect's packets holds a connect for its whole time-out: on the desk the
+// event loop runs meanwhile (the clock, the connection watch), and a Disconnect from it ends the attempt.
+TEST_F(DataServiceTest, AConnectOnTheDeskLetsTheEventLoopRunWhileTheHostDoesNotAnswer) {
+  const testing_support::SilentListener silent;
+  ASSERT_TRUE(silent.ready());
+  const testing_support::TempFolder folder("silent_connect");
+  const std::filesystem::path settings = folder.path() / "sys_gsgl.ini";
+  std::ofstream(settings) << "[odbc]\nserver=127.0.0.1\n";
+  DataClient client(settings, silent.port());
+  int ticks = 0;
+  QTimer clock;
+  clock.callOnTimeout([&] {
+    if (++ticks == 5) client.Disconnect();
+  });
+  clock.start(50);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(client.Connect(""));
+  EXPECT_GE(ticks, 5) << "nothing ran while the connect waited";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(client.IsConnected());
+}
+
 // A desk killed while a save is in doubt: the next desk of the folder, logged in as the same operator,
 // only asks the host what became of each key (it never runs a save nobody sees) and names the
 // document with its outcome; a key the host never stored is told "not stored".
@@ -582,6 +604,106 @@ TEST_F(DataServiceTest, DesksOfOneFolderKeepEachOthersDoubtsInTheFile) {
   ASSERT_TRUE(testing_support::WaitFor([&] { return !second_view.settled.empty(); }, std::chrono::seconds(10),
                                        [] { QCoreApplication::processEvents(); }));
   EXPECT_EQ(DoubtFileText(*host_).find(second_key), std::string::npos);
+}
+
+// A save left in doubt longer than the host keeps its keys: the host may have dropped a key it stored, so
+// it is neither asked (its answer would read "not stored") nor sent again (it would be stored twice); the
+// operator is told that its outcome can no longer be known.
+TEST_F(DataServiceTest, ASaveInDoubtPastTheKeysLifetimeIsToldUnknownAndNeverAsked) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  const std::vector<std::string> keys = LeaveDoubtsOfKilledDesks(*host_, link.proxy, 1, "too old");
+  ASSERT_EQ(keys.size(), 1u);
+  // Its key dropped by the host, and its entry written 7 days ago.
+  ASSERT_TRUE(link.root.Execute("delete from savekey where SKEY = '" + keys[0] + "'"));
+  {
+    std::string text = DoubtFileText(*host_);
+    const std::size_t at = text.find(keys[0] + "\t");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t since = at + keys[0].size() + 1;
+    const std::size_t end = text.find('\t', since);
+    const long long week_ago =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        7LL * 24 * 3600;
+    text.replace(since, end - since, std::to_string(week_ago));
+    std::ofstream(DoubtFile(*host_)) << text;
+  }
+  auto desk = host_->LinkThrough(link.proxy.port());
+  RecordingDoubtView view(*desk);
+  ASSERT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "the old doubt was dropped unsaid";
+  EXPECT_EQ(view.settled[0].first.key, keys[0]);
+  EXPECT_EQ(view.settled[0].second, kResultUnknownReply) << "an unknown outcome told as known";
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"), "0")
+      << "the host was asked";
+  EXPECT_TRUE(desk->SavesInDoubt().empty());
+}
+
+// Two desks of one program folder, the same operator on both. The first's save never reached the host
+// (its link cut as the request went out) and the operator stopped waiting: while that desk runs, the
+// second desk's login leaves its doubt alone (the first still holds the request and sends it once its
+// link is back). Once the first desk has ended, the second takes the doubt over and is told "not
+// stored", and from then on the save arriving under that key is refused and stores nothing.
+TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceThatDeskEnded) {
+  CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  auto first = host_->LinkThrough(proxy.port());
+  ASSERT_FALSE(DataService(*first).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  const std::string remark = "two desks unsent";
+  const std::string statement = "insert into khlbsj (MC,BZ) values ('t','" + remark + "')";
+  std::string key;
+  std::string owner;
+  {
+    RecordingDoubtView first_view(*first);
+    proxy.CutRequestTo("sign=begin");
+    EXPECT_EQ(DataService(*first).ExecuteBatch({statement}), "连接中断，保存结果未知");
+    ASSERT_EQ(first_view.left.size(), 1u);
+    key = first_view.left[0].key;
+    owner = first_view.left[0].owner;
+  }
+  const std::string stored = "select count(*) from khlbsj where BZ = '" + remark + "'";
+  const std::string fenced = "select count(*) from savekey where SKEY = '" + key + "'";
+  ASSERT_EQ(testing_support::Value(root, fenced), "0") << "the save reached the host";
+
+  // A desk killed earlier with nothing in doubt left its lock file behind.
+  const std::filesystem::path stray = DoubtFile(*host_).parent_path() / "savedoubt-desk-killedearlier.lock";
+  std::ofstream{stray};
+  auto second = host_->LinkThrough(proxy.port());
+  RecordingDoubtView second_view(*second);
+  ASSERT_FALSE(DataService(*second).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(5),
+                                 [] { QCoreApplication::processEvents(); });
+  EXPECT_EQ(second->Select("select count(*) as n from ygsj").GetCount(), 1);
+  EXPECT_TRUE(second_view.settled.empty()) << "the running desk's doubt was settled by another desk";
+  EXPECT_EQ(testing_support::Value(root, fenced), "0") << "asked while its desk runs";
+  EXPECT_FALSE(std::filesystem::exists(stray)) << "an ended desk's lock file stayed";
+  ASSERT_NE(DoubtFileText(*host_).find(key), std::string::npos);
+
+  // The first desk is killed, its request with it: its lock file stays behind, held by nobody.
+  const std::filesystem::path lock_file = DoubtFile(*host_).parent_path() / ("savedoubt-" + owner + ".lock");
+  ASSERT_TRUE(std::filesystem::exists(lock_file));
+  first.reset();
+  std::ofstream{lock_file};
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !second_view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "the ended desk's doubt was not taken over";
+  ASSERT_EQ(second_view.settled.size(), 1u);
+  EXPECT_EQ(second_view.settled[0].first.key, key);
+  EXPECT_EQ(second_view.settled[0].second, "") << "told otherwise than not stored";
+  EXPECT_EQ(DoubtFileText(*host_).find(key), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(lock_file)) << "the ended desk's lock file stayed";
+
+  // The same save, arriving under its key after that (a link that comes back late): never run.
+  std::string late = "sign=begin&sql1=" + statement + "&savekey=" + key;
+  const JsonObject refused = Parsed(second->Request(late));
+  EXPECT_EQ(refused.GetValue("code"), "400");
+  EXPECT_EQ(refused.GetValue("message"), kSaveNotStoredText);
+  EXPECT_EQ(testing_support::Value(root, stored), "0") << "a save told not stored was stored";
 }
 
 // The operator changes his own password, the reply is lost after the host stored it and he stops

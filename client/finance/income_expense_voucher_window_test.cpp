@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QTimer>
 
 #include <functional>
@@ -288,8 +289,14 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItS
   stopper.reset();
   ASSERT_FALSE(window->IsFinished());
   EXPECT_TRUE(window->VoucherId().empty());
-  ASSERT_NE(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr)
-      << "the window was not held";
+  auto* bar = window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data()));
+  ASSERT_NE(bar, nullptr) << "the window was not held";
+  // The bar leaves the window's tool bars in sight.
+  for (QToolBar* tools : window->findChildren<QToolBar*>()) {
+    if (!tools->isVisible()) continue;
+    const QRect area(tools->mapTo(window, QPoint(0, 0)), tools->size());
+    EXPECT_FALSE(bar->geometry().intersects(area)) << tools->objectName().toStdString();
+  }
 
   dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
   folder_.NameHost(proxy.port());
@@ -308,6 +315,9 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItS
                                    [](const auto& box) { return box.text.contains(QStringLiteral("保存已完成")); });
   ASSERT_NE(notice, dialogs.ShownBoxes().rend());
   EXPECT_TRUE(notice->text.contains(QString::fromStdString("（单号 " + Value("select BH as v from wxsj where ID=" + id) + "）"))) << notice->text.toStdString();
+  // And by its maker, the operator, whom the new voucher's caption did not name yet.
+  EXPECT_TRUE(notice->text.contains(QStringLiteral("制单：") + QString::fromStdString(session_->current_staff.Get("MC"))))
+      << notice->text.toStdString();
   EXPECT_EQ(Count("wxsj", "KID='21' and DWID='" + partner + "'"), "1");
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";
   EXPECT_EQ(window->findChild<QWidget*>(QString::fromUtf8(kSaveInDoubtBarName.data())), nullptr);

@@ -61,6 +61,8 @@ class VoucherWindow : public ui::Window, public SettledSaveWindow {
   // shown, as after a save whose reply came.
   bool TakeSettledSave(const std::string& reply) override;
   std::string ShownDocumentNumber() const override;
+  std::string DocumentTable() const override { return "wxsj"; }
+  std::string ShownDocumentId() const override { return voucher_id_; }
 
   // Toolbar buttons 3 and 4: the voucher before or after the one shown, after the change guard agrees.
   void Navigate(bool next);

@@ -78,11 +78,15 @@ void ConnectionWatch::Reconnect() {
   // The connected flag stands before the wait, so that the checks run meanwhile start no second attempt.
   LoginController(session_).Connect();
   WaitProcessingEvents(kSettleAfterConnectMs);
-  if (session_.server_connected() && !session_.data_client().FinishingSave()) LogInAgain();
+  std::string refusal;
+  if (session_.server_connected() && !session_.data_client().FinishingSave()) refusal = LogInAgain();
   reconnecting_ = false;
+  // Shown once the attempt is over: the watch goes on counting down and linking while the box waits for
+  // its answer.
+  if (!refusal.empty()) view_.ShowMessage(refusal);
 }
 
-void ConnectionWatch::LogInAgain() {
+std::string ConnectionWatch::LogInAgain() {
   // The sender's own last login: the company, database and operator of the saves it may still have to
   // finish, with his current password, whatever the settings file names by now.
   DataService& service = session_.data_service();
@@ -100,9 +104,10 @@ void ConnectionWatch::LogInAgain() {
     session_.current_staff = staff;
     view_.ShowLinkText(std::string(kReloginSucceededText));
     last_refusal_.clear();
-  } else if (refusal != std::exchange(last_refusal_, refusal)) {
-    view_.ShowMessage(refusal);
+    return {};
   }
+  if (refusal != std::exchange(last_refusal_, refusal)) return refusal;
+  return {};
 }
 
 }  // namespace vz

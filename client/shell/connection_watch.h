@@ -68,7 +68,8 @@ class ConnectionWatch {
   bool CheckIdle();
   void CheckLink();
   void Reconnect();
-  void LogInAgain();
+  // The refusal to show (once, not at every attempt), or "".
+  std::string LogInAgain();
 
   DeskSession& session_;
   ConnectionWatchView& view_;

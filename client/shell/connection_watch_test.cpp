@@ -441,5 +441,43 @@ TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorSaysSoOnceAndIsTr
   }
 }
 
+// A refusal of the silent login is shown in a box; while the operator leaves the box unanswered, the
+// watch goes on: once the host takes him again, the next attempt logs him in behind the box.
+TEST_F(ConnectionWatchTest, ARefusalBoxLeftOpenDoesNotStopTheWatch) {
+  {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('069', '夜班', 'Night9', '真', '假', "
+                           "'#0000=0#')"));
+  }
+  LoginController login(*session_);
+  ASSERT_TRUE(login.Connect());
+  ASSERT_TRUE(login.LogIn("069", "Night9").logged_in);
+  ASSERT_TRUE(login.RecordLogin("069", false, false));
+  QPointer<MainWindow> window = Open();
+  host_->Stop();
+  ASSERT_TRUE(testing_support::WaitFor([this] { return !session_->server_connected(); }, std::chrono::seconds(20),
+                                       [] { QCoreApplication::processEvents(); }));
+  {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("update ygsj set MM = 'Day9' where BH = '069'"));
+  }
+  ASSERT_TRUE(host_->StartAgain());
+  Checks(window, 29);
+  bool logged_in_behind_the_box = false;
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("您输入的工号或密码错误！"), [&] {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("update ygsj set MM = 'Night9' where BH = '069'"));
+    Checks(window, 31);
+    logged_in_behind_the_box = session_->data_client().LoggedIn();
+  });
+  Checks(window, 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(logged_in_behind_the_box) << "the watch stopped while the box was open";
+  window->Destroy();
+}
+
 }  // namespace
 }  // namespace vz

@@ -452,6 +452,8 @@ void MainWindow::ToggleMaximised() {
 }
 
 bool MainWindow::OnCanClose() {
+  // The exit window asks the rest.
+  if (!AgreedToLeave(QString(), QStringLiteral("退出系统"), QStringLiteral("下次启动登录后"))) return false;
   ExitOutcome outcome;
   (new ExitWindow(session_, outcome, BackupOffered()))->ShowModal(this);
   return ApplyExitChoice(outcome.choice, outcome.backup_folder);
@@ -562,9 +564,29 @@ void MainWindow::ShowMessage(const std::string& text) {
   ShowMessageBox(QString::fromStdString(text));
 }
 
+namespace {
+
+// The question before the desk ends while a save of this run is in doubt with its request held: after
+// that, the host can only be asked what became of it.
+QString LeavingWithSavesInDoubt(const QString& leaving, const QString& when_shown) {
+  return QStringLiteral("有单据在连接中断时的保存结果尚未确认（连接恢复后本应自动确认）。") + leaving +
+         QStringLiteral("后，保存结果将在") + when_shown + QStringLiteral("显示。确定要") + leaving +
+         QStringLiteral("吗？");
+}
+
+}  // namespace
+
+bool MainWindow::AgreedToLeave(const QString& plain_question, const QString& leaving, const QString& when_shown) {
+  const QString question = session_.data_client().HoldsSavesToSend()
+                               ? LeavingWithSavesInDoubt(leaving, when_shown)
+                               : plain_question;
+  if (question.isEmpty()) return true;
+  return ShowMessageBox(question, ui::kButtonsYesNo | ui::kIconQuestion) == ui::kAnswerYes;
+}
+
 void MainWindow::LogOut() {
-  if (ShowMessageBox(QStringLiteral("您确定要注销当前用户吗？"), ui::kButtonsYesNo | ui::kIconQuestion) !=
-      ui::kAnswerYes)
+  if (!AgreedToLeave(QStringLiteral("您确定要注销当前用户吗？"), QStringLiteral("注销"),
+                     QStringLiteral("同一用户下次登录后")))
     return;
   Destroy();
   // The start-up window connects and loads: it opens once the menu's click has been handled, never
@@ -573,8 +595,8 @@ void MainWindow::LogOut() {
 }
 
 void MainWindow::ExitSystem() {
-  if (ShowMessageBox(QStringLiteral("您确定要退出系统吗？"), ui::kButtonsYesNo | ui::kIconQuestion) !=
-      ui::kAnswerYes)
+  if (!AgreedToLeave(QStringLiteral("您确定要退出系统吗？"), QStringLiteral("退出系统"),
+                     QStringLiteral("下次启动登录后")))
     return;
   Destroy();
 }

@@ -104,6 +104,9 @@ class MainWindow : public ui::Window,
   void OnCreate() override;
   // Opens the exit window and carries out its choice.
   bool OnCanClose() override;
+  // Asks `plain_question` (none when empty), or, while a save of this run is in doubt, whether to leave
+  // all the same, naming when its outcome will be shown; true to go on.
+  bool AgreedToLeave(const QString& plain_question, const QString& leaving, const QString& when_shown);
   void OnResize() override;
   void OnDestroy() override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -18,7 +18,9 @@
 #include "client/shell/login_controller.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/tab_bar.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "common/ini_file.h"
 #include "common/testing/sms_service_stand_in.h"
 #include "common/testing/wait_for.h"
@@ -224,6 +226,43 @@ TEST_F(MainWindowTest, ExitSystemAsksFirst) {
   window->ExitSystem();
   EXPECT_TRUE(!window || window->IsFinished());
   EXPECT_EQ(CurrentMainWindow(), nullptr);
+}
+
+// A save of this run is in doubt with its request held for sending again (the host's machine gone): the
+// main window's close, 退出系统 and 注销 each ask whether to leave all the same and say when the outcome
+// will be shown; "no" keeps the desk and the save still to be sent.
+TEST_F(MainWindowTest, LeavingWithASaveInDoubtAsksAndSaysWhenItsOutcomeWillBeShown) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  QPointer<MainWindow> window = Open();
+  {
+    testing_support::StopWaitingWhenShown stopper(window->DoubtOverlay(), session_->data_client());
+    proxy.CutReplyAndGoSilent("sign=begin");
+    EXPECT_EQ(session_->data_client().ExecuteBatch({"insert into khlbsj (MC,BZ) values ('m','leaving')"}),
+              "连接中断，保存结果未知");
+  }
+  ASSERT_TRUE(session_->data_client().HoldsSavesToSend());
+  const QString asked = QStringLiteral("保存结果尚未确认");
+  dialogs.Message(ui::kAnswerNo, asked);
+  window->ExitSystem();
+  dialogs.Message(ui::kAnswerNo, asked);
+  window->LogOut();
+  dialogs.Message(ui::kAnswerNo, asked);
+  EXPECT_FALSE(window->Close());
+  ASSERT_TRUE(window && !window->IsFinished());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const auto& boxes = dialogs.ShownBoxes();
+  ASSERT_GE(boxes.size(), 3u);
+  EXPECT_TRUE(boxes[boxes.size() - 3].text.contains(QStringLiteral("下次启动登录后显示"))) << boxes[boxes.size() - 3].text.toStdString();
+  EXPECT_TRUE(boxes[boxes.size() - 2].text.contains(QStringLiteral("同一用户下次登录后显示")));
+  EXPECT_TRUE(boxes[boxes.size() - 1].text.contains(QStringLiteral("下次启动登录后显示")));
+  EXPECT_TRUE(session_->data_client().HoldsSavesToSend()) << "the save was dropped";
+  dialogs.Message(ui::kAnswerYes, asked);
+  window->ExitSystem();
+  EXPECT_TRUE(!window || window->IsFinished());
+  proxy.ComeBack();
 }
 
 TEST_F(MainWindowTest, PushedNoticesMarkTheOrderTabs) {

@@ -1,16 +1,24 @@
 #include "client/shell/save_doubt_overlay.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <vector>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
+#include "client/documents/save_batch.h"
 #include "client/shell/busy_indicator.h"
+#include "client/shell/desk_session.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
 #include "common/json_object.h"
@@ -40,6 +48,8 @@ std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply
   const std::string document = "「" + (doubt.label.empty() ? std::string("单据") : doubt.label) + "」" +
                                (number.empty() ? std::string() : "（单号 " + number + "）");
   if (reply.empty()) return document + "在连接中断时的保存没有完成，数据未保存。";
+  if (reply == kResultUnknownReply)
+    return document + "在连接中断时的保存已超过服务器保留保存记录的期限，无法再确认是否已保存，请查看该单据后再决定是否重新录入。";
   JsonObject json;
   InitJsonObject(json);
   if (json.Parse(reply) && json.GetValue("code") == "200") return document + "在连接中断时的保存已完成。";
@@ -71,8 +81,19 @@ QWidget* SaveDoubtOverlay::WaitWindow() const {
 std::string SaveDoubtOverlay::DocumentLabel() {
   saving_ = WindowAround(QApplication::focusWidget());
   if (!saving_) saving_ = working_;
-  const QString title = saving_ ? saving_->windowTitle() : QString();
-  const QString when = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
+  QString title = saving_ ? saving_->windowTitle().trimmed() : QString();
+  // A new document's caption names no maker yet: the save makes the operator its maker.
+  const QString maker = QStringLiteral("制单：");
+  if (title.endsWith(maker) && HasSession())
+    title += QString::fromStdString(Session().current_staff.Get("MC"));
+  // The time of the operator's 保存, not of the moment the wait was given up.
+  const auto sent = client_.LastSaveSentAt();
+  const QDateTime at = sent == std::chrono::system_clock::time_point{}
+                           ? QDateTime::currentDateTime()
+                           : QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(
+                                                               sent.time_since_epoch())
+                                                               .count());
+  const QString when = at.toString(QStringLiteral("HH:mm"));
   return (title.isEmpty() ? QStringLiteral("单据") : title).toStdString() + "（" + when.toStdString() +
          " 保存）";
 }
@@ -124,31 +145,95 @@ void SaveDoubtOverlay::WaitForLostReply(bool waiting) {
 
 void SaveDoubtOverlay::LeftInDoubt(const SaveInDoubt& doubt) {
   // A document window is held; the main window's own background work never locks the desk.
-  if (saving_ && saving_ != CurrentMainWindow()) Hold(doubt.key, saving_);
+  if (saving_ && saving_ != CurrentMainWindow()) Hold(doubt, saving_);
 }
 
-void SaveDoubtOverlay::Hold(const std::string& key, ui::Window* window) {
+namespace {
+
+// The bar goes where it covers none of the window's tool bars, menus and buttons: at the top, under one
+// of them, or at the bottom.
+void PlaceBar(QLabel& bar, ui::Window& window) {
+  const int height = bar.height();
+  std::vector<QRect> kept;
+  std::vector<int> tops = {0};
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    if (control == &bar || !control->isVisible() || control->window() != &window) continue;
+    if (!qobject_cast<QToolBar*>(control) && !qobject_cast<QMenuBar*>(control) &&
+        !qobject_cast<QAbstractButton*>(control))
+      continue;
+    const QRect area(control->mapTo(&window, QPoint(0, 0)), control->size());
+    kept.push_back(area);
+    tops.push_back(area.bottom() + 1);
+  }
+  std::sort(tops.begin(), tops.end());
+  tops.push_back(std::max(0, window.height() - height));
+  for (int top : tops) {
+    const QRect place(0, top, window.width(), height);
+    if (top + height > window.height()) continue;
+    if (std::none_of(kept.begin(), kept.end(), [&](const QRect& area) { return area.intersects(place); })) {
+      bar.setGeometry(place);
+      return;
+    }
+  }
+  bar.setGeometry(0, std::max(0, window.height() - height), window.width(), height);
+}
+
+QString BarText(const SaveInDoubt& doubt) {
+  std::string text(kSaveInDoubtBarText);
+  // Named, so that a doubt of a host the settings no longer name is not taken for one about to settle.
+  if (!doubt.host.empty()) {
+    const std::string_view lead = "连接恢复后";
+    if (const std::size_t at = text.find(lead); at != std::string::npos)
+      text.replace(at, lead.size(), "与服务器 " + doubt.host + " 的连接恢复后");
+  }
+  return Q(text);
+}
+
+}  // namespace
+
+void SaveDoubtOverlay::Hold(const SaveInDoubt& doubt, ui::Window* window) {
   Held held;
   held.window = window;
-  // The window as a whole: a control its own code enables again after the save stays held with it, and
-  // its close (with its question about saving, which would save it again as new) is refused.
+  if (auto* taker = dynamic_cast<SettledSaveWindow*>(window)) {
+    held.table = taker->DocumentTable();
+    held.shown_id = taker->ShownDocumentId();
+  }
+  // The window as a whole: a control its own code enables again after the save stays held with it. It can
+  // be closed meanwhile (without its question about saving, which would save it again as new); its save
+  // stays with the sender, which sends it again once the link is back, and the notice tells the outcome.
   window->SetHeld(true);
-  auto* bar = new QLabel(Q(kSaveInDoubtBarText), window);
+  auto* bar = new QLabel(BarText(doubt), window);
   bar->setObjectName(Q(kSaveInDoubtBarName));
+  bar->setWordWrap(true);
   bar->setStyleSheet(QStringLiteral("background:#ffe08a; color:#5a3d00; padding:4px;"));
-  bar->setGeometry(0, 0, window->width(), bar->sizeHint().height());
+  const int wrapped = bar->heightForWidth(window->width());
+  bar->resize(window->width(), wrapped > 0 ? wrapped : bar->sizeHint().height());
+  PlaceBar(*bar, *window);
   bar->show();
   bar->raise();
   held.bar = bar;
-  // Its window closed meanwhile: nobody sees the save any more, so the host is only asked about it.
-  QObject::connect(window, &QObject::destroyed, context_.get(), [this, key] { client_.AskOnly(key); });
-  QObject::connect(window, &ui::Window::Closed, context_.get(), [this, key] { client_.AskOnly(key); });
-  held_[key] = std::move(held);
+  held_[doubt.key] = std::move(held);
+  // Closed before its save settles: what the window still owes a stored save is kept for the notice.
+  const std::string key = doubt.key;
+  QObject::connect(window, &ui::Window::Closed, context_.get(), [this, key, window] {
+    const auto found = held_.find(key);
+    if (found == held_.end()) return;
+    if (auto* taker = dynamic_cast<SettledSaveWindow*>(window)) found->second.follow_up = taker->StoredSaveFollowUp();
+  });
 }
 
 void SaveDoubtOverlay::Release(Held& held) {
   if (held.window) held.window->SetHeld(false);
   delete held.bar.data();
+}
+
+std::string SaveDoubtOverlay::StoredNumber(const Held& held, const std::string& reply) {
+  if (held.table.empty()) return {};
+  const std::string id = SettledDocumentId(reply, held.shown_id);
+  if (id.empty()) return {};
+  return Trim(client_.SelectFirst("select BH from " + held.table + " where ID = '" +
+                                  std::to_string(LeadingInteger(id)) + "'")
+                  .Get("BH"));
 }
 
 void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& reply) {
@@ -166,12 +251,20 @@ void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& repl
       // A window that cannot take the stored save would save it again as new: it stays read-only, and
       // closes without asking about saving.
       window->SetHeld(true, true);
-      if (held.bar) held.bar->setText(Q(kSettledStoredBarText));
+      if (held.bar) {
+        held.bar->setText(Q(kSettledStoredBarText));
+        held.bar->setEnabled(true);
+      }
       held_[doubt.key + "#settled"] = std::move(held);
     } else {
       Release(held);
       if (window && taker && !reply.empty() && taker->TakeSettledSave(reply))
         number = Trim(taker->ShownDocumentNumber());
+      if (!window && stored) {
+        number = StoredNumber(held, reply);
+        const std::string id = SettledDocumentId(reply, held.shown_id);
+        if (held.follow_up && !id.empty()) held.follow_up(id);
+      }
     }
   }
   ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply, number)));

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ class Window;
 }
 
 inline constexpr std::string_view kSaveInDoubtBarText =
-    "连接中断，保存结果未知：连接恢复后将自动确认保存结果，在此之前不能修改或保存本单据。";
+    "连接中断，保存结果未知：连接恢复后将自动确认保存结果，在此之前不能修改或保存本单据；可关闭本窗口，结果另行通知。";
 inline constexpr std::string_view kSettledStoredBarText =
     "连接中断时的保存已完成，请关闭本窗口后重新打开查看。";
 // The bar's object name, for tests.
@@ -46,6 +47,13 @@ class SettledSaveWindow {
   virtual bool TakeSettledSave(const std::string& reply) = 0;
   // The number of the document the window shows (after TakeSettledSave, the stored one's); "" if none.
   virtual std::string ShownDocumentNumber() const = 0;
+  // Where the stored number is read once the window was closed before its save settled: the table of
+  // the document, and the id the window shows ("" for a new one, whose id the reply gives).
+  virtual std::string DocumentTable() const { return {}; }
+  virtual std::string ShownDocumentId() const { return {}; }
+  // What the window still owes a stored save once it settles, taken as the window closes before that (the
+  // technicians told of a work order): called with the stored document's id. None by default.
+  virtual std::function<void(const std::string& id)> StoredSaveFollowUp() const { return {}; }
 };
 
 class SaveDoubtOverlay : public SaveDoubtView {
@@ -69,8 +77,13 @@ class SaveDoubtOverlay : public SaveDoubtView {
   struct Held {
     QPointer<ui::Window> window;
     QPointer<QLabel> bar;
+    std::string table;
+    std::string shown_id;
+    std::function<void(const std::string& id)> follow_up;
   };
-  void Hold(const std::string& key, ui::Window* window);
+  void Hold(const SaveInDoubt& doubt, ui::Window* window);
+  // The number the stored save has, read for a window closed before it settled; "" when not known.
+  std::string StoredNumber(const Held& held, const std::string& reply);
   void Release(Held& held);
 
   DataClient& client_;

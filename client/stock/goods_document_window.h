@@ -51,6 +51,8 @@ class GoodsDocumentWindow : public ui::Window, public SettledSaveWindow {
   // is shown, as after a save whose reply came.
   bool TakeSettledSave(const std::string& reply) override;
   std::string ShownDocumentNumber() const override;
+  std::string DocumentTable() const override { return "wxsj"; }
+  std::string ShownDocumentId() const override { return document_id_; }
 
   // Shows the document of DocumentId(), or a new one of the kind.
   void LoadDocument();

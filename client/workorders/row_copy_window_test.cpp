@@ -290,7 +290,6 @@ TEST_F(RowCopyWindowTest, APastedOrderLeftInDoubtIsNeverSavedAgainFromItsWindow)
   const std::string orders = "select count(*) from wxsj where GDDH = '13800000077'";
   EXPECT_EQ(Column(orders), std::vector<std::string>{"1"}) << "the machine went after the commit";
   EXPECT_FALSE(ui::Click(window, Q("超级按钮1保存"))) << "the held window took a second save";
-  EXPECT_FALSE(window->Close());
 
   // The host back: the login settles the order before anything else, and the window stays read-only.
   folder_.NameHost(proxy.port());

@@ -54,6 +54,11 @@ class WorkOrderWindow : public ui::Window, public SettledSaveWindow {
   // shown, as after a save whose reply came.
   bool TakeSettledSave(const std::string& reply) override;
   std::string ShownDocumentNumber() const override;
+  std::string DocumentTable() const override { return "wxsj"; }
+  std::string ShownDocumentId() const override {
+    return head_row_.GetID() > 0 ? std::to_string(head_row_.GetID()) : std::string();
+  }
+  std::function<void(const std::string& id)> StoredSaveFollowUp() const override;
 
   // Fills the window with the order of WorkOrderGlobals().id, or a new order.
   void LoadWorkOrder();

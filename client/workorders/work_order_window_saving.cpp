@@ -825,6 +825,16 @@ bool WorkOrderWindow::TakeSettledSave(const std::string& reply) {
   return true;
 }
 
+std::function<void(const std::string& id)> WorkOrderWindow::StoredSaveFollowUp() const {
+  const NoticeInDoubt notice = notice_in_doubt_;
+  if (notice.notify_list.empty()) return {};
+  return [notice](const std::string& id) {
+    if (!HasSession()) return;
+    Session().data_service().CallService("tuisong",
+                                         NoticeFields(notice.notify_list, id, notice.customer, notice.address));
+  };
+}
+
 std::string WorkOrderWindow::ShownDocumentNumber() const {
   return head_row_.Get("BH");
 }

@@ -1452,49 +1452,67 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderWhoseReplyWasLostIsStoredOnceAndShownWi
 }
 
 // A new order dispatched to a technician whose save's reply is lost, and the operator stops waiting at
-// once: the technician is told of the order when the save settles as stored (at the next login), once.
+// once: the technician is told of the order when the save settles as stored (at the next login), once,
+// also when the operator closed the held window before that; the notice then names the stored number.
 TEST_F(WorkOrderSaveWindowTest, TheTechnicianIsToldOfAnOrderWhoseSaveSettledAfterTheOperatorStoppedWaiting) {
-  testing_support::CuttingProxy proxy(host_->port());
-  ASSERT_NE(proxy.port(), 0);
-  folder_.NameHost(proxy.port());
-  LogInAsAdministrator();
-  if (HasFatalFailure()) return;
-  SaveDoubtOverlay overlay(session_->data_client());
-  WorkOrderWindow* window = Open("");
-  ASSERT_NE(window, nullptr);
-  FillRequiredHead(*window);
-  if (HasFatalFailure()) return;
-  FieldPanel& head = window->HeadPanel();
-  head.SetFieldValue(head.FindField("HHZT"), "在修");
-  AddTechnician(*window, 1, "901", "李四", "5");
-  TypeRemark(*window, "待通知");
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "window closed while held" : "window kept open");
+    const std::string remark = closed ? "关闭后通知" : "待通知";
+    testing_support::CuttingProxy proxy(host_->port());
+    ASSERT_NE(proxy.port(), 0);
+    folder_.NameHost(proxy.port());
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    SaveDoubtOverlay overlay(session_->data_client());
+    QPointer<WorkOrderWindow> window = Open("");
+    ASSERT_NE(window, nullptr);
+    FillRequiredHead(*window);
+    if (HasFatalFailure()) return;
+    FieldPanel& head = window->HeadPanel();
+    head.SetFieldValue(head.FindField("HHZT"), "在修");
+    AddTechnician(*window, 1, "901", "李四", "5");
+    TypeRemark(*window, remark.c_str());
 
-  // The sender's relinks reach nothing until the operator has stopped waiting.
-  const testing_support::SilentListener unreachable;
-  folder_.NameHost(unreachable.port());
-  proxy.CutReplyTo("sign=begin");
-  std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
-  EXPECT_FALSE(window->SaveWorkOrder());
-  stopper.reset();
-  ASSERT_EQ(session_->data_client().SavesInDoubt().size(), 1u);
-  MysqlConnection root;
-  ASSERT_TRUE(host_->Connect(root));
-  const std::string stored_orders = "select count(*) from wxsj where BZ = '待通知'";
-  EXPECT_EQ(testing_support::Value(root, stored_orders), "1") << "the host committed before the cut";
+    // The sender's relinks reach nothing until the operator has stopped waiting.
+    const testing_support::SilentListener unreachable;
+    folder_.NameHost(unreachable.port());
+    proxy.CutReplyTo("sign=begin");
+    std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+    EXPECT_FALSE(window->SaveWorkOrder());
+    stopper.reset();
+    ASSERT_EQ(session_->data_client().SavesInDoubt().size(), 1u);
+    MysqlConnection root;
+    ASSERT_TRUE(host_->Connect(root));
+    const std::string stored_orders = "select count(*) from wxsj where BZ = '" + remark + "'";
+    EXPECT_EQ(testing_support::Value(root, stored_orders), "1") << "the host committed before the cut";
+    if (closed) {
+      ASSERT_TRUE(window->IsHeld());
+      EXPECT_TRUE(window->Close()) << "the held window refused its close";
+      QCoreApplication::processEvents();
+    }
 
-  int notices = 0;
-  proxy.ActOn("sign=tuisong", [&notices] { ++notices; });
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
-  folder_.NameHost(proxy.port());
-  LogInAsAdministrator();
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(testing_support::WaitFor([&] { return notices > 0 && dialogs.Pending() == 0; },
-                                       std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
-      << "the technician was never told";
-  EXPECT_EQ(notices, 1);
-  EXPECT_EQ(testing_support::Value(root, stored_orders), "1");
-  EXPECT_EQ(Field(head, "BH"), SelectRow("select BH from wxsj where BZ = '待通知'").Get("BH"));
+    int notices = 0;
+    proxy.ActOn("sign=tuisong", [&notices] { ++notices; });
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+    folder_.NameHost(proxy.port());
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testing_support::WaitFor([&] { return notices > 0 && dialogs.Pending() == 0; },
+                                         std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
+        << "the technician was never told";
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(testing_support::Value(root, stored_orders), "1");
+    const std::string number = SelectRow("select BH from wxsj where BZ = '" + remark + "'").Get("BH");
+    if (closed) {
+      ASSERT_FALSE(dialogs.ShownBoxes().empty());
+      EXPECT_TRUE(dialogs.ShownBoxes().back().text.contains(QString::fromStdString("（单号 " + number + "）")))
+          << dialogs.ShownBoxes().back().text.toStdString();
+    } else {
+      EXPECT_EQ(Field(head, "BH"), number);
+      window->Destroy();
+    }
+  }
 }
 
 // Every way out of a record with unsaved edits asks the close question: No stays on the record with

@@ -1,8 +1,12 @@
 #include "platform/ui/window.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
+#include <QWindow>
 
 #include <deque>
 
@@ -113,20 +117,75 @@ void Window::Create() {
   OnCreate();
 }
 
-void Window::SetHeld(bool held, bool closes) {
+namespace {
+
+bool ClosesItsWindow(const QAbstractButton* button) {
+  const QString caption = button->text().remove(QLatin1Char('&')).trimmed();
+  return caption == QStringLiteral("取消") || caption == QStringLiteral("关闭") || caption == QStringLiteral("退出");
+}
+
+// Every control but the buttons that close the window reads only. A parent of such a button stays
+// enabled (a disabled parent disables its children), its other children do not.
+void KeepOnlyClosingButtons(QWidget* widget, const QSet<QWidget*>& keep) {
+  for (QObject* child : widget->children()) {
+    auto* control = qobject_cast<QWidget*>(child);
+    if (!control || control->isWindow()) continue;
+    if (keep.contains(control)) {
+      KeepOnlyClosingButtons(control, keep);
+    } else {
+      control->setEnabled(false);
+    }
+  }
+}
+
+}  // namespace
+
+void Window::SetHeld(bool held, bool settled) {
   held_ = held;
-  held_closes_ = held && closes;
-  setEnabled(!held);
+  held_settled_ = held && settled;
+  if (held && isWindow() && windowModality() != Qt::NonModal) {
+    // Modality changes only as the window is shown again.
+    const bool shown = isVisible();
+    if (shown) hide();
+    setWindowModality(Qt::NonModal);
+    if (shown) show();
+  }
+  if (held && isWindow()) {
+    // Escape reaches the window's system window even while the window itself takes no keys.
+    winId();
+    if (QWindow* native = windowHandle()) native->installEventFilter(this);
+  }
+  if (!held_settled_) {
+    setEnabled(!held);
+    return;
+  }
+  setEnabled(true);
+  QSet<QWidget*> keep;
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+    if (!ClosesItsWindow(button)) continue;
+    for (QWidget* up = button; up && up != this; up = up->parentWidget()) keep.insert(up);
+  }
+  KeepOnlyClosingButtons(this, keep);
 }
 
 void Window::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // The window's own code may enable it again (after a save it thinks is over): the hold stays.
-  if (event->type() == QEvent::EnabledChange && held_ && isEnabled()) setEnabled(false);
+  if (event->type() == QEvent::EnabledChange && held_ && !held_settled_ && isEnabled()) setEnabled(false);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+  if (held_ && watched == windowHandle() && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void Window::closeEvent(QCloseEvent* event) {
-  if (!finished_ && !forced_ && (held_ ? !held_closes_ : !OnCanClose())) {
+  // A held window closes without its question: whatever it would save is the save in doubt.
+  if (!finished_ && !forced_ && !held_ && !OnCanClose()) {
     event->ignore();
     return;
   }

@@ -66,10 +66,12 @@ class Window : public QWidget {
   bool IsFinished() const { return finished_; }
 
   // A held window takes no input while its last save's outcome is unknown: it stays disabled, and so
-  // does every control in it whatever the window's own code enables meanwhile. Its close is refused
-  // (only Destroy ends it); with `closes`, once nothing more can come of the save, it closes without the
-  // can-close event (nothing in it is saved or asked about).
-  void SetHeld(bool held, bool closes = false);
+  // does every control in it whatever the window's own code enables meanwhile. It can always be put
+  // away: its close (title bar, Escape, its owner's close) goes without the can-close event, nothing in
+  // it saved or asked about; a modal one stops being modal, so that the desk behind it works meanwhile.
+  // With `settled`, nothing more can come of the save: the window reads only, and its own buttons that
+  // close it (取消, 关闭, 退出) take clicks.
+  void SetHeld(bool held, bool settled = false);
   bool IsHeld() const { return held_; }
 
  signals:
@@ -86,6 +88,7 @@ class Window : public QWidget {
   virtual void OnResize() {}
 
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -97,7 +100,7 @@ class Window : public QWidget {
   bool finished_ = false;
   bool forced_ = false;
   bool held_ = false;
-  bool held_closes_ = false;
+  bool held_settled_ = false;
 };
 
 template <class T>

@@ -1,6 +1,9 @@
 #include "platform/ui/window.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -189,18 +192,52 @@ TEST_F(WindowBaseTest, AHeldWindowStaysDisabledWhateverItsCodeEnablesAndNeverAsk
   EXPECT_TRUE(save->isEnabled());
   EXPECT_FALSE(number->isEnabled());
 
-  // Held again: its close is refused without its can-close event (a question about saving); once the
-  // hold lets it close, it closes without that event, even where the event would refuse.
+  // Held again: it closes without its can-close event (a question about saving), even where that event
+  // would refuse.
   window->SetHeld(true);
-  log.clear();
-  EXPECT_FALSE(window->Close());
-  EXPECT_FALSE(window->IsFinished());
-  window->SetHeld(true, true);
   window->allow_close = false;
-  EXPECT_FALSE(window->isEnabled());
+  log.clear();
   EXPECT_TRUE(window->Close());
   EXPECT_TRUE(window->IsFinished());
   EXPECT_EQ(log, QStringList({"收支单 destroyed"}));
+}
+
+// A held window is put away however the operator closes it: by Escape too, which its disabled controls
+// never see; a modal one stops being modal, so that the windows behind it take input meanwhile. Once
+// nothing more can come of its save, it reads only, but its own cancel button closes it, and Escape
+// still does.
+TEST_F(WindowBaseTest, AHeldWindowIsPutAwayByEscapeAndLeavesTheDeskBehindItFree) {
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled" : "held");
+    QPointer<ProbeWindow> window = new ProbeWindow(QStringLiteral("进货单"), &log);
+    auto* cancel = window->Add<QPushButton>(QStringLiteral("按钮取消"), QRect(80, 5, 60, 24),
+                                            window->Find<QFrame>(QStringLiteral("外形框1")));
+    cancel->setText(QStringLiteral("取消"));
+    QObject::connect(cancel, &QPushButton::clicked, window, [w = window.data()] { w->Close(); });
+    window->setWindowModality(Qt::ApplicationModal);
+    window->Show();
+    EXPECT_EQ(QGuiApplication::modalWindow(), window->windowHandle());
+    window->allow_close = false;
+    window->SetHeld(true, settled);
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "the held window blocks the desk";
+    EXPECT_TRUE(window->isVisible());
+    auto* number = window->Find<QLineEdit>(QStringLiteral("编辑框_单号"));
+    EXPECT_FALSE(number->isEnabled());
+    EXPECT_FALSE(window->Find<QPushButton>(QStringLiteral("按钮保存"))->isEnabled());
+    EXPECT_EQ(cancel->isEnabled(), settled);
+    if (settled) {
+      cancel->click();
+      EXPECT_TRUE(window.isNull() || window->IsFinished()) << "its cancel button did not close it";
+      if (window) window->Destroy();
+      continue;
+    }
+    log.clear();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &escape);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->IsFinished()) << "Escape did not close the held window";
+    EXPECT_EQ(log, QStringList({"进货单 destroyed"}));
+  }
 }
 
 TEST_F(WindowBaseTest, CopiedButtonsReportTheirClicksThroughTheTemplate) {

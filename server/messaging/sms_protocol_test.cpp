@@ -14,6 +14,7 @@
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/testing/host_process.h"
+#include "server/request/save_keys.h"
 #include "server/request/testing/host_protocol.h"
 
 namespace vz {
@@ -110,6 +111,26 @@ TEST_F(SmsProtocolTest, AKeyedSendTheServiceRefusedIsAnsweredWithTheSameRefusalW
   EXPECT_EQ(Ask(request), refused);
   EXPECT_EQ(service_a_.SeenOn("/SmsService/Send").size(), 1u) << "sent again";
   EXPECT_EQ(Value("select group_concat(ZT) from dxsj where HM = '13800000007'"), "4");
+}
+
+// A send queued on the modem, whose reply the desk lost, is sent again after the host started without
+// the modem: it is answered with what the first one got, not "no way to send", and nothing is queued.
+TEST_F(SmsProtocolTest, AKeyedSendRepeatedAfterARestartWithoutItsModemAnswersTheFirstOutcome) {
+  LogIn();
+  const std::string request =
+      "sign=sendsms&phone=13800000009&smsname=张三&comid=&msg=已排队&smsuid=&smspass=&depname=王五"
+      "&invoiceid=&ip=10.0.0.9&depid=1&savekey=sms-modem-1&0xfe=1";
+  // What the run that queued it on the modem kept with its key.
+  ASSERT_TRUE(db_.Execute("insert into savekey (SKEY, DIGEST, SJ, REPLY) values ('sms-modem-1', '" +
+                          KeyOfRequest(request).digest + "', now(), '{\"code\":\"200\",\"message\":\"\"}')"))
+      << db_.error();
+  EXPECT_EQ(Ask(request), R"({"code":"200","message":""})");
+  EXPECT_EQ(Value("select count(*) from dxsj where HM = '13800000009'"), "0") << "queued again";
+  // Without a key it is refused as before.
+  EXPECT_EQ(Parsed(Ask("sign=sendsms&phone=13800000009&smsname=张三&comid=&msg=x&smsuid=&smspass=&depname=王五"
+                       "&invoiceid=&ip=10.0.0.9&depid=1&0xfe=1"))
+                .GetValue("message"),
+            "没有发送功能！");
 }
 
 TEST_F(SmsProtocolTest, BeforeLoginOnlyTheVerificationCodeIsServed) {

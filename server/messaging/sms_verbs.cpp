@@ -90,6 +90,11 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   MysqlConnection* mysql = record.mysql.get();
   if (!mysql || !mysql->connected())
     return KeyedFailure(DatabaseOutOfReach(mysql), key, BuildReply("300", kNoMysqlText), reply_of);
+  // A request sent again is answered with what it got the first time, before anything that depends on
+  // this run of the host (a modem no longer there): its messages may have gone out.
+  if (!key.empty()) {
+    if (std::optional<std::string> answer = AnswerOfStoredKey(*mysql, key, "300", reply_of)) return *answer;
+  }
   const SendSmsRequest in(request);
   const std::vector<std::string> numbers = SplitList(in.phone);
   const std::vector<std::string> names = SplitList(in.smsname);
@@ -99,10 +104,6 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   const bool by_modem = modem_.started && modem_.started();
   if (!numbers.empty() && !by_modem && (in.smsuid.empty() || in.smspass.empty()))
     return BuildReply("300", "没有发送功能！");
-
-  if (!key.empty()) {
-    if (std::optional<std::string> answer = AnswerOfStoredKey(*mysql, key, "300", reply_of)) return *answer;
-  }
 
   // Every message is recorded as waiting (with the order's count and the operation log) before the
   // first one goes out: a value the database refuses stops the request while nothing is sent yet.

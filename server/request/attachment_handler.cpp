@@ -159,6 +159,12 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
   if (record.MysqlHandle() <= 0 || !IsPlainName(record.database_name))
     return BuildReply("300", "错误1：获取数据句柄或名称！");
+  MysqlConnection& mysql = *record.mysql;
+  // Sent again, it is answered as the first time before anything of this run of the host (its picture
+  // folder) can refuse it.
+  if (!key.empty()) {
+    if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
+  }
   const fs::path folder = PictureFolder(context_.program_folder, record.database_name);
   std::error_code error;
   fs::create_directories(folder, error);
@@ -180,10 +186,6 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
     return BuildReply("300", "错误2：获取上传的数据失败！length:" + length);
   }
 
-  MysqlConnection& mysql = *record.mysql;
-  if (!key.empty()) {
-    if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
-  }
   PictureTransaction step(mysql, key, reply_of);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
   if (!key.empty() && !mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {

@@ -111,6 +111,8 @@ constexpr Verb kVerbs[] = {
     {"smsye", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sms().GetBalance(c.request); }},
     {"saveblob", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Sql().SaveBlob(c.record, c.request); }},
+    {kAskSaveKeyVerb, kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return AnswerSaveKeyQuestion(*c.Mysql(), c.Field("key")); }},
     {"readblob", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
     {"dbbackup", kLoggedIn, kMysqlConnection, kReply400,

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/json_object.h"
 #include "common/text.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
@@ -201,6 +202,57 @@ std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& k
 std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply) {
   return "update `" + std::string(kSaveKeyTable) + "` set REPLY = " + Quoted(mysql, reply) +
          " where SKEY = " + Quoted(mysql, key.key);
+}
+
+namespace {
+
+// The reply of every request under a fenced key, in the form BuildReply gives (not logged: it is no
+// failure of the question).
+std::string FenceReply() {
+  return R"({"code":"400","message":")" + std::string(kSaveNotStoredText) + R"("})";
+}
+
+// The key kept as "not stored": no digest, so that any request under it gets that reply.
+std::string FenceSaveKeyStatement(const MysqlConnection& mysql, std::string_view key) {
+  return "insert into `" + std::string(kSaveKeyTable) + "` (SKEY, REPLY, SJ) values (" + Quoted(mysql, key) +
+         ", " + Quoted(mysql, FenceReply()) + ", now())";
+}
+
+std::string KeyStateReply(std::string_view state, std::string_view reply = {}) {
+  std::string row = "{\"STATE\":" + JsonQuote(state);
+  if (!reply.empty()) row += ",\"REPLY\":" + JsonQuote(reply);
+  return BuildReply("200", "", row + "}", true);
+}
+
+}  // namespace
+
+std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) {
+  if (!IsSaveKey(key)) return BuildReply("300", kBadSaveKeyText);
+  const std::string undecided = BuildReply(kUndecidedCode, kUndecidedText);
+  if (DatabaseOutOfReach(&mysql)) return undecided;
+  // The fence is the claim a save would make: it waits on a run of the key still under way, and is
+  // refused as a duplicate once a run has committed the key.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!mysql.Begin()) return undecided;
+    if (mysql.Execute(FenceSaveKeyStatement(mysql, key))) {
+      if (mysql.Commit()) return KeyStateReply(kKeyNotStoredState);
+      // The fence may or may not have been committed: asked again, the key answers either way.
+      (void)mysql.Rollback();
+      return undecided;
+    }
+    const bool missing = SaveKeyTableMissing(mysql);
+    const bool deadlock = mysql.failed_by_deadlock();
+    (void)mysql.Rollback();
+    if (missing && !EnsureSaveKeyTable(mysql)) return undecided;
+    if (!missing && !deadlock) break;
+  }
+  // The key is held (or a run of it holds its row past the lock wait, which reads as no row yet).
+  std::string error;
+  const std::optional<StoredKey> stored = StoredKeyRow(mysql, SaveKey{std::string(key), {}}, error);
+  if (!stored || !stored->reply) return undecided;
+  if (stored->digest.empty() && *stored->reply == FenceReply())
+    return KeyStateReply(kKeyNotStoredState);
+  return KeyStateReply(kKeyStoredState, *stored->reply);
 }
 
 bool SaveKeyTableMissing(const MysqlConnection& mysql) {

@@ -28,6 +28,15 @@ inline constexpr std::string_view kKeyOfAnotherSaveText = "保存标识已用于
 inline constexpr std::string_view kKeyNotKeptText = "未按保存标识保存：再次发送会再次执行";
 // The refusal of a key sent to a verb that does not keep keys, or in a place the verb does not read.
 inline constexpr std::string_view kKeyNotTakenText = "此请求不接受保存标识，未保存！";
+// The reply kept under a key the host was asked about and did not hold: that save never reached a
+// commit, and the request arriving under the key later is answered this and never runs, so that "not
+// stored", once told, stays true.
+inline constexpr std::string_view kSaveNotStoredText = "连接中断时的这次保存没有完成，数据未保存，不会再执行。";
+// The verb that asks what became of a key (field `key`), and the states its answer gives in data[0].STATE
+// (with the stored reply in data[0].REPLY); an outcome not decided yet is answered with kUndecidedCode.
+inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";
+inline constexpr std::string_view kKeyStoredState = "stored";
+inline constexpr std::string_view kKeyNotStoredState = "notstored";
 
 // Makes the table where it is missing (at provisioning, at host start, and when a keyed save finds it
 // gone, as after a restore from an older backup), and brings an older one to the current form (the
@@ -83,6 +92,11 @@ std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string fail
 // the same key waits on it), and, before the commit, its reply.
 std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key);
 std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply);
+// The answer to the question what became of `key`: its stored reply; "not stored" when the key is
+// not held, after keeping it (with kSaveNotStoredText and no digest) in the same transaction that found
+// it free, so that a save still on its way under it never runs; undecided while a run of the key has not
+// finished or its row cannot be read or claimed.
+std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key);
 // The claim failed because the database has no table of keys (a restore from an older backup).
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
 // Drops the keys older than kSaveKeyDays, at most once an hour per database in this process.

@@ -531,6 +531,51 @@ TEST_F(SqlVerbsProtocolTest, ABatchSentAgainWithItsKeyIsAnsweredAsFirstStoredAnd
   EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "2");
 }
 
+// A desk asks what became of a save whose reply it lost. A key the host does not hold is kept as "not
+// stored", so that the save still on its way under it (the link cut before the host read it) never
+// runs; a stored key answers its reply; a key a run still holds is answered once that run ends.
+TEST_F(SqlVerbsProtocolTest, TheAskOfAnAbsentKeyFencesItSoTheSaveSentLaterUnderItNeverRuns) {
+  const std::string kind = NewDocumentKind("SQ");
+  const std::string part = NewStockedPart(10, 5);
+  auto client = LoggedIn();
+  const auto ask = [&](std::string_view key) {
+    return Parsed(Ask(*client, "sign=savekeystate&key=" + std::string(key) + "&0xfe=1"));
+  };
+  JsonObject answer = ask("k-fenced");
+  ASSERT_EQ(answer.GetValue("code"), "200") << answer.ToJson();
+  EXPECT_EQ(answer.GetValue("data[0].STATE"), "notstored");
+
+  const JsonObject late = Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "late", "5"), "k-fenced")));
+  EXPECT_EQ(late.GetValue("code"), "400");
+  EXPECT_EQ(late.GetValue("message"), "连接中断时的这次保存没有完成，数据未保存，不会再执行。");
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "0") << "the fenced save ran";
+  EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "10");
+  EXPECT_EQ(ask("k-fenced").GetValue("data[0].STATE"), "notstored") << "asked again";
+
+  const std::string stored = Ask(*client, KeyedBatch(DocumentBatch(kind, part, "stored", "5"), "k-stored"));
+  ASSERT_EQ(Parsed(stored).GetValue("code"), "200") << stored;
+  answer = ask("k-stored");
+  EXPECT_EQ(answer.GetValue("data[0].STATE"), "stored");
+  EXPECT_EQ(answer.GetValue("data[0].REPLY"), stored);
+
+  // A run of the key still under way: the question waits for it, and is told what it stored.
+  MysqlConnection run;
+  ASSERT_TRUE(Server().ConnectRoot(run, database())) << Server().problem();
+  ASSERT_TRUE(run.Begin());
+  ASSERT_TRUE(run.Execute("insert into savekey (SKEY, DIGEST, SJ, REPLY) values ('k-running', 'd', now(), "
+                          "'{\"code\":\"200\",\"message\":\"\"}')"))
+      << run.error();
+  std::string while_running;
+  std::thread asking([&] { while_running = Ask(*client, "sign=savekeystate&key=k-running&0xfe=1"); });
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(run.Commit());
+  asking.join();
+  EXPECT_EQ(Parsed(while_running).GetValue("data[0].STATE"), "stored") << while_running;
+  EXPECT_EQ(Parsed(while_running).GetValue("data[0].REPLY"), R"({"code":"200","message":""})");
+
+  EXPECT_EQ(ask("k' or '1").GetValue("message"), "保存标识无效");
+}
+
 TEST_F(SqlVerbsProtocolTest, AKeyedBatchThatFailedKeepsNoKeySoItsRepeatRuns) {
   const std::string kind = NewDocumentKind("SF");
   const std::string part = NewStockedPart(10, 5);

@@ -13,37 +13,37 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include "platform/net/testing/silent_listener.h"
 
 namespace vz::testing_support {
 
 class CuttingProxy {
  public:
-  explicit CuttingProxy(std::uint16_t host_port) : host_port_(host_port) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    // Its links share the mark, so that a test may listen on the port again once the relay is gone
-    // while they linger.
-    const int reuse = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address = Loopback(0);
-    socklen_t size = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { Accept(); });
+  // `listen_port`: that loopback port (one given up a moment ago), else one the system picks.
+  explicit CuttingProxy(std::uint16_t host_port, std::uint16_t listen_port = 0) : host_port_(host_port) {
+    port_ = Listen(listen_port);
+    if (port_ != 0) acceptor_ = std::thread([this] { Accept(); });
   }
   ~CuttingProxy() {
     stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
+    {
+      std::lock_guard lock(listen_mutex_);
+      silent_.reset();
+      if (listener_ >= 0) {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+      }
+    }
     if (acceptor_.joinable()) acceptor_.join();
     std::lock_guard lock(mutex_);
     for (std::thread& relay : relays_) relay.join();
@@ -59,6 +59,15 @@ class CuttingProxy {
     std::lock_guard lock(arm_mutex_);
     armed_start_ = std::move(start);
     armed_action_ = nullptr;
+    armed_drop_ = false;
+    armed_ = true;
+  }
+  // The next request whose text starts with `start` never reaches the host: its link ends as it passes.
+  void CutRequestTo(std::string start) {
+    std::lock_guard lock(arm_mutex_);
+    armed_start_ = std::move(start);
+    armed_action_ = nullptr;
+    armed_drop_ = true;
     armed_ = true;
   }
   // When the next request whose text starts with `start` passes, `act` runs first (the host frozen
@@ -67,7 +76,25 @@ class CuttingProxy {
     std::lock_guard lock(arm_mutex_);
     armed_start_ = std::move(start);
     armed_action_ = std::move(act);
+    armed_drop_ = false;
     armed_ = true;
+  }
+  // The reply to the next request whose text starts with `start` is cut, and from then on the relay's port
+  // answers no connect (the host's machine gone from the network) until ComeBack.
+  void CutReplyAndGoSilent(std::string start) {
+    CutReplyTo(std::move(start));
+    silent_after_cut_ = true;
+  }
+  // The relay takes connects on its port again.
+  void ComeBack() {
+    std::lock_guard lock(listen_mutex_);
+    silent_.reset();
+    if (listener_ < 0) Listen(port_);
+  }
+  // A connect to the silent port waits for its answer right now.
+  bool ConnectWaiting() {
+    std::lock_guard lock(listen_mutex_);
+    return silent_ && silent_->ConnectWaiting();
   }
   // How many links were cut so far.
   int cuts() const { return cuts_; }
@@ -81,11 +108,49 @@ class CuttingProxy {
     return address;
   }
 
+  // Listens on the loopback port (0: one the system picks); the port, or 0. listen_mutex_ held or no
+  // acceptor yet.
+  std::uint16_t Listen(std::uint16_t port) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Its links share the mark, so that a test may listen on the port again once the relay is gone
+    // while they linger.
+    const int reuse = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address = Loopback(port);
+    socklen_t size = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      if (listener_ >= 0) ::close(listener_);
+      listener_ = -1;
+      return 0;
+    }
+    return ntohs(address.sin_port);
+  }
+
+  // The port stops taking connects: its listener goes and a silent one holds the port.
+  void GoSilent() {
+    std::lock_guard lock(listen_mutex_);
+    if (listener_ < 0) return;
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    listener_ = -1;
+    silent_ = std::make_unique<SilentListener>(port_);
+  }
+
   void Accept() {
     while (!stopping_) {
-      pollfd waiting{listener_, POLLIN, 0};
-      if (::poll(&waiting, 1, 100) <= 0) continue;
-      const int desk = ::accept(listener_, nullptr, nullptr);
+      int desk = -1;
+      {
+        std::unique_lock lock(listen_mutex_);
+        if (listener_ < 0) {
+          lock.unlock();
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          continue;
+        }
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, 100) <= 0) continue;
+        desk = ::accept(listener_, nullptr, nullptr);
+      }
       if (desk < 0) continue;
       const int host = ::socket(AF_INET, SOCK_STREAM, 0);
       const sockaddr_in address = Loopback(host_port_);
@@ -164,6 +229,7 @@ class CuttingProxy {
         if (got <= 0) break;
         if (cut_reply) {
           ++cuts_;
+          if (silent_after_cut_.exchange(false)) GoSilent();
           break;
         }
         if (!SendAll(desk, buffer, got)) break;
@@ -174,12 +240,18 @@ class CuttingProxy {
         if (armed_) {
           std::string start;
           std::function<void()> act;
+          bool drop = false;
           {
             std::lock_guard lock(arm_mutex_);
             start = armed_start_;
             act = armed_action_;
+            drop = armed_drop_;
           }
           if (frames.Take(std::string_view(buffer, static_cast<std::size_t>(got)), start) && armed_.exchange(false)) {
+            if (drop) {
+              ++cuts_;
+              break;
+            }
             if (act) {
               act();
             } else {
@@ -218,6 +290,10 @@ class CuttingProxy {
   std::mutex arm_mutex_;
   std::string armed_start_;
   std::function<void()> armed_action_;
+  bool armed_drop_ = false;
+  std::atomic<bool> silent_after_cut_ = false;
+  std::mutex listen_mutex_;
+  std::unique_ptr<SilentListener> silent_;
   std::thread acceptor_;
   std::vector<std::thread> relays_;
 };
