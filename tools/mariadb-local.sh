@@ -43,6 +43,9 @@ socket=$sock
 datadir=$data
 pid-file=$pidfile
 log-error=$dir/mariadbd.err
+# A folder of its own: a server starting up deletes every "#sql" file of its temporary folder, so
+# one shared with another server (a second checkout's tests) would destroy that server's tables.
+tmpdir=$dir/tmp
 bind-address=127.0.0.1
 skip-name-resolve
 lower_case_table_names=1
@@ -67,7 +70,7 @@ running() {
 case "$cmd" in
   start)
     if running; then echo "mariadb-local: already running on port $(grep '^port=' "$cnf" | head -1 | cut -d= -f2)"; exit 0; fi
-    mkdir -p "$files" "$run"
+    mkdir -p "$files" "$run" "$dir/tmp"
     write_config
     fresh=0
     if [ ! -d "$data/mysql" ]; then
