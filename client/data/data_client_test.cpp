@@ -303,7 +303,8 @@ TEST(DataClientLoggedInTest, ASlowRequestTheHostIsStillServingIsNotCut) {
   ASSERT_FALSE(staff.Get("ID").empty()) << client->GetLastError();
   const auto sent = std::chrono::steady_clock::now();
   const Row row = client->SelectFirst("select sleep(8) as slept, 'done' as said");
-  EXPECT_GE(std::chrono::steady_clock::now() - sent, 8s);
+  // MariaDB's sleep ends by the wall clock, which may run a little ahead of this one on a busy machine.
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, 7500ms);
   EXPECT_EQ(client->GetLastError(), "");
   EXPECT_EQ(row.Get("said"), "done");
   EXPECT_TRUE(client->IsConnected());
