@@ -97,6 +97,13 @@ std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, 
   return {};
 }
 
+std::string StepMovedMarksSql() {
+  std::string list;
+  for (const StateRow& row : kStates)
+    if (row.moved_by_steps) list += (list.empty() ? "'" : ",'") + std::string(row.mark) + "'";
+  return list;
+}
+
 bool MovedByPartsStep(const Row& line) {
   return RowOf(PartLineStateOf(line)).moved_by_steps;
 }

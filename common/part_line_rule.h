@@ -72,6 +72,9 @@ std::string AuditedOrderStepText(PartStep step);
 // audited order for a step that changes money; `moved_text` when the state does not offer the step.
 std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text);
 
+// The step marks (TDWID) of the states the steps moved a line into, quoted and joined for an SQL list:
+// '4','5','6','7'.
+std::string StepMovedMarksSql();
 // Whether the parts steps moved the line's stock (lent, given back new or old, written off): such a
 // line keeps its part, warehouse, quantities and moved stock through every save of its order.
 bool MovedByPartsStep(const Row& line);

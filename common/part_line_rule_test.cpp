@@ -67,6 +67,7 @@ TEST(PartLineRuleTest, StateIsReadFromTheStepMarkNeverFromTheSettlement) {
   EXPECT_TRUE(MovedByPartsStep(line));
   EXPECT_EQ(PartLineStateName("6"), "退旧");
   EXPECT_EQ(PartLineStateName(""), "");
+  EXPECT_EQ(StepMovedMarksSql(), "'4','5','6','7'");
   EXPECT_FALSE(IsPayerText("退旧"));
   EXPECT_TRUE(IsPayerText("厂家结算"));
   EXPECT_EQ(SettlementOfNewLine("保内"), "厂家结算");

@@ -236,13 +236,14 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     result.message = std::move(error);
     return result;
   }
+  // A line deleted meanwhile takes no step and no note.
+  if (stored.GetID() <= 0) {
+    result.message = std::string(kPartLineMovedText);
+    return result;
+  }
   // Whether the step may start from the line's stored state, on this order: the part line's rules. A
   // step that changes what the line adds is refused on an audited order, whose postings stand.
   if (const std::optional<PartStep> step = PartStepOfWord(action)) {
-    if (stored.GetID() <= 0) {
-      result.message = std::string(kPartLineMovedText);
-      return result;
-    }
     // A delete asks first and then names the audit (DeleteLine).
     const bool audited = *step != PartStep::kDelete && order_row.Get("SH") == "3";
     std::string refusal = PartStepRefusal(stored, *step, audited, kPartLineMovedText);

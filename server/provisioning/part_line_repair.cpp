@@ -28,8 +28,8 @@ struct StoredLine {
 bool ReadStepLines(MysqlConnection& connection, std::vector<StoredLine>& lines, std::string& error) {
   const auto rows = connection.Query(
       "select l.ID, l.DJID, l.SL, l.DJ, l.JE, ifnull(l.ZT,''), l.TDWID, ifnull(h.BX,''), ifnull(h.SH,'') "
-      "from wxmx l join wxsj h on h.ID = l.DJID where h.KID = '1' and l.TDWID in ('4','5','6','7') "
-      "order by l.ID");
+      "from wxmx l join wxsj h on h.ID = l.DJID where h.KID = '1' and l.TDWID in (" +
+      StepMovedMarksSql() + ") order by l.ID");
   if (!rows) {
     error = "wxmx: " + connection.error();
     return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/document_dependents.h"
+#include "common/part_line_rule.h"
 #include "server/request/document_numbering.h"
 
 namespace vz {
@@ -102,7 +103,9 @@ bool PartReturnIntakes(MysqlConnection& connection, PartLineUpgrade& done, std::
 // A 退旧 line moved -SL in the technician's warehouse; a fill by its kind's rule said SL or nothing.
 // Today's step writes -SL with SL above 0, which this never matches.
 bool MarkPartReturns(MysqlConnection& connection, PartLineUpgrade& done, std::string& error) {
-  if (!connection.Execute("update wxmx set KCSL = -SL where TDWID = '6' and SL > 0 and "
+  if (!connection.Execute("update wxmx set KCSL = -SL where TDWID = '" +
+                          std::string(PartLineStateMark(PartLineState::kReturnedOld)) +
+                          "' and SL > 0 and "
                           "(KCSL is null or KCSL = SL or KCSL = 0)")) {
     error = "wxmx.KCSL: " + connection.error();
     return false;
@@ -118,7 +121,9 @@ bool PlaceWriteOffs(MysqlConnection& connection, const IndexLog& log, PartLineUp
   const auto lines = connection.Query(
       "select l.ID, l.DJID, l.KFID, (select k2.ID from wxyg y join kfsj k2 on y.YGID = k2.SXYGID where "
       "y.DJID = l.DJID order by y.ID, k2.ID limit 1) from wxmx l left join kfsj k on k.ID = l.KFID where "
-      "l.TDWID = '7' and ifnull(k.SXYGID,'') in ('','0') order by l.ID");
+      "l.TDWID = '" +
+      std::string(PartLineStateMark(PartLineState::kWrittenOff)) +
+      "' and ifnull(k.SXYGID,'') in ('','0') order by l.ID");
   if (!lines) {
     error = "wxmx: " + connection.error();
     return false;
