@@ -637,7 +637,8 @@ TEST_F(DataServiceTest, ASaveInDoubtPastTheKeysLifetimeIsToldUnknownAndNeverAske
       << "the old doubt was dropped unsaid";
   EXPECT_EQ(view.settled[0].first.key, keys[0]);
   EXPECT_EQ(view.settled[0].second, kResultUnknownReply) << "an unknown outcome told as known";
-  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"), "0")
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"),
+            "0")
       << "the host was asked";
   EXPECT_TRUE(desk->SavesInDoubt().empty());
 }
@@ -653,7 +654,8 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   MysqlConnection root;
   ASSERT_TRUE(host_->Connect(root));
   auto first = host_->LinkThrough(proxy.port());
-  ASSERT_FALSE(DataService(*first).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_FALSE(
+      DataService(*first).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
   const std::string remark = "two desks unsent";
   const std::string statement = "insert into khlbsj (MC,BZ) values ('t','" + remark + "')";
   std::string key;
@@ -675,7 +677,8 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   std::ofstream{stray};
   auto second = host_->LinkThrough(proxy.port());
   RecordingDoubtView second_view(*second);
-  ASSERT_FALSE(DataService(*second).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_FALSE(
+      DataService(*second).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
   (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(5),
                                  [] { QCoreApplication::processEvents(); });
   EXPECT_EQ(second->Select("select count(*) as n from ygsj").GetCount(), 1);
@@ -718,14 +721,16 @@ TEST_F(DataServiceTest, ALinkThatOnlyProvesALoginLeavesTheSavesInDoubtAlone) {
   auto proof = host_->LinkThrough(link.proxy.port());
   proof->KeepNoDoubts();
   RecordingDoubtView view(*proof);
-  ASSERT_FALSE(DataService(*proof).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_FALSE(
+      DataService(*proof).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
   EXPECT_EQ(proof->Select("select count(*) as n from ygsj").GetCount(), 1);
   (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(3),
                                  [] { QCoreApplication::processEvents(); });
   EXPECT_TRUE(view.settled.empty());
   EXPECT_TRUE(proof->SavesInDoubt().empty());
   EXPECT_EQ(DoubtFileText(*host_), file_before);
-  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"), "0")
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"),
+            "0")
       << "the proof link asked the host";
   // The desk itself settles it: never stored.
   auto desk = host_->LinkThrough(link.proxy.port());
