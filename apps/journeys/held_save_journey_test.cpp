@@ -4,8 +4,9 @@
 // as the save reaches it. The operator clicks the overlay's 不再等待 over the modal window; the window is
 // held (a second 保存 does nothing, no question is asked); once the host is back and the desk logged in
 // again the notice names the outcome, the window shows the stored document, and stock and money moved
-// once. A held purchase closed from its title bar leaves the desk working, and its notice still comes. And a call record left in doubt while a work order with unsaved edits has the
-// focus: the order keeps its edits and is never held, and the call has one record.
+// once. A held purchase closed from its title bar leaves the desk working, and its notice still comes. And a
+// call record left in doubt while a work order with unsaved edits has the focus: the order keeps its edits
+// and is never held, and the call has one record.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -178,7 +179,8 @@ class HeldSaveJourney : public testing_support::JourneyTest {
     // It names the host the save waits for, and leaves the window's buttons and tool bars in sight.
     EXPECT_TRUE(static_cast<QLabel*>(bar)->text().contains(QStringLiteral("与服务器 127.0.0.1:")));
     for (QWidget* control : window.findChildren<QWidget*>()) {
-      if (!control->isVisible() || (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QToolBar*>(control)))
+      if (!control->isVisible() ||
+          (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QToolBar*>(control)))
         continue;
       EXPECT_FALSE(bar->geometry().intersects(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())))
           << "the bar covers " << control->objectName().toStdString();
@@ -319,7 +321,8 @@ TEST_F(HeldSaveJourney, AHeldPurchaseClosedFromItsTitleBarLeavesTheDeskWorkingAn
   const std::string number = Stored("select BH from wxsj where KID = '2' and DWID = '7613'");
   ASSERT_FALSE(number.empty());
   ASSERT_FALSE(dialogs.ShownBoxes().empty());
-  EXPECT_NE(dialogs.ShownBoxes().back().text.indexOf(QStringLiteral("单号 ") + QString::fromStdString(number)), -1)
+  EXPECT_NE(
+      dialogs.ShownBoxes().back().text.indexOf(QStringLiteral("单号 ") + QString::fromStdString(number)), -1)
       << dialogs.ShownBoxes().back().text.toStdString();
   EXPECT_EQ(Stored(documents), "1") << "the purchase was not stored once";
   EXPECT_EQ(Stock(), stock_before + 4);
@@ -327,15 +330,17 @@ TEST_F(HeldSaveJourney, AHeldPurchaseClosedFromItsTitleBarLeavesTheDeskWorkingAn
 
   ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
   QPointer<ServiceOrderListWindow> list;
-  ASSERT_TRUE(XDisplay::WaitUntil([&] { return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr; }))
-      << "the repair list did not open";
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr;
+  })) << "the repair list did not open";
   auto& editor = *list->Find<QLineEdit>(QStringLiteral("编辑框1"));
   Display().Click(&editor);
   Display().Type("Kept Customer");
   Display().Click(list->Find<QWidget>(QStringLiteral("超级按钮_搜索")));
   auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
-  const int column = ColumnTitled(grid, QStringLiteral("维修单号")) >= 0 ? ColumnTitled(grid, QStringLiteral("维修单号"))
-                                                                        : ColumnTitled(grid, QStringLiteral("单号"));
+  const int column = ColumnTitled(grid, QStringLiteral("维修单号")) >= 0
+                         ? ColumnTitled(grid, QStringLiteral("维修单号"))
+                         : ColumnTitled(grid, QStringLiteral("单号"));
   ASSERT_GE(column, 0);
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(grid, column, QStringLiteral("WX-7651")) > 0; }))
       << "the search found nothing";

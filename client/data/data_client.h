@@ -66,10 +66,12 @@ inline constexpr std::string_view kFinishingSaveText = "连接中断，正在重
 // run still holding the save): the sender asks again each second while the operator waits. It may stay
 // so for long (a send whose host died mid-way), so nothing is promised but the notice once it is known.
 inline constexpr std::string_view kHostUndecidedText =
-    "服务器暂时无法确认保存结果（数据库未连接或上次保存仍在进行），每秒重新确认一次；可不再等待，结果确认后另行通知…";
+    "服务器暂时无法确认保存结果（数据库未连接或上次保存仍在进行），每秒重新确认一次；可不再等待，结果确认后另"
+    "行通知…";
 inline constexpr std::string_view kStopWaitingCaption = "不再等待";
 // The host's reply to a save under a key it was asked about and did not hold: never stored, never run.
-inline constexpr std::string_view kSaveNotStoredText = "连接中断时的这次保存没有完成，数据未保存，不会再执行。";
+inline constexpr std::string_view kSaveNotStoredText =
+    "连接中断时的这次保存没有完成，数据未保存，不会再执行。";
 // The host's verb that tells what became of a key, keeping a key it does not hold as "not stored".
 inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";
 // Saves in doubt older than this are no longer asked or sent: the host keeps its keys 7 days, and a key

@@ -522,8 +522,7 @@ void DataClient::SettleDoubts(bool now) {
       // Only asked, never a run of the save. The host answers the key's reply, or keeps a key it does not
       // hold as never stored, so that the save, should it still be on its way from a desk that lost its
       // link, never runs after this desk was told "not stored"; a run not finished stays undecided.
-      const std::string ask =
-          "sign=" + std::string(kAskSaveKeyVerb) + "&key=" + doubt.save.key + "&0xfe=1";
+      const std::string ask = "sign=" + std::string(kAskSaveKeyVerb) + "&key=" + doubt.save.key + "&0xfe=1";
       const std::string answer = SendAndWait(ask, true);
       const JsonObject json = Parsed(answer);
       const std::string code = json.GetValue("code");
@@ -779,7 +778,8 @@ const std::string& DataClient::OwnerLocked() {
   std::filesystem::path making = path;
   making += ".part";
   owner_lock_ = ::open(making.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (owner_lock_ >= 0 && (::flock(owner_lock_, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), path.c_str()) != 0)) {
+  if (owner_lock_ >= 0 &&
+      (::flock(owner_lock_, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), path.c_str()) != 0)) {
     ::unlink(making.c_str());
     ::close(owner_lock_);
     owner_lock_ = -1;

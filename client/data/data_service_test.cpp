@@ -637,7 +637,8 @@ TEST_F(DataServiceTest, ASaveInDoubtPastTheKeysLifetimeIsToldUnknownAndNeverAske
       << "the old doubt was dropped unsaid";
   EXPECT_EQ(view.settled[0].first.key, keys[0]);
   EXPECT_EQ(view.settled[0].second, kResultUnknownReply) << "an unknown outcome told as known";
-  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"), "0")
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"),
+            "0")
       << "the host was asked";
   EXPECT_TRUE(desk->SavesInDoubt().empty());
 }
@@ -653,7 +654,8 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   MysqlConnection root;
   ASSERT_TRUE(host_->Connect(root));
   auto first = host_->LinkThrough(proxy.port());
-  ASSERT_FALSE(DataService(*first).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_FALSE(
+      DataService(*first).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
   const std::string remark = "two desks unsent";
   const std::string statement = "insert into khlbsj (MC,BZ) values ('t','" + remark + "')";
   std::string key;
@@ -675,7 +677,8 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   std::ofstream{stray};
   auto second = host_->LinkThrough(proxy.port());
   RecordingDoubtView second_view(*second);
-  ASSERT_FALSE(DataService(*second).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_FALSE(
+      DataService(*second).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
   (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(5),
                                  [] { QCoreApplication::processEvents(); });
   EXPECT_EQ(second->Select("select count(*) as n from ygsj").GetCount(), 1);
@@ -704,6 +707,38 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   EXPECT_EQ(refused.GetValue("code"), "400");
   EXPECT_EQ(refused.GetValue("message"), kSaveNotStoredText);
   EXPECT_EQ(testing_support::Value(root, stored), "0") << "a save told not stored was stored";
+}
+
+// A link that only proves a login (the password check's) neither asks about, takes over nor rewrites the
+// desk's saves in doubt, even those of a desk that has ended.
+TEST_F(DataServiceTest, ALinkThatOnlyProvesALoginLeavesTheSavesInDoubtAlone) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  const std::vector<std::string> keys = LeaveDoubtsOfKilledDesks(*host_, link.proxy, 1, "proof link");
+  ASSERT_EQ(keys.size(), 1u);
+  ASSERT_TRUE(link.root.Execute("delete from savekey where SKEY = '" + keys[0] + "'"));
+  const std::string file_before = DoubtFileText(*host_);
+  auto proof = host_->LinkThrough(link.proxy.port());
+  proof->KeepNoDoubts();
+  RecordingDoubtView view(*proof);
+  ASSERT_FALSE(
+      DataService(*proof).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  EXPECT_EQ(proof->Select("select count(*) as n from ygsj").GetCount(), 1);
+  (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(3),
+                                 [] { QCoreApplication::processEvents(); });
+  EXPECT_TRUE(view.settled.empty());
+  EXPECT_TRUE(proof->SavesInDoubt().empty());
+  EXPECT_EQ(DoubtFileText(*host_), file_before);
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from savekey where SKEY = '" + keys[0] + "'"),
+            "0")
+      << "the proof link asked the host";
+  // The desk itself settles it: never stored.
+  auto desk = host_->LinkThrough(link.proxy.port());
+  RecordingDoubtView desk_view(*desk);
+  ASSERT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !desk_view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }));
+  EXPECT_EQ(desk_view.settled[0].second, "");
 }
 
 // The operator changes his own password, the reply is lost after the host stored it and he stops

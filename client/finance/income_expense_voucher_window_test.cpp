@@ -4,12 +4,12 @@
 // printing.
 #include "client/finance/income_expense_voucher_window.h"
 
-#include <algorithm>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 
 #include <functional>
 #include <optional>
@@ -316,7 +316,8 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherLeftInDoubtShowsTheStoredVoucherOnceItS
   ASSERT_NE(notice, dialogs.ShownBoxes().rend());
   EXPECT_TRUE(notice->text.contains(QString::fromStdString("（单号 " + Value("select BH as v from wxsj where ID=" + id) + "）"))) << notice->text.toStdString();
   // And by its maker, the operator, whom the new voucher's caption did not name yet.
-  EXPECT_TRUE(notice->text.contains(QStringLiteral("制单：") + QString::fromStdString(session_->current_staff.Get("MC"))))
+  EXPECT_TRUE(notice->text.contains(QStringLiteral("制单：") +
+                                    QString::fromStdString(session_->current_staff.Get("MC"))))
       << notice->text.toStdString();
   EXPECT_EQ(Count("wxsj", "KID='21' and DWID='" + partner + "'"), "1");
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";

@@ -447,8 +447,9 @@ TEST_F(ConnectionWatchTest, ARefusalBoxLeftOpenDoesNotStopTheWatch) {
   {
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));
-    ASSERT_TRUE(db.Execute("insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('069', '夜班', 'Night9', '真', '假', "
-                           "'#0000=0#')"));
+    ASSERT_TRUE(
+        db.Execute("insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('069', '夜班', 'Night9', '真', '假', "
+                   "'#0000=0#')"));
   }
   LoginController login(*session_);
   ASSERT_TRUE(login.Connect());
@@ -456,8 +457,8 @@ TEST_F(ConnectionWatchTest, ARefusalBoxLeftOpenDoesNotStopTheWatch) {
   ASSERT_TRUE(login.RecordLogin("069", false, false));
   QPointer<MainWindow> window = Open();
   host_->Stop();
-  ASSERT_TRUE(testing_support::WaitFor([this] { return !session_->server_connected(); }, std::chrono::seconds(20),
-                                       [] { QCoreApplication::processEvents(); }));
+  ASSERT_TRUE(testing_support::WaitFor([this] { return !session_->server_connected(); },
+                                       std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }));
   {
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));

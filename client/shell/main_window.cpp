@@ -576,7 +576,8 @@ QString LeavingWithSavesInDoubt(const QString& leaving, const QString& when_show
 
 }  // namespace
 
-bool MainWindow::AgreedToLeave(const QString& plain_question, const QString& leaving, const QString& when_shown) {
+bool MainWindow::AgreedToLeave(const QString& plain_question, const QString& leaving,
+                               const QString& when_shown) {
   const QString question = session_.data_client().HoldsSavesToSend()
                                ? LeavingWithSavesInDoubt(leaving, when_shown)
                                : plain_question;

@@ -15,10 +15,10 @@
 
 #include <filesystem>
 
+#include "client/data/testing/cutting_proxy.h"
 #include "client/shell/login_controller.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/tab_bar.h"
-#include "client/data/testing/cutting_proxy.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/stop_waiting.h"
 #include "common/ini_file.h"
@@ -255,7 +255,8 @@ TEST_F(MainWindowTest, LeavingWithASaveInDoubtAsksAndSaysWhenItsOutcomeWillBeSho
   EXPECT_EQ(dialogs.Pending(), 0);
   const auto& boxes = dialogs.ShownBoxes();
   ASSERT_GE(boxes.size(), 3u);
-  EXPECT_TRUE(boxes[boxes.size() - 3].text.contains(QStringLiteral("下次启动登录后显示"))) << boxes[boxes.size() - 3].text.toStdString();
+  EXPECT_TRUE(boxes[boxes.size() - 3].text.contains(QStringLiteral("下次启动登录后显示")))
+      << boxes[boxes.size() - 3].text.toStdString();
   EXPECT_TRUE(boxes[boxes.size() - 2].text.contains(QStringLiteral("同一用户下次登录后显示")));
   EXPECT_TRUE(boxes[boxes.size() - 1].text.contains(QStringLiteral("下次启动登录后显示")));
   EXPECT_TRUE(session_->data_client().HoldsSavesToSend()) << "the save was dropped";

@@ -2,19 +2,19 @@
 
 #include <QApplication>
 
-#include <algorithm>
-#include <vector>
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QAbstractButton>
 #include <QLabel>
 #include <QMenuBar>
-#include <QToolBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 #include "client/documents/save_batch.h"
 #include "client/shell/busy_indicator.h"
@@ -49,7 +49,9 @@ std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply
                                (number.empty() ? std::string() : "（单号 " + number + "）");
   if (reply.empty()) return document + "在连接中断时的保存没有完成，数据未保存。";
   if (reply == kResultUnknownReply)
-    return document + "在连接中断时的保存已超过服务器保留保存记录的期限，无法再确认是否已保存，请查看该单据后再决定是否重新录入。";
+    return document +
+           "在连接中断时的保存已超过服务器保留保存记录的期限，无法再确认是否已保存，请查看该单据后再决定是否"
+           "重新录入。";
   JsonObject json;
   InitJsonObject(json);
   if (json.Parse(reply) && json.GetValue("code") == "200") return document + "在连接中断时的保存已完成。";
@@ -88,11 +90,11 @@ std::string SaveDoubtOverlay::DocumentLabel() {
     title += QString::fromStdString(Session().current_staff.Get("MC"));
   // The time of the operator's 保存, not of the moment the wait was given up.
   const auto sent = client_.LastSaveSentAt();
-  const QDateTime at = sent == std::chrono::system_clock::time_point{}
-                           ? QDateTime::currentDateTime()
-                           : QDateTime::fromSecsSinceEpoch(std::chrono::duration_cast<std::chrono::seconds>(
-                                                               sent.time_since_epoch())
-                                                               .count());
+  const QDateTime at =
+      sent == std::chrono::system_clock::time_point{}
+          ? QDateTime::currentDateTime()
+          : QDateTime::fromSecsSinceEpoch(
+                std::chrono::duration_cast<std::chrono::seconds>(sent.time_since_epoch()).count());
   const QString when = at.toString(QStringLiteral("HH:mm"));
   return (title.isEmpty() ? QStringLiteral("单据") : title).toStdString() + "（" + when.toStdString() +
          " 保存）";
@@ -218,7 +220,8 @@ void SaveDoubtOverlay::Hold(const SaveInDoubt& doubt, ui::Window* window) {
   QObject::connect(window, &ui::Window::Closed, context_.get(), [this, key, window] {
     const auto found = held_.find(key);
     if (found == held_.end()) return;
-    if (auto* taker = dynamic_cast<SettledSaveWindow*>(window)) found->second.follow_up = taker->StoredSaveFollowUp();
+    if (auto* taker = dynamic_cast<SettledSaveWindow*>(window))
+      found->second.follow_up = taker->StoredSaveFollowUp();
   });
 }
 
@@ -231,8 +234,9 @@ std::string SaveDoubtOverlay::StoredNumber(const Held& held, const std::string& 
   if (held.table.empty()) return {};
   const std::string id = SettledDocumentId(reply, held.shown_id);
   if (id.empty()) return {};
-  return Trim(client_.SelectFirst("select BH from " + held.table + " where ID = '" +
-                                  std::to_string(LeadingInteger(id)) + "'")
+  return Trim(client_
+                  .SelectFirst("select BH from " + held.table + " where ID = '" +
+                               std::to_string(LeadingInteger(id)) + "'")
                   .Get("BH"));
 }
 

@@ -26,7 +26,8 @@ class Window;
 }
 
 inline constexpr std::string_view kSaveInDoubtBarText =
-    "连接中断，保存结果未知：连接恢复后将自动确认保存结果，在此之前不能修改或保存本单据；可关闭本窗口，结果另行通知。";
+    "连接中断，保存结果未知：连接恢复后将自动确认保存结果，在此之前不能修改或保存本单据；可关闭本窗口，结果另"
+    "行通知。";
 inline constexpr std::string_view kSettledStoredBarText =
     "连接中断时的保存已完成，请关闭本窗口后重新打开查看。";
 // The bar's object name, for tests.

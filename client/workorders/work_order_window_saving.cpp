@@ -830,8 +830,8 @@ std::function<void(const std::string& id)> WorkOrderWindow::StoredSaveFollowUp()
   if (notice.notify_list.empty()) return {};
   return [notice](const std::string& id) {
     if (!HasSession()) return;
-    Session().data_service().CallService("tuisong",
-                                         NoticeFields(notice.notify_list, id, notice.customer, notice.address));
+    Session().data_service().CallService(
+        "tuisong", NoticeFields(notice.notify_list, id, notice.customer, notice.address));
   };
 }
 

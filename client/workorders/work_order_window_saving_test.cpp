@@ -1477,7 +1477,8 @@ TEST_F(WorkOrderSaveWindowTest, TheTechnicianIsToldOfAnOrderWhoseSaveSettledAfte
     const testing_support::SilentListener unreachable;
     folder_.NameHost(unreachable.port());
     proxy.CutReplyTo("sign=begin");
-    std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay, session_->data_client());
+    std::optional<testing_support::StopWaitingWhenShown> stopper(std::in_place, overlay,
+                                                                 session_->data_client());
     dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
     EXPECT_FALSE(window->SaveWorkOrder());
     stopper.reset();
@@ -1506,7 +1507,8 @@ TEST_F(WorkOrderSaveWindowTest, TheTechnicianIsToldOfAnOrderWhoseSaveSettledAfte
     const std::string number = SelectRow("select BH from wxsj where BZ = '" + remark + "'").Get("BH");
     if (closed) {
       ASSERT_FALSE(dialogs.ShownBoxes().empty());
-      EXPECT_TRUE(dialogs.ShownBoxes().back().text.contains(QString::fromStdString("（单号 " + number + "）")))
+      EXPECT_TRUE(
+          dialogs.ShownBoxes().back().text.contains(QString::fromStdString("（单号 " + number + "）")))
           << dialogs.ShownBoxes().back().text.toStdString();
     } else {
       EXPECT_EQ(Field(head, "BH"), number);

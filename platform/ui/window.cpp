@@ -121,7 +121,8 @@ namespace {
 
 bool ClosesItsWindow(const QAbstractButton* button) {
   const QString caption = button->text().remove(QLatin1Char('&')).trimmed();
-  return caption == QStringLiteral("取消") || caption == QStringLiteral("关闭") || caption == QStringLiteral("退出");
+  return caption == QStringLiteral("取消") || caption == QStringLiteral("关闭") ||
+         caption == QStringLiteral("退出");
 }
 
 // Every control but the buttons that close the window reads only. A parent of such a button stays

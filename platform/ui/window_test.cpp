@@ -3,11 +3,11 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QWindow>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWindow>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/window_test_fixture.h"

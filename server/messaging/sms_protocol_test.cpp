@@ -13,8 +13,8 @@
 #include "server/mysql/testing/query_rows.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/testing/company_database.h"
-#include "server/request/testing/host_process.h"
 #include "server/request/save_keys.h"
+#include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
 
 namespace vz {
@@ -127,10 +127,11 @@ TEST_F(SmsProtocolTest, AKeyedSendRepeatedAfterARestartWithoutItsModemAnswersThe
   EXPECT_EQ(Ask(request), R"({"code":"200","message":""})");
   EXPECT_EQ(Value("select count(*) from dxsj where HM = '13800000009'"), "0") << "queued again";
   // Without a key it is refused as before.
-  EXPECT_EQ(Parsed(Ask("sign=sendsms&phone=13800000009&smsname=张三&comid=&msg=x&smsuid=&smspass=&depname=王五"
-                       "&invoiceid=&ip=10.0.0.9&depid=1&0xfe=1"))
-                .GetValue("message"),
-            "没有发送功能！");
+  EXPECT_EQ(
+      Parsed(Ask("sign=sendsms&phone=13800000009&smsname=张三&comid=&msg=x&smsuid=&smspass=&depname=王五"
+                 "&invoiceid=&ip=10.0.0.9&depid=1&0xfe=1"))
+          .GetValue("message"),
+      "没有发送功能！");
 }
 
 TEST_F(SmsProtocolTest, BeforeLoginOnlyTheVerificationCodeIsServed) {

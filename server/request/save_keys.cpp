@@ -250,8 +250,7 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) 
   std::string error;
   const std::optional<StoredKey> stored = StoredKeyRow(mysql, SaveKey{std::string(key), {}}, error);
   if (!stored || !stored->reply) return undecided;
-  if (stored->digest.empty() && *stored->reply == FenceReply())
-    return KeyStateReply(kKeyNotStoredState);
+  if (stored->digest.empty() && *stored->reply == FenceReply()) return KeyStateReply(kKeyNotStoredState);
   return KeyStateReply(kKeyStoredState, *stored->reply);
 }
 

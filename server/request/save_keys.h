@@ -31,7 +31,8 @@ inline constexpr std::string_view kKeyNotTakenText = "此请求不接受保存�
 // The reply kept under a key the host was asked about and did not hold: that save never reached a
 // commit, and the request arriving under the key later is answered this and never runs, so that "not
 // stored", once told, stays true.
-inline constexpr std::string_view kSaveNotStoredText = "连接中断时的这次保存没有完成，数据未保存，不会再执行。";
+inline constexpr std::string_view kSaveNotStoredText =
+    "连接中断时的这次保存没有完成，数据未保存，不会再执行。";
 // The verb that asks what became of a key (field `key`), and the states its answer gives in data[0].STATE
 // (with the stored reply in data[0].REPLY); an outcome not decided yet is answered with kUndecidedCode.
 inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";

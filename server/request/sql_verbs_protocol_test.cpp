@@ -545,7 +545,8 @@ TEST_F(SqlVerbsProtocolTest, TheAskOfAnAbsentKeyFencesItSoTheSaveSentLaterUnderI
   ASSERT_EQ(answer.GetValue("code"), "200") << answer.ToJson();
   EXPECT_EQ(answer.GetValue("data[0].STATE"), "notstored");
 
-  const JsonObject late = Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "late", "5"), "k-fenced")));
+  const JsonObject late =
+      Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "late", "5"), "k-fenced")));
   EXPECT_EQ(late.GetValue("code"), "400");
   EXPECT_EQ(late.GetValue("message"), "连接中断时的这次保存没有完成，数据未保存，不会再执行。");
   EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "0") << "the fenced save ran";
@@ -562,8 +563,9 @@ TEST_F(SqlVerbsProtocolTest, TheAskOfAnAbsentKeyFencesItSoTheSaveSentLaterUnderI
   MysqlConnection run;
   ASSERT_TRUE(Server().ConnectRoot(run, database())) << Server().problem();
   ASSERT_TRUE(run.Begin());
-  ASSERT_TRUE(run.Execute("insert into savekey (SKEY, DIGEST, SJ, REPLY) values ('k-running', 'd', now(), "
-                          "'{\"code\":\"200\",\"message\":\"\"}')"))
+  ASSERT_TRUE(
+      run.Execute("insert into savekey (SKEY, DIGEST, SJ, REPLY) values ('k-running', 'd', now(), "
+                  "'{\"code\":\"200\",\"message\":\"\"}')"))
       << run.error();
   std::string while_running;
   std::thread asking([&] { while_running = Ask(*client, "sign=savekeystate&key=k-running&0xfe=1"); });
