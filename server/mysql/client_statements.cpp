@@ -131,9 +131,6 @@ class Cursor {
  public:
   explicit Cursor(const std::vector<Token>& tokens) : tokens_(&tokens) {}
   bool AtEnd() const { return at_ >= tokens_->size(); }
-  const Token* Peek(std::size_t ahead = 0) const {
-    return at_ + ahead < tokens_->size() ? &(*tokens_)[at_ + ahead] : nullptr;
-  }
   bool Word(std::string_view lower) {
     if (AtEnd() || !IsWord((*tokens_)[at_], lower)) return false;
     ++at_;

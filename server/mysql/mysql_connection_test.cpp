@@ -618,6 +618,20 @@ TEST_F(MysqlConnectionTest, AClientLinkReadsOnlyUntilItWritesAndKeepsTheHostsSet
     EXPECT_EQ(settings_of(), host_settings) << set;
   }
 
+  // The status is read after the rows too: a statement answering rows that changed the session's state is
+  // refused once its rows are read, its session ended.
+  ASSERT_TRUE(link.SetWriting(false));
+  {
+    std::optional<MysqlRowStream> rows =
+        link.QueryStream("BEGIN NOT ATOMIC SET SESSION sql_select_limit=5; SELECT 1 as one; END");
+    ASSERT_TRUE(rows) << link.error();
+    EXPECT_TRUE(rows->Next());
+    EXPECT_FALSE(rows->Next());
+    EXPECT_TRUE(rows->failed());
+    EXPECT_EQ(link.error_number(), MysqlConnection::kStatementRefused) << link.error();
+  }
+  EXPECT_EQ(settings_of(), host_settings);
+
   // A verb that reads and leaves a transaction open ends its session.
   ASSERT_TRUE(link.SetWriting(false));
   EXPECT_FALSE(link.Execute("start transaction read only"));

@@ -6,15 +6,16 @@
 // lock would wait for those locks, or for a save that waits for them, while the client waits for the
 // answer.
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/host_own_tables.h"
 #include "common/text.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/request/host_tables.h"
 #include "server/request/reply.h"
 #include "server/request/request_handler.h"
 
@@ -34,6 +35,12 @@ std::optional<std::vector<std::string>> TableNames(std::string_view field) {
     start = comma + 1;
   }
   return tables;
+}
+
+std::string Lower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
 }
 
 std::string Refused(std::string_view message) {
@@ -74,10 +81,11 @@ std::string RequestHandler::EmptyTables(const ConnectionRecord& record, std::str
       host.Query("select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA = database() and "
                  "TABLE_TYPE = 'BASE TABLE' and TABLE_NAME in (" + names + ")");
   if (!found) return Refused(host.error());
+  // Compared without regard to case, as the server may be set up to (lower_case_table_names).
   std::set<std::string> existing;
-  for (const auto& row : found->rows) existing.insert(row[0].value_or(""));
+  for (const auto& row : found->rows) existing.insert(Lower(row[0].value_or("")));
   for (const std::string& table : *tables) {
-    if (existing.count(table) == 0) return Refused("表 " + table + " 不存在，没有清空！");
+    if (existing.count(Lower(table)) == 0) return Refused("表 " + table + " 不存在，没有清空！");
   }
 
   std::string lock = "LOCK TABLES ";

@@ -33,17 +33,20 @@ class SqlHandler {
   // The three query verbs: the `sql` field run as one statement on the connection's own MySQL
   // connection, answered with one object per row (`select`), one object holding the column list and
   // each row as separator-joined text (`selectpc`), or each row as the two Base64 buffers of a Row in
-  // GBK (`selectpcmap`). A refused statement answers code 300 with MariaDB's message.
+  // GBK (`selectpcmap`). A statement off the list of the verbs that read (client_statements.h) is refused
+  // unsent, and one MariaDB refuses answers its message; both with code 300.
   virtual std::string Select(std::string_view sql, MysqlConnection* mysql);
   virtual std::string SelectCompact(std::string_view sql, MysqlConnection* mysql);
   virtual std::string SelectMap(std::string_view sql, MysqlConnection* mysql);
-  // `upd`: one statement; answers the new row's id (for an insert) and the affected-row count. With a
+  // `upd`: one statement of the list of the verbs that write (client_statements.h; anything else is
+  // refused unsent); answers the new row's id (for an insert) and the affected-row count. With a
   // save key (the optional field `savekey`) a statement that writes rows runs in a transaction of its
   // own with the key's claim and stored reply (save_keys.h). Inside the sender's own transaction or
   // table locks it runs without its key, and its reply says so (kKeyNotKeptText).
   virtual std::string Update(MysqlConnection* mysql, std::string_view sql, const SaveKey& save_key = {});
   virtual std::string ReadBlob(std::string_view sql, MysqlConnection* mysql);
-  // `begin`: a save batch, the whole request with its fields sql1, sql2, ... run in one transaction.
+  // `begin`: a save batch, the whole request with its fields sql1, sql2, ... run in one transaction, each
+  // statement from a save batch's list (client_statements.h); a table lock it takes ends with it.
   virtual std::string RunBatch(MysqlConnection* mysql, std::string_view request);
 
   // The batch statements that the server settles itself: each answers the statement to run, "0"
