@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,12 +49,5 @@ std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error);
 // each line (djfygl, cg_djfygl, sfkmx) with an empty MDID takes its head's, so the store-bound lists
 // find them. Answers the lines changed; sets `error` on a refusal. Running it again changes nothing.
 std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error);
-
-// Every company database the program folder's account file names, each through its own account, is
-// brought up to what new ones are made with: every table InnoDB, the columns it lacks, the indexes it lacks,
-// then the built-in print forms made since it was created (ReplaceOutdatedPrintForms), then the voucher
-// lines' stores (FillVoucherLineStores). A database that cannot be reached or refuses is logged and the
-// others still get theirs.
-void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log);
 
 }  // namespace vz

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/mysql/mysql_connection.h"
 
@@ -29,9 +30,17 @@ inline constexpr std::string_view kKeyNotKeptText = "未按保存标识保存：
 // The refusal of a key sent to a verb that does not keep keys, or in a place the verb does not read.
 inline constexpr std::string_view kKeyNotTakenText = "此请求不接受保存标识，未保存！";
 
-// Makes the table where it is missing (at provisioning, at host start, and when a keyed save finds it
-// gone, as after a restore from an older backup), and brings an older one to the current form (the
-// request digest, keys compared exactly). False with the connection's error.
+// The host's routines through which a client's link claims a key, stores its reply and reads it: the
+// company account holds EXECUTE on these and no right on the table.
+inline constexpr std::string_view kClaimSaveKeyRoutine = "vz_claim_save_key";
+inline constexpr std::string_view kStoreSaveReplyRoutine = "vz_store_save_reply";
+inline constexpr std::string_view kReadSaveKeyRoutine = "vz_read_save_key";
+// The refusal of a keyed save on a database that lacks the keys' table or routines (not up to date).
+inline constexpr std::string_view kSaveKeysMissingText = "数据库尚未升级（缺少保存标识表），未保存！";
+
+// Makes the table where it is missing and brings an older one to the current form (the request digest,
+// keys compared exactly), on the administrator's link: at provisioning and by the migrations, never in
+// a save's path. False with the connection's error.
 [[nodiscard]] bool EnsureSaveKeyTable(MysqlConnection& mysql);
 bool IsSaveKey(std::string_view key);
 
@@ -80,12 +89,16 @@ std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string fail
                          const SaveReplyOf& reply_of);
 
 // The statements a keyed save runs in its transaction: first the claim of the key (a second save with
-// the same key waits on it), and, before the commit, its reply.
+// the same key waits on it), and, before the commit, its reply. Each calls a host's routine, which the
+// net refuses from clients: run them with MysqlConnection::ExecuteOwn.
 std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key);
 std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply);
-// The claim failed because the database has no table of keys (a restore from an older backup).
+// The statements that make the routines (the migrations run them on the administrator's link).
+std::vector<std::string> SaveKeyRoutineStatements();
+// The claim failed because the database has no table of keys or no routines (not up to date).
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
-// Drops the keys older than kSaveKeyDays, at most once an hour per database in this process.
+// Drops the keys older than kSaveKeyDays, at most once an hour per database in this process. Run on
+// the host's own administrator link, whose clock and settings no client chose.
 void DropExpiredSaveKeys(MysqlConnection& mysql);
 
 }  // namespace vz
