@@ -37,6 +37,8 @@ struct Migration {
   // (MariaDB commits each such statement by itself) and finds its change made when run again.
   bool rows_only;
   bool (*run)(const StepContext& step, std::string& error);
+  // The tables the step reads; a database without one of them (no company database) has nothing for it.
+  std::initializer_list<std::string_view> reads = {};
 };
 
 bool ConvertEngines(const StepContext& step, std::string& error) {
@@ -118,9 +120,9 @@ constexpr Migration kMigrations[] = {
     {"savekey-table-1", false, MakeSaveKeyTable},
     {"company-columns-1", false, AddColumns},
     {"secondary-indexes-1", false, AddIndexes},
-    {"part-lines-1", true, BringPartLines},
-    {"print-forms-1", true, ReplacePrintForms},
-    {"voucher-line-stores-1", true, FillVoucherStores},
+    {"part-lines-1", true, BringPartLines, {"wxmx", "wxsj", "wxyg", "kfsj", "klb"}},
+    {"print-forms-1", true, ReplacePrintForms, {"dylb"}},
+    {"voucher-line-stores-1", true, FillVoucherStores, {"djfygl", "cg_djfygl", "sfkmx", "wxsj"}},
     {"savekey-routines-1", false, MakeSaveKeyRoutines},
     {"company-account-rights-1", false, SettleAccountRights},
 };
@@ -173,6 +175,17 @@ bool TakeLock(MysqlConnection& connection, const std::string& lock, const Migrat
   }
 }
 
+// Whether the database has every table the step reads.
+std::optional<bool> HasTables(MysqlConnection& connection, const Migration& migration) {
+  if (migration.reads.size() == 0) return true;
+  std::string names;
+  for (std::string_view table : migration.reads) names += (names.empty() ? "'" : ",'") + std::string(table) + "'";
+  const auto found = connection.Query("select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
+                                      "database() and TABLE_NAME in (" + names + ")");
+  if (!found || found->rows.empty()) return std::nullopt;
+  return found->rows[0][0].value_or("") == std::to_string(migration.reads.size());
+}
+
 // One run of a step with its record; false with `error` set, `again` when MariaDB gave it up to end a
 // deadlock or a lock wait and it may run again.
 bool RunStep(MysqlConnection& connection, const Migration& migration, const MigrationLog& say, bool& again,
@@ -182,6 +195,12 @@ bool RunStep(MysqlConnection& connection, const Migration& migration, const Migr
   std::vector<std::string> said;
   const MigrationLog keep = [&said](const std::string& line) { said.push_back(line); };
   const StepContext step{connection, keep, connection.database()};
+  const std::optional<bool> has_tables = HasTables(connection, migration);
+  if (!has_tables) {
+    error = connection.error();
+    return false;
+  }
+  if (!*has_tables) return connection.Execute(RecordStatement(connection, migration.name));
   bool done = false;
   if (migration.rows_only) {
     done = connection.Begin() && migration.run(step, error) &&

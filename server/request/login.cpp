@@ -236,7 +236,10 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   if (Trim(database).empty()) database = kDefaultDatabase;
   // Nobody works on a database before it is brought up to date: a save meanwhile would follow the
   // older rules the upgrade is about to change. The wait holds no other company's login.
-  if (IsPlainIdentifier(database)) {
+  const bool served_here =
+      IsPlainIdentifier(database) &&
+      CompanyAccountFile((context_.program_folder / std::string(kCompanyAccountFileName)).string()).Find(database);
+  if (served_here) {
     if (std::string refusal = Readiness().AwaitServed(database, kLoginWaitForUpgrade); !refusal.empty())
       return LoginFailure(refusal);
   }

@@ -209,20 +209,21 @@ std::vector<std::string> SaveKeyRoutineStatements() {
   const std::string table = "`" + std::string(kSaveKeyTable) + "`";
   // Each runs with its maker's rights (SQL SECURITY DEFINER, the administrator login that the
   // migrations run on), so the company account reaches the table only through these three.
+  // The parameters are named apart from every column: inside a routine a name of both reads the parameter.
   return {
       "create or replace procedure " + std::string(kClaimSaveKeyRoutine) +
-          "(in save_key varchar(64) character set ascii, in request_digest char(64) character set ascii) "
+          "(in p_key varchar(64) character set ascii, in p_digest char(64) character set ascii) "
           "sql security definer modifies sql data insert into " +
-          table + " (SKEY, DIGEST, SJ) values (save_key, request_digest, now())",
+          table + " (SKEY, DIGEST, SJ) values (p_key, p_digest, now())",
       "create or replace procedure " + std::string(kStoreSaveReplyRoutine) +
-          "(in save_key varchar(64) character set ascii, in reply mediumtext character set utf8mb4) "
+          "(in p_key varchar(64) character set ascii, in p_reply mediumtext character set utf8mb4) "
           "sql security definer modifies sql data update " +
-          table + " set REPLY = reply where SKEY = save_key",
+          table + " set REPLY = p_reply where SKEY = p_key",
       "create or replace procedure " + std::string(kReadSaveKeyRoutine) +
-          "(in save_key varchar(64) character set ascii, out found int, out reply mediumtext character set "
-          "utf8mb4, out request_digest char(64) character set ascii) sql security definer reads sql data "
-          "select count(*), max(REPLY), max(DIGEST) into found, reply, request_digest from " +
-          table + " where SKEY = save_key",
+          "(in p_key varchar(64) character set ascii, out p_found int, out p_reply mediumtext character set "
+          "utf8mb4, out p_digest char(64) character set ascii) sql security definer reads sql data "
+          "select count(*), max(REPLY), max(DIGEST) into p_found, p_reply, p_digest from " +
+          table + " where SKEY = p_key",
   };
 }
 

@@ -32,6 +32,7 @@
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
+#include "server/request/save_keys.h"
 #include "server/request/sql_handler.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
@@ -304,9 +305,11 @@ TEST_F(SqlVerbsProtocolTest, FailedLoginsAnswerTheirTextsAndLeaveNoSessionBehind
        shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真';delete "
               "from ygsj"),
        wrong},
+      // The account holds rights table by table: a table it does not know reads as one it may not read.
       {"no staff table", LoginRequest("000", "946", bare_database()),
-       R"({"code":"300","message":"查询员工数据库失败！","data":[{"code":"300","message":"Table )" +
-           bare_database() + R"(.ygsj doesnt exist","data":[]}]})"},
+       R"({"code":"300","message":"查询员工数据库失败！","data":[{"code":"300","message":"SELECT command denied to user )" +
+           CompanyAccountName(bare_database()) + "@127.0.0.1 for table `" + bare_database() +
+           R"(`.`ygsj`","data":[]}]})"},
   };
   auto client = Connect();
   for (const Case& c : cases) {
@@ -393,8 +396,10 @@ TEST_F(SqlVerbsProtocolTest, TheThreeSelectFormsAnswerTheSameQuery) {
   EXPECT_EQ(DecodeBase64(map.GetValue("data[0].map1.val")), "10001" + Utf8ToGbk("总仓库"));
 
   for (std::string_view verb : {"select", "selectpc", "selectpcmap"}) {
+    // The account holds rights table by table: MariaDB answers a table it does not know as one it may not read.
     EXPECT_EQ(Ask(*client, "sign=" + std::string(verb) + "&sql=select * from nosuch&0xfe=1"),
-              R"({"code":"300","message":"Table )" + database() + R"(.nosuch doesnt exist","data":[]})")
+              R"({"code":"300","message":"SELECT command denied to user )" + CompanyAccountName(database()) +
+                  R"(@127.0.0.1 for table `)" + database() + R"(`.`nosuch`","data":[]})")
         << verb;
   }
 }
@@ -594,15 +599,22 @@ TEST_F(SqlVerbsProtocolTest, AKeyedUpdThatFailedKeepsNoKeyAndABadKeyRunsNothing)
   EXPECT_EQ(Value("select count(*) from kfsj where BH = '0073'"), "0");
 }
 
-TEST_F(SqlVerbsProtocolTest, AKeyedBatchMakesTheKeyTableAgainWhereARestoreDroppedIt) {
+// The keys' table is made by the migrations on the administrator's link, never in a save's path: a keyed
+// batch on a database that lost it (an older backup put back) is refused whole and stores nothing.
+TEST_F(SqlVerbsProtocolTest, AKeyedBatchOnADatabaseWithoutTheKeyTableIsRefusedAndStoresNothing) {
   const std::string kind = NewDocumentKind("SR");
   const std::string part = NewStockedPart(0, 0);
-  ASSERT_TRUE(root_.Execute("drop table savekey"));
   auto client = LoggedIn();
-  const std::string first = Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore"));
-  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
-  EXPECT_EQ(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore")), first);
-  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+  ASSERT_TRUE(root_.Execute("drop table savekey"));
+  const JsonObject refused = Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore")));
+  EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"), "400 " + std::string(kSaveKeysMissingText));
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "0");
+  EXPECT_EQ(Value("select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'savekey'"),
+            "0")
+      << "made on the client's link";
+  // The suite's later tests keep their keys.
+  ASSERT_TRUE(EnsureSaveKeyTable(root_)) << root_.error();
 }
 
 TEST_F(SqlVerbsProtocolTest, OnlyAWholeQuotedRegisteredNameIsTakenForTheNewId) {
@@ -1070,7 +1082,9 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
       EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'unread form'"), "1") << what;
     }
   }
-  EXPECT_EQ(Value("select count(*) from information_schema.ROUTINES where ROUTINE_SCHEMA = database()"), "2");
+  EXPECT_EQ(Value("select count(*) from information_schema.ROUTINES where ROUTINE_SCHEMA = database() and "
+                  "ROUTINE_NAME not like 'vz\\_%'"),
+            "2");
   EXPECT_EQ(Value("select count(*) from information_schema.TRIGGERS where TRIGGER_SCHEMA = database()"), "0");
   EXPECT_EQ(Value("select count(*) from information_schema.EVENTS where EVENT_SCHEMA = database()"), "0");
   // A stored function that writes is not run for the company account either: it may execute none, and
@@ -1353,39 +1367,18 @@ TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchS
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'after the refusals'"), "1");
 }
 
-// A company account holds the rights on its own database a client needs and nothing else: none of
-// routines, triggers and events, no right on the server (FILE, PROCESS, SUPER, ...) or on another
-// database, no right to grant. A new one is made so, and one an older host made with more, or whose
-// password was changed behind the host's back, is brought to the same when the host starts.
+// A company account holds what its clients' statements need and nothing else, as SHOW GRANTS gives it:
+// SELECT, INSERT, UPDATE, DELETE on each company table, LOCK TABLES, the save keys' routines; no right on
+// the host's own tables, on the server or on another database, no right to grant. A new one is made so,
+// and one an older host made with more, or whose password was changed behind the host's back, is
+// brought to the same when the host starts.
 TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAfterTheHostStarts) {
   const std::string account = testing_support::AccountText(database());
-  const auto grants = [&] {
-    std::string all;
-    if (std::optional<MysqlResult> shown = root_.Query("show grants for " + account))
-      for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
-    return all;
-  };
+  const auto grants = [&] { return testing_support::AccountGrants(root_, database()); };
   std::string pattern;
   for (char c : database()) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
-  // Every right listed is a fault: on the server, on other databases, or unwatched on its own.
-  const auto beyond = [&](const std::string& shown) {
-    std::string held;
-    for (std::string_view right : {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT",
-                                   "TRIGGER", "FILE", "SUPER", "PROCESS", "RELOAD", "SHUTDOWN", "CREATE USER",
-                                   "GRANT OPTION", "BINLOG", "CONNECTION ADMIN", "READ_ONLY ADMIN"})
-      if (shown.find(right) != std::string::npos) held += std::string(right) + ";";
-    std::size_t at = 0;
-    for (std::size_t end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = shown.substr(at, end - at);
-      if (!line.starts_with("GRANT USAGE ON *.*") &&
-          line.find(" ON `" + pattern + "`.* TO ") == std::string::npos)
-        held += "[" + line + "];";
-    }
-    return held;
-  };
-  const std::string made = grants();
-  EXPECT_EQ(beyond(made), "") << made;
-  EXPECT_NE(made.find("LOCK TABLES"), std::string::npos) << made;
+  const std::vector<std::string> made = grants();
+  EXPECT_EQ(made, testing_support::CompanyAccountGrants(database()));
 
   // As an older host left it, and with a password a client set; the host stopped first, so that nothing
   // of its own start-up (it settles the accounts) runs meanwhile.
@@ -1396,14 +1389,14 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAf
       << root_.error();
   ASSERT_TRUE(root_.Execute("grant select on mysql.* to " + account)) << root_.error();
   ASSERT_TRUE(root_.Execute("set password for " + account + " = password('set by a peer')")) << root_.error();
-  ASSERT_NE(beyond(grants()), "");
+  ASSERT_NE(grants(), made);
   // The host started with root's login in its settings and the account in its account file.
   std::ofstream(host_->folder() / "sys_gsgl.ini")
       << "[odbc]\nname=root\npassword=" << Server().RootSettings().password << "\n";
   ASSERT_TRUE(host_->StartAgain());
   const auto end = std::chrono::steady_clock::now() + 20s;
   while (grants() != made && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-  const std::string upgraded = grants();
+  const std::vector<std::string> upgraded = grants();
   EXPECT_EQ(upgraded, made);
   auto client = LoggedIn();
   EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"),
