@@ -1367,6 +1367,46 @@ TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchS
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'after the refusals'"), "1");
 }
 
+// Whatever the verb, a logged-in client changes no table's structure and reaches none of the host's own
+// tables: where the host's reader lets such a statement through, MariaDB refuses it for the account.
+TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTable) {
+  auto client = LoggedIn();
+  ASSERT_EQ(Parsed(Ask(*client, KeyedBatch({"insert into kqsz set MC='钥匙'"}, "k-reach"))).GetValue("code"), "200");
+  const std::string keys = Value("select count(*) from savekey");
+  struct Case {
+    const char* statement;
+    bool denied_by_mariadb;  // the reader lets it through: MariaDB's own refusal is the answer
+  };
+  const Case cases[] = {
+      {"delete from savekey where SKEY <> ''", true},
+      {"update savekey set REPLY = '' where SKEY = 'k-reach'", true},
+      {"insert into vzmigration (NAME, SJ, HOST) values ('x', now(), 'x')", true},
+      {"truncate table kqsz", true},
+      {"alter table kfsj engine=MyISAM", false},
+      {"create table scratch (ID int)", false},
+      {"drop table kqsz", false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& request : {"sign=upd&sql=" + std::string(c.statement) + "&0xfe=1",
+                                       Batch({c.statement}), "sign=select&sql=" + std::string(c.statement) + "&0xfe=1"}) {
+      const JsonObject reply = Parsed(Ask(*client, request));
+      EXPECT_NE(reply.GetValue("code"), "200") << request;
+      if (c.denied_by_mariadb && !request.starts_with("sign=select"))
+        EXPECT_NE(reply.GetValue("message").find("command denied"), std::string::npos)
+            << request << ": " << reply.ToJson();
+    }
+  }
+  EXPECT_EQ(Value("select count(*) from savekey"), keys);
+  EXPECT_EQ(Value("select REPLY <> '' from savekey where SKEY = 'k-reach'"), "1");
+  EXPECT_EQ(Value("select count(*) from kqsz where MC = '钥匙'"), "1") << "emptied";
+  EXPECT_EQ(Value("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'kfsj'"),
+            "InnoDB");
+  EXPECT_EQ(Value("select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'scratch'"),
+            "0");
+}
+
 // A company account holds what its clients' statements need and nothing else, as SHOW GRANTS gives it:
 // SELECT, INSERT, UPDATE, DELETE on each company table, LOCK TABLES, the save keys' routines; no right on
 // the host's own tables, on the server or on another database, no right to grant. A new one is made so,
