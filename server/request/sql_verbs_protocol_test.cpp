@@ -1367,6 +1367,43 @@ TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchS
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'after the refusals'"), "1");
 }
 
+// Each company account holds at most `company_connections` links (set at the host's start): a login
+// refused for that cap says so, not that the database may be missing, and one link let go lets it in.
+TEST_F(SqlVerbsProtocolTest, ALoginPastTheCompanysConnectionCapIsToldSo) {
+  ASSERT_EQ(host_->Stop(), 0);
+  std::ofstream(host_->folder() / "sys_gsgl.ini") << "[odbc]\nname=root\n[host]\ncompany_connections=2\n";
+  ASSERT_TRUE(host_->StartAgain());
+  const std::string account = testing_support::AccountText(database());
+  const auto capped = [&] {
+    return Value("select max_user_connections from mysql.user where User = '" + CompanyAccountName(database()) +
+                 "'") == "2";
+  };
+  for (auto end = std::chrono::steady_clock::now() + 20s; !capped() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(capped());
+  const auto company =
+      CompanyAccountFile((host_->folder() / std::string(kCompanyAccountFileName)).string()).Find(database());
+  ASSERT_TRUE(company);
+  MysqlSettings as_company = Server().RootSettings(database());
+  as_company.user = company->user;
+  as_company.password = company->password;
+  // A desk logged in (once its database is up to date) holds one link, a peer's straight link the other.
+  auto desk = LoggedIn();
+  MysqlConnection peer;
+  ASSERT_TRUE(peer.Connect(as_company)) << peer.error();
+  auto client = Connect();
+  const JsonObject refused = Parsed(Ask(*client, testing_support::LoginRequest(database())));
+  EXPECT_EQ(refused.GetValue("code"), "300");
+  EXPECT_EQ(refused.GetValue("message"), "数据库 " + database() +
+                                             " 的连接数已达上限（2 个），请稍后再登录；上限可由管理员在 sys_gsgl.ini 的 [host] "
+                                             "company_connections 调整");
+  peer.Close();
+  ASSERT_TRUE(AccountSessionsBecome(1));
+  auto later = Connect();
+  EXPECT_EQ(Parsed(Ask(*later, testing_support::LoginRequest(database()))).GetValue("code"), "200");
+  ASSERT_TRUE(root_.Execute("alter user " + account + " with max_user_connections 0")) << root_.error();
+}
+
 // Whatever the verb, a logged-in client changes no table's structure and reaches none of the host's own
 // tables: where the host's reader lets such a statement through, MariaDB refuses it for the account.
 TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTable) {
