@@ -123,15 +123,15 @@ struct Site {
 
   // What the migrations leave, read without the IDs that auto-increment gives new rows.
   std::string EndState() {
-    Run("set session group_concat_max_len = 100000000");
+    // Checksums that need no sort: a large sorted list would go through a temporary file.
     return Value(
         "select concat_ws('|', (select count(*) from wxsj), (select sum(HJJE) from wxsj), (select sum(BCJS) from "
-        "wxsj), (select md5(group_concat(concat_ws(':', KID, NO, BH, ifnull(GDID,''), ifnull(ZDYGID,''), SH, KFID) "
-        "order by KID, NO, BH)) from wxsj), (select md5(group_concat(concat_ws(':', h.KID, h.BH, l.PJID, l.KFID, "
-        "l.SL, ifnull(l.KCSL,'-'), l.JE, l.BH) order by h.KID, h.BH, l.PJID, l.KFID)) from wxmx l join wxsj h on "
-        "h.ID = l.DJID), (select group_concat(NAME order by NAME) from vzmigration), (select count(*) from "
-        "information_schema.STATISTICS where TABLE_SCHEMA = database()), (select group_concat(COLUMN_NAME order "
-        "by COLUMN_NAME) from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = "
+        "wxsj), (select sum(crc32(concat_ws(':', KID, NO, BH, ifnull(GDID,''), ifnull(ZDYGID,''), SH, KFID))) "
+        "from wxsj), (select sum(crc32(concat_ws(':', h.KID, h.BH, l.PJID, l.KFID, l.SL, ifnull(l.KCSL,'-'), "
+        "l.JE, l.BH))) from wxmx l join wxsj h on h.ID = l.DJID), (select group_concat(NAME order by NAME) from "
+        "vzmigration), (select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database()), "
+        "(select group_concat(COLUMN_NAME order by COLUMN_NAME) from information_schema.COLUMNS where "
+        "TABLE_SCHEMA = database() and TABLE_NAME = "
         "'wxmx'))");
   }
 };
