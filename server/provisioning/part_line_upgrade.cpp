@@ -35,8 +35,8 @@ bool OwnReturnIntakes(MysqlConnection& connection, std::map<std::string, std::st
   return true;
 }
 
-// A new 退旧 intake of the order, made from the order's intake, audited as the step makes it and
-// numbered as the kind numbers. Its ID, or "" with `error` set.
+// A new 退旧 intake of the order, made from the order's intake, audited as the step makes it; numbered
+// afterwards with the others (NumberNewIntakes). Its ID, or "" with `error` set.
 std::string NewReturnIntake(MysqlConnection& connection, const std::string& order, const std::string& intake,
                             const std::string& warehouse, std::string& error) {
   if (!connection.Execute(
@@ -49,15 +49,23 @@ std::string NewReturnIntake(MysqlConnection& connection, const std::string& orde
     error = "wxsj: " + connection.error();
     return {};
   }
-  const std::string id = std::to_string(connection.last_insert_id());
-  const std::string numbering =
-      AllocateDocumentNumber(connection, "clBH," + id + "," + std::string(kAutoNumber) + "," +
-                                             std::string(kOldPartIntakeKind) + ",");
-  if (numbering.find("error") != std::string::npos || !connection.Execute(numbering)) {
-    error = "wxsj: " + (numbering.find("error") != std::string::npos ? numbering : connection.error());
-    return {};
+  return std::to_string(connection.last_insert_id());
+}
+
+// The new intakes take their numbers as the kind numbers, all with one read of the kind.
+bool NumberNewIntakes(MysqlConnection& connection, const std::vector<std::string>& intakes, std::string& error) {
+  for (const std::string& statement :
+       AllocateDocumentNumbers(connection, kOldPartIntakeKind, intakes)) {
+    if (statement.find("error") != std::string::npos) {
+      error = "wxsj: " + statement;
+      return false;
+    }
+    if (!connection.Execute(statement)) {
+      error = "wxsj: " + connection.error();
+      return false;
+    }
   }
-  return id;
+  return true;
 }
 
 // A 退旧 filed in the order's own old-part intake moves, with its amount, to the order's 退旧 intake.
@@ -80,35 +88,59 @@ bool PartReturnIntakes(MysqlConnection& connection, PartLineUpgrade& done, std::
         {row[0].value_or(""), row[3].value_or(""), row[4].value_or("0")});
   std::map<std::string, std::string> own_intakes;
   if (!OwnReturnIntakes(connection, own_intakes, error)) return false;
+  // The orders without one get theirs, numbered before any line takes its number.
+  std::vector<std::string> made;
   for (const auto& [key, moving] : by_intake) {
     const auto& [intake, order] = key;
-    std::string own = own_intakes[order];
-    if (own.empty()) {
-      own = NewReturnIntake(connection, order, intake, moving.front().warehouse, error);
-      if (own.empty()) return false;
-      own_intakes[order] = own;
-    }
-    std::string ids;
-    std::string sum = "0";
+    if (!own_intakes[order].empty()) continue;
+    own_intakes[order] = NewReturnIntake(connection, order, intake, moving.front().warehouse, error);
+    if (own_intakes[order].empty()) return false;
+    made.push_back(own_intakes[order]);
+  }
+  if (!NumberNewIntakes(connection, made, error)) return false;
+  // Which line goes to which intake, in a table of this session's own (which commits nothing), so
+  // that the lines and the heads' amounts move in a few statements whatever their number.
+  if (!connection.Execute("create temporary table vz_return_moves (LINE_ID bigint primary key, FROM_INTAKE "
+                          "bigint not null, OWN bigint not null) engine=InnoDB")) {
+    error = "vz_return_moves: " + connection.error();
+    return false;
+  }
+  std::string values;
+  std::size_t rows = 0;
+  bool filled = true;
+  const auto flush = [&] {
+    if (rows == 0) return true;
+    const bool added = connection.Execute("insert into vz_return_moves values " + values);
+    values.clear();
+    rows = 0;
+    return added;
+  };
+  for (const auto& [key, moving] : by_intake) {
+    const auto& [intake, order] = key;
     for (const IntakeLine& line : moving) {
-      ids += (ids.empty() ? "" : ",") + Quoted(connection, line.id);
-      sum += "+(" + Quoted(connection, line.amount) + ")";
-    }
-    sum = "round(" + sum + ",2)";
-    if (!connection.Execute("update wxmx l join wxsj h on h.ID = " + Quoted(connection, own) +
-                            " set l.DJID = h.ID, l.BH = h.BH where l.ID in (" + ids + ")") ||
-        !connection.Execute("update wxsj set HJJE = round(ifnull(HJJE,0) + " + sum +
-                            ",2), BCJS = round(ifnull(BCJS,0) + " + sum +
-                            ",2) where ID = " + Quoted(connection, own)) ||
-        !connection.Execute("update wxsj set HJJE = round(ifnull(HJJE,0) - " + sum +
-                            ",2), BCJS = round(ifnull(BCJS,0) - " + sum +
-                            ",2) where ID = " + Quoted(connection, intake))) {
-      error = "wxmx: " + connection.error();
-      return false;
+      values += std::string(rows == 0 ? "" : ",") + "(" + Quoted(connection, line.id) + "," +
+                Quoted(connection, intake) + "," + Quoted(connection, own_intakes[order]) + ")";
+      if (++rows == 1000) filled = flush() && filled;
     }
     ++done.intakes_made;
   }
-  return true;
+  // Each intake's amount moves as the rounded sum of the lines it gave to one intake of its own.
+  const std::string moved_sums =
+      "(select m.FROM_INTAKE, m.OWN, round(sum(ifnull(l.JE,0)),2) S from vz_return_moves m join wxmx l on "
+      "l.ID = m.LINE_ID group by m.FROM_INTAKE, m.OWN)";
+  const bool moved =
+      flush() && filled &&
+      connection.Execute("update wxsj h join (select OWN, sum(S) S from " + moved_sums +
+                         " g group by OWN) t on t.OWN = h.ID set h.HJJE = round(ifnull(h.HJJE,0) + t.S,2), "
+                         "h.BCJS = round(ifnull(h.BCJS,0) + t.S,2)") &&
+      connection.Execute("update wxsj h join (select FROM_INTAKE, sum(S) S from " + moved_sums +
+                         " g group by FROM_INTAKE) t on t.FROM_INTAKE = h.ID set h.HJJE = round(ifnull(h.HJJE,0) - "
+                         "t.S,2), h.BCJS = round(ifnull(h.BCJS,0) - t.S,2)") &&
+      connection.Execute("update wxmx l join vz_return_moves m on m.LINE_ID = l.ID join wxsj h on h.ID = m.OWN "
+                         "set l.DJID = h.ID, l.BH = h.BH");
+  if (!moved) error = "wxmx: " + connection.error();
+  (void)connection.Execute("drop temporary table if exists vz_return_moves");
+  return moved;
 }
 
 // A 退旧 line moved -SL in the technician's warehouse; a fill by its kind's rule said SL or nothing.
@@ -124,50 +156,40 @@ bool MarkPartReturns(MysqlConnection& connection, PartLineUpgrade& done, std::st
 }
 
 // A 核销 moved the dialog's warehouse, which only offers technicians' warehouses; a line naming another
-// kept the warehouse it had before, and takes the one the dialog offered first. The orders' first
-// technician's warehouse is read for all of them in one statement.
+// kept the warehouse it had before, and takes the one the dialog offered first: the order's first
+// technician's (by the order of its technicians, then of their warehouses). One statement for all.
 bool PlaceWriteOffs(MysqlConnection& connection, const IndexLog& log, PartLineUpgrade& done,
                     std::string& error) {
-  const auto lines = connection.Query(
-      "select l.ID, l.DJID, l.KFID from wxmx l left join kfsj k on k.ID = l.KFID where "
-      "l.TDWID = '7' and l.ZT = '核销' and ifnull(k.SXYGID,'') in ('','0') order by l.ID");
-  if (!lines) {
+  const std::string misplaced =
+      " from wxmx l left join kfsj k on k.ID = l.KFID where l.TDWID = '7' and l.ZT = '核销' and "
+      "ifnull(k.SXYGID,'') in ('','0')";
+  const auto counted = connection.Query("select count(*)" + misplaced);
+  if (!counted || counted->rows.empty()) {
     error = "wxmx: " + connection.error();
     return false;
   }
-  if (lines->rows.empty()) return true;
-  const auto warehouses = connection.Query(
-      "select y.DJID, k2.ID from wxyg y join kfsj k2 on y.YGID = k2.SXYGID join (select distinct l.DJID from "
-      "wxmx l left join kfsj k on k.ID = l.KFID where l.TDWID = '7' and l.ZT = '核销' and "
-      "ifnull(k.SXYGID,'') in ('','0')) o on o.DJID = y.DJID order by y.DJID, y.ID, k2.ID");
-  if (!warehouses) {
-    error = "wxyg: " + connection.error();
+  const std::uint64_t lines = std::stoull(counted->rows[0][0].value_or("0"));
+  if (lines == 0) return true;
+  if (!connection.Execute(
+          "update wxmx l left join kfsj k on k.ID = l.KFID join (select DJID, W from (select y.DJID, k2.ID W, "
+          "row_number() over (partition by y.DJID order by y.ID, k2.ID) N from wxyg y join kfsj k2 on y.YGID = "
+          "k2.SXYGID) o where N = 1) f on f.DJID = l.DJID set l.KFID = f.W where l.TDWID = '7' and l.ZT = "
+          "'核销' and ifnull(k.SXYGID,'') in ('','0')")) {
+    error = "wxmx.KFID: " + connection.error();
     return false;
   }
-  std::map<std::string, std::string> offered_first;
-  for (const auto& row : warehouses->rows) offered_first.try_emplace(row[0].value_or(""), row[1].value_or(""));
-  // Said per step, not per line: an older database may hold thousands.
-  std::uint64_t unknown = 0;
-  std::string first_unknown;
-  for (const auto& row : lines->rows) {
-    const std::string line = row[0].value_or(""), order = row[1].value_or("");
-    const auto found = offered_first.find(order);
-    if (found == offered_first.end() || found->second.empty()) {
-      if (unknown++ == 0) first_unknown = "配件明细 " + line + "（维修单 " + order + "）";
-      continue;
-    }
-    if (!connection.Execute("update wxmx set KFID = " + Quoted(connection, found->second) +
-                            " where ID = " + Quoted(connection, line))) {
-      error = "wxmx.KFID: " + connection.error();
-      return false;
-    }
-    ++done.write_offs_placed;
-  }
+  done.write_offs_placed = connection.affected_rows();
   if (log && done.write_offs_placed > 0)
     log("核销明细的仓库改记为核销窗口首选的技师仓库：" + std::to_string(done.write_offs_placed) + " 行");
-  if (log && unknown > 0)
-    log("核销明细的仓库无从得知（维修单无技师仓库），仍记原仓库：" + std::to_string(unknown) + " 行，如 " +
-        first_unknown);
+  // Said per step, not per line: an older database may hold thousands.
+  if (log && lines > done.write_offs_placed) {
+    const auto first = connection.Query("select l.ID, l.DJID" + misplaced + " order by l.ID limit 1");
+    const std::string named = first && !first->rows.empty() ? "，如 配件明细 " + first->rows[0][0].value_or("") +
+                                                                  "（维修单 " + first->rows[0][1].value_or("") + "）"
+                                                            : std::string();
+    log("核销明细的仓库无从得知（维修单无技师仓库），仍记原仓库：" +
+        std::to_string(lines - done.write_offs_placed) + " 行" + named);
+  }
   return true;
 }
 
