@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/mysql/company_account_file.h"
@@ -79,6 +80,32 @@ TEST(CompanyMigrationsTest, ARunWaitsForTheHostHoldingTheLock) {
   EXPECT_EQ(Value(db, "select count(*) from vzmigration"), std::to_string(CompanyMigrationNames().size()));
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.front(), "数据库 " + company.name() + "：另一主机正在升级此数据库，等待它完成…");
+}
+
+// A step that MariaDB gave up on for a lock wait (another session holding a row it changes) runs again,
+// and the run ends with it done and recorded once, not left half-applied.
+TEST(CompanyMigrationsTest, AStepThatLostALockWaitRunsAgain) {
+  TestCompanyDatabase company("migrateretry", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db, holder;
+  ASSERT_TRUE(company.Connect(db));
+  ASSERT_TRUE(company.Connect(holder));
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, MDID) values (71, '21', '3')"));
+  ASSERT_TRUE(db.Execute("insert into djfygl (DJID, ZHID, JE, MDID) values ('71', '8301', '5', '')"));
+  ASSERT_TRUE(holder.Begin());
+  ASSERT_TRUE(holder.Execute("select ID from djfygl where DJID = '71' for update"));
+  // New sessions (the run's) give up a row wait after a second.
+  const std::string wait = Value(db, "select @@global.innodb_lock_wait_timeout");
+  ASSERT_TRUE(db.Execute("set global innodb_lock_wait_timeout = 1"));
+  std::vector<std::string> said;
+  auto run = std::async(std::launch::async, [&] { return Migrate(company.name(), &said); });
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(holder.Rollback());
+  const std::string reason = run.get();
+  ASSERT_TRUE(db.Execute("set global innodb_lock_wait_timeout = " + wait));
+  EXPECT_EQ(reason, "");
+  EXPECT_EQ(Value(db, "select MDID from djfygl where DJID = '71'"), "3");
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"), "1");
 }
 
 // Where the settings' administrator login is refused, nothing is checked or run, and the reason says
