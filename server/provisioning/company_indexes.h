@@ -1,6 +1,6 @@
-// Bringing the company databases of older installations up to the secondary indexes that new ones
-// are created with (CompanySecondaryIndexes) and to the built-in print forms made since: at start-up
-// the host adds what a database lacks.
+// The steps that bring a company database of an older installation up to what new ones are made with:
+// engines, columns, secondary indexes (CompanySecondaryIndexes) and the voucher lines' stores. Each is
+// run once, as a named migration (company_migrations.h), and finds its work done when run again.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,6 @@ namespace vz {
 
 using IndexLog = std::function<void(const std::string& line)>;
 
-// At start-up the voucher lines without a store are also given their voucher's (FillVoucherLineStores).
-//
 // Turns every table of the connection's current database whose engine has no transactions (MyISAM,
 // Aria, ...) into an InnoDB table, each logged with the engine it had: a refused save takes back what
 // its statements wrote only where the table can roll back. Answers the tables converted, or sets

@@ -108,7 +108,7 @@ std::string ColumnFact(MysqlConnection& mysql, std::string_view column, std::str
 bool EnsureSaveKeyTable(MysqlConnection& mysql) {
   // The reply is stored as sent (utf8mb4), whatever the company database's own character set; the key
   // is compared byte by byte, so keys differing in letter case are two keys.
-  // The host's own table, made and changed on whichever link needs it: no client's statement.
+  // The host's own table, made and changed on the administrator's link: no client's statement.
   if (!mysql.ExecuteOwn("create table if not exists `" + std::string(kSaveKeyTable) +
                         "` (SKEY varchar(64) character set ascii collate ascii_bin not null primary key, "
                         "REPLY mediumtext character set utf8mb4, SJ datetime not null, "
