@@ -1,6 +1,10 @@
 #include "server/provisioning/part_line_upgrade.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
+#include <span>
 #include <vector>
 
 #include "common/document_dependents.h"
@@ -35,35 +39,78 @@ bool OwnReturnIntakes(MysqlConnection& connection, std::map<std::string, std::st
   return true;
 }
 
-// A new 退旧 intake of the order, made from the order's intake, audited as the step makes it; numbered
-// afterwards with the others (NumberNewIntakes). Its ID, or "" with `error` set.
-std::string NewReturnIntake(MysqlConnection& connection, const std::string& order, const std::string& intake,
-                            const std::string& warehouse, std::string& error) {
-  if (!connection.Execute(
-          "insert into wxsj (KID,NO,BH,GDID,GDBH,KFID,DWID,ZHID,YGID,RQ,ZDYG,ZDRQ,SHYG,SHRQ,SH,MDID,HHZT,"
-          "HJJE,BCJS) select KID,0,'" +
-          std::string(kAutoNumber) + "'," + Quoted(connection, order) + ",GDBH," +
-          Quoted(connection, warehouse) +
-          ",DWID,ZHID,YGID,RQ,ZDYG,ZDRQ,SHYG,SHRQ,'3',MDID,'',0,0 from wxsj where ID = " +
-          Quoted(connection, intake))) {
-    error = "wxsj: " + connection.error();
-    return {};
+// Runs statements a few hundred to an exchange: one exchange per statement would cost more than the
+// statements themselves.
+bool RunTogether(MysqlConnection& connection, const std::vector<std::string>& statements) {
+  constexpr std::size_t kPerExchange = 500;
+  for (std::size_t from = 0; from < statements.size(); from += kPerExchange) {
+    const std::size_t count = std::min(kPerExchange, statements.size() - from);
+    if (connection.QueryTogether(std::span(statements).subspan(from, count)).size() != count) return false;
   }
-  return std::to_string(connection.last_insert_id());
+  return true;
 }
 
-// The new intakes take their numbers as the kind numbers, all with one read of the kind.
-bool NumberNewIntakes(MysqlConnection& connection, const std::vector<std::string>& intakes, std::string& error) {
-  for (const std::string& statement :
-       AllocateDocumentNumbers(connection, kOldPartIntakeKind, intakes)) {
-    if (statement.find("error") != std::string::npos) {
-      error = "wxsj: " + statement;
-      return false;
+// Fills a table of this session's own (which commits nothing) a thousand rows at a time.
+bool FillRows(MysqlConnection& connection, const std::string& table, const std::vector<std::string>& rows) {
+  std::string values;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    values += (values.empty() ? "" : ",") + rows[i];
+    if ((i + 1) % 1000 == 0 || i + 1 == rows.size()) {
+      if (!connection.Execute("insert into " + table + " values " + values)) return false;
+      values.clear();
     }
-    if (!connection.Execute(statement)) {
-      error = "wxsj: " + connection.error();
-      return false;
-    }
+  }
+  return true;
+}
+
+struct NewIntake {
+  std::string order, intake, warehouse;
+};
+
+// The orders' new 退旧 intakes, each made from the order's intake, audited as the step makes it, all in
+// one statement; then numbered as the kind numbers, with one read of the kind. Adds each to `own`.
+bool MakeReturnIntakes(MysqlConnection& connection, const std::vector<NewIntake>& orders,
+                       std::map<std::string, std::string>& own, std::string& error) {
+  if (orders.empty()) return true;
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < orders.size(); ++i)
+    rows.push_back("(" + std::to_string(i) + "," + Quoted(connection, orders[i].order) + "," +
+                   Quoted(connection, orders[i].intake) + "," + Quoted(connection, orders[i].warehouse) + ")");
+  const auto before = connection.Query("select ifnull(max(ID),0) from wxsj");
+  std::optional<MysqlResult> made;
+  const bool inserted =
+      before && !before->rows.empty() &&
+      connection.Execute("drop temporary table if exists vz_new_intakes") &&
+      connection.Execute("create temporary table vz_new_intakes (N int primary key, ORDERID varchar(64) not "
+                         "null, INTAKE bigint not null, KFID varchar(64)) engine=InnoDB") &&
+      FillRows(connection, "vz_new_intakes", rows) &&
+      connection.Execute(
+          "insert into wxsj (KID,NO,BH,GDID,GDBH,KFID,DWID,ZHID,YGID,RQ,ZDYG,ZDRQ,SHYG,SHRQ,SH,MDID,HHZT,HJJE,BCJS) "
+          "select h.KID,0,'" + std::string(kAutoNumber) + "',n.ORDERID,h.GDBH,n.KFID,h.DWID,h.ZHID,h.YGID,h.RQ,"
+          "h.ZDYG,h.ZDRQ,h.SHYG,h.SHRQ,'3',h.MDID,'',0,0 from vz_new_intakes n join wxsj h on h.ID = n.INTAKE "
+          "order by n.N") &&
+      (made = connection.Query("select ID, GDID from wxsj where ID > " +
+                               std::string(before->rows[0][0].value_or("0")) + " and KID = '" +
+                               std::string(kOldPartIntakeKind) + "' and BH = '" + std::string(kAutoNumber) +
+                               "' order by ID"));
+  if (!inserted || made->rows.size() != orders.size()) {
+    error = "wxsj: " + (connection.error().empty() ? std::string("新的旧件入库单数目不符") : connection.error());
+    return false;
+  }
+  (void)connection.Execute("drop temporary table if exists vz_new_intakes");
+  std::vector<std::string> intakes;
+  for (const auto& row : made->rows) {
+    intakes.emplace_back(row[0].value_or(""));
+    own[std::string(row[1].value_or(""))] = intakes.back();
+  }
+  const std::vector<std::string> numbering = AllocateDocumentNumbers(connection, kOldPartIntakeKind, intakes);
+  if (numbering.size() == 1 && numbering[0].find("error") != std::string::npos) {
+    error = "wxsj: " + numbering[0];
+    return false;
+  }
+  if (!RunTogether(connection, numbering)) {
+    error = "wxsj: " + connection.error();
+    return false;
   }
   return true;
 }
@@ -89,18 +136,18 @@ bool PartReturnIntakes(MysqlConnection& connection, PartLineUpgrade& done, std::
   std::map<std::string, std::string> own_intakes;
   if (!OwnReturnIntakes(connection, own_intakes, error)) return false;
   // The orders without one get theirs, numbered before any line takes its number.
-  std::vector<std::string> made;
+  std::vector<NewIntake> missing;
+  std::set<std::string> listed;
   for (const auto& [key, moving] : by_intake) {
     const auto& [intake, order] = key;
-    if (!own_intakes[order].empty()) continue;
-    own_intakes[order] = NewReturnIntake(connection, order, intake, moving.front().warehouse, error);
-    if (own_intakes[order].empty()) return false;
-    made.push_back(own_intakes[order]);
+    if (own_intakes[order].empty() && listed.insert(order).second)
+      missing.push_back({order, intake, moving.front().warehouse});
   }
-  if (!NumberNewIntakes(connection, made, error)) return false;
+  if (!MakeReturnIntakes(connection, missing, own_intakes, error)) return false;
   // Which line goes to which intake, in a table of this session's own (which commits nothing), so
   // that the lines and the heads' amounts move in a few statements whatever their number.
-  if (!connection.Execute("create temporary table vz_return_moves (LINE_ID bigint primary key, FROM_INTAKE "
+  if (!connection.Execute("drop temporary table if exists vz_return_moves") ||
+      !connection.Execute("create temporary table vz_return_moves (LINE_ID bigint primary key, FROM_INTAKE "
                           "bigint not null, OWN bigint not null) engine=InnoDB")) {
     error = "vz_return_moves: " + connection.error();
     return false;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "common/text.h"
@@ -285,15 +286,31 @@ std::vector<std::string> AllocateDocumentNumbers(MysqlConnection& conn, std::str
   if (std::string error = ReadPeriodCount(conn, numbering, "ID not in (" + ids + ")", count_text); !error.empty())
     return {error};
   if (std::string error = PeriodCountError(numbering, count_text); !error.empty()) return {error};
-  std::vector<std::string> statements;
+  std::vector<std::string> numbers, statements;
+  std::set<std::string> numbered;
   for (std::size_t i = 0; i < record_ids.size(); ++i) {
     const long long before = numbering.largest + static_cast<long long>(i);
     const std::string record_id = NumberText(LeadingNumber(record_ids[i]));
-    const std::string number = ExpandNumberPattern(numbering.pattern, numbering.prefix, before, true, now);
-    if (std::string error = CheckNumberFree(conn, numbering, kind_id, record_id, number); !error.empty())
-      return {error};
-    if (Trim(number) == kAutoNumber) return {"error:【" + number + "】【" + record_id + "】编号或 inid 没有正确处理"};
-    statements.push_back(NumberStatement(conn, numbering, before + 1, number, record_id, now));
+    numbered.insert(record_id);
+    numbers.push_back(ExpandNumberPattern(numbering.pattern, numbering.prefix, before, true, now));
+    if (Trim(numbers.back()) == kAutoNumber)
+      return {"error:【" + numbers.back() + "】【" + record_id + "】编号或 inid 没有正确处理"};
+    statements.push_back(NumberStatement(conn, numbering, before + 1, numbers.back(), record_id, now));
+  }
+  // No other record of the kind may bear one of the numbers: read a thousand numbers at a time.
+  constexpr std::size_t kNumbersPerRead = 1000;
+  for (std::size_t from = 0; from < numbers.size(); from += kNumbersPerRead) {
+    std::string listed;
+    for (std::size_t i = from; i < std::min(numbers.size(), from + kNumbersPerRead); ++i)
+      listed += (listed.empty() ? "'" : ",'") + conn.Escape(numbers[i]) + "'";
+    auto bearers = conn.Query("select ID, BH from " + numbering.table + " where KID ='" + kind_id +
+                              "' and BH in (" + listed + ")");
+    if (!bearers) return {"error:" + conn.error()};
+    for (const auto& row : bearers->rows) {
+      const std::string bearer(row[0].value_or(""));
+      if (LeadingNumber(bearer) > 0 && !numbered.contains(bearer))
+        return {"error: " + std::string(row[1].value_or("")) + " 编号重复了,请修改，原ID号：" + bearer + "！"};
+    }
   }
   return statements;
 }
