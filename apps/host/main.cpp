@@ -19,6 +19,7 @@
 #include "server/messaging/host_messaging.h"
 #include "server/messaging/server_messaging.h"
 #include "server/provisioning/backup_download.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/daily_backup.h"
 #include "server/request/host_run.h"
 #include "server/transactions/bill_sql_handler.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
   options.program_folder = vz::ResolveProgramFolder(home);
   vz::ExportMysqlPort(options.program_folder);
   options.prepare_context = [](vz::RequestContext& context, const vz::IniFile& settings) {
+    // Before the host listens: no company is served before its migrations have run.
+    vz::InstallCompanyMigrations(context.settings.mysql_user, context.settings.mysql_password);
     vz::InstallServerMessaging(context, vz::LoadSmsServiceSettings(settings));
     vz::InstallServerTransactions(context);
     vz::InstallBackupDownload(context);

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -23,6 +24,7 @@
 #include "common/backup_folder.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
+#include "server/provisioning/database_creator.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -57,7 +59,16 @@ class ClientBackupTest : public testing_support::AdminWindowTest {
     LogInAsAdministrator();
   }
 
-  static std::vector<std::string> Tables() { return Column("show tables"); }
+  // The company tables: the host's own (its save keys, its record of migrations) are out of the desk's
+  // reach, and of its archive.
+  static std::vector<std::string> Tables() {
+    std::vector<std::string> tables;
+    for (const std::string& table : Column("show tables")) {
+      const auto own = HostTables();
+      if (std::find(own.begin(), own.end(), table) == own.end()) tables.push_back(table);
+    }
+    return tables;
+  }
   // CHECKSUM TABLE of every table, by name; not of the host's save keys, which each save of the desk's
   // own adds to (the restore's too).
   static std::map<std::string, std::string> Checksums() {
@@ -114,7 +125,7 @@ TEST_F(ClientBackupTest, TheArchiveHoldsEveryTableAsTheHostsOwnBackupWritesIt) {
   // The operation log differs by the desk backup's own row, written once its archive was packed, and the
   // save keys by that row's key.
   for (const std::string& table : tables) {
-    if (table != "czjl" && table != "savekey") EXPECT_EQ(desk.at(table + ".txt"), host.at(table + ".txt")) << table;
+    if (table != "czjl") EXPECT_EQ(desk.at(table + ".txt"), host.at(table + ".txt")) << table;
   }
   EXPECT_EQ(desk.at("bfbb.ini"), host.at("bfbb.ini")) << "the same version and format mark";
 
@@ -154,7 +165,9 @@ TEST_F(ClientBackupTest, FiftyTablesAreRefusedAndFiftyOneAreBackedUp) {
 
 TEST_F(ClientBackupTest, AFailingTableMarksTheArchiveAndFailsWhateverTheAnswer) {
   // A view over a table that is gone: SHOW TABLES lists it, its export fails.
+  // Granted to the company account as a migration that adds a company table grants it.
   SeedCompanyDatabase({"create table gone_base (ID int)", "create view vz_broken as select ID from gone_base",
+                       "grant select on vz_broken to " + testing_support::AccountText(host_->database()),
                        "drop table gone_base"});
   for (const int answer : {ui::kAnswerYes, ui::kAnswerNo}) {
     const std::string name = answer == ui::kAnswerYes ? "x" : "y";

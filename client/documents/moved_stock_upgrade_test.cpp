@@ -30,6 +30,8 @@ class MovedStockUpgradeTest : public testing_support::CompanyRowsTest {
 TEST_F(MovedStockUpgradeTest, TheDesksShipmentAndDeleteAgreeWithBillsendgoodsAndDelbillLineByLine) {
   // The database goes back to its older form while no host serves it, as before an upgrade.
   host_.StopHost();
+  // An older host's database: no record of migrations, and lines without KCSL.
+  ASSERT_TRUE(db_.Execute("drop table if exists vzmigration"));
   ASSERT_TRUE(db_.Execute("alter table wxmx drop column KCSL"));
   const std::string warehouse = Insert("insert into kfsj (BH,MC,SX1,SX2,XS) values ('UP','升级库','0','0','')");
   struct Document {

@@ -32,7 +32,9 @@ class OlderPartStepsUpgradeTest : public testing_support::CompanyRowsTest {
 // - P3 was fitted from 总仓库 and its old part ticked 旧件入库 (the order's intake, 旧件库 +1).
 TEST_F(OlderPartStepsUpgradeTest, SavedThenDeletedOrdersGiveEachWarehouseWhatItIsOwed) {
   host_.StopHost();
-  // The part lines before they carried what they moved and the intake line's order line.
+  // An older host's database: no record of migrations, and the part lines before they carried what
+  // they moved and the intake line's order line.
+  ASSERT_TRUE(db_.Execute("drop table if exists vzmigration"));
   ASSERT_TRUE(db_.Execute("alter table wxmx drop column KCSL, drop column GDMXID"));
   const std::string technician = Insert("insert into ygsj (BH,MC) values ('OPS-1','张三')");
   const std::string company =

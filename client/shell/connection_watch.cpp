@@ -6,6 +6,7 @@
 #include "client/data/data_client.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
+#include "common/login_refusals.h"
 #include "common/text.h"
 
 namespace vz {
@@ -104,6 +105,12 @@ std::string ConnectionWatch::LogInAgain() {
     session_.current_staff = staff;
     view_.ShowLinkText(std::string(kReloginSucceededText));
     last_refusal_.clear();
+    return {};
+  }
+  if (refusal == kDatabaseUpgradingText) {
+    // The host is bringing the database up to date: a wait, like a host out of reach, shown where the
+    // link's state is and tried again after the next countdown.
+    view_.ShowLinkText(refusal);
     return {};
   }
   if (refusal != std::exchange(last_refusal_, refusal)) return refusal;

@@ -17,11 +17,13 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/stop_waiting.h"
 #include "common/ini_file.h"
+#include "common/login_refusals.h"
 #include "common/testing/wait_for.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
+#include "server/provisioning/company_migrations.h"
 
 namespace vz {
 namespace {
@@ -224,6 +226,33 @@ TEST_F(ConnectionWatchTest, ALostLinkCountsDownReconnectsAndLogsTheOperatorInAga
   EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
   std::string query = "select count(*) as n from ygsj";
   EXPECT_NE(session_->data_service().SelectRow(query, 0).Get("n"), "") << "the new link is logged in";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// While the host brings the company database up to date (here another host holds the database's
+// migration lock), the silent login is refused with the message that asks to wait: the desk shows it
+// where the link's state is, opens no box, keeps the operator, and logs him in once the upgrade is done.
+TEST_F(ConnectionWatchTest, WhileTheDatabaseIsUpgradedTheSilentLoginWaitsWithoutABoxThenLogsIn) {
+  MainWindow* window = Open();
+  host_->Stop();
+  ASSERT_TRUE(testing_support::WaitFor([this] { return !session_->server_connected(); },
+                                       std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }));
+  MysqlConnection other_host;
+  ASSERT_TRUE(host_->Connect(other_host));
+  const std::string lock = MigrationLockName(host_->database());
+  const auto taken = other_host.Query("select GET_LOCK('" + lock + "', 0)");
+  ASSERT_TRUE(taken && taken->rows[0][0].value_or("") == "1");
+  ASSERT_TRUE(host_->StartAgain());
+  Checks(window, 30);
+  EXPECT_EQ(Panel3(window), QString::fromUtf8(kDatabaseUpgradingText.data(), kDatabaseUpgradingText.size()));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_FALSE(session_->data_client().LoggedIn());
+  EXPECT_EQ(session_->current_staff.Get("ID"), session_->staff_id);
+
+  ASSERT_TRUE(other_host.Query("select RELEASE_LOCK('" + lock + "')"));
+  Checks(window, 30);
+  EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
+  EXPECT_TRUE(session_->data_client().LoggedIn());
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "server/mysql/company_account_file.h"
-#include "server/provisioning/company_indexes.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_creator.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
@@ -174,7 +174,8 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
       LogOutput(line);
     };
     SettleCompanyAccounts(installation.RootLogin(),
-                          (options_.program_folder / std::string(kCompanyAccountFileName)).string(), log);
+                          (options_.program_folder / std::string(kCompanyAccountFileName)).string(), log,
+                          Settings().company_connections);
     UpgradeCompanyDatabases(options_.program_folder, log);
   }
   return start;

@@ -23,6 +23,7 @@
 #include "common/testing/wait_for.h"
 #include "platform/net/testing/port_holder.h"
 #include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/request/server_settings.h"
@@ -293,6 +294,9 @@ TEST_F(DatabaseFaultTest, AKilledClientConnectionIsOpenedAgainWithItsSessionForT
 
 TEST_F(DatabaseFaultTest, AWriteOrABatchInFlightOnAKilledLinkAnswersItsFailureAndIsNotRunAgain) {
   Insert("create table if not exists fault_marks (ID int auto_increment primary key, MC varchar(20))");
+  // A company table, granted as a migration that adds one grants it.
+  Insert("grant select, insert, update, delete on fault_marks to '" + CompanyAccountName("wx") + "'@'" +
+         std::string(kCompanyAccountHost) + "'");
   const struct {
     const char* name;
     std::string request;

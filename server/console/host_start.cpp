@@ -20,7 +20,7 @@
 #include "server/messaging/host_messaging.h"
 #include "server/messaging/sms_service_settings.h"
 #include "server/mysql/company_account_file.h"
-#include "server/provisioning/company_indexes.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/mariadb_supervisor.h"
@@ -91,7 +91,8 @@ void AddDatabaseServer(HostOptions& options) {
     };
     server->supervisor =
         std::make_unique<MariadbSupervisor>(ManagedMariadb(server->program_folder, server->port), watch);
-    server->thread = std::thread([server, installation] {
+    const unsigned connection_cap = settings.company_connections;
+    server->thread = std::thread([server, installation, connection_cap] {
       std::string error;
       const ManagedMariadb managed(installation.program_folder, installation.mysql_port);
       const bool was_running = managed.RunningPid().has_value();
@@ -107,7 +108,7 @@ void AddDatabaseServer(HostOptions& options) {
         const auto log = [](const std::string& line) { std::cout << line << std::endl; };
         SettleCompanyAccounts(installation.RootLogin(),
                               (installation.program_folder / std::string(kCompanyAccountFileName)).string(),
-                              log);
+                              log, connection_cap);
         UpgradeCompanyDatabases(installation.program_folder, log);
       }
     });

@@ -6,7 +6,9 @@
 #include "common/json_object.h"
 #include "common/text.h"
 #include "server/messaging/reminder_rules.h"
+#include "server/request/company_readiness.h"
 #include "server/request/request_handler.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 
@@ -74,6 +76,8 @@ std::string ReminderPushCycle::RunReminderCycle() {
 }
 
 std::string ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDateTime& now) {
+  // A database being brought up to date gets no reminders, SMS or backup from the host until it is done.
+  if (!Readiness().Served(Trim(database))) return {};
   MysqlSettings login = options_.mysql;
   login.database = Trim(database);
   MysqlConnection connection;
@@ -123,6 +127,8 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
     pushed_.push_back({database, column("ID"), current, ReadDateTime(next) ? next : std::string(), std::move(links),
                        std::chrono::steady_clock::now()});
   }
+  // The save keys' upkeep runs here, on the host's own link with the host's clock, never on a client's.
+  DropExpiredSaveKeys(connection);
   if (options_.after_reminders) options_.after_reminders(connection, database);
   if (context_.daily_backup) context_.daily_backup(connection, database);
   return {};

@@ -111,7 +111,7 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   std::vector<std::string> ids;
   if (!mysql->Begin())
     return KeyedFailure(DatabaseOutOfReach(mysql), key, BuildReply("300", mysql->error()), reply_of);
-  if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
+  if (!key.empty() && !mysql->ExecuteOwn(ClaimSaveKeyStatement(*mysql, key))) {
     if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "300", reply_of)) return *answer;
     error = mysql->error();
   }
@@ -153,7 +153,7 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   const auto answered = [&](std::string reply) {
     // A repeat gets this reply, a refusal included. Should it not be stored, the repeat stays
     // undecided rather than told anything the request did not get.
-    if (!key.empty()) (void)mysql->Execute(SaveReplyStatement(*mysql, key, reply));
+    if (!key.empty()) (void)mysql->ExecuteOwn(SaveReplyStatement(*mysql, key, reply));
     return reply;
   };
 

@@ -8,11 +8,7 @@
 #include "common/company_schema.h"
 #include "common/document_dependents.h"
 #include "common/kind_cost_rule.h"
-#include "server/mysql/company_account_file.h"
 #include "server/provisioning/database_schema.h"
-#include "server/provisioning/part_line_upgrade.h"
-#include "server/provisioning/template_print_forms.h"
-#include "server/request/save_keys.h"
 
 namespace vz {
 namespace {
@@ -216,53 +212,6 @@ std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& er
     changed += connection.affected_rows();
   }
   return changed;
-}
-
-void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log) {
-  const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
-  for (const std::string& database : accounts.Databases()) {
-    const std::optional<CompanyAccount> account = accounts.Find(database);
-    MysqlSettings settings;
-    settings.port = DefaultMysqlPort();
-    settings.user = account->user;
-    settings.password = account->password;
-    settings.database = database;
-    MysqlConnection connection;
-    const auto say = [&](const std::string& line) {
-      if (log) log("数据库 " + database + "：" + line);
-    };
-    if (!connection.Connect(settings)) {
-      say("未能连接，索引未检查：" + connection.error());
-      continue;
-    }
-    std::string error;
-    (void)ConvertTablesToInnodb(connection, say, error);
-    if (!error.empty()) say("改为 InnoDB 失败：" + error);
-    error.clear();
-    if (!EnsureSaveKeyTable(connection)) say("未能建立保存标识表：" + connection.error());
-    DropExpiredSaveKeys(connection);
-    (void)AddMissingCompanyColumns(connection, say, error);
-    if (!error.empty()) say("添加字段失败：" + error);
-    // Needs the lines' KCSL, which the columns above bring.
-    if (error.empty()) {
-      const PartLineUpgrade lines = BringPartLinesUpToDate(connection, say, error);
-      if (!error.empty()) say("配件明细按现行规则改记失败，未作改动：" + error);
-      if (lines.intakes_made > 0)
-        say("退旧件移入单独的旧件入库单：" + std::to_string(lines.intakes_made) + " 单");
-      if (lines.returns_marked > 0)
-        say("退旧明细补记出入库数量：" + std::to_string(lines.returns_marked) + " 行");
-    }
-    error.clear();
-    (void)AddMissingCompanyIndexes(connection, say, error);
-    if (!error.empty()) say("添加索引失败：" + error);
-    error.clear();
-    (void)ReplaceOutdatedPrintForms(connection, say, error);
-    if (!error.empty()) say("更新打印模板失败：" + error);
-    error.clear();
-    if (const std::uint64_t filled = FillVoucherLineStores(connection, error); filled > 0)
-      say("收支单明细补记门店：" + std::to_string(filled) + " 行");
-    if (!error.empty()) say("收支单明细补记门店失败：" + error);
-  }
 }
 
 }  // namespace vz

@@ -1,10 +1,9 @@
-// Bringing the company databases of older installations up to the secondary indexes that new ones
-// are created with (CompanySecondaryIndexes) and to the built-in print forms made since: at start-up
-// the host adds what a database lacks.
+// The steps that bring a company database of an older installation up to what new ones are made with:
+// engines, columns, secondary indexes (CompanySecondaryIndexes) and the voucher lines' stores. Each is
+// run once, as a named migration (company_migrations.h), and finds its work done when run again.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,8 +14,6 @@ namespace vz {
 
 using IndexLog = std::function<void(const std::string& line)>;
 
-// At start-up the voucher lines without a store are also given their voucher's (FillVoucherLineStores).
-//
 // Turns every table of the connection's current database whose engine has no transactions (MyISAM,
 // Aria, ...) into an InnoDB table, each logged with the engine it had: a refused save takes back what
 // its statements wrote only where the table can roll back. Answers the tables converted, or sets
@@ -50,12 +47,5 @@ std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error);
 // each line (djfygl, cg_djfygl, sfkmx) with an empty MDID takes its head's, so the store-bound lists
 // find them. Answers the lines changed; sets `error` on a refusal. Running it again changes nothing.
 std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error);
-
-// Every company database the program folder's account file names, each through its own account, is
-// brought up to what new ones are made with: every table InnoDB, the columns it lacks, the indexes it lacks,
-// then the built-in print forms made since it was created (ReplaceOutdatedPrintForms), then the voucher
-// lines' stores (FillVoucherLineStores). A database that cannot be reached or refuses is logged and the
-// others still get theirs.
-void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log);
 
 }  // namespace vz

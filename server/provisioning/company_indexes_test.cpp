@@ -1,4 +1,6 @@
 #include "server/provisioning/company_indexes.h"
+#include "server/provisioning/company_migrations.h"
+#include "server/request/company_readiness.h"
 
 #include <gtest/gtest.h>
 
@@ -244,14 +246,20 @@ TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableO
   std::ofstream(accounts) << "[gone_db]\nuser=vz_gone_db\npassword=nothing\n" << text;
 
   std::vector<std::string> log;
-  UpgradeCompanyDatabases(company.folder(), [&](const std::string& line) { log.push_back(line); });
+  const TestDatabaseServer server;
+  InstallCompanyMigrations(server.RootSettings().user, server.RootSettings().password);
+  UpgradeCompanyDatabases(company.folder(), [&](const std::string& line) {
+    if (line.find("：升级") == std::string::npos) log.push_back(line);
+  });
   ASSERT_EQ(log.size(), 6u);
-  EXPECT_TRUE(log[0].starts_with("数据库 gone_db：未能连接，索引未检查：")) << log[0];
+  EXPECT_TRUE(log[0].starts_with("数据库 gone_db：未能连接：")) << log[0];
   EXPECT_EQ(log[1], "数据库 " + company.name() + "：表 dqlb 的存储引擎是 Aria，不能回滚，改为 InnoDB");
   EXPECT_EQ(log[2], "数据库 " + company.name() + "：表 kfsj 的存储引擎是 MyISAM，不能回滚，改为 InnoDB");
   EXPECT_EQ(log[3], "数据库 " + company.name() + "：添加索引 wxsj.wxsj_rq (RQ)");
   EXPECT_EQ(log[4], "数据库 " + company.name() + "：添加索引 sfkmx.sfkmx_djid (DJID)");
   EXPECT_EQ(log[5], "数据库 " + company.name() + "：收支单明细补记门店：1 行");
+  EXPECT_FALSE(Readiness().Served("gone_db"));
+  EXPECT_TRUE(Readiness().Served(company.name()));
   const auto engines = db.Query(
       "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and ENGINE <> 'InnoDB'");
   ASSERT_TRUE(engines) << db.error();

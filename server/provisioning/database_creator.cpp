@@ -1,5 +1,6 @@
 #include "server/provisioning/database_creator.h"
 
+#include <cctype>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,16 +31,71 @@ std::string AccountText(MysqlConnection& connection, const std::string& user) {
   return "'" + connection.Escape(user) + "'@'" + std::string(kCompanyAccountHost) + "'";
 }
 
-// A company account gets every right on its database but those of routines, triggers and events:
-// their statements run where the host cannot read what they stored, and no client needs them.
-bool GrantCompanyRights(MysqlConnection& root, std::string_view database, const std::string& who) {
-  const std::string on = " on `" + GrantDatabasePattern(database) + "`.* ";
-  return root.Execute("grant all privileges" + on + "to " + who) &&
-         root.Execute("revoke " + std::string(kUnwatchedRights) + on + "from " + who);
+// The rights a company account holds on each company table: what its clients' statements need. ALTER,
+// CREATE, DROP, TRUNCATE and every right on the host's own tables are MariaDB's to refuse.
+constexpr std::string_view kTableRights = "SELECT, INSERT, UPDATE, DELETE";
+
+std::string QuotedName(std::string_view name) {
+  std::string quoted = "`";
+  for (char c : name) quoted += c == '`' ? std::string("``") : std::string(1, c);
+  return quoted + "`";
 }
 
+bool IsHostTable(std::string_view table) {
+  const auto lower = [](std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+  };
+  for (std::string_view own : HostTables())
+    if (lower(table) == lower(own)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string_view> HostTables() {
+  return {kSaveKeyTable, kHostMigrationTable};
+}
+
+bool GrantCompanyRights(MysqlConnection& root, std::string_view database, const std::string& who) {
+  const auto tables = root.Query(
+      "select TABLE_NAME from information_schema.TABLES where TABLE_SCHEMA = '" + root.Escape(database) +
+      "' and TABLE_TYPE = 'BASE TABLE' order by TABLE_NAME");
+  const auto routines = tables ? root.Query("select ROUTINE_NAME from information_schema.ROUTINES where "
+                                            "ROUTINE_SCHEMA = '" +
+                                            root.Escape(database) + "' and ROUTINE_TYPE = 'PROCEDURE'")
+                               : std::nullopt;
+  if (!tables || !routines) return false;
+  const std::string schema = QuotedName(database);
+  for (const auto& row : tables->rows) {
+    const std::string table = row[0].value_or("");
+    if (IsHostTable(table)) continue;
+    if (!root.Execute("grant " + std::string(kTableRights) + " on " + schema + "." + QuotedName(table) + " to " +
+                      who))
+      return false;
+  }
+  // LOCK TABLES is a right on a database; it reaches only the tables the account may read.
+  if (!root.Execute("grant lock tables on `" + GrantDatabasePattern(database) + "`.* to " + who)) return false;
+  for (const auto& row : routines->rows) {
+    const std::string routine = row[0].value_or("");
+    if (routine != kClaimSaveKeyRoutine && routine != kStoreSaveReplyRoutine && routine != kReadSaveKeyRoutine)
+      continue;
+    if (!root.Execute("grant execute on procedure " + schema + "." + QuotedName(routine) + " to " + who))
+      return false;
+  }
+  return true;
+}
+
+bool TakeCompanyRights(MysqlConnection& root, const std::string& who) {
+  return root.Execute("revoke all privileges, grant option from " + who);
+}
+
+namespace {
+
 // Whether the account holds a right beyond those GrantCompanyRights gives: one on the server, on
-// another database or table, a role, the right to grant, or an unwatched one on its own database.
+// another database, on a table of the host's own, a right on a table beyond kTableRights, one on the
+// whole database beyond LOCK TABLES, a routine other than the save keys', a role, or the right to grant.
 // MariaDB's SHOW GRANTS spells each right in capitals.
 bool HoldsMoreThanItsOwn(MysqlConnection& root, std::string_view database, const std::string& who,
                          std::string& error) {
@@ -48,17 +104,37 @@ bool HoldsMoreThanItsOwn(MysqlConnection& root, std::string_view database, const
     error = root.error();
     return false;
   }
-  const std::string own = " ON `" + GrantDatabasePattern(database) + "`.* TO ";
+  const std::string on_database = " ON `" + GrantDatabasePattern(database) + "`.* TO ";
+  const std::string on_table = " ON " + QuotedName(database) + ".`";
+  const std::string on_routine = " ON PROCEDURE " + QuotedName(database) + ".`";
   for (const auto& row : shown->rows) {
     const std::string line = row.empty() ? std::string() : row[0].value_or("");
-    if (line.find(" WITH GRANT OPTION") != std::string::npos) return true;
+    if (line.find(" WITH GRANT OPTION") != std::string::npos || !line.starts_with("GRANT ")) return true;
     if (line.starts_with("GRANT USAGE ON *.* TO ")) continue;
-    const std::size_t on = line.find(own);
-    if (on == std::string::npos || !line.starts_with("GRANT ")) return true;
-    const std::string rights = line.substr(6, on - 6);
-    for (std::string_view right :
-         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"}) {
-      if (rights.find(right) != std::string::npos) return true;
+    if (const std::size_t on = line.find(on_database); on != std::string::npos) {
+      if (line.substr(6, on - 6) != "LOCK TABLES") return true;
+      continue;
+    }
+    if (const std::size_t on = line.find(on_routine); on != std::string::npos) {
+      const std::size_t end = line.find("` TO ", on);
+      if (line.substr(6, on - 6) != "EXECUTE" || end == std::string::npos) return true;
+      const std::string routine = line.substr(on + on_routine.size(), end - on - on_routine.size());
+      if (routine != kClaimSaveKeyRoutine && routine != kStoreSaveReplyRoutine && routine != kReadSaveKeyRoutine)
+        return true;
+      continue;
+    }
+    const std::size_t on = line.find(on_table);
+    const std::size_t end = on == std::string::npos ? on : line.find("` TO ", on);
+    if (end == std::string::npos) return true;
+    if (IsHostTable(line.substr(on + on_table.size(), end - on - on_table.size()))) return true;
+    // Each right named must be one of the table rights.
+    std::string rights = line.substr(6, on - 6);
+    for (std::size_t from = 0; from <= rights.size();) {
+      const std::size_t comma = rights.find(", ", from);
+      const std::string right = rights.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      if (right != "SELECT" && right != "INSERT" && right != "UPDATE" && right != "DELETE") return true;
+      if (comma == std::string::npos) break;
+      from = comma + 2;
     }
   }
   return false;
@@ -121,7 +197,6 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
       return fail(connection.error());
     }
     made_account = true;
-    if (!GrantCompanyRights(connection, name, who)) return fail(connection.error());
   }
   if (!connection.Execute(" use " + name)) return fail(connection.error());
   for (const TableDefinition& table : tables_) {
@@ -137,8 +212,13 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
     if (hooks_.after_table && !hooks_.after_table(connection, table, reason)) return fail(reason);
   }
   if (!EnsureSaveKeyTable(connection)) return fail(connection.error());
+  for (const std::string& routine : SaveKeyRoutineStatements())
+    if (!connection.Execute(routine)) return fail(connection.error());
   std::string reason;
   if (hooks_.after_tables && !hooks_.after_tables(connection, reason)) return fail(reason);
+  // Table by table, so the tables must be there.
+  if (own_account_ && !GrantCompanyRights(connection, name, AccountText(connection, account.user)))
+    return fail(connection.error());
   // The password is kept last, so that a database that exists always has a usable account.
   if (own_account_ && !CompanyAccountFile(account_file_).Save(name, account)) {
     return fail("无法保存数据库帐号：" + account_file_);
@@ -180,7 +260,7 @@ bool ResetCompanyAccount(MysqlConnection& root, std::string_view database, const
 }
 
 void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account_file,
-                           const std::function<void(const std::string&)>& log) {
+                           const std::function<void(const std::string&)>& log, unsigned connection_cap) {
   const CompanyAccountFile accounts(account_file);
   const std::vector<std::string> databases = accounts.Databases();
   if (databases.empty()) return;
@@ -199,17 +279,20 @@ void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account
       if (log) log("数据库 " + database + "：未能设置帐号的密码：" + error);
       continue;
     }
-    // Whatever an older version granted (global rights, other databases, the right to grant) goes; the
-    // account then holds exactly what a new one is made with. Only then: while its rights are granted
-    // again, a login of the company is refused.
     const std::string who = AccountText(connection, account->user);
+    // One company's links never fill the server for the others.
+    if (!connection.Execute("alter user " + who + " with max_user_connections " + std::to_string(connection_cap)) &&
+        log)
+      log("数据库 " + database + "：未能设置帐号的连接数上限：" + connection.error());
+    // Whatever an older version granted (every right on the database, global rights, other databases,
+    // the right to grant) goes; the account then holds exactly what a new one is made with. Only then:
+    // while its rights are granted again, a login of the company is refused.
     if (!HoldsMoreThanItsOwn(connection, database, who, error)) {
       if (!error.empty() && log) log("数据库 " + database + "：未能读取帐号的权限：" + error);
       continue;
     }
-    if (log) log("数据库 " + database + "：帐号持有它的数据库以外的权限，收回后重新授权");
-    if ((!connection.Execute("revoke all privileges, grant option from " + who) ||
-         !GrantCompanyRights(connection, database, who)) &&
+    if (log) log("数据库 " + database + "：帐号持有公司表的增删改查以外的权限，收回后重新授权");
+    if ((!TakeCompanyRights(connection, who) || !GrantCompanyRights(connection, database, who)) &&
         log)
       log("数据库 " + database + "：未能设置帐号的权限：" + connection.error());
   }

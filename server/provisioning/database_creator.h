@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/mysql/mysql_connection.h"
 #include "server/provisioning/database_schema.h"
@@ -28,8 +29,8 @@ class DatabaseCreator {
  public:
   DatabaseCreator(MysqlSettings root, std::span<const TableDefinition> tables, CreationHooks hooks = {});
 
-  // Makes the database's own account as well (CompanyAccountName, all rights on that database and
-  // none elsewhere) and keeps its password in this file.
+  // Makes the database's own account as well (CompanyAccountName, the rights GrantCompanyRights gives
+  // and none elsewhere) and keeps its password in this file.
   void MakeOwnAccount(std::string account_file) {
     own_account_ = true;
     account_file_ = std::move(account_file);
@@ -55,23 +56,33 @@ class DatabaseCreator {
 };
 
 // Gives a database that exists (one loaded from a dump) its own account, CompanyAccountName, with a
-// new password, the rights on that database a company account holds (all but kUnwatchedRights) and
-// none elsewhere, and keeps the password in the
+// new password, the rights GrantCompanyRights gives and none elsewhere, and keeps the password in the
 // account file. An account of that name that exists already is replaced.
 [[nodiscard]] bool ResetCompanyAccount(MysqlConnection& root, std::string_view database,
                                        const std::string& account_file, std::string& error);
 
-// The rights on its database a company account does not hold: routines, triggers and events run
-// statements whose stored values the host cannot look at, and no client of the host needs them.
-inline constexpr std::string_view kUnwatchedRights = "create routine, alter routine, execute, event, trigger";
+// The record of migrations, one of the host's own tables (company_migrations.h names it too).
+inline constexpr std::string_view kHostMigrationTable = "vzmigration";
+// The tables of the host's own in a company database: no client reaches them.
+std::vector<std::string_view> HostTables();
+
+// The rights of a company account: SELECT, INSERT, UPDATE and DELETE on each table of its database
+// but the host's own, LOCK TABLES on the database (which reaches only tables it may read), and EXECUTE
+// on the save keys' routines where they exist. No ALTER, CREATE, DROP (so no TRUNCATE), routine,
+// trigger or event: whatever a client's text says, MariaDB refuses those. A table added later is
+// granted by the migration that adds it. False with root's error.
+[[nodiscard]] bool GrantCompanyRights(MysqlConnection& root, std::string_view database, const std::string& who);
+// Takes every right the account holds, everywhere. False with root's error.
+[[nodiscard]] bool TakeCompanyRights(MysqlConnection& root, const std::string& who);
 
 // At start-up, the account of every database the account file names is brought to what a new one is
 // made with: its password set back to the file's (a client may have changed it), and when it holds any
-// right beyond those (older versions granted kUnwatchedRights, and an account made by hand may hold
-// more), every right it holds taken and those on its own database granted again. Each refusal is
-// logged; the other accounts still get theirs.
+// right beyond those GrantCompanyRights gives (older versions granted every right on the database, and
+// an account made by hand may hold more), every right it holds taken and those granted again; and its
+// connection cap (`max_user_connections`) set to `connection_cap`. Each refusal is logged; the other
+// accounts still get theirs.
 void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account_file,
-                           const std::function<void(const std::string&)>& log);
+                           const std::function<void(const std::string&)>& log, unsigned connection_cap);
 
 // What creating a company database needs.
 struct CompanyDatabaseSetup {

@@ -14,6 +14,7 @@
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/testing/creation.h"
+#include "server/request/server_settings.h"
 
 namespace vz {
 namespace {
@@ -274,11 +275,13 @@ TEST_F(CompanyDatabaseTest, OwnAccountReachesItsDatabaseOnly) {
   as_company.password = account->password;
   MysqlConnection company;
   ASSERT_TRUE(company.Connect(as_company)) << company.error();
-  const char* allowed[] = {"insert into kqsz set MC='早班'", "select * from kqsz",  "update kqsz set LX='0'",
-                           "create table scratch (ID int)",  "truncate table kqsz", "drop table scratch"};
+  const char* allowed[] = {"insert into kqsz set MC='早班'", "select * from kqsz", "update kqsz set LX='0'",
+                           "delete from kqsz where MC='早班'"};
   for (const char* sql : allowed) EXPECT_TRUE(company.Execute(sql)) << sql << ": " << company.error();
   const std::string refused[] = {"select * from " + neighbour + ".secrets", "select * from mysql.user",
-                                 "create database vzt_not_allowed", "select * from mysql.db"};
+                                 "create database vzt_not_allowed",        "select * from mysql.db",
+                                 "create table scratch (ID int)",          "truncate table kqsz",
+                                 "drop table kqsz",                        "delete from savekey"};
   for (const std::string& sql : refused) {
     EXPECT_FALSE(company.Execute(sql)) << sql;
     EXPECT_TRUE(company.error_number() == 1142 || company.error_number() == 1044)
@@ -295,28 +298,14 @@ TEST_F(CompanyDatabaseTest, OwnAccountReachesItsDatabaseOnly) {
   EXPECT_EQ(into_neighbour.error_number(), 1044u) << into_neighbour.error();
 }
 
-// The account holds every right on its database but those of routines, triggers and events, whose
-// statements the host's net cannot look at: made so, and given so again to a database that exists.
-TEST_F(CompanyDatabaseTest, TheAccountHoldsNoRoutineTriggerOrEventRightsMadeOrReset) {
-  const std::string account =
-      "'" + CompanyAccountName(*name_) + "'@'" + std::string(kCompanyAccountHost) + "'";
-  const auto unwatched = [&] {
-    std::optional<MysqlResult> shown = root_.Query("show grants for " + account);
-    if (!shown) return "no grants: " + root_.error();
-    std::string all;
-    for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
-    if (all.find("SELECT, INSERT, UPDATE, DELETE, CREATE, DROP") == std::string::npos)
-      return "rights missing: " + all;
-    std::string held;
-    for (std::string_view right :
-         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
-      if (all.find(right) != std::string::npos) held += std::string(right) + ";";
-    return held;
-  };
-  EXPECT_EQ(unwatched(), "");
+// The account holds the company tables' rights and no more, as SHOW GRANTS gives them: made so, and
+// given so again to a database that exists.
+TEST_F(CompanyDatabaseTest, TheAccountHoldsTheCompanyTablesRightsMadeOrReset) {
+  const std::vector<std::string> expected = testing_support::CompanyAccountGrants(*name_);
+  EXPECT_EQ(testing_support::AccountGrants(root_, *name_), expected);
   std::string error;
   ASSERT_TRUE(ResetCompanyAccount(root_, *name_, folder_->File("company_accounts.ini"), error)) << error;
-  EXPECT_EQ(unwatched(), "");
+  EXPECT_EQ(testing_support::AccountGrants(root_, *name_), expected);
 }
 
 // At start an account holding only its database's rights keeps them untouched (its desks may log in
@@ -331,13 +320,18 @@ TEST_F(CompanyDatabaseTest, StartUpSetsThePasswordBackAndTakesOnlyRightsBeyondTh
       for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
     return all;
   };
-  const std::string made = grants();
-  ASSERT_NE(made.find("SELECT, INSERT"), std::string::npos) << made;
   std::vector<std::string> log;
   const auto settle = [&] {
     log.clear();
-    SettleCompanyAccounts(Server().RootSettings(), file, [&](const std::string& line) { log.push_back(line); });
+    SettleCompanyAccounts(Server().RootSettings(), file, [&](const std::string& line) { log.push_back(line); },
+                          kDefaultCompanyConnections);
   };
+  settle();
+  EXPECT_EQ(log, std::vector<std::string>{});
+  const std::string made = grants();
+  ASSERT_NE(made.find("SELECT, INSERT"), std::string::npos) << made;
+  EXPECT_NE(made.find("WITH MAX_USER_CONNECTIONS " + std::to_string(kDefaultCompanyConnections)), std::string::npos)
+      << made;
   settle();
   EXPECT_EQ(log, std::vector<std::string>{});
   EXPECT_EQ(grants(), made);
@@ -349,11 +343,14 @@ TEST_F(CompanyDatabaseTest, StartUpSetsThePasswordBackAndTakesOnlyRightsBeyondTh
   EXPECT_EQ(log, std::vector<std::string>{});
   EXPECT_EQ(grants(), made);
 
-  for (const std::string extra : {"grant process, file on *.* to " + account, "grant select on mysql.* to " + account,
-                                  "grant select on `" + *name_ + "`.* to " + account + " with grant option"}) {
+  for (const std::string& extra :
+       {"grant process, file on *.* to " + account, "grant select on mysql.* to " + account,
+        "grant select on `" + *name_ + "`.* to " + account + " with grant option",
+        "grant alter, drop on `" + *name_ + "`.`kqsz` to " + account,
+        "grant select on `" + *name_ + "`.`savekey` to " + account}) {
     ASSERT_TRUE(root_.Execute(extra)) << root_.error();
     settle();
-    EXPECT_EQ(log, std::vector<std::string>{"数据库 " + *name_ + "：帐号持有它的数据库以外的权限，收回后重新授权"})
+    EXPECT_EQ(log, std::vector<std::string>{"数据库 " + *name_ + "：帐号持有公司表的增删改查以外的权限，收回后重新授权"})
         << extra;
     EXPECT_EQ(grants(), made) << extra;
   }

@@ -15,6 +15,7 @@
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/template_hooks.h"
+#include "server/request/reply.h"
 #include "server/request/server_settings.h"
 
 namespace vz {
@@ -76,7 +77,9 @@ bool CompanyDatabaseAnswers(const MysqlInstallation& installation) {
 
 // Makes the company database usable on a server that is not the host's own, through the root login
 // of the settings: creates it when it is missing, or gives it its account. "" on success.
-std::string ProvideCompanyDatabase(const MysqlInstallation& installation) {
+// `taken` tells that the database's account is another host's (the reason says so).
+std::string ProvideCompanyDatabase(const MysqlInstallation& installation, bool& taken) {
+  taken = false;
   MysqlConnection root;
   if (!root.Connect(installation.RootLogin())) return root.error();
   const std::string& database = installation.company_database;
@@ -87,6 +90,22 @@ std::string ProvideCompanyDatabase(const MysqlInstallation& installation) {
   if (!found) return root.error();
   std::string error;
   if (found->Get(0, "count(*)").value_or("0") != "0") {
+    // An account of the database that this host holds no password for is another host's, serving the
+    // database: a new password would lock that host's desks out. This host leaves it and serves nothing.
+    const std::string user = CompanyAccountName(database);
+    auto account = root.Query("select count(*) from mysql.user where User='" + root.Escape(user) + "' and Host='" +
+                              std::string(kCompanyAccountHost) + "'");
+    if (!account) return root.error();
+    if (account->rows[0][0].value_or("0") != "0") {
+      taken = true;
+      const std::string reason =
+          "数据库 " + database + " 的帐号 " + user + " 已存在，而本主机的帐号文件 " + accounts +
+          " 中没有它的密码：它属于正在使用这个数据库的另一主机，本主机不改它的密码，也不服务这个数据库。"
+          "请把那台主机程序目录中 " + std::string(kCompanyAccountFileName) + " 的 [" + database +
+          "] 一节复制到本主机的程序目录后再启动";
+      AppendErrorLog(reason);
+      return reason;
+    }
     return ResetCompanyAccount(root, database, accounts, error) ? std::string() : error;
   }
   Report(installation, "开始安装数据库...");
@@ -229,8 +248,13 @@ DatabaseServerStart PrepareDatabaseServer(const MysqlInstallation& installation,
     if (CompanyDatabaseAnswers(installation)) return DatabaseServerStart::kOtherServer;
     std::string reason = "no account of it in " + std::string(kCompanyAccountFileName);
     if (installation.install_when_missing) {
-      reason = ProvideCompanyDatabase(installation);
+      bool taken = false;
+      reason = ProvideCompanyDatabase(installation, taken);
       if (reason.empty()) return DatabaseServerStart::kOtherServer;
+      if (taken) {
+        error = reason;
+        return DatabaseServerStart::kOtherServer;
+      }
     }
     error = OtherServerAdvice(installation, reason);
     return DatabaseServerStart::kOtherServer;

@@ -262,6 +262,40 @@ TEST_F(MysqlInstallationTest, OnAnotherServerTheCompanyDatabaseIsMadeWhenItsRoot
   EXPECT_FALSE(fs::exists(installation_.program_folder / "mysql"));
 }
 
+// A new host without the account file, pointed at a server where the company database and its account
+// exist (another host serves them), sets no password on the account: it says why and serves nothing,
+// and the serving host's account still logs in.
+TEST_F(MysqlInstallationTest, AHostWithoutTheAccountFileLeavesAnotherHostsAccountAlone) {
+  TestDatabaseServer server;
+  MysqlConnection root;
+  ASSERT_TRUE(server.ConnectRoot(root)) << server.problem();
+  installation_.mysql_port = server.RootSettings().port;
+  installation_.root_password = server.RootSettings().password;
+  installation_.company_database = TestDatabaseServer::UniqueName("served");
+  testing_support::DropAtExit drop(root, installation_.company_database);
+  std::string error;
+  ASSERT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kOtherServer);
+  ASSERT_EQ(error, "");
+  const auto account =
+      CompanyAccountFile((installation_.program_folder / std::string(kCompanyAccountFileName)).string())
+          .Find(installation_.company_database);
+  ASSERT_TRUE(account);
+
+  testing_support::TempFolder newcomer{"newcomer"};
+  MysqlInstallation second = installation_;
+  second.program_folder = newcomer.path();
+  EXPECT_EQ(PrepareDatabaseServer(second, error), DatabaseServerStart::kOtherServer);
+  EXPECT_NE(error.find("本主机不改它的密码，也不服务这个数据库"), std::string::npos) << error;
+  EXPECT_FALSE(CompanyAccountFile((second.program_folder / std::string(kCompanyAccountFileName)).string())
+                   .Find(installation_.company_database));
+  MysqlSettings login = installation_.RootLogin(installation_.company_database);
+  login.user = account->user;
+  login.password = account->password;
+  MysqlConnection serving;
+  EXPECT_TRUE(serving.Connect(login)) << "the serving host's desks lost the database: " << serving.error();
+  (void)root.Execute("drop user if exists " + testing_support::AccountText(installation_.company_database));
+}
+
 TEST(ChooseMysqlPortTest, AHostStillToInstallItsServerMovesOffAPortAnotherServerHolds) {
   const char* saved = std::getenv("VIDAZURO_MYSQL_PORT");
   const std::string kept = saved ? saved : "";

@@ -16,16 +16,18 @@ struct PartLineUpgrade {
   std::uint64_t write_offs_placed = 0;  // 核销 lines that now name the warehouse their pieces left
 };
 
-// In one transaction, on the connection's current database (KCSL must exist):
+// In the caller's transaction, on the connection's current database (KCSL must exist), once: the
+// migration that runs it is recorded with it, since which warehouse is a technician's is master data
+// an operator changes later:
 // - an old part given back (退旧) whose intake line sits in the order's own old-part intake (the one
 //   naming the order in ZDYGID, which the order's saves write again from the lines ticked 旧件入库)
 //   moves, with its amount, into an intake of its own for the order, as the step files it today;
 // - a 退旧 line whose KCSL was filled by its kind's rule (SL or 0) takes what the step moved, -SL;
 // - a 核销 line that names a warehouse other than a technician's (the step moved the dialog's
 //   warehouse and kept the line's) takes the one the dialog offered first, the order's technician's
-//   warehouse; each is logged, and one whose order has no technician's warehouse is logged and left.
-// Lines written by today's steps match none of these, so running it again changes nothing. On a refusal
-// nothing is changed and `error` says why.
+//   warehouse; one whose order has no technician's warehouse is left. The counts are logged.
+// Each read covers all orders in one statement, so the time grows with the rows changed. On a refusal
+// `error` says why, and the caller takes the transaction back.
 PartLineUpgrade BringPartLinesUpToDate(MysqlConnection& connection, const IndexLog& log, std::string& error);
 
 }  // namespace vz

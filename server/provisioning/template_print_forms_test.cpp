@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "server/provisioning/company_indexes.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/testing/company_database.h"
 
 namespace vz {
@@ -170,7 +170,11 @@ TEST(PrintForms, TheHostStartGivesAnUneditedTransferRowItsOwnForm) {
   std::vector<std::string> log;
   const auto start_host = [&] {
     log.clear();
-    UpgradeCompanyDatabases(company.folder(), [&](const std::string& line) { log.push_back(line); });
+    ASSERT_EQ(MigrateCompanyDatabase(TestDatabaseServer().RootSettings(), company.name(),
+                                     [&](const std::string& line) {
+                                       if (line.find("：升级") == std::string::npos) log.push_back(line);
+                                     }),
+              "");
   };
   const std::string prefix = "数据库 " + company.name() + "：打印模板 转帐打印 (ID 23) ";
   start_host();
@@ -180,6 +184,10 @@ TEST(PrintForms, TheHostStartGivesAnUneditedTransferRowItsOwnForm) {
 
   start_host();
   EXPECT_TRUE(log.empty()) << "nothing left to do";
+
+  // The step is recorded and never runs again; a database without the record (an older host's) has it
+  // checked once more by its condition.
+  ASSERT_TRUE(db.Execute("delete from vzmigration where NAME = 'print-forms-1'"));
 
   std::string edited = general;
   edited.insert(edited.find("</body>"), "<tr><td>我们的</td></tr>");

@@ -118,6 +118,12 @@ class PictureTransaction {
     failure_ = std::string(failure_prefix) + mysql_.error();
     return false;
   }
+  // One of the host's own statements (the save key's reply).
+  bool RunOwn(const std::string& statement, std::string_view failure_prefix) {
+    if (mysql_.ExecuteOwn(statement)) return true;
+    failure_ = std::string(failure_prefix) + mysql_.error();
+    return false;
+  }
   std::string Fail(std::string message) {
     const bool out_of_reach = DatabaseOutOfReach(&mysql_);
     (void)mysql_.Execute(MysqlConnection::kRollback);
@@ -188,7 +194,7 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
 
   PictureTransaction step(mysql, key, reply_of);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
-  if (!key.empty() && !mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
+  if (!key.empty() && !mysql.ExecuteOwn(ClaimSaveKeyStatement(mysql, key))) {
     const std::string failure = mysql.error();
     if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of)) return *answer;
     return step.Fail("错误3：" + failure);
@@ -230,7 +236,7 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
     return step.Failed();
 
   const std::string reply = BuildReply("200", "ok");
-  if (!key.empty() && !step.Run(SaveReplyStatement(mysql, key, reply), "错误3：")) return step.Failed();
+  if (!key.empty() && !step.RunOwn(SaveReplyStatement(mysql, key, reply), "错误3：")) return step.Failed();
   const fs::path file = folder / file_name;
   if (!WriteWholeFile(file, bytes)) return step.Fail("错误6：保存文件失败！");
   if (!mysql.Commit()) {
@@ -241,7 +247,6 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
     fs::remove(file, error);
     return step.Fail("错误6：" + reason);
   }
-  if (!key.empty()) DropExpiredSaveKeys(mysql);
   return reply;
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "common/text.h"
@@ -165,6 +166,81 @@ std::string ExpandNumberPattern(std::string_view pattern, std::string_view prefi
   return std::string(prefix) + text;
 }
 
+namespace {
+
+// What numbering a kind's records reads once: where its records live, how a number is made, and the
+// largest running number of the period `now` falls in, read with the kind's row locked.
+struct KindNumbering {
+  std::string table, prefix, pattern, in_period, largest_text;
+  long long largest = 0;
+};
+
+// "" when read, else the "error:" text.
+std::string ReadKindNumbering(MysqlConnection& conn, const std::string& kind_id,
+                              std::chrono::system_clock::time_point now, KindNumbering& numbering) {
+  // The kind's row stays locked until the batch ends, so saves of one kind take their numbers in turn.
+  auto kind_row = conn.Query("select * from klb where ID ='" + kind_id + "' for update");
+  if (!kind_row) return "error:" + conn.error();
+  const std::string reset_period = kind_row->Get(0, "CD").value_or("");
+  numbering.prefix = kind_row->Get(0, "DM").value_or("");
+  numbering.pattern = kind_row->Get(0, "BMFS").value_or("");
+  numbering.table = kind_row->Get(0, "XT").value_or("") == "3" ? "ts" : "wxsj";
+  // The host's clock decides the period and stamps the record (its ZDRQ) by the same reading, so the
+  // record is counted in the period its number was taken from whatever clock the sender's stamp came
+  // from: the period's count leaves the record itself out.
+  // The largest number alone is read from the kind's numbering index without a row; the period's
+  // count matters only while nothing in it is numbered yet, and counting reads every record of it.
+  numbering.in_period =
+      " from " + numbering.table + " where KID ='" + kind_id + "'" + PeriodCondition(reset_period, now);
+  auto counters = conn.Query("select MAX(NO) as NO2" + numbering.in_period);
+  if (!counters) return "error:" + conn.error();
+  numbering.largest_text = counters->Get(0, "NO2").value_or("");
+  numbering.largest = TruncatedRunningNumber(numbering.largest_text);
+  return {};
+}
+
+// While nothing of the period is numbered yet, the count of its records (`others` leaves the records
+// being numbered out): "" when read (`count_text` "0" when not needed), else the "error:" text.
+std::string ReadPeriodCount(MysqlConnection& conn, const KindNumbering& numbering, const std::string& others,
+                            std::string& count_text) {
+  count_text = "0";
+  if (numbering.largest != 0) return {};
+  auto count = conn.Query("select COUNT(*) AS CO" + numbering.in_period + " and " + others);
+  if (!count) return "error:" + conn.error();
+  count_text = count->Get(0, "CO").value_or("0");
+  return {};
+}
+
+// Other records of the period without a number mean the period's numbers are off.
+std::string PeriodCountError(const KindNumbering& numbering, const std::string& count_text) {
+  if (numbering.largest == 0 && LeadingInteger(count_text) != 0)
+    return "error:排列号错误： NO= " + numbering.largest_text + "，wxCount= " + count_text;
+  return {};
+}
+
+// "" when no other record of the kind bears the number, else the "error:" text.
+std::string CheckNumberFree(MysqlConnection& conn, const KindNumbering& numbering, const std::string& kind_id,
+                            const std::string& record_id, const std::string& number) {
+  std::string error;
+  const auto bearer =
+      FindOtherBearer(conn,
+                      "select ID from " + numbering.table + " where ID <>'" + record_id + "' AND KID ='" + kind_id +
+                          "' and  BH = '" + conn.Escape(number) + "' limit 0,1",
+                      error);
+  if (!bearer) return error;
+  if (!bearer->empty()) return "error: " + number + " 编号重复了,请修改，原ID号：" + *bearer + "！";
+  return {};
+}
+
+std::string NumberStatement(MysqlConnection& conn, const KindNumbering& numbering, long long running,
+                            const std::string& number, const std::string& record_id,
+                            std::chrono::system_clock::time_point now) {
+  return "update " + numbering.table + " set NO ='" + std::to_string(running) + "',BH = '" +
+         conn.Escape(number) + "',ZDRQ = '" + FormatDateText(now, 3) + "' where ID ='" + record_id + "'";
+}
+
+}  // namespace
+
 std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view directive,
                                    std::chrono::system_clock::time_point now) {
   const std::vector<std::string> parts = SplitAtComma(directive);
@@ -176,53 +252,67 @@ std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view direc
   const std::string kind_id = NumberText(kind);
   const std::string& number_text = parts[2];
 
-  // The kind's row stays locked until the batch ends, so saves of one kind take their numbers in turn.
-  auto kind_row = conn.Query("select * from klb where ID ='" + kind_id + "' for update");
-  if (!kind_row) return "error:" + conn.error();
-  const std::string reset_period = kind_row->Get(0, "CD").value_or("");
-  const std::string prefix = kind_row->Get(0, "DM").value_or("");
-  const std::string pattern = kind_row->Get(0, "BMFS").value_or("");
-  const std::string table = kind_row->Get(0, "XT").value_or("") == "3" ? "ts" : "wxsj";
-
-  // The host's clock decides the period and stamps the record (its ZDRQ) by the same reading, so the
-  // record is counted in the period its number was taken from whatever clock the sender's stamp came
-  // from: the period's count leaves the record itself out.
-  // The largest number alone is read from the kind's numbering index without a row; the period's
-  // count matters only while nothing in it is numbered yet, and counting reads every record of it.
-  const std::string in_period =
-      " from " + table + " where KID ='" + kind_id + "'" + PeriodCondition(reset_period, now);
-  auto counters = conn.Query("select MAX(NO) as NO2" + in_period);
-  if (!counters) return "error:" + conn.error();
-  const std::string largest_text = counters->Get(0, "NO2").value_or("");
-  const long long largest = TruncatedRunningNumber(largest_text);
+  KindNumbering numbering;
+  if (std::string error = ReadKindNumbering(conn, kind_id, now, numbering); !error.empty()) return error;
   std::string count_text;
-  if (largest == 0) {
-    auto count = conn.Query("select COUNT(*) AS CO" + in_period + " and ID <>'" + record_id + "'");
-    if (!count) return "error:" + conn.error();
-    count_text = count->Get(0, "CO").value_or("0");
-  }
+  if (std::string error = ReadPeriodCount(conn, numbering, "ID <>'" + record_id + "'", count_text); !error.empty())
+    return error;
 
   const std::string number = Trim(number_text) == kAutoNumber
-                                 ? ExpandNumberPattern(pattern, prefix, largest, true, now)
+                                 ? ExpandNumberPattern(numbering.pattern, numbering.prefix, numbering.largest, true, now)
                                  : number_text;
-
-  std::string error;
-  const auto bearer =
-      FindOtherBearer(conn,
-                      "select ID from " + table + " where ID <>'" + record_id + "' AND KID ='" + kind_id +
-                          "' and  BH = '" + conn.Escape(number) + "' limit 0,1",
-                      error);
-  if (!bearer) return error;
-  if (!bearer->empty()) return "error: " + number + " 编号重复了,请修改，原ID号：" + *bearer + "！";
-
-  // Other records of the period without a number mean the period's numbers are off.
-  if (largest == 0 && LeadingInteger(count_text) != 0) {
-    return "error:排列号错误： NO= " + largest_text + "，wxCount= " + count_text;
-  }
+  if (std::string error = CheckNumberFree(conn, numbering, kind_id, record_id, number); !error.empty()) return error;
+  if (std::string error = PeriodCountError(numbering, count_text); !error.empty()) return error;
   if (Trim(number) == kAutoNumber)
     return "error:【" + number + "】【" + record_id + "】编号或 inid 没有正确处理";
-  return "update " + table + " set NO ='" + std::to_string(largest + 1) + "',BH = '" + conn.Escape(number) +
-         "',ZDRQ = '" + FormatDateText(now, 3) + "' where ID ='" + record_id + "'";
+  return NumberStatement(conn, numbering, numbering.largest + 1, number, record_id, now);
+}
+
+std::vector<std::string> AllocateDocumentNumbers(MysqlConnection& conn, std::string_view kind,
+                                                 const std::vector<std::string>& record_ids,
+                                                 std::chrono::system_clock::time_point now) {
+  if (record_ids.empty()) return {};
+  const double kind_number = LeadingNumber(kind);
+  if (!IsPositiveId(kind_number)) return {std::string(kParameterError2)};
+  const std::string kind_id = NumberText(kind_number);
+  std::string ids;
+  for (const std::string& id : record_ids) {
+    if (!IsPositiveId(LeadingNumber(id))) return {std::string(kParameterError2)};
+    ids += (ids.empty() ? "'" : ",'") + NumberText(LeadingNumber(id)) + "'";
+  }
+  KindNumbering numbering;
+  if (std::string error = ReadKindNumbering(conn, kind_id, now, numbering); !error.empty()) return {error};
+  std::string count_text;
+  if (std::string error = ReadPeriodCount(conn, numbering, "ID not in (" + ids + ")", count_text); !error.empty())
+    return {error};
+  if (std::string error = PeriodCountError(numbering, count_text); !error.empty()) return {error};
+  std::vector<std::string> numbers, statements;
+  std::set<std::string> numbered;
+  for (std::size_t i = 0; i < record_ids.size(); ++i) {
+    const long long before = numbering.largest + static_cast<long long>(i);
+    const std::string record_id = NumberText(LeadingNumber(record_ids[i]));
+    numbered.insert(record_id);
+    numbers.push_back(ExpandNumberPattern(numbering.pattern, numbering.prefix, before, true, now));
+    if (Trim(numbers.back()) == kAutoNumber)
+      return {"error:【" + numbers.back() + "】【" + record_id + "】编号或 inid 没有正确处理"};
+    statements.push_back(NumberStatement(conn, numbering, before + 1, numbers.back(), record_id, now));
+  }
+  // No other record of the kind may bear one of the numbers: read a thousand numbers at a time.
+  constexpr std::size_t kNumbersPerRead = 1000;
+  for (std::size_t from = 0; from < numbers.size(); from += kNumbersPerRead) {
+    std::string listed;
+    for (std::size_t i = from; i < std::min(numbers.size(), from + kNumbersPerRead); ++i)
+      listed += (listed.empty() ? "'" : ",'") + conn.Escape(numbers[i]) + "'";
+    auto bearers = conn.Query("select ID, BH from " + numbering.table + " where KID ='" + kind_id +
+                              "' and BH in (" + listed + ")");
+    if (!bearers) return {"error:" + conn.error()};
+    for (const auto& row : bearers->rows) {
+      const std::string bearer(row[0].value_or(""));
+      if (LeadingNumber(bearer) > 0 && !numbered.contains(bearer))
+        return {"error: " + std::string(row[1].value_or("")) + " 编号重复了,请修改，原ID号：" + bearer + "！"};
+    }
+  }
+  return statements;
 }
 
 std::string AllocateBaseNumber(MysqlConnection& conn, std::string_view directive) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/mysql/mysql_connection.h"
 
@@ -31,6 +32,14 @@ std::string ExpandNumberPattern(
 // Must run inside the batch's transaction on the batch's connection, so the lock lasts to the commit.
 [[nodiscard]] std::string AllocateDocumentNumber(
     MysqlConnection& conn, std::string_view directive,
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// Numbers several records of one kind at once, each as AllocateDocumentNumber numbers one "[自动]":
+// one read of the kind and of its period's largest number, then largest + 1, + 2, ... in the order
+// given, so that numbering many records takes one read, not one per record. Answers the statements
+// to run, or one text containing "error:" (nothing is to be run then). Same locking and transaction.
+[[nodiscard]] std::vector<std::string> AllocateDocumentNumbers(
+    MysqlConnection& conn, std::string_view kind, const std::vector<std::string>& record_ids,
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // Master-record directive "clbasebh,<record id>,<table>,<prefix>". Locks the previous record of the

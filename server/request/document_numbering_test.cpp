@@ -108,6 +108,25 @@ TEST_F(DocumentNumberingTest, MonthlyKindContinuesTheMonthAndRestartsInTheNext) 
   EXPECT_EQ(Value("select concat(NO,' ',BH) from wxsj where ID='" + january + "'"), "1 P22010001");
 }
 
+// Many records of one kind numbered at once get what numbering them one after another gives: the
+// period's next numbers in the order given; a number another record bears refuses the whole lot.
+TEST_F(DocumentNumberingTest, ManyRecordsNumberedAtOnceGetTheNumbersOneAfterAnotherWouldGive) {
+  const std::string kind = AddKind("2", "Q", "YYMM[0000]");
+  for (int number = 1; number <= 5; ++number) AddDocument(kind, "2021-12-0" + std::to_string(number), number);
+  const std::vector<std::string> records = {AddDocument(kind, "2020-01-01", 0), AddDocument(kind, "2020-01-01", 0),
+                                            AddDocument(kind, "2020-01-01", 0)};
+  const std::vector<std::string> statements =
+      AllocateDocumentNumbers(db_, kind, records, LocalNoon(2021, 12, 20));
+  ASSERT_EQ(statements.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(statements[i], "update wxsj set NO ='" + std::to_string(6 + i) + "',BH = 'Q2112000" +
+                                 std::to_string(6 + i) + "',ZDRQ = '2021-12-20 12:00' where ID ='" + records[i] + "'");
+  AddDocument(kind, "2021-12-09", 0, "Q21120007");
+  const std::vector<std::string> refused = AllocateDocumentNumbers(db_, kind, records, LocalNoon(2021, 12, 20));
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("编号重复了"), std::string::npos) << refused[0];
+}
+
 TEST_F(DocumentNumberingTest, RunningNumberCountsOnlyTheKindsCurrentPeriod) {
   struct Case {
     const char* reset;

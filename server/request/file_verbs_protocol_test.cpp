@@ -201,6 +201,10 @@ TEST_F(FileVerbsProtocolTest, ExportAnswersTheServersExportTextAndLeavesNoFile) 
   ASSERT_TRUE(
       root_.Execute("create table if not exists exporttest (ID int primary key, A varchar(40), "
                     "N int, B varbinary(10)) default character set gbk"));
+  // A company table, as a migration that adds one grants it to the company account.
+  ASSERT_TRUE(root_.Execute("grant select, insert, update, delete on exporttest to " +
+                            testing_support::AccountText(database())))
+      << root_.error();
   ASSERT_TRUE(root_.Execute("delete from exporttest"));
   ASSERT_TRUE(
       root_.Execute("insert into exporttest values (1, 'tab\\there', 7, NULL), "

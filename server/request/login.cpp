@@ -5,6 +5,7 @@
 // code and the password out of the known query shape and runs its own query with the same
 // conditions, the two values escaped. Any other text is answered as a wrong code or password.
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "common/text.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
+#include "server/request/company_readiness.h"
 #include "server/request/reply.h"
 #include "server/request/request_handler.h"
 
@@ -31,6 +33,20 @@ constexpr std::string_view kTrue = "真";
 
 std::string ConnectFailedMessage(std::string_view database) {
   return "连接Mysql失败2 ！ [ 用户数据库：" + std::string(database) + "可能未安装]";
+}
+
+// MariaDB's refusals of a link that are no sign of a missing database: the account's connection cap
+// (max_user_connections) or the server's are reached.
+constexpr unsigned kAccountLinksFull = 1226;
+constexpr unsigned kServerLinksFull = 1040;
+
+// The login's refusal when the company connection could not be opened with MariaDB's `error_number`.
+std::string CompanyConnectionRefusal(std::string_view database, unsigned error_number, unsigned cap) {
+  if (error_number == kAccountLinksFull)
+    return "数据库 " + std::string(database) + " 的连接数已达上限（" + std::to_string(cap) +
+           " 个），请稍后再登录；上限可由管理员在 sys_gsgl.ini 的 [host] company_connections 调整";
+  if (error_number == kServerLinksFull) return "数据库服务器的连接已满，请稍后再登录";
+  return ConnectFailedMessage(database);
 }
 
 struct StaffCredentials {
@@ -158,6 +174,9 @@ std::string StaffQuery(const MysqlConnection& mysql, const StaffCredentials& log
          "' and CZY = '" + std::string(kTrue) + "' and XS <>'" + std::string(kTrue) + "'";
 }
 
+// How long a login waits for its database's upgrade before it is refused with kDatabaseUpgradingText.
+constexpr std::chrono::seconds kLoginWaitForUpgrade{10};
+
 // The server's answer to a login whose password it does not take.
 constexpr unsigned kAccessDenied = 1045;
 
@@ -167,7 +186,8 @@ constexpr unsigned kAccessDenied = 1045;
 // settings, and the login is tried once more.
 std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::path& program_folder,
                                                        const ServerSettings& server,
-                                                       const std::string& database) {
+                                                       const std::string& database, unsigned& error_number) {
+  error_number = 0;
   if (!IsPlainIdentifier(database)) return nullptr;
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
   std::optional<CompanyAccount> account = accounts.Find(database);
@@ -184,6 +204,7 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.statement_time_seconds = kClientMysqlReadTimeoutSeconds;
   auto connection = std::make_unique<MysqlConnection>();
   if (!connection->Connect(settings)) {
+    error_number = connection->error_number();
     if (connection->error_number() != kAccessDenied) return nullptr;
     MysqlSettings root = settings;
     root.user = server.mysql_user;
@@ -193,8 +214,10 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
     MysqlConnection administrator;
     std::string error;
     if (!administrator.Connect(root) || !RestoreCompanyAccountPassword(administrator, *account, error) ||
-        !connection->Connect(settings))
+        !connection->Connect(settings)) {
+      error_number = connection->error_number();
       return nullptr;
+    }
   }
   // Whatever a client or peer has run on it stores what was sent or nothing.
   connection->set_check_stored_values(true);
@@ -212,13 +235,24 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   if (!Trim(GetField(request, "companyid")).empty()) return LoginFailure(kCompanyIdRefused);
   std::string database = GetField(request, "db");
   if (Trim(database).empty()) database = kDefaultDatabase;
+  // Nobody works on a database before it is brought up to date: a save meanwhile would follow the
+  // older rules the upgrade is about to change. The wait holds no other company's login.
+  const bool served_here =
+      IsPlainIdentifier(database) &&
+      CompanyAccountFile((context_.program_folder / std::string(kCompanyAccountFileName)).string()).Find(database);
+  if (served_here) {
+    if (std::string refusal = Readiness().AwaitServed(database, kLoginWaitForUpgrade); !refusal.empty())
+      return LoginFailure(refusal);
+  }
   // One login of a company at a time; a company whose staff table waits holds up no other's logins.
   std::unique_lock login_lock = context_.login_lock.Hold(database);
 
   // Dropped at every failure below, which closes it.
+  unsigned refused_by = 0;
   std::unique_ptr<MysqlConnection> mysql =
-      OpenCompanyConnection(context_.program_folder, context_.settings, database);
-  if (!mysql) return LoginFailure(ConnectFailedMessage(database));
+      OpenCompanyConnection(context_.program_folder, context_.settings, database, refused_by);
+  if (!mysql)
+    return LoginFailure(CompanyConnectionRefusal(database, refused_by, context_.settings.company_connections));
 
   std::optional<StaffCredentials> login = StaffQueryReader(GetField(request, "sql")).Read();
   if (!login) return LoginFailure(kWrongCodeOrPassword);

@@ -78,7 +78,7 @@ std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, s
   if (!key.empty()) {
     if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
     if (!mysql.Begin()) return failed();
-    if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
+    if (!mysql.ExecuteOwn(ClaimSaveKeyStatement(mysql, key))) {
       if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of)) return *answer;
       return failed();
     }
@@ -94,7 +94,7 @@ std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, s
   answer.SetText("id", id);
   const std::string reply = BuildReply("200", "", answer.ToJson(), true);
   if (!key.empty()) {
-    if (!mysql.Execute(SaveReplyStatement(mysql, key, reply))) return failed();
+    if (!mysql.ExecuteOwn(SaveReplyStatement(mysql, key, reply))) return failed();
     if (!mysql.Commit()) {
       if (CommitInDoubt(mysql)) return UndecidedSaveReply(reply_of);
       return failed();

@@ -315,7 +315,7 @@ class BatchRun {
   std::string Commit(const SaveKey& key = {}, std::string_view reply = {}) {
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
-    if (!key.empty()) Hold(SaveReplyStatement(mysql_, key, reply), Held::kStatement);
+    if (!key.empty()) Hold(SaveReplyStatement(mysql_, key, reply), Held::kReply);
     Hold(std::string(MysqlConnection::kCommit), Held::kStatement);
     failure = RunHeld();
     commit_in_doubt_ = !failure.empty() && CommitInDoubt(mysql_);
@@ -334,7 +334,8 @@ class BatchRun {
 
  private:
   // What a statement held back is to the batch.
-  enum class Held { kBegin, kClaim, kStatement, kIdQuery };
+  // The key's claim and reply call the host's routines: they go alone, as the host's own statements.
+  enum class Held { kBegin, kClaim, kStatement, kIdQuery, kReply };
 
   void Hold(std::string statement, Held kind) {
     held_.push_back(std::move(statement));
@@ -350,13 +351,31 @@ class BatchRun {
       if (!mysql_.Execute(holds)) return mysql_.error();
     }
     if (held_.empty()) return {};
+    std::vector<std::string> statements = std::exchange(held_, {});
+    std::vector<Held> kinds = std::exchange(held_kinds_, {});
+    for (std::size_t from = 0; from < statements.size();) {
+      std::size_t own = from;
+      while (own < statements.size() && kinds[own] != Held::kClaim && kinds[own] != Held::kReply) ++own;
+      if (own > from) {
+        std::string failure =
+            RunTogether(std::span(statements).subspan(from, own - from), std::span(kinds).subspan(from, own - from));
+        if (!failure.empty()) return failure;
+      }
+      if (own < statements.size() && !mysql_.ExecuteOwn(statements[own])) {
+        if (kinds[own] == Held::kClaim) claim_failed_ = true;
+        return mysql_.error();
+      }
+      from = own + 1;
+    }
+    return {};
+  }
+
+  // Sends statements held back together; empty when all ran, else the failure of the one that failed.
+  std::string RunTogether(std::span<const std::string> held, std::span<const Held> kinds) {
     // While everything run so far only read or changed rows, the batch can run again from its start, so
     // only statements that may well warn are looked at; one that warned unforeseen runs it again.
     const std::vector<MysqlResult> results = mysql_.QueryTogether(
-        held_, rows_only_ ? MysqlConnection::Foresight::kForeseen : MysqlConnection::Foresight::kLookAtEach);
-    const std::vector<Held> kinds = std::move(held_kinds_);
-    held_.clear();
-    held_kinds_.clear();
+        held, rows_only_ ? MysqlConnection::Foresight::kForeseen : MysqlConnection::Foresight::kLookAtEach);
     if (results.size() >= kinds.size()) {
       if (kinds.back() == Held::kIdQuery) {
         placeholders_.SettleNewestWith(LastInsertIdOf(results[kinds.size() - 1]));
@@ -367,15 +386,14 @@ class BatchRun {
       case Held::kBegin:
         begin_failed_ = true;
         break;
-      case Held::kClaim:
-        claim_failed_ = true;
-        break;
       case Held::kIdQuery:
         // The link dropped: no id came, and nothing after it could run; the failure says so.
         if (mysql_.lost()) return mysql_.error();
         // Held last, so nothing after it was left out; a failed id query gives 0, as alone.
         placeholders_.SettleNewestWith(0);
         return {};
+      case Held::kClaim:
+      case Held::kReply:
       case Held::kStatement:
         break;
     }
@@ -605,7 +623,7 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
       DeadlockRerunTurn turn(mysql, run);
       if (!mysql.Begin())
         return KeyedFailure(DatabaseOutOfReach(&mysql), key, BuildReply("400", mysql.error()), reply_of);
-      if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
+      if (!mysql.ExecuteOwn(ClaimSaveKeyStatement(mysql, key))) {
         failure = mysql.error();
         if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", reply_of))
           return *answer;
@@ -628,7 +646,7 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
         if (failure.empty()) {
           reply = BuildReply("200", "",
                              "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
-          if (!mysql.Execute(SaveReplyStatement(mysql, key, reply))) {
+          if (!mysql.ExecuteOwn(SaveReplyStatement(mysql, key, reply))) {
             failure = mysql.error();
           } else if (!mysql.Commit()) {
             if (CommitInDoubt(mysql)) return UndecidedSaveReply(reply_of);
@@ -636,10 +654,7 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
           }
         }
       }
-      if (failure.empty()) {
-        DropExpiredSaveKeys(mysql);
-        return reply;
-      }
+      if (failure.empty()) return reply;
     }
     const bool deadlock = mysql.failed_by_deadlock();
     const bool out_of_reach = DatabaseOutOfReach(&mysql);
@@ -668,7 +683,6 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       if (mysql.connected() && mysql.tables_locked()) (void)mysql.ExecuteOwn("UNLOCK TABLES");
     }
   } let_go{*mysql};
-  bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
@@ -686,20 +700,9 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       // A commit that fails has saved nothing, and is answered as the failure it is.
       if (failure.empty()) failure = batch.Commit(key, reply);
       if (batch.begin_failed()) return failed(failure, DatabaseOutOfReach(mysql));
-      if (failure.empty()) {
-        if (!key.empty()) DropExpiredSaveKeys(*mysql);
-        return reply;
-      }
+      if (failure.empty()) return reply;
       if (!key.empty() && batch.commit_in_doubt()) return UndecidedSaveReply(reply_of);
       if (batch.claim_failed()) {
-        // A database without the table (restored from an older backup) gets it here, and the save
-        // runs again, once.
-        if (SaveKeyTableMissing(*mysql) && !key_table_made) {
-          (void)mysql->Execute(MysqlConnection::kRollback);
-          if (!EnsureSaveKeyTable(*mysql)) return failed(mysql->error(), DatabaseOutOfReach(mysql));
-          key_table_made = true;
-          continue;
-        }
         // The same save, stored before or sent again while the first was still running, is answered as
         // it was; another save under the key is refused, and a claim still held elsewhere is undecided.
         if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "400", reply_of))

@@ -15,6 +15,7 @@ namespace vz {
 namespace {
 
 constexpr unsigned kNoSuchTable = 1146;
+constexpr unsigned kNoSuchRoutine = 1305;
 constexpr std::string_view kKeyField = "savekey=";
 
 std::string Quoted(const MysqlConnection& mysql, std::string_view value) {
@@ -63,27 +64,22 @@ struct StoredKey {
   std::string digest;                // empty for a key stored before digests were kept
 };
 
-// The committed row of the key; `error` is set when the table cannot be read.
+// The committed row of the key, read through the host's routine (the account reaches the table no
+// other way); `error` is set when it cannot be read.
 std::optional<StoredKey> StoredKeyRow(MysqlConnection& mysql, const SaveKey& key, std::string& error) {
   if (DatabaseOutOfReach(&mysql)) {
     error = mysql.error().empty() ? "no database link" : mysql.error();
     return std::nullopt;
   }
-  const std::string select =
-      "select REPLY, DIGEST from `" + std::string(kSaveKeyTable) + "` where SKEY = " + Quoted(mysql, key.key);
-  std::optional<MysqlResult> result = mysql.Query(select);
-  if (!result && mysql.error_number() == kNoSuchTable) {
-    if (!EnsureSaveKeyTable(mysql)) {
-      error = mysql.error();
-      return std::nullopt;
-    }
-    result = mysql.Query(select);
-  }
-  if (!result) {
-    error = mysql.error();
+  std::optional<MysqlResult> result;
+  if (mysql.ExecuteOwn("call " + std::string(kReadSaveKeyRoutine) + "(" + Quoted(mysql, key.key) +
+                       ", @vz_found, @vz_reply, @vz_digest)"))
+    result = mysql.Query("select @vz_found as FOUND, @vz_reply as REPLY, @vz_digest as DIGEST");
+  if (!result || result->rows.empty()) {
+    error = mysql.error().empty() ? "no answer" : mysql.error();
     return std::nullopt;
   }
-  if (result->rows.empty()) return std::nullopt;
+  if (result->Get(0, "FOUND").value_or("0") == "0") return std::nullopt;
   StoredKey stored{std::nullopt, std::string(result->Get(0, "DIGEST").value_or(""))};
   if (const auto reply = result->Get(0, "REPLY")) stored.reply = std::string(*reply);
   return stored;
@@ -113,7 +109,7 @@ std::string ColumnFact(MysqlConnection& mysql, std::string_view column, std::str
 bool EnsureSaveKeyTable(MysqlConnection& mysql) {
   // The reply is stored as sent (utf8mb4), whatever the company database's own character set; the key
   // is compared byte by byte, so keys differing in letter case are two keys.
-  // The host's own table, made and changed on whichever link needs it: no client's statement.
+  // The host's own table, made and changed on the administrator's link: no client's statement.
   if (!mysql.ExecuteOwn("create table if not exists `" + std::string(kSaveKeyTable) +
                         "` (SKEY varchar(64) character set ascii collate ascii_bin not null primary key, "
                         "REPLY mediumtext character set utf8mb4, SJ datetime not null, "
@@ -158,6 +154,9 @@ std::optional<std::string> AnswerOfStoredKey(MysqlConnection& mysql, const SaveK
   std::string error;
   if (std::optional<StoredKey> stored = StoredKeyRow(mysql, key, error))
     return AnswerOf(*stored, key, failure_code, reply_of);
+  // A database without the keys' table or routines stores no key, so none of it is stored there; it
+  // is not up to date and nothing is saved.
+  if (SaveKeyTableMissing(mysql)) return reply_of(failure_code, kSaveKeysMissingText);
   // A key whose outcome cannot be read is never answered as a failure: the save may have been stored.
   if (!error.empty()) return UndecidedSaveReply(reply_of);
   return std::nullopt;
@@ -166,7 +165,10 @@ std::optional<std::string> AnswerOfStoredKey(MysqlConnection& mysql, const SaveK
 std::optional<std::string> AnswerOfFailedClaim(MysqlConnection& mysql, const SaveKey& key,
                                                std::string_view failure_code, const SaveReplyOf& reply_of) {
   if (mysql.failed_by_deadlock()) return std::nullopt;
+  const bool missing = SaveKeyTableMissing(mysql);
   (void)mysql.Rollback();
+  // The claim is the save's first statement: where it found no table or routine, nothing ran.
+  if (missing) return reply_of(failure_code, kSaveKeysMissingText);
   // The key was stored meanwhile, by the same request sent again while the first was running or by
   // another request. Any other failure (another connection's run of the key holding it past the lock
   // wait, the link dropped, the table gone) leaves whether the key's save is stored unknown.
@@ -195,13 +197,35 @@ std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string fail
 }
 
 std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key) {
-  return "insert into `" + std::string(kSaveKeyTable) + "` (SKEY, DIGEST, SJ) values (" +
-         Quoted(mysql, key.key) + ", " + Quoted(mysql, key.digest) + ", now())";
+  return "call " + std::string(kClaimSaveKeyRoutine) + "(" + Quoted(mysql, key.key) + ", " +
+         Quoted(mysql, key.digest) + ")";
 }
 
 std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply) {
-  return "update `" + std::string(kSaveKeyTable) + "` set REPLY = " + Quoted(mysql, reply) +
-         " where SKEY = " + Quoted(mysql, key.key);
+  return "call " + std::string(kStoreSaveReplyRoutine) + "(" + Quoted(mysql, key.key) + ", " +
+         Quoted(mysql, reply) + ")";
+}
+
+std::vector<std::string> SaveKeyRoutineStatements() {
+  const std::string table = "`" + std::string(kSaveKeyTable) + "`";
+  // Each runs with its maker's rights (SQL SECURITY DEFINER, the administrator login that the
+  // migrations run on), so the company account reaches the table only through these three.
+  // The parameters are named apart from every column: inside a routine a name of both reads the parameter.
+  return {
+      "create or replace procedure " + std::string(kClaimSaveKeyRoutine) +
+          "(in p_key varchar(64) character set ascii, in p_digest char(64) character set ascii) "
+          "sql security definer modifies sql data insert into " +
+          table + " (SKEY, DIGEST, SJ) values (p_key, p_digest, now())",
+      "create or replace procedure " + std::string(kStoreSaveReplyRoutine) +
+          "(in p_key varchar(64) character set ascii, in p_reply mediumtext character set utf8mb4) "
+          "sql security definer modifies sql data update " +
+          table + " set REPLY = p_reply where SKEY = p_key",
+      "create or replace procedure " + std::string(kReadSaveKeyRoutine) +
+          "(in p_key varchar(64) character set ascii, out p_found int, out p_reply mediumtext character set "
+          "utf8mb4, out p_digest char(64) character set ascii) sql security definer reads sql data "
+          "select count(*), max(REPLY), max(DIGEST) into p_found, p_reply, p_digest from " +
+          table + " where SKEY = p_key",
+  };
 }
 
 namespace {
@@ -212,10 +236,11 @@ std::string FenceReply() {
   return R"({"code":"400","message":")" + std::string(kSaveNotStoredText) + R"("})";
 }
 
-// The key kept as "not stored": no digest, so that any request under it gets that reply.
-std::string FenceSaveKeyStatement(const MysqlConnection& mysql, std::string_view key) {
-  return "insert into `" + std::string(kSaveKeyTable) + "` (SKEY, REPLY, SJ) values (" + Quoted(mysql, key) +
-         ", " + Quoted(mysql, FenceReply()) + ", now())";
+// The key kept as "not stored": claimed with no digest, so that any request under it gets that reply,
+// and answered in the same transaction, through the host's routines as a save's own key is.
+std::vector<std::string> FenceSaveKeyStatements(const MysqlConnection& mysql, std::string_view key) {
+  const SaveKey fence{std::string(key), {}};
+  return {ClaimSaveKeyStatement(mysql, fence), SaveReplyStatement(mysql, fence, FenceReply())};
 }
 
 std::string KeyStateReply(std::string_view state, std::string_view reply = {}) {
@@ -234,7 +259,8 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) 
   // refused as a duplicate once a run has committed the key.
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!mysql.Begin()) return undecided;
-    if (mysql.Execute(FenceSaveKeyStatement(mysql, key))) {
+    const std::vector<std::string> fence = FenceSaveKeyStatements(mysql, key);
+    if (mysql.ExecuteOwn(fence[0]) && mysql.ExecuteOwn(fence[1])) {
       if (mysql.Commit()) return KeyStateReply(kKeyNotStoredState);
       // The fence may or may not have been committed: asked again, the key answers either way.
       (void)mysql.Rollback();
@@ -243,7 +269,8 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) 
     const bool missing = SaveKeyTableMissing(mysql);
     const bool deadlock = mysql.failed_by_deadlock();
     (void)mysql.Rollback();
-    if (missing && !EnsureSaveKeyTable(mysql)) return undecided;
+    // A database without the keys' table or routines is not up to date, and no save is stored there.
+    if (missing) return undecided;
     if (!missing && !deadlock) break;
   }
   // The key is held (or a run of it holds its row past the lock wait, which reads as no row yet).
@@ -255,7 +282,7 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) 
 }
 
 bool SaveKeyTableMissing(const MysqlConnection& mysql) {
-  return mysql.error_number() == kNoSuchTable;
+  return mysql.error_number() == kNoSuchTable || mysql.error_number() == kNoSuchRoutine;
 }
 
 void DropExpiredSaveKeys(MysqlConnection& mysql) {

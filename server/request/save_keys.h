@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/mysql/mysql_connection.h"
 
@@ -39,9 +40,17 @@ inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";
 inline constexpr std::string_view kKeyStoredState = "stored";
 inline constexpr std::string_view kKeyNotStoredState = "notstored";
 
-// Makes the table where it is missing (at provisioning, at host start, and when a keyed save finds it
-// gone, as after a restore from an older backup), and brings an older one to the current form (the
-// request digest, keys compared exactly). False with the connection's error.
+// The host's routines through which a client's link claims a key, stores its reply and reads it: the
+// company account holds EXECUTE on these and no right on the table.
+inline constexpr std::string_view kClaimSaveKeyRoutine = "vz_claim_save_key";
+inline constexpr std::string_view kStoreSaveReplyRoutine = "vz_store_save_reply";
+inline constexpr std::string_view kReadSaveKeyRoutine = "vz_read_save_key";
+// The refusal of a keyed save on a database that lacks the keys' table or routines (not up to date).
+inline constexpr std::string_view kSaveKeysMissingText = "数据库尚未升级（缺少保存标识表），未保存！";
+
+// Makes the table where it is missing and brings an older one to the current form (the request digest,
+// keys compared exactly), on the administrator's link: at provisioning and by the migrations, never in
+// a save's path. False with the connection's error.
 [[nodiscard]] bool EnsureSaveKeyTable(MysqlConnection& mysql);
 bool IsSaveKey(std::string_view key);
 
@@ -90,7 +99,8 @@ std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string fail
                          const SaveReplyOf& reply_of);
 
 // The statements a keyed save runs in its transaction: first the claim of the key (a second save with
-// the same key waits on it), and, before the commit, its reply.
+// the same key waits on it), and, before the commit, its reply. Each calls a host's routine, which the
+// net refuses from clients: run them with MysqlConnection::ExecuteOwn.
 std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key);
 std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply);
 // The answer to the question what became of `key`: its stored reply; "not stored" when the key is
@@ -98,9 +108,12 @@ std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key,
 // it free, so that a save still on its way under it never runs; undecided while a run of the key has not
 // finished or its row cannot be read or claimed.
 std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key);
-// The claim failed because the database has no table of keys (a restore from an older backup).
+// The statements that make the routines (the migrations run them on the administrator's link).
+std::vector<std::string> SaveKeyRoutineStatements();
+// The claim failed because the database has no table of keys or no routines (not up to date).
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
-// Drops the keys older than kSaveKeyDays, at most once an hour per database in this process.
+// Drops the keys older than kSaveKeyDays, at most once an hour per database in this process. Run on
+// the host's own administrator link, whose clock and settings no client chose.
 void DropExpiredSaveKeys(MysqlConnection& mysql);
 
 }  // namespace vz

@@ -67,6 +67,7 @@ TEST(SaveKeyTableTest, AnOlderTableComparesKeysExactlyAfterwardsAndItsRowsAnswer
                            "' and TABLE_NAME = 'savekey' and COLUMN_NAME = 'SKEY'"),
             "ascii_bin");
   ASSERT_TRUE(EnsureSaveKeyTable(db)) << "a second start finds it current: " << db.error();
+  for (const std::string& routine : SaveKeyRoutineStatements()) ASSERT_TRUE(db.Execute(routine)) << db.error();
   // The row stored before digests answers whatever request comes under its key.
   const SaveKey old_key = KeyOfRequest("sign=upd&sql=anything&savekey=Ab3&0xfe=1");
   EXPECT_EQ(AnswerOfStoredKey(db, old_key, "400", Reply).value_or("none"), stored);

@@ -51,6 +51,8 @@ ServerSettings LoadOdbcSettings(const IniFile& file) {
   if (cap >= kSmallestRequestCap) settings.max_request_bytes = static_cast<std::size_t>(cap);
   settings.mysql_port = MysqlPortSetting(file);
   settings.install_mysql = file.Read("host", "install_mysql") == "真";
+  if (const long long links = LeadingInteger(file.Read("host", "company_connections")); links >= 1 && links <= 100000)
+    settings.company_connections = static_cast<unsigned>(links);
   if (const long long seconds = LeadingInteger(file.Read("host", "dead_link_seconds")); seconds >= 1)
     settings.dead_link_timeout = std::chrono::seconds(seconds);
   return settings;

@@ -19,6 +19,8 @@ inline constexpr std::string_view kSettingsFileName = "sys_gsgl.ini";
 // The time after which a silent link to a peer is taken for dead: the desk's own for its link.
 inline constexpr std::chrono::milliseconds kPeerDeadLinkTimeout = std::chrono::seconds(30);
 
+inline constexpr unsigned kDefaultCompanyConnections = 200;
+
 struct ServerSettings {
   std::string listener_address = "127.0.0.1";
   std::uint16_t listener_port = kListenerPort;
@@ -39,6 +41,9 @@ struct ServerSettings {
   // for the other half too, as the desk treats its link to the host (key `dead_link_seconds` of
   // section `host`, at least 1).
   std::chrono::milliseconds dead_link_timeout = kPeerDeadLinkTimeout;
+  // The most links one company's account may hold open on MariaDB at once (key `company_connections`
+  // of section `host`, at least 1): one company's logins never fill the server for the others.
+  unsigned company_connections = kDefaultCompanyConnections;
 
   bool IsRelayPeer(std::string_view address) const;
 };

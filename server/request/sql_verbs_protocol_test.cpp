@@ -33,6 +33,7 @@
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
+#include "server/request/save_keys.h"
 #include "server/request/sql_handler.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
@@ -324,9 +325,11 @@ TEST_F(SqlVerbsProtocolTest, FailedLoginsAnswerTheirTextsAndLeaveNoSessionBehind
        shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真';delete "
               "from ygsj"),
        wrong},
+      // The account holds rights table by table: a table it does not know reads as one it may not read.
       {"no staff table", LoginRequest("000", "946", bare_database()),
-       R"({"code":"300","message":"查询员工数据库失败！","data":[{"code":"300","message":"Table )" +
-           bare_database() + R"(.ygsj doesnt exist","data":[]}]})"},
+       R"({"code":"300","message":"查询员工数据库失败！","data":[{"code":"300","message":"SELECT command denied to user )" +
+           CompanyAccountName(bare_database()) + "@127.0.0.1 for table `" + bare_database() +
+           R"(`.`ygsj`","data":[]}]})"},
   };
   auto client = Connect();
   for (const Case& c : cases) {
@@ -413,8 +416,10 @@ TEST_F(SqlVerbsProtocolTest, TheThreeSelectFormsAnswerTheSameQuery) {
   EXPECT_EQ(DecodeBase64(map.GetValue("data[0].map1.val")), "10001" + Utf8ToGbk("总仓库"));
 
   for (std::string_view verb : {"select", "selectpc", "selectpcmap"}) {
+    // The account holds rights table by table: MariaDB answers a table it does not know as one it may not read.
     EXPECT_EQ(Ask(*client, "sign=" + std::string(verb) + "&sql=select * from nosuch&0xfe=1"),
-              R"({"code":"300","message":"Table )" + database() + R"(.nosuch doesnt exist","data":[]})")
+              R"({"code":"300","message":"SELECT command denied to user )" + CompanyAccountName(database()) +
+                  R"(@127.0.0.1 for table `)" + database() + R"(`.`nosuch`","data":[]})")
         << verb;
   }
 }
@@ -661,15 +666,22 @@ TEST_F(SqlVerbsProtocolTest, AKeyedUpdThatFailedKeepsNoKeyAndABadKeyRunsNothing)
   EXPECT_EQ(Value("select count(*) from kfsj where BH = '0073'"), "0");
 }
 
-TEST_F(SqlVerbsProtocolTest, AKeyedBatchMakesTheKeyTableAgainWhereARestoreDroppedIt) {
+// The keys' table is made by the migrations on the administrator's link, never in a save's path: a keyed
+// batch on a database that lost it (an older backup put back) is refused whole and stores nothing.
+TEST_F(SqlVerbsProtocolTest, AKeyedBatchOnADatabaseWithoutTheKeyTableIsRefusedAndStoresNothing) {
   const std::string kind = NewDocumentKind("SR");
   const std::string part = NewStockedPart(0, 0);
-  ASSERT_TRUE(root_.Execute("drop table savekey"));
   auto client = LoggedIn();
-  const std::string first = Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore"));
-  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
-  EXPECT_EQ(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore")), first);
-  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+  ASSERT_TRUE(root_.Execute("drop table savekey"));
+  const JsonObject refused = Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore")));
+  EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"), "400 " + std::string(kSaveKeysMissingText));
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "0");
+  EXPECT_EQ(Value("select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'savekey'"),
+            "0")
+      << "made on the client's link";
+  // The suite's later tests keep their keys.
+  ASSERT_TRUE(EnsureSaveKeyTable(root_)) << root_.error();
 }
 
 TEST_F(SqlVerbsProtocolTest, OnlyAWholeQuotedRegisteredNameIsTakenForTheNewId) {
@@ -1347,39 +1359,95 @@ TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchS
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'after the refusals'"), "1");
 }
 
-// A company account holds the rights on its own database a client needs and nothing else: none of
-// routines, triggers and events, no right on the server (FILE, PROCESS, SUPER, ...) or on another
-// database, no right to grant. A new one is made so, and one an older host made with more, or whose
-// password was changed behind the host's back, is brought to the same when the host starts.
+// Each company account holds at most `company_connections` links (set at the host's start): a login
+// refused for that cap says so, not that the database may be missing, and one link let go lets it in.
+TEST_F(SqlVerbsProtocolTest, ALoginPastTheCompanysConnectionCapIsToldSo) {
+  ASSERT_EQ(host_->Stop(), 0);
+  std::ofstream(host_->folder() / "sys_gsgl.ini") << "[odbc]\nname=root\n[host]\ncompany_connections=2\n";
+  ASSERT_TRUE(host_->StartAgain());
+  const std::string account = testing_support::AccountText(database());
+  const auto capped = [&] {
+    return Value("select max_user_connections from mysql.user where User = '" + CompanyAccountName(database()) +
+                 "'") == "2";
+  };
+  for (auto end = std::chrono::steady_clock::now() + 20s; !capped() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(capped());
+  const auto company =
+      CompanyAccountFile((host_->folder() / std::string(kCompanyAccountFileName)).string()).Find(database());
+  ASSERT_TRUE(company);
+  MysqlSettings as_company = Server().RootSettings(database());
+  as_company.user = company->user;
+  as_company.password = company->password;
+  // A desk logged in (once its database is up to date) holds one link, a peer's straight link the other.
+  auto desk = LoggedIn();
+  MysqlConnection peer;
+  ASSERT_TRUE(peer.Connect(as_company)) << peer.error();
+  auto client = Connect();
+  const JsonObject refused = Parsed(Ask(*client, testing_support::LoginRequest(database())));
+  EXPECT_EQ(refused.GetValue("code"), "300");
+  EXPECT_EQ(refused.GetValue("message"), "数据库 " + database() +
+                                             " 的连接数已达上限（2 个），请稍后再登录；上限可由管理员在 sys_gsgl.ini 的 [host] "
+                                             "company_connections 调整");
+  peer.Close();
+  ASSERT_TRUE(AccountSessionsBecome(1));
+  auto later = Connect();
+  EXPECT_EQ(Parsed(Ask(*later, testing_support::LoginRequest(database()))).GetValue("code"), "200");
+  ASSERT_TRUE(root_.Execute("alter user " + account + " with max_user_connections 0")) << root_.error();
+}
+
+// Whatever the verb, a logged-in client changes no table's structure and reaches none of the host's own
+// tables: where the host's reader lets such a statement through, MariaDB refuses it for the account.
+TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTable) {
+  auto client = LoggedIn();
+  ASSERT_EQ(Parsed(Ask(*client, KeyedBatch({"insert into kqsz set MC='钥匙'"}, "k-reach"))).GetValue("code"), "200");
+  const std::string keys = Value("select count(*) from savekey");
+  struct Case {
+    const char* statement;
+    bool denied_by_mariadb;  // the reader lets it through: MariaDB's own refusal is the answer
+  };
+  const Case cases[] = {
+      {"delete from savekey where SKEY <> ''", true},
+      {"update savekey set REPLY = '' where SKEY = 'k-reach'", true},
+      {"insert into vzmigration (NAME, SJ, HOST) values ('x', now(), 'x')", true},
+      {"truncate table kqsz", true},
+      {"alter table kfsj engine=MyISAM", false},
+      {"create table scratch (ID int)", false},
+      {"drop table kqsz", false},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& request : {"sign=upd&sql=" + std::string(c.statement) + "&0xfe=1",
+                                       Batch({c.statement}), "sign=select&sql=" + std::string(c.statement) + "&0xfe=1"}) {
+      const JsonObject reply = Parsed(Ask(*client, request));
+      EXPECT_NE(reply.GetValue("code"), "200") << request;
+      if (c.denied_by_mariadb && !request.starts_with("sign=select"))
+        EXPECT_NE(reply.GetValue("message").find("command denied"), std::string::npos)
+            << request << ": " << reply.ToJson();
+    }
+  }
+  EXPECT_EQ(Value("select count(*) from savekey"), keys);
+  EXPECT_EQ(Value("select REPLY <> '' from savekey where SKEY = 'k-reach'"), "1");
+  EXPECT_EQ(Value("select count(*) from kqsz where MC = '钥匙'"), "1") << "emptied";
+  EXPECT_EQ(Value("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'kfsj'"),
+            "InnoDB");
+  EXPECT_EQ(Value("select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'scratch'"),
+            "0");
+}
+
+// A company account holds what its clients' statements need and nothing else, as SHOW GRANTS gives it:
+// SELECT, INSERT, UPDATE, DELETE on each company table, LOCK TABLES, the save keys' routines; no right on
+// the host's own tables, on the server or on another database, no right to grant. A new one is made so,
+// and one an older host made with more, or whose password was changed behind the host's back, is
+// brought to the same when the host starts.
 TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAfterTheHostStarts) {
   const std::string account = testing_support::AccountText(database());
-  const auto grants = [&] {
-    std::string all;
-    if (std::optional<MysqlResult> shown = root_.Query("show grants for " + account))
-      for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
-    return all;
-  };
+  const auto grants = [&] { return testing_support::AccountGrants(root_, database()); };
   std::string pattern;
   for (char c : database()) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
-  // Every right listed is a fault: on the server, on other databases, or unwatched on its own.
-  const auto beyond = [&](const std::string& shown) {
-    std::string held;
-    for (std::string_view right : {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT",
-                                   "TRIGGER", "FILE", "SUPER", "PROCESS", "RELOAD", "SHUTDOWN", "CREATE USER",
-                                   "GRANT OPTION", "BINLOG", "CONNECTION ADMIN", "READ_ONLY ADMIN"})
-      if (shown.find(right) != std::string::npos) held += std::string(right) + ";";
-    std::size_t at = 0;
-    for (std::size_t end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string line = shown.substr(at, end - at);
-      if (!line.starts_with("GRANT USAGE ON *.*") &&
-          line.find(" ON `" + pattern + "`.* TO ") == std::string::npos)
-        held += "[" + line + "];";
-    }
-    return held;
-  };
-  const std::string made = grants();
-  EXPECT_EQ(beyond(made), "") << made;
-  EXPECT_NE(made.find("LOCK TABLES"), std::string::npos) << made;
+  const std::vector<std::string> made = grants();
+  EXPECT_EQ(made, testing_support::CompanyAccountGrants(database()));
 
   // As an older host left it, and with a password a client set; the host stopped first, so that nothing
   // of its own start-up (it settles the accounts) runs meanwhile.
@@ -1390,14 +1458,14 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsOnlyItsDatabasesRightsNewOrAf
       << root_.error();
   ASSERT_TRUE(root_.Execute("grant select on mysql.* to " + account)) << root_.error();
   ASSERT_TRUE(root_.Execute("set password for " + account + " = password('set by a peer')")) << root_.error();
-  ASSERT_NE(beyond(grants()), "");
+  ASSERT_NE(grants(), made);
   // The host started with root's login in its settings and the account in its account file.
   std::ofstream(host_->folder() / "sys_gsgl.ini")
       << "[odbc]\nname=root\npassword=" << Server().RootSettings().password << "\n";
   ASSERT_TRUE(host_->StartAgain());
   const auto end = std::chrono::steady_clock::now() + 20s;
   while (grants() != made && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
-  const std::string upgraded = grants();
+  const std::vector<std::string> upgraded = grants();
   EXPECT_EQ(upgraded, made);
   auto client = LoggedIn();
   EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"),

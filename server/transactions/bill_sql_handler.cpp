@@ -38,7 +38,7 @@ std::string BillSqlHandler::RunInTransaction(
       // Each run starts from nothing: the worker keeps its reads and statements to itself.
       pending_stock_.clear();
       if (!mysql->Begin()) return failed(mysql->error(), DatabaseOutOfReach(mysql));
-      if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
+      if (!key.empty() && !mysql->ExecuteOwn(ClaimSaveKeyStatement(*mysql, key))) {
         answer = mysql->error();
         // The same save, sent again while the first was still running, was stored meanwhile; or the
         // claim is held elsewhere past the lock wait.
@@ -47,10 +47,8 @@ std::string BillSqlHandler::RunInTransaction(
         const std::string reply = BuildReply("200", "", answer, true);
         // A commit that fails has saved nothing and must not be answered as a success; one whose link
         // dropped on the way may have been made.
-        if ((key.empty() || mysql->Execute(SaveReplyStatement(*mysql, key, reply))) && mysql->Commit()) {
-          if (!key.empty()) DropExpiredSaveKeys(*mysql);
+        if ((key.empty() || mysql->ExecuteOwn(SaveReplyStatement(*mysql, key, reply))) && mysql->Commit())
           return reply;
-        }
         if (!key.empty() && CommitInDoubt(*mysql)) return UndecidedSaveReply(reply_of);
         answer = mysql->error();
       }

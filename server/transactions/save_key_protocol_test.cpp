@@ -432,10 +432,10 @@ TEST_F(SaveKeyProtocolTest, AKeyStoredWithoutAReplyIsUndecidedAndNothingRuns) {
   }
 }
 
-// How a peer that only asks a key's outcome (it will not send the save again) tells a run still holding
-// its claim from a save never stored: a read of the key's row in share mode through the read verb waits
-// on the claim and fails past the lock wait, where a plain read finds no row, as for a key never stored.
-TEST_F(SaveKeyProtocolTest, AShareModeReadOfAKeyWaitsOnAClaimStillHeldWhereAPlainReadFindsNothing) {
+// The keys' table is the host's own: a client's read of it, plain or in share mode, is refused by
+// MariaDB while a run holds its claim and after it stored its reply, and the keyed save itself is not
+// disturbed by the attempts.
+TEST_F(SaveKeyProtocolTest, AClientCannotReadTheKeysTableWhileAClaimIsHeldOrAfter) {
   const std::string row = Insert("insert into kfsj (BH, MC) values ('SK-A', '')");
   const std::string key = "ask-" + row;
   auto first_sender = LoggedIn();
@@ -453,14 +453,17 @@ TEST_F(SaveKeyProtocolTest, AShareModeReadOfAKeyWaitsOnAClaimStillHeldWhereAPlai
     return Parsed(Ask(*asker, "sign=select&sql=select REPLY from savekey where SKEY = '" + key + "'" +
                                   std::string(how) + "&0xfe=1"));
   };
-  const JsonObject plain = ask("");
-  EXPECT_EQ(plain.GetValue("code") + "|" + plain.GetValue("data[0].REPLY"), "200|")
-      << "a plain read finds no row, as for a key never stored";
-  EXPECT_NE(ask(" lock in share mode").GetValue("code"), "200");
+  for (const char* how : {"", " lock in share mode"}) {
+    const JsonObject refused = ask(how);
+    EXPECT_EQ(refused.GetValue("code"), "300") << how;
+    EXPECT_NE(refused.GetValue("message").find("SELECT command denied"), std::string::npos)
+        << how << ": " << refused.ToJson();
+  }
   ASSERT_TRUE(holder.Commit());
   running.join();
   ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
-  EXPECT_EQ(ask(" lock in share mode").GetValue("data[0].REPLY"), first);
+  EXPECT_EQ(Value("select REPLY from savekey where SKEY = '" + key + "'"), first);
+  EXPECT_NE(ask("").GetValue("message").find("SELECT command denied"), std::string::npos);
 }
 
 }  // namespace

@@ -76,6 +76,14 @@ class CompanyHost {
   void StopHost() {
     if (host_) host_->Stop();
   }
+  // Ends the host at once, as a crash or a power cut would.
+  void KillHost() {
+    if (host_) host_->Kill();
+  }
+  // What the host printed since it was last started, as read so far.
+  std::string HostOutput() const { return host_ ? host_->Output() : std::string(); }
+  // The host's program folder.
+  std::filesystem::path HostFolder() const { return host_ ? host_->folder() : std::filesystem::path(); }
   // Starts the stopped host again on its port, as a restarted server would, and waits until it printed
   // `awaited` (a line of its start's upgrade of the company database): "" then, else what it printed.
   [[nodiscard]] std::string StartHostAgain(std::string_view awaited) {

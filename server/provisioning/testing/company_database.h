@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "server/mysql/company_account_file.h"
@@ -38,6 +41,35 @@ inline std::string MakeTestCompanyDatabase(TestDatabaseServer& server, const std
 // The account of a company database as MariaDB names it: 'vz_...'@'127.0.0.1'.
 inline std::string AccountText(const std::string& database) {
   return "'" + CompanyAccountName(database) + "'@'" + std::string(kCompanyAccountHost) + "'";
+}
+
+// The account's grants as SHOW GRANTS gives them, one line each, sorted, the password's hash and the
+// connection cap left out of the USAGE line (set back at every start).
+inline std::vector<std::string> AccountGrants(MysqlConnection& root, const std::string& database) {
+  std::vector<std::string> lines;
+  const std::optional<MysqlResult> shown = root.Query("show grants for " + AccountText(database));
+  if (!shown) return {"(no grants: " + root.error() + ")"};
+  for (const auto& row : shown->rows) {
+    std::string line = row[0].value_or("");
+    if (line.starts_with("GRANT USAGE ON *.* TO ")) line = line.substr(0, line.find(" IDENTIFIED BY"));
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The grants a company account of today holds (GrantCompanyRights), in AccountGrants' form.
+inline std::vector<std::string> CompanyAccountGrants(const std::string& database) {
+  const std::string to = " TO `" + CompanyAccountName(database) + "`@`" + std::string(kCompanyAccountHost) + "`";
+  std::string pattern;
+  for (char c : database) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
+  std::vector<std::string> lines = {"GRANT USAGE ON *.*" + to, "GRANT LOCK TABLES ON `" + pattern + "`.*" + to};
+  for (const TableDefinition& table : CompanySchema())
+    lines.push_back("GRANT SELECT, INSERT, UPDATE, DELETE ON `" + database + "`.`" + std::string(table.name) + "`" + to);
+  for (const char* routine : {"vz_claim_save_key", "vz_read_save_key", "vz_store_save_reply"})
+    lines.push_back("GRANT EXECUTE ON PROCEDURE `" + database + "`.`" + routine + "`" + to);
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 // Drops a database made by the tests and the account of its own, if it has one. Clean-up: what is not

@@ -1,0 +1,304 @@
+#include "server/provisioning/company_migrations.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <set>
+#include <thread>
+
+#include "server/mysql/company_account_file.h"
+#include "server/provisioning/company_indexes.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/part_line_upgrade.h"
+#include "server/provisioning/template_print_forms.h"
+#include "server/request/company_readiness.h"
+#include "server/request/reply.h"
+#include "server/request/save_keys.h"
+
+namespace vz {
+namespace {
+
+constexpr unsigned kAccessDenied = 1045;
+constexpr unsigned kDeadlock = 1213;
+constexpr unsigned kLockWaitTimeout = 1205;
+// How often a step that lost a deadlock or a lock wait is run again before the database is given up.
+constexpr int kStepRuns = 5;
+
+struct StepContext {
+  MysqlConnection& connection;
+  const MigrationLog& log;
+  const std::string& database;
+};
+
+struct Migration {
+  std::string_view name;
+  // Changes rows only: runs in a transaction that records it. Otherwise it changes the structure
+  // (MariaDB commits each such statement by itself) and finds its change made when run again.
+  bool rows_only;
+  bool (*run)(const StepContext& step, std::string& error);
+  // The tables the step reads; a database without one of them (no company database) has nothing for it.
+  std::initializer_list<std::string_view> reads = {};
+};
+
+bool ConvertEngines(const StepContext& step, std::string& error) {
+  (void)ConvertTablesToInnodb(step.connection, step.log, error);
+  return error.empty();
+}
+
+bool MakeSaveKeyTable(const StepContext& step, std::string& error) {
+  if (EnsureSaveKeyTable(step.connection)) return true;
+  error = step.connection.error();
+  return false;
+}
+
+bool AddColumns(const StepContext& step, std::string& error) {
+  (void)AddMissingCompanyColumns(step.connection, step.log, error);
+  return error.empty();
+}
+
+bool AddIndexes(const StepContext& step, std::string& error) {
+  (void)AddMissingCompanyIndexes(step.connection, step.log, error);
+  return error.empty();
+}
+
+bool BringPartLines(const StepContext& step, std::string& error) {
+  const PartLineUpgrade lines = BringPartLinesUpToDate(step.connection, step.log, error);
+  if (!error.empty()) return false;
+  if (lines.intakes_made > 0) step.log("退旧件移入单独的旧件入库单：" + std::to_string(lines.intakes_made) + " 单");
+  if (lines.returns_marked > 0) step.log("退旧明细补记出入库数量：" + std::to_string(lines.returns_marked) + " 行");
+  return true;
+}
+
+bool ReplacePrintForms(const StepContext& step, std::string& error) {
+  (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
+  return error.empty();
+}
+
+bool FillVoucherStores(const StepContext& step, std::string& error) {
+  const std::uint64_t filled = FillVoucherLineStores(step.connection, error);
+  if (!error.empty()) return false;
+  if (filled > 0) step.log("收支单明细补记门店：" + std::to_string(filled) + " 行");
+  return true;
+}
+
+bool MakeSaveKeyRoutines(const StepContext& step, std::string& error) {
+  for (const std::string& statement : SaveKeyRoutineStatements()) {
+    if (!step.connection.Execute(statement)) {
+      error = step.connection.error();
+      return false;
+    }
+  }
+  return true;
+}
+
+// The company account keeps only the rights on the company tables (GrantCompanyRights): an older
+// one held every right on the database. Granting commits by itself; taken and granted again, it ends
+// the same however often it runs.
+bool SettleAccountRights(const StepContext& step, std::string& error) {
+  MysqlConnection& connection = step.connection;
+  const std::string user = CompanyAccountName(step.database);
+  const auto found = connection.Query("select count(*) from mysql.user where User = '" + connection.Escape(user) +
+                                      "' and Host = '" + std::string(kCompanyAccountHost) + "'");
+  if (!found || found->rows.empty()) {
+    error = connection.error();
+    return false;
+  }
+  if (found->rows[0][0].value_or("0") == "0") return true;
+  const std::string who = "'" + connection.Escape(user) + "'@'" + std::string(kCompanyAccountHost) + "'";
+  if (!TakeCompanyRights(connection, who) || !GrantCompanyRights(connection, step.database, who)) {
+    error = connection.error();
+    return false;
+  }
+  return true;
+}
+
+// In the order they run: the part lines need KCSL (the columns) and read by the indexes; a step added
+// later goes at the end under a name of its own, and a new column of the schema comes with a new step.
+constexpr Migration kMigrations[] = {
+    {"innodb-engines-1", false, ConvertEngines},
+    {"savekey-table-1", false, MakeSaveKeyTable},
+    {"company-columns-1", false, AddColumns},
+    {"secondary-indexes-1", false, AddIndexes},
+    {"part-lines-1", true, BringPartLines, {"wxmx", "wxsj", "wxyg", "kfsj", "klb"}},
+    {"print-forms-1", true, ReplacePrintForms, {"dylb"}},
+    {"voucher-line-stores-1", true, FillVoucherStores, {"djfygl", "cg_djfygl", "sfkmx", "wxsj"}},
+    {"savekey-routines-1", false, MakeSaveKeyRoutines},
+    {"company-account-rights-1", false, SettleAccountRights},
+};
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  return std::string(name) + ":" + std::to_string(getpid());
+}
+
+std::string Quoted(MysqlConnection& connection, std::string_view text) {
+  return "'" + connection.Escape(text) + "'";
+}
+
+bool MakeRecordTable(MysqlConnection& connection) {
+  return connection.Execute("create table if not exists `" + std::string(kMigrationTable) +
+                            "` (NAME varchar(64) character set ascii not null primary key, SJ datetime not "
+                            "null, HOST varchar(255) not null) engine=InnoDB");
+}
+
+std::optional<std::set<std::string>> RecordedMigrations(MysqlConnection& connection) {
+  const auto rows = connection.Query("select NAME from `" + std::string(kMigrationTable) + "`");
+  if (!rows) return std::nullopt;
+  std::set<std::string> names;
+  for (const auto& row : rows->rows) names.insert(row[0].value_or(""));
+  return names;
+}
+
+std::string RecordStatement(MysqlConnection& connection, std::string_view name) {
+  return "insert into `" + std::string(kMigrationTable) + "` (NAME, SJ, HOST) values (" +
+         Quoted(connection, name) + ", now(), " + Quoted(connection, HostName()) + ")";
+}
+
+// Whether this connection still holds the lock: a link that dropped and came back has lost it silently.
+bool HoldsLock(MysqlConnection& connection, const std::string& lock) {
+  const auto held = connection.Query("select IS_USED_LOCK(" + Quoted(connection, lock) + ") = CONNECTION_ID()");
+  return held && !held->rows.empty() && held->rows[0][0].value_or("") == "1";
+}
+
+// Waits for the database's lock, saying so while another host holds it. False when MariaDB fails.
+bool TakeLock(MysqlConnection& connection, const std::string& lock, const MigrationLog& say) {
+  for (bool said = false;;) {
+    const auto taken = connection.Query("select GET_LOCK(" + Quoted(connection, lock) + ", " +
+                                        std::to_string(kMigrationLockWaitSeconds) + ")");
+    if (!taken || taken->rows.empty()) return false;
+    if (taken->rows[0][0].value_or("") == "1") return true;
+    if (!taken->rows[0][0]) return false;
+    if (!said) say("另一主机正在升级此数据库，等待它完成…");
+    said = true;
+  }
+}
+
+// Whether the database has every table the step reads.
+std::optional<bool> HasTables(MysqlConnection& connection, const Migration& migration) {
+  if (migration.reads.size() == 0) return true;
+  std::string names;
+  for (std::string_view table : migration.reads) names += (names.empty() ? "'" : ",'") + std::string(table) + "'";
+  const auto found = connection.Query("select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
+                                      "database() and TABLE_NAME in (" + names + ")");
+  if (!found || found->rows.empty()) return std::nullopt;
+  return found->rows[0][0].value_or("") == std::to_string(migration.reads.size());
+}
+
+// One run of a step with its record; false with `error` set, `again` when MariaDB gave it up to end a
+// deadlock or a lock wait and it may run again.
+bool RunStep(MysqlConnection& connection, const Migration& migration, const MigrationLog& say, bool& again,
+             std::string& error) {
+  again = false;
+  // A step's lines are said once it is recorded: a step taken back changed nothing they could name.
+  std::vector<std::string> said;
+  const MigrationLog keep = [&said](const std::string& line) { said.push_back(line); };
+  const StepContext step{connection, keep, connection.database()};
+  const std::optional<bool> has_tables = HasTables(connection, migration);
+  if (!has_tables) {
+    error = connection.error();
+    return false;
+  }
+  if (!*has_tables) return connection.Execute(RecordStatement(connection, migration.name));
+  bool done = false;
+  if (migration.rows_only) {
+    done = connection.Begin() && migration.run(step, error) &&
+           connection.Execute(RecordStatement(connection, migration.name)) && connection.Commit();
+    if (!done) {
+      if (error.empty()) error = connection.error();
+      again = connection.error_number() == kDeadlock || connection.error_number() == kLockWaitTimeout;
+      (void)connection.Rollback();
+    }
+  } else {
+    done = migration.run(step, error) && connection.Execute(RecordStatement(connection, migration.name));
+    if (!done) {
+      if (error.empty()) error = connection.error();
+      again = connection.error_number() == kDeadlock || connection.error_number() == kLockWaitTimeout;
+    }
+  }
+  if (done)
+    for (const std::string& line : said) say(line);
+  return done;
+}
+
+}  // namespace
+
+std::vector<std::string_view> CompanyMigrationNames() {
+  std::vector<std::string_view> names;
+  for (const Migration& migration : kMigrations) names.push_back(migration.name);
+  return names;
+}
+
+std::string MigrationLockName(std::string_view database) {
+  return "vz-migrate-" + std::string(database);
+}
+
+std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std::string& database,
+                                   const MigrationLog& log) {
+  const auto say = [&](const std::string& line) {
+    if (log) log("数据库 " + database + "：" + line);
+  };
+  const auto refuse = [&](std::string reason) {
+    say(reason);
+    return "数据库 " + database + " 未能升级，暂不能使用：" + reason;
+  };
+  MysqlSettings login = administrator;
+  login.database = database;
+  login.client_link = false;
+  MysqlConnection connection;
+  if (!connection.Connect(login)) {
+    if (connection.error_number() == kAccessDenied)
+      return refuse("设置中的管理员帐号 " + administrator.user +
+                    " 登录被拒绝，数据库未能检查和升级，暂不服务；请在 sys_gsgl.ini 的 [odbc] 中设置 name 和 "
+                    "password 为 MariaDB 的管理员帐号：" + connection.error());
+    return refuse("未能连接：" + connection.error());
+  }
+  const std::string lock = MigrationLockName(database);
+  if (!TakeLock(connection, lock, say)) return refuse("未能取得升级锁：" + connection.error());
+  if (!MakeRecordTable(connection)) return refuse("未能建立升级记录表：" + connection.error());
+  const std::optional<std::set<std::string>> recorded = RecordedMigrations(connection);
+  if (!recorded) return refuse("未能读取升级记录：" + connection.error());
+  std::vector<const Migration*> pending;
+  for (const Migration& migration : kMigrations)
+    if (!recorded->contains(std::string(migration.name))) pending.push_back(&migration);
+  for (std::size_t n = 0; n < pending.size(); ++n) {
+    const Migration& migration = *pending[n];
+    say("升级 " + std::to_string(n + 1) + "/" + std::to_string(pending.size()) + "：" +
+        std::string(migration.name));
+    std::string error;
+    bool done = false;
+    for (int run = 1; !done && run <= kStepRuns; ++run) {
+      // Another host takes the lock when this link lost it; its steps must not run beside these.
+      if (!HoldsLock(connection, lock)) return refuse("升级锁已失去（连接中断），升级停止");
+      bool again = false;
+      error.clear();
+      done = RunStep(connection, migration, say, again, error);
+      if (!done && !again) break;
+    }
+    if (!done) return refuse("升级步骤 " + std::string(migration.name) + " 失败：" + error);
+  }
+  (void)connection.Query("select RELEASE_LOCK(" + Quoted(connection, lock) + ")");
+  if (!pending.empty()) say("升级完成");
+  return {};
+}
+
+void InstallCompanyMigrations(const std::string& administrator_user, const std::string& administrator_password) {
+  MysqlSettings administrator;
+  administrator.port = DefaultMysqlPort();
+  administrator.user = administrator_user;
+  administrator.password = administrator_password;
+  Readiness().SetMigrate([administrator](const std::string& database, const CompanyReadiness::Log& log) {
+    const std::string reason = MigrateCompanyDatabase(
+        administrator, database, log ? log : [](const std::string& line) { std::cout << line << std::endl; });
+    if (!reason.empty()) AppendErrorLog(reason);
+    return reason;
+  });
+}
+
+void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const MigrationLog& log) {
+  const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
+  for (const std::string& database : accounts.Databases()) (void)Readiness().BringUpToDate(database, log);
+}
+
+}  // namespace vz

@@ -1,0 +1,50 @@
+// The steps that bring a company database up to what this version of the host makes, each a named
+// migration recorded in the database's own table (kMigrationTable): a recorded step never runs again,
+// and one host at a time runs them, on the settings' administrator login, before the database is served.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/mysql/mysql_connection.h"
+#include "server/provisioning/database_creator.h"
+
+namespace vz {
+
+// The host's record of the migrations done: NAME, when (SJ), and which host ran it (HOST).
+inline constexpr std::string_view kMigrationTable = kHostMigrationTable;
+
+using MigrationLog = std::function<void(const std::string& line)>;
+
+// The migrations in the order they run.
+std::vector<std::string_view> CompanyMigrationNames();
+
+// The server-side lock that one host holds over a database's whole run.
+std::string MigrationLockName(std::string_view database);
+
+// How long one wait for another host's run lasts before it is said again in the log.
+inline constexpr int kMigrationLockWaitSeconds = 5;
+
+// Runs on `database` every migration its record lacks, through the administrator login, holding the
+// database's lock (waiting while another host holds it); each is recorded as it is done. A step's
+// rows change in one transaction with its record; a step that changes the structure (which MariaDB
+// commits by itself) is recorded right after, and finds its change made when run again. A deadlock or
+// lock wait runs the step again; any other failure stops the run. Answers "" when every migration is
+// recorded, else why the database must not be served (logged too).
+std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std::string& database,
+                                   const MigrationLog& log);
+
+// Installs MigrateCompanyDatabase, through the settings' administrator login, as the gate's runner
+// (Readiness): a database is served once it has run. Progress goes to the standard output, a database
+// left unserved to the error log as well.
+void InstallCompanyMigrations(const std::string& administrator_user, const std::string& administrator_password);
+
+// The host's start: every company database the program folder's account file names is brought up to
+// date through the gate, one after another, saying its progress to `log`; one that fails is logged and
+// not served, and the others still get theirs.
+void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const MigrationLog& log);
+
+}  // namespace vz

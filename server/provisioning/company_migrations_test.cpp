@@ -1,0 +1,186 @@
+#include "server/provisioning/company_migrations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/testing/company_database.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::TestCompanyDatabase;
+
+std::string Value(MysqlConnection& db, const std::string& sql) {
+  const auto result = db.Query(sql);
+  EXPECT_TRUE(result) << sql << ": " << db.error();
+  return result && !result->rows.empty() ? result->rows[0][0].value_or("") : std::string();
+}
+
+// Runs the migrations as root, the settings' administrator in the tests; the lines it said.
+std::string Migrate(const std::string& database, std::vector<std::string>* said = nullptr) {
+  return MigrateCompanyDatabase(TestDatabaseServer().RootSettings(), database, [said](const std::string& line) {
+    if (said) said->push_back(line);
+  });
+}
+
+// Each migration is recorded once with its host; a run that finds them all recorded does and says
+// nothing, and a recorded step is not run again even where its condition holds once more.
+TEST(CompanyMigrationsTest, EachStepRunsOnceAndIsRecorded) {
+  TestCompanyDatabase company("migrateonce", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  ASSERT_EQ(Migrate(company.name()), "");
+  const std::vector<std::string_view> migrations = CompanyMigrationNames();
+  std::vector<std::string> names(migrations.begin(), migrations.end());
+  std::sort(names.begin(), names.end());
+  std::string listed;
+  for (const std::string& name : names) listed += (listed.empty() ? "" : ",") + name;
+  EXPECT_EQ(Value(db, "select group_concat(NAME order by NAME) from vzmigration"), listed);
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration where HOST = ''"), "0");
+
+  ASSERT_TRUE(db.Execute("alter table wxsj drop index wxsj_rq"));
+  std::vector<std::string> said;
+  ASSERT_EQ(Migrate(company.name(), &said), "");
+  EXPECT_EQ(said, std::vector<std::string>{});
+  EXPECT_EQ(Value(db, "select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database() and "
+                      "INDEX_NAME = 'wxsj_rq'"),
+            "0")
+      << "a recorded step ran again";
+}
+
+// While another host holds the database's lock, a run waits and runs no step; once it is let go, the
+// run finds what is left and does it.
+TEST(CompanyMigrationsTest, ARunWaitsForTheHostHoldingTheLock) {
+  TestCompanyDatabase company("migratelock", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db, other_host;
+  ASSERT_TRUE(company.Connect(db));
+  ASSERT_TRUE(company.Connect(other_host));
+  ASSERT_EQ(Value(other_host, "select GET_LOCK('" + MigrationLockName(company.name()) + "', 0)"), "1");
+  std::vector<std::string> said;
+  auto run = std::async(std::launch::async, [&] { return Migrate(company.name(), &said); });
+  EXPECT_EQ(run.wait_for(kMigrationLockWaitSeconds * 1s + 2s), std::future_status::timeout);
+  EXPECT_EQ(Value(db, "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                      "TABLE_NAME = 'vzmigration'"),
+            "0")
+      << "a step ran beside the other host";
+  ASSERT_EQ(Value(other_host, "select RELEASE_LOCK('" + MigrationLockName(company.name()) + "')"), "1");
+  EXPECT_EQ(run.get(), "");
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration"), std::to_string(CompanyMigrationNames().size()));
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front(), "数据库 " + company.name() + "：另一主机正在升级此数据库，等待它完成…");
+}
+
+// A step that MariaDB gave up on for a lock wait (another session holding a row it changes) runs again,
+// and the run ends with it done and recorded once, not left half-applied.
+TEST(CompanyMigrationsTest, AStepThatLostALockWaitRunsAgain) {
+  TestCompanyDatabase company("migrateretry", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db, holder;
+  ASSERT_TRUE(company.Connect(db));
+  ASSERT_TRUE(company.Connect(holder));
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, MDID) values (71, '21', '3')"));
+  ASSERT_TRUE(db.Execute("insert into djfygl (DJID, ZHID, JE, MDID) values ('71', '8301', '5', '')"));
+  ASSERT_TRUE(holder.Begin());
+  ASSERT_TRUE(holder.Execute("select ID from djfygl where DJID = '71' for update"));
+  // New sessions (the run's) give up a row wait after a second.
+  const std::string wait = Value(db, "select @@global.innodb_lock_wait_timeout");
+  ASSERT_TRUE(db.Execute("set global innodb_lock_wait_timeout = 1"));
+  std::vector<std::string> said;
+  auto run = std::async(std::launch::async, [&] { return Migrate(company.name(), &said); });
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(holder.Rollback());
+  const std::string reason = run.get();
+  ASSERT_TRUE(db.Execute("set global innodb_lock_wait_timeout = " + wait));
+  EXPECT_EQ(reason, "");
+  EXPECT_EQ(Value(db, "select MDID from djfygl where DJID = '71'"), "3");
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"), "1");
+}
+
+// Where the settings' administrator login is refused, nothing is checked or run, and the reason says
+// which setting to change.
+TEST(CompanyMigrationsTest, ARefusedAdministratorLoginLeavesTheDatabaseUnservedAndNamesTheSetting) {
+  TestCompanyDatabase company("migratelogin", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlSettings wrong = TestDatabaseServer().RootSettings();
+  wrong.password = "not the password";
+  std::vector<std::string> said;
+  const std::string reason =
+      MigrateCompanyDatabase(wrong, company.name(), [&](const std::string& line) { said.push_back(line); });
+  EXPECT_NE(reason.find("sys_gsgl.ini 的 [odbc] 中设置 name 和 password"), std::string::npos) << reason;
+  ASSERT_EQ(said.size(), 1u);
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  EXPECT_EQ(Value(db, "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                      "TABLE_NAME = 'vzmigration'"),
+            "0");
+}
+
+// The company account holds, as SHOW GRANTS gives it, only the company tables' rights: made so, and an
+// account an older host made with every right on its database is brought to the same by a migration.
+TEST(CompanyMigrationsTest, TheAccountHoldsOnlyTheCompanyTablesRightsMadeOrMigrated) {
+  TestCompanyDatabase company("migraterights", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection root;
+  ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
+  const std::vector<std::string> expected = testing_support::CompanyAccountGrants(company.name());
+  EXPECT_EQ(testing_support::AccountGrants(root, company.name()), expected);
+
+  std::string pattern;
+  for (char c : company.name()) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
+  const std::string account = testing_support::AccountText(company.name());
+  ASSERT_TRUE(root.Execute("revoke all privileges, grant option from " + account));
+  ASSERT_TRUE(root.Execute("grant all privileges on `" + pattern + "`.* to " + account));
+  ASSERT_TRUE(root.Execute("revoke create routine, alter routine, execute, event, trigger on `" + pattern +
+                           "`.* from " + account));
+  ASSERT_TRUE(root.Execute("drop table if exists `" + company.name() + "`.vzmigration"));
+  std::vector<std::string> said;
+  ASSERT_EQ(Migrate(company.name(), &said), "");
+  EXPECT_EQ(testing_support::AccountGrants(root, company.name()), expected);
+}
+
+// Whatever a client's statement says, MariaDB refuses the company account every change of structure
+// and every reach into the host's own tables; its rows it still reads and writes.
+TEST(CompanyMigrationsTest, MariadbRefusesTheCompanyAccountStructureAndTheHostsTables) {
+  TestCompanyDatabase company("migratedenied", true);
+  ASSERT_EQ(company.problem(), "");
+  ASSERT_EQ(Migrate(company.name()), "");
+  const auto account = CompanyAccountFile(company.accounts().string()).Find(company.name());
+  ASSERT_TRUE(account);
+  MysqlSettings as_company = TestDatabaseServer().RootSettings(company.name());
+  as_company.user = account->user;
+  as_company.password = account->password;
+  MysqlConnection client;
+  ASSERT_TRUE(client.Connect(as_company)) << client.error();
+  for (const char* sql : {"insert into kqsz set MC='早班'", "select * from kqsz", "update kqsz set LX='0'",
+                          "delete from kqsz where MC='早班'", "lock tables kqsz write", "unlock tables"})
+    EXPECT_TRUE(client.Execute(sql)) << sql << ": " << client.error();
+  for (const char* sql :
+       {"alter table kfsj engine=MyISAM", "alter table kfsj add column X int", "create table scratch (ID int)",
+        "drop table kqsz", "truncate table kqsz", "delete from savekey", "select * from savekey",
+        "insert into savekey (SKEY, SJ) values ('k', now())", "update vzmigration set HOST=''",
+        "lock tables savekey write", "create procedure p() select 1", "create trigger t before insert on kqsz for "
+        "each row set new.MC = 'x'"}) {
+    EXPECT_FALSE(client.Execute(sql)) << sql;
+    EXPECT_TRUE(client.error_number() == 1142 || client.error_number() == 1044 || client.error_number() == 1370)
+        << sql << ": " << client.error();
+  }
+  const auto tables = client.Query("show tables");
+  ASSERT_TRUE(tables);
+  for (const auto& row : tables->rows)
+    EXPECT_TRUE(row[0] != "savekey" && row[0] != "vzmigration") << *row[0] << " listed to the account";
+}
+
+}  // namespace
+}  // namespace vz
