@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/host_own_tables.h"
 #include "common/text.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_account.h"
@@ -41,21 +42,12 @@ std::string QuotedName(std::string_view name) {
   return quoted + "`";
 }
 
-bool IsHostTable(std::string_view table) {
-  const auto lower = [](std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lowered;
-  };
-  for (std::string_view own : HostTables())
-    if (lower(table) == lower(own)) return true;
-  return false;
-}
+bool IsHostTable(std::string_view table) { return IsHostOwnTable(table); }
 
 }  // namespace
 
 std::vector<std::string_view> HostTables() {
-  return {kSaveKeyTable, kHostMigrationTable};
+  return {std::begin(kHostOwnTables), std::end(kHostOwnTables)};
 }
 
 bool GrantCompanyRights(MysqlConnection& root, std::string_view database, const std::string& who) {
