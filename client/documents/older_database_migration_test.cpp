@@ -176,8 +176,10 @@ TEST_F(OlderDatabaseMigrationTest, TwoHostsStartedTogetherMigrateOnceAndADelbill
             << " ms" << std::endl;
 
   EXPECT_EQ(Value("select count(distinct HOST) from vzmigration"), "1") << "the steps of one run";
-  EXPECT_EQ(Value("select count(*) from wxmx where ZT='退旧' and KCSL=-1"), std::to_string(kOrders));
-  EXPECT_EQ(Value("select count(*) from wxmx where ZT='核销' and KFID='" + m.staff + "'"), std::to_string(kOrders));
+  EXPECT_EQ(Value("select count(*) from wxmx where TDWID='6' and KCSL=-1"), std::to_string(kOrders));
+  EXPECT_EQ(Value("select count(*) from wxmx where TDWID='7' and KFID='" + m.staff + "'"), std::to_string(kOrders));
+  // The older steps wrote their word over the line's payer: each step line names a payer again.
+  EXPECT_EQ(Value("select count(*) from wxmx where TDWID in ('6','7') and ZT in ('退旧','核销')"), "0");
   EXPECT_EQ(Value("select count(*) from wxsj where KID='37' and ifnull(ZDYGID,'')='' and HJJE=20"),
             std::to_string(kOrders));
   EXPECT_EQ(Value("select count(*) from wxsj where KID='37' and ZDYGID<>'' and HJJE=8"), std::to_string(kOrders));
@@ -234,7 +236,7 @@ TEST_F(OlderDatabaseMigrationTest, ARestartAfterAMasterRecordChangedRewritesNoth
   std::unique_ptr<DataClient> client;
   ASSERT_EQ(LogIn(client), "") << "the login waits for the host's check of its database";
   EXPECT_EQ(site().EndState(), migrated);
-  EXPECT_EQ(Value("select KFID from wxmx where ZT='核销' and DJID='" + std::to_string(kFirstOrder + 1) + "'"),
+  EXPECT_EQ(Value("select KFID from wxmx where TDWID='7' and DJID='" + std::to_string(kFirstOrder + 1) + "'"),
             m.staff)
       << "the first order's line, whose second technician's warehouse an older start would now pick";
 }

@@ -314,10 +314,14 @@ TEST_F(CompanyDatabaseTest, StartUpSetsThePasswordBackAndTakesOnlyRightsBeyondTh
   const std::string file = folder_->File("company_accounts.ini");
   const std::string account =
       "'" + CompanyAccountName(*name_) + "'@'" + std::string(kCompanyAccountHost) + "'";
+  // Sorted: MariaDB lists table grants in no fixed order once some were taken and given again.
   const auto grants = [&] {
-    std::string all;
+    std::vector<std::string> lines;
     if (std::optional<MysqlResult> shown = root_.Query("show grants for " + account))
-      for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
+      for (const auto& row : shown->rows) lines.push_back(row[0].value_or(""));
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
     return all;
   };
   std::vector<std::string> log;

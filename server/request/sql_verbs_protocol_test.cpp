@@ -1140,6 +1140,13 @@ TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
                             "engine=InnoDB"))
       << root_.error();
   ASSERT_TRUE(root_.Execute("create or replace table peer_empty2 like peer_empty")) << root_.error();
+  // Company tables, as a migration that adds one grants it to the company account.
+  ASSERT_TRUE(root_.Execute("grant select, insert, update, delete on peer_empty to " +
+                            testing_support::AccountText(database())))
+      << root_.error();
+  ASSERT_TRUE(root_.Execute("grant select, insert, update, delete on peer_empty2 to " +
+                            testing_support::AccountText(database())))
+      << root_.error();
   const auto fill = [&] {
     ASSERT_TRUE(root_.Execute("insert into peer_empty (MC) values ('a'), ('b'), ('c')")) << root_.error();
     ASSERT_TRUE(root_.Execute("insert into peer_empty2 (MC) values ('a')")) << root_.error();
@@ -1182,6 +1189,12 @@ TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
   ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into peer_empty (MC) values ('new')&0xfe=1")).GetValue("data[0].id"),
             "1");
   ASSERT_TRUE(root_.Execute("delete from savekey where SKEY='k-empty'")) << root_.error();
+  // A dropped table keeps its grants: taken back, so that the account holds only its company's rights.
+  for (const char* table : {"peer_empty", "peer_empty2"}) {
+    ASSERT_TRUE(root_.Execute("revoke all privileges on " + std::string(table) + " from " +
+                              testing_support::AccountText(database())))
+        << root_.error();
+  }
   ASSERT_TRUE(root_.Execute("drop table peer_empty, peer_empty2")) << root_.error();
 }
 
@@ -1397,7 +1410,8 @@ TEST_F(SqlVerbsProtocolTest, ALoginPastTheCompanysConnectionCapIsToldSo) {
 }
 
 // Whatever the verb, a logged-in client changes no table's structure and reaches none of the host's own
-// tables: where the host's reader lets such a statement through, MariaDB refuses it for the account.
+// tables: where the host's reader lets such a statement through, MariaDB refuses it for the account; and
+// MariaDB refuses every one of them to the account itself, whatever the host's lists say.
 TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTable) {
   auto client = LoggedIn();
   ASSERT_EQ(Parsed(Ask(*client, KeyedBatch({"insert into kqsz set MC='钥匙'"}, "k-reach"))).GetValue("code"), "200");
@@ -1410,7 +1424,7 @@ TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTa
       {"delete from savekey where SKEY <> ''", true},
       {"update savekey set REPLY = '' where SKEY = 'k-reach'", true},
       {"insert into vzmigration (NAME, SJ, HOST) values ('x', now(), 'x')", true},
-      {"truncate table kqsz", true},
+      {"truncate table kqsz", false},
       {"alter table kfsj engine=MyISAM", false},
       {"create table scratch (ID int)", false},
       {"drop table kqsz", false},
@@ -1425,6 +1439,19 @@ TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTa
             << request << ": " << reply.ToJson();
     }
   }
+  const auto company =
+      CompanyAccountFile((host_->folder() / std::string(kCompanyAccountFileName)).string()).Find(database());
+  ASSERT_TRUE(company);
+  MysqlSettings as_company = Server().RootSettings(database());
+  as_company.user = company->user;
+  as_company.password = company->password;
+  MysqlConnection straight;
+  ASSERT_TRUE(straight.Connect(as_company)) << straight.error();
+  for (const Case& c : cases) {
+    EXPECT_FALSE(straight.ExecuteOwn(c.statement)) << c.statement;
+    EXPECT_NE(straight.error().find("denied"), std::string::npos) << c.statement << ": " << straight.error();
+  }
+  straight.Close();
   EXPECT_EQ(Value("select count(*) from savekey"), keys);
   EXPECT_EQ(Value("select REPLY <> '' from savekey where SKEY = 'k-reach'"), "1");
   EXPECT_EQ(Value("select count(*) from kqsz where MC = '钥匙'"), "1") << "emptied";
