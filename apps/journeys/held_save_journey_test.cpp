@@ -279,9 +279,11 @@ TEST_F(HeldSaveJourney, APurchaseFromTheModalGoodsWindowIsHeldAfterTheClickOnSto
 }
 
 // The host frozen as the purchase's save reaches it; the operator stops waiting and closes the held
-// window from its title bar: it goes without a question, and the desk works while the save is in doubt
-// (the repair list opens and searches once the host is back). The sender keeps the save and its request:
-// the notice names the number it was stored under, and the purchase is stored once.
+// window from its title bar: it goes without a question. With the host still frozen the operator opens the
+// repair list from the main window and searches: the desk works, and where it waits on the host (the
+// watch linking again to a host that takes the connect but answers nothing) it says so and offers
+// 不再等待, which ends the wait at once. The host back, the sender keeps the save and its request: the
+// notice names the number it was stored under, the purchase is stored once, and the search finds.
 TEST_F(HeldSaveJourney, AHeldPurchaseClosedFromItsTitleBarLeavesTheDeskWorkingAndItsNoticeNamesTheNumber) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
@@ -314,6 +316,65 @@ TEST_F(HeldSaveJourney, AHeldPurchaseClosedFromItsTitleBarLeavesTheDeskWorkingAn
   EXPECT_TRUE(session_->data_client().SavesInDoubt()[0].resend) << "the closed window's save is only asked";
   EXPECT_EQ(Stored(documents), "0");
 
+  // The host still frozen; links found dead only after the desk's own time, as on a real desk.
+  session_->data_client().SetDeadLinkTimeout(kDeadLinkTimeout);
+  const std::size_t boxes = dialogs.ShownBoxes().size();
+  ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
+  QPointer<ServiceOrderListWindow> list;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr;
+  })) << "the repair list did not open";
+  auto& editor = *list->Find<QLineEdit>(QStringLiteral("编辑框1"));
+  auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  const int column = ColumnTitled(grid, QStringLiteral("维修单号")) >= 0
+                         ? ColumnTitled(grid, QStringLiteral("维修单号"))
+                         : ColumnTitled(grid, QStringLiteral("单号"));
+  ASSERT_GE(column, 0);
+  const auto search = [&] {
+    Display().Click(&editor);
+    editor.clear();
+    Display().Type("Kept Customer");
+    Display().Click(list->Find<QWidget>(QStringLiteral("超级按钮_搜索")));
+  };
+  QElapsedTimer took;
+  took.start();
+  search();
+  EXPECT_LT(took.elapsed(), 10000) << "the search held the desk while the host was frozen";
+  EXPECT_EQ(RowHolding(grid, column, QStringLiteral("WX-7651")), -1) << "found with the host frozen";
+  // The link is down since the operator stopped waiting: the desk says so where it always does.
+  EXPECT_FALSE(Main().LinkPictureUp()) << "the desk does not show the link down";
+  EXPECT_EQ(dialogs.ShownBoxes().size(), boxes);
+
+  // The watch links again meanwhile: the host takes the connect and answers nothing. The desk says that
+  // it waits, and its 不再等待 ends the wait at once.
+  QElapsedTimer shown;
+  bool stopped = false;
+  QTimer stopper;
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    QWidget* wait = Main().DoubtOverlay().HostWaitWindow();
+    if (!wait || stopped) return;
+    auto* stop = wait->findChild<QWidget*>(Q(kStopHostWaitButtonName));
+    if (!stop || !stop->isVisible()) return;
+    stopped = true;
+    shown.start();
+    Display().Click(stop);
+  });
+  stopper.start(200);
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return stopped && !session_->data_client().WaitingForReply(); }, 60))
+      << "no wait for the frozen host could be stopped";
+  stopper.stop();
+  if (stopped) EXPECT_LT(shown.elapsed(), 3000) << "不再等待 did not end the wait";
+  // The desk takes the operator's search again and answers it at once.
+  took.start();
+  search();
+  EXPECT_LT(took.elapsed(), 10000) << "the search held the desk while the host was frozen";
+  EXPECT_EQ(RowHolding(grid, column, QStringLiteral("WX-7651")), -1);
+  // A link the operator gave up is no refusal of his login: no box to answer, the countdown goes on.
+  EXPECT_EQ(dialogs.ShownBoxes().size(), boxes) << dialogs.ShownBoxes().back().text.toStdString();
+  EXPECT_FALSE(Main().LinkPictureUp());
+  EXPECT_EQ(Stored(documents), "0");
+
+  session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
   ASSERT_TRUE(host_->Resume());
   dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
   LogInAsAdministrator();
@@ -328,20 +389,8 @@ TEST_F(HeldSaveJourney, AHeldPurchaseClosedFromItsTitleBarLeavesTheDeskWorkingAn
   EXPECT_EQ(Stock(), stock_before + 4);
   EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
 
-  ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
-  QPointer<ServiceOrderListWindow> list;
-  ASSERT_TRUE(XDisplay::WaitUntil([&] {
-    return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr;
-  })) << "the repair list did not open";
-  auto& editor = *list->Find<QLineEdit>(QStringLiteral("编辑框1"));
-  Display().Click(&editor);
-  Display().Type("Kept Customer");
-  Display().Click(list->Find<QWidget>(QStringLiteral("超级按钮_搜索")));
-  auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
-  const int column = ColumnTitled(grid, QStringLiteral("维修单号")) >= 0
-                         ? ColumnTitled(grid, QStringLiteral("维修单号"))
-                         : ColumnTitled(grid, QStringLiteral("单号"));
-  ASSERT_GE(column, 0);
+  ASSERT_TRUE(list);
+  search();
   EXPECT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(grid, column, QStringLiteral("WX-7651")) > 0; }))
       << "the search found nothing";
   EXPECT_EQ(dialogs.Pending(), 0);

@@ -287,9 +287,9 @@ bool DataClient::Connect(std::string_view server) {
   // A host machine that drops the connect's packets holds the connect for its whole time-out: the desk
   // goes on meanwhile (timers, repaints, push notices), the operator's input held back as in any wait.
   BeginUiWait();
-  const bool linked = ConnectLink(address, port, [] {
+  const bool linked = ConnectLink(address, port, [this] {
     QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kEventInterval.count()));
-    return false;
+    return host_wait_stopped_.load();
   });
   EndUiWait();
   return linked;
@@ -373,6 +373,7 @@ void DataClient::SetWaitHandler(WaitHandler handler) {
 
 void DataClient::BeginUiWait() {
   if (ui_waits_++ > 0) return;
+  host_wait_stopped_ = false;
   if (!input_blocker_) input_blocker_ = std::make_unique<InputBlocker>();
   QCoreApplication::instance()->installEventFilter(input_blocker_.get());
   static_cast<InputBlocker&>(*input_blocker_).SetWaiting(true);
@@ -424,8 +425,9 @@ void DataClient::Wait(std::unique_lock<std::mutex>& lock, bool& ui_waiting, Read
 std::string DataClient::SendAndWait(const std::string& text, bool resolver) {
   PendingRequest request;
   bool ui_waiting = false;
-  // The operator's 不再等待 ends the sender's own waits; another request meanwhile is not sent.
-  const auto stopped = [&] { return resolver && stop_waiting_; };
+  // The operator's 不再等待 ends the sender's own waits; another request meanwhile is not sent. His stop
+  // of a wait for a host that does not answer ends any other request's wait with the link.
+  const auto stopped = [&] { return resolver ? stop_waiting_.load() : host_wait_stopped_.load(); };
   bool abandoned = false;
   std::string reply = [&] {
     std::unique_lock lock(mutex_);
@@ -433,6 +435,8 @@ std::string DataClient::SendAndWait(const std::string& text, bool resolver) {
     Wait(lock, ui_waiting, [&] {
       return !connected_ || (!upgrading_ && in_flight_ == nullptr) || stopped() || (!resolver && resolving_);
     });
+    // A link whose upgrade the host never answered goes, so that the next request does not wait on it.
+    if (connected_ && !resolver && stopped()) abandoned = upgrading_;
     if (!connected_ || stopped() || (!resolver && resolving_)) return std::string(kNotConnectedReply);
     if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return std::string();
     in_flight_ = &request;

@@ -175,6 +175,12 @@ class DataClient {
   void SetLostReplyPatience(std::chrono::milliseconds patience);
   // The overlay's 不再等待: the save stays in doubt and is settled once the link is back.
   void StopWaitingForLostReply();
+  // The operator no longer waits for a host that does not answer (frozen, or its machine gone): the UI
+  // wait in progress ends as the dead link's time-out would end it, only sooner. A connect is given up, and
+  // a request waiting for the link or its reply ends with the link: a read answers "not connected", a
+  // write "result unknown" (a keyed save then goes on to its own wait with its 不再等待). UI thread only;
+  // it holds until that wait is over.
+  void StopWaitingForHost();
   // The operator drops the save in doubt: from now on the host is only asked what became of it.
   void AskOnly(std::string_view key);
   // True while a save of this run is in doubt with its request held for sending again: a desk that ends
@@ -394,6 +400,8 @@ class DataClient {
   std::chrono::system_clock::time_point last_save_sent_{};  // UI thread only
   std::atomic<bool> host_undecided_{false};
   std::atomic<bool> stop_waiting_{false};
+  // StopWaitingForHost during the UI wait in progress.
+  std::atomic<bool> host_wait_stopped_{false};
   std::chrono::steady_clock::time_point last_settle_{};
   // Outcomes are shown from the event loop through this; pending ones end with the client.
   std::unique_ptr<QObject> notice_context_;

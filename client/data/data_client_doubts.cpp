@@ -263,6 +263,12 @@ void DataClient::StopWaitingForLostReply() {
   changed_.notify_all();
 }
 
+void DataClient::StopWaitingForHost() {
+  if (ui_waits_ == 0) return;
+  host_wait_stopped_ = true;
+  changed_.notify_all();
+}
+
 void DataClient::AskOnly(std::string_view key) {
   std::lock_guard lock(doubt_mutex_);
   for (Doubt& doubt : doubts_) {

@@ -256,6 +256,37 @@ TEST(DataClientLinkTest, AFrozenHostIsFoundDeadByItsUnansweredPings) {
   EXPECT_EQ(client.Request(again), kRegisterRefusal);
 }
 
+// The operator stops waiting for a frozen host well before the dead-link time: the request in its wait
+// ends at once as on a lost link, and so does the next one waiting for a new link's upgrade, which the
+// frozen host never answers; the link goes, and the wait after it is not stopped by the earlier stop.
+TEST(DataClientLinkTest, AWaitForAFrozenHostEndsWhenTheOperatorStopsIt) {
+  HostProcess host("frozen_stop");
+  ASSERT_NE(host.port(), 0);
+  SettingsFile settings;
+  DataClient client(settings.Write("127.0.0.1", std::to_string(host.port())));
+  client.SetDeadLinkTimeout(60s);
+  ASSERT_TRUE(client.Connect(""));
+  std::string warm_up = "sign=register";
+  ASSERT_EQ(client.Request(warm_up), kRegisterRefusal);
+  ASSERT_TRUE(host.Pause());
+  for (const bool fresh_link : {false, true}) {
+    SCOPED_TRACE(fresh_link ? "waiting for the upgrade" : "waiting for the reply");
+    if (fresh_link) ASSERT_TRUE(client.Connect(""));  // the kernel takes the connect; the host says nothing
+    QTimer::singleShot(300ms, [&] { client.StopWaitingForHost(); });
+    const auto sent = std::chrono::steady_clock::now();
+    std::string request = "sign=register";
+    const std::string reply = client.Request(request);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << "the stop did not end the wait";
+    EXPECT_TRUE(reply == kResultUnknownReply || reply == kNotConnectedReply) << reply;
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_FALSE(client.WaitingForReply());
+  }
+  ASSERT_TRUE(host.Resume());
+  ASSERT_TRUE(client.Connect(""));
+  std::string again = "sign=register";
+  EXPECT_EQ(client.Request(again), kRegisterRefusal) << "the stop outlived its wait";
+}
+
 // An operator pushes to a staff list that holds himself: the host sends the notice to his connection
 // while it handles his request, before the reply. The notice goes to the push handler on the link
 // thread, and the wait still ends with the tuisong reply.

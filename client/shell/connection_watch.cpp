@@ -113,6 +113,9 @@ std::string ConnectionWatch::LogInAgain() {
     view_.ShowLinkText(refusal);
     return {};
   }
+  // No link (the host answered nothing, or the operator stopped waiting for it) is no refusal: the
+  // countdown already says the link is down, and the next attempt follows.
+  if (refusal == kNotConnectedText || refusal == kResultUnknownText) return {};
   if (refusal != std::exchange(last_refusal_, refusal)) return refusal;
   return {};
 }

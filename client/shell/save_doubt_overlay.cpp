@@ -62,6 +62,7 @@ std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply
 SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client)
     : client_(client), context_(std::make_unique<QObject>()) {
   client_.SetSaveDoubtView(this);
+  client_.SetWaitHandler([this](bool waiting) { HostWait(waiting); });
   // The window the operator last worked in is the one whose save it is: by the time a reply is lost the
   // busy overlay may hold the focus.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -73,11 +74,68 @@ SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client)
 
 SaveDoubtOverlay::~SaveDoubtOverlay() {
   client_.SetSaveDoubtView(nullptr);
+  client_.SetWaitHandler({});
   for (auto& [key, held] : held_) Release(held);
 }
 
 QWidget* SaveDoubtOverlay::WaitWindow() const {
   return overlay_ && overlay_->isVisible() ? overlay_.get() : nullptr;
+}
+
+QWidget* SaveDoubtOverlay::HostWaitWindow() const {
+  return host_wait_ && host_wait_->isVisible() ? host_wait_.get() : nullptr;
+}
+
+void SaveDoubtOverlay::HostWait(bool waiting) {
+  host_waiting_ = waiting;
+  if (!waiting) {
+    if (host_wait_) {
+      host_wait_ticker_->stop();
+      host_wait_->hide();
+    }
+    return;
+  }
+  if (!host_wait_) {
+    host_wait_ =
+        std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                               Qt::WindowDoesNotAcceptFocus);
+    host_wait_->setObjectName(Q(kHostWaitWindowName));
+    // Modal itself, as the save's overlay: a wait started from a modal window must take its click.
+    host_wait_->setWindowModality(Qt::ApplicationModal);
+    host_wait_->setStyleSheet(QStringLiteral("background:#fff8dc; border:1px solid #c8a000;"));
+    auto* layout = new QVBoxLayout(host_wait_.get());
+    host_wait_text_ = new QLabel(host_wait_.get());
+    layout->addWidget(host_wait_text_);
+    auto* stop = new QPushButton(Q(kStopWaitingCaption), host_wait_.get());
+    stop->setObjectName(Q(kStopHostWaitButtonName));
+    layout->addWidget(stop, 0, Qt::AlignHCenter);
+    QObject::connect(stop, &QPushButton::clicked, [this] { client_.StopWaitingForHost(); });
+    host_wait_ticker_ = new QTimer(host_wait_.get());
+    QObject::connect(host_wait_ticker_, &QTimer::timeout, [this] { ShowHostWait(); });
+    host_wait_->setProperty(kPassesInputBlocker, true);
+    host_wait_->winId();
+    if (QWindow* native = host_wait_->windowHandle()) native->setProperty(kPassesInputBlocker, true);
+  }
+  host_wait_since_ = std::chrono::steady_clock::now();
+  host_wait_ticker_->start(500);
+}
+
+void SaveDoubtOverlay::ShowHostWait() {
+  if (!host_waiting_) return;
+  const auto waited = std::chrono::steady_clock::now() - host_wait_since_;
+  // Short waits are the rule; a save finishing after a lost reply has its own overlay.
+  if (waited < kHostWaitShownAfter || client_.FinishingSave() || WaitWindow()) {
+    host_wait_->hide();
+    return;
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
+  host_wait_text_->setText(Q(kHostSilentText) + QStringLiteral("（已等待 %1 秒）").arg(seconds));
+  if (host_wait_->isVisible()) return;
+  host_wait_->adjustSize();
+  if (QWidget* over = QApplication::activeWindow())
+    host_wait_->move(over->geometry().center() - host_wait_->rect().center());
+  host_wait_->show();
+  host_wait_->raise();
 }
 
 std::string SaveDoubtOverlay::DocumentLabel() {
@@ -220,8 +278,10 @@ void SaveDoubtOverlay::Hold(const SaveInDoubt& doubt, ui::Window* window) {
   QObject::connect(window, &ui::Window::Closed, context_.get(), [this, key, window] {
     const auto found = held_.find(key);
     if (found == held_.end()) return;
-    if (auto* taker = dynamic_cast<SettledSaveWindow*>(window))
+    if (auto* taker = dynamic_cast<SettledSaveWindow*>(window)) {
       found->second.follow_up = taker->StoredSaveFollowUp();
+      found->second.left_undone = taker->StoredSaveLeftUndone();
+    }
   });
 }
 
@@ -242,6 +302,7 @@ std::string SaveDoubtOverlay::StoredNumber(const Held& held, const std::string& 
 
 void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& reply) {
   std::string number;
+  std::string left_undone;
   const auto found = held_.find(doubt.key);
   if (found != held_.end()) {
     Held held = std::move(found->second);
@@ -268,10 +329,11 @@ void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& repl
         number = StoredNumber(held, reply);
         const std::string id = SettledDocumentId(reply, held.shown_id);
         if (held.follow_up && !id.empty()) held.follow_up(id);
+        left_undone = held.left_undone;
       }
     }
   }
-  ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply, number)));
+  ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply, number) + left_undone));
 }
 
 }  // namespace vz

@@ -33,6 +33,12 @@ inline constexpr std::string_view kSettledStoredBarText =
 // The bar's object name, for tests.
 inline constexpr std::string_view kSaveInDoubtBarName = "保存结果未知提示条";
 inline constexpr std::string_view kStopWaitingButtonName = "不再等待按钮";
+// Any other wait for the host that lasts (a frozen host answers nothing until the link is found dead):
+// a small window says so with the seconds waited and offers 不再等待, which ends the wait as a lost link.
+inline constexpr std::string_view kHostSilentText = "服务器没有响应，正在等待…";
+inline constexpr std::string_view kHostWaitWindowName = "等待服务器";
+inline constexpr std::string_view kStopHostWaitButtonName = "停止等待服务器按钮";
+inline constexpr std::chrono::milliseconds kHostWaitShownAfter = std::chrono::seconds(3);
 
 // The notice of a settled save: the document, its number where the window showing it knows the stored
 // one, and what became of it.
@@ -55,6 +61,10 @@ class SettledSaveWindow {
   // What the window still owes a stored save once it settles, taken as the window closes before that (the
   // technicians told of a work order): called with the stored document's id. None by default.
   virtual std::function<void(const std::string& id)> StoredSaveFollowUp() const { return {}; }
+  // What the window would still have done to a stored save and cannot do once closed (the audit that
+  // follows a save), taken as it closes before its save settles: the notice of a stored save says it was
+  // left undone. "" for nothing.
+  virtual std::string StoredSaveLeftUndone() const { return {}; }
 };
 
 class SaveDoubtOverlay : public SaveDoubtView {
@@ -72,6 +82,8 @@ class SaveDoubtOverlay : public SaveDoubtView {
 
   // The wait's overlay while it is shown, else nullptr; how many waits it has shown.
   QWidget* WaitWindow() const;
+  // The window of a lasting wait for the host while it is shown, else nullptr.
+  QWidget* HostWaitWindow() const;
   int WaitsShown() const { return waits_shown_; }
 
  private:
@@ -81,11 +93,15 @@ class SaveDoubtOverlay : public SaveDoubtView {
     std::string table;
     std::string shown_id;
     std::function<void(const std::string& id)> follow_up;
+    std::string left_undone;
   };
   void Hold(const SaveInDoubt& doubt, ui::Window* window);
   // The number the stored save has, read for a window closed before it settled; "" when not known.
   std::string StoredNumber(const Held& held, const std::string& reply);
   void Release(Held& held);
+  // The client begins or ends a wait for a reply: a lasting one shows the host's wait window.
+  void HostWait(bool waiting);
+  void ShowHostWait();
 
   DataClient& client_;
   // The receiver of the held windows' signals: they end with the overlay.
@@ -98,6 +114,11 @@ class SaveDoubtOverlay : public SaveDoubtView {
   std::chrono::steady_clock::time_point since_;
   int waits_shown_ = 0;
   std::map<std::string, Held> held_;
+  std::unique_ptr<QWidget> host_wait_;
+  QLabel* host_wait_text_ = nullptr;
+  QTimer* host_wait_ticker_ = nullptr;
+  std::chrono::steady_clock::time_point host_wait_since_;
+  bool host_waiting_ = false;
 };
 
 }  // namespace vz

@@ -31,6 +31,10 @@ inline constexpr std::string_view kGoodsNoUnauditRightText = "对不起，你无
 inline constexpr std::string_view kGoodsNegativeText = "数量和单价不能输入负数！";
 inline constexpr std::string_view kGoodsSavedText = "   数据保存成功！   ";
 inline constexpr std::string_view kGoodsAuditedText = "  数据审核成功！  ";
+// Told with the notice of a save stored after its window was closed, when that save was to be audited
+// right after it: the audit needs the window, so it was not made.
+inline constexpr std::string_view kGoodsAuditLeftUndoneText =
+    "该单据保存后应随即审核，但窗口已在确认结果前关闭，单据没有审核，请打开该单据审核。";
 inline constexpr std::string_view kGoodsLinkedOrderCaption = "关联工单:";
 inline constexpr std::string_view kGoodsAuditedState = "3";
 // Ends the message of a save refused because another desk changed what this desk showed meanwhile; the

@@ -754,6 +754,10 @@ bool GoodsDocumentWindow::TakeSettledSave(const std::string& reply) {
   return true;
 }
 
+std::string GoodsDocumentWindow::StoredSaveLeftUndone() const {
+  return audit_when_settled_ ? std::string(kGoodsAuditLeftUndoneText) : std::string();
+}
+
 std::string GoodsDocumentWindow::ShownDocumentNumber() const {
   return number_box_->text().toStdString();
 }

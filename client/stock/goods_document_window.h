@@ -53,6 +53,8 @@ class GoodsDocumentWindow : public ui::Window, public SettledSaveWindow {
   std::string ShownDocumentNumber() const override;
   std::string DocumentTable() const override { return "wxsj"; }
   std::string ShownDocumentId() const override { return document_id_; }
+  // Closed while a save to be audited after it was in doubt: the audit is not made, and the notice says so.
+  std::string StoredSaveLeftUndone() const override;
 
   // Shows the document of DocumentId(), or a new one of the kind.
   void LoadDocument();

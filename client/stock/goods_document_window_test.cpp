@@ -1021,6 +1021,51 @@ TEST_F(GoodsDocumentWindowTest, AKindAuditedOnSavingIsAuditedOnceItsSaveSettlesA
   window->Destroy();
 }
 
+// The same, with the held window closed before its save settles: the save is stored, but the audit that
+// needs the window is not made, and the notice says so rather than leaving the operator to take the
+// document for audited.
+TEST_F(GoodsDocumentWindowTest, AKindAuditedOnSavingClosedWhileHeldIsStoredUnauditedAndTheNoticeSaysSo) {
+  GiveRights("#0000=1#");
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  SaveDoubtOverlay overlay(session_->data_client());
+  GoodsDocumentWindow* window = NewDocument("33");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Options().GetAutoApprove(), "1");
+  TypeLine(*window, 1, "P05", "1", "8");
+  const std::string last = LastId("33");
+  window->activateWindow();
+  window->Find<QLineEdit>(QStringLiteral("单号编辑框"))->setFocus();
+
+  const testing_support::SilentListener unreachable;
+  SaveWithTheMachineGone(*window, overlay, proxy, unreachable);
+  ASSERT_TRUE(window->IsHeld());
+  QPointer<GoodsDocumentWindow> held(window);
+  EXPECT_TRUE(window->Close()) << "the held window refused its close";
+  QCoreApplication::processEvents();
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testing_support::WaitFor([&] { return dialogs.Pending() == 0; }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "no notice came";
+  const std::string id = LastId("33");
+  ASSERT_NE(id, last) << "the save was not stored";
+  EXPECT_NE(Value("select SH from wxsj where ID=" + id, "SH"), "3") << "audited with no window to audit it";
+  ASSERT_FALSE(dialogs.ShownBoxes().empty());
+  const QString notice = dialogs.ShownBoxes().back().text;
+  EXPECT_TRUE(notice.contains(QStringLiteral("保存已完成"))) << notice.toStdString();
+  EXPECT_TRUE(notice.contains(QString::fromUtf8(kGoodsAuditLeftUndoneText.data(),
+                                                static_cast<int>(kGoodsAuditLeftUndoneText.size()))))
+      << "the notice did not say the audit was not made: " << notice.toStdString();
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+  if (held && !held->IsFinished()) held->Destroy();
+}
+
 // Another desk changes a stored purchase while it is open here, then the operator types a remark and
 // saves: what the other desk stored stays beside the remark; an audit made there meanwhile refuses the
 // save, which stores nothing and leaves the window showing the document audited.
