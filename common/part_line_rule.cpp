@@ -150,6 +150,10 @@ double PartLineSignedQuantity(const Row& line) {
   return IsZeroNumber(quantity) ? FiniteLeadingNumber(line.Get("XSL")) : quantity;
 }
 
+bool PartLineWaitsForPart(const Row& line) {
+  return IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) && !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
+}
+
 PartLineCharge ChargeOfPartLine(const Row& line) {
   PartLineCharge charge;
   charge.manufacturer = Trim(line.Get("ZT")) == kManufacturerSettlesText;
