@@ -170,9 +170,10 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
     } else {
       amount = RoundHalfAway(read(UnreadCell::kParts, in.parts, row, je, unread), 2);
     }
-    // What the row adds is the part line's rule: a request still waiting for its part adds nothing.
+    // What the row adds is the part line's rule: a request still waiting for its part, or a line whose
+    // new part was given back, adds nothing.
     Row line;
-    line.Set("SL", in.waiting_part_rows.contains(row) || unread ? "0" : "1");
+    line.Set("SL", in.uncharged_part_rows.contains(row) || unread ? "0" : "1");
     line.Set("JE", FormatNumber(amount));
     line.Set("ZT", Cell(in.parts, row, zt));
     const PartLineCharge charge = ChargeOfPartLine(line);

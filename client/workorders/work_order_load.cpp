@@ -302,7 +302,7 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
   }
 
   stored_lines_ = order.lines;
-  waiting_line_keys_.clear();
+  uncharged_line_keys_.clear();
   const int id_column = part_grid_->ColumnCount() - 1;
   for (int i = 1; i <= stored_lines_.GetCount(); ++i) {
     const Row line = stored_lines_.GetItem(i);
@@ -325,7 +325,8 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
     }
     part_grid_->SetText(row, id_column, Q(line.Get("PJID")));
     part_grid_->SetRowKey(row, Q(line.Get("MXID")));
-    if (PartLineWaitsForPart(line)) waiting_line_keys_.insert(line.Get("MXID"));
+    if (PartLineWaitsForPart(line) || PartLineStateOf(line) == PartLineState::kReturnedNew)
+      uncharged_line_keys_.insert(line.Get("MXID"));
     if (!part_grid_->Text(row, id_column).isEmpty()) InsertGridRowAfter(*part_grid_, nullptr, row);
   }
 

@@ -45,7 +45,8 @@ void WorkOrderWindow::RecalculateWorkOrderTotals() {
   for (int j = 1; j <= part_grid_rows_.GetCount(); ++j)
     input.part_keys.push_back(part_grid_rows_.GetItem(j).Get("LM"));
   for (int row = 1; row < part_grid_->RowCount(); ++row) {
-    if (waiting_line_keys_.contains(part_grid_->RowKey(row).toStdString())) input.waiting_part_rows.insert(row);
+    if (uncharged_line_keys_.contains(part_grid_->RowKey(row).toStdString()))
+      input.uncharged_part_rows.insert(row);
   }
   input.fees = ReadGrid(*fee_grid_);
   input.charge_in_feedback = state.charge_in_feedback == 1;

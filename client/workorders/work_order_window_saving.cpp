@@ -540,6 +540,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     }
   }
   std::string parts_summary;
+  std::vector<Row> charged_lines;  // the lines as the part line's rule reads what they add
   const int part_id_column = part_grid_->ColumnCount() - 1;
   for (int row = 1; row < part_grid_->RowCount(); ++row) {
     const long long part_id = PositiveId(S(part_grid_->Text(row, part_id_column)));
@@ -621,6 +622,9 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       line.Set(key, head_row_.Get(key));
     if (moved_by_step) line.Set("KFID", moved_by_step->Get("KFID"));
     lines.Append(line);
+    Row charged = line;
+    if (moved_by_step) charged.Set("TDWID", moved_by_step->Get("TDWID"));
+    charged_lines.push_back(std::move(charged));
     const auto loaded = loaded_part_rows_.find(stored_line);
     const bool shown_as_loaded = loaded != loaded_part_rows_.end() && loaded->second == PartRowText(row);
     if (stored_line <= 0) {
@@ -651,8 +655,6 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
                              head_row_.Get("FPKFID") != saved_row_.Get("FPKFID");
   head_row_.Set("SYPJ", CutToColumn("wxsj", "SYPJ", parts_summary));
   // 材料费 is what the lines add by the part line's rule, as billsave forms it.
-  std::vector<Row> charged_lines;
-  for (int i = 1; i <= lines.GetCount(); ++i) charged_lines.push_back(lines.GetItem(i));
   head_row_.Set("CLF", FormatFixed(TotalsOfPartLines(charged_lines).parts, 2));
 
   // Technicians; the ones new on an order in repair are told of it. Rows left as loaded are not

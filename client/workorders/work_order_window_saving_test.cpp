@@ -972,7 +972,8 @@ TEST_F(WorkOrderSaveWindowTest, ASaveThatChangesAPartLineKeepsWhatTheGridDoesNot
 
 // A request the parts panel added still waits for its part: the editor shows the one quantity it waits
 // for, as the panel does, counts nothing for it until a step gives it its part, and a save of it as
-// shown keeps it waiting as one piece, taking no stock. Its quantity stays the panel's.
+// shown keeps it waiting as one piece, taking no stock. Its quantity stays the panel's. A line whose new
+// part was given back counts nothing either, in the window and in the stored 材料费.
 TEST_F(WorkOrderSaveWindowTest, ARequestWaitingForItsPartShowsItsOneQuantityAndAddsNothing) {
   const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
   for (const std::string& sql : std::vector<std::string>{
@@ -985,6 +986,10 @@ TEST_F(WorkOrderSaveWindowTest, ARequestWaitingForItsPartShowsItsOneQuantityAndA
                warehouse + "', '1', -1)",
            "insert into wxmx (ID, DJID, KID, PJID, SL, XSL, DJ, JE, TDWID, GDID, S1) values (9912, '1297', "
            "'1', '619', 0, -1, 5, -5, '1', '1297', '李四')",
+           // A typed line whose new part was given back: it used nothing.
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, KCSL, TDWID) values (9913, '1297', "
+           "'WX1297', '601', -1, 7, -7, '" +
+               warehouse + "', '1', -1, '5')",
            "delete from pjkc where PJID = 619",
            "insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 619, 4, 5)",
        }) {
@@ -1002,7 +1007,7 @@ TEST_F(WorkOrderSaveWindowTest, ARequestWaitingForItsPartShowsItsOneQuantityAndA
   EXPECT_EQ(LeadingNumber(parts.Text(request, quantity).toStdString()), 1) << "the panel's one piece";
   window->RecalculateWorkOrderTotals();
   EXPECT_EQ(LeadingNumber(window->Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text().toStdString()), 3)
-      << "the request adds nothing yet";
+      << "the request adds nothing yet, the line given back new nothing more";
 
   const auto stored = [&] { return SelectRow("select SL, XSL, JE, TDWID from wxmx where ID = 9912"); };
   const auto stock = [&] {
