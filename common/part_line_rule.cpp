@@ -82,9 +82,11 @@ bool PartStepStartsFrom(PartLineState state, PartStep step) {
 }
 
 bool PartStepChangesMoney(PartStep step) {
-  // 退旧 and 核销 give the line its quantity and amount; a delete takes the line's amount off. An
-  // application, a loan and a new part given back leave what the line adds as it was.
-  return step == PartStep::kReturnOld || step == PartStep::kWriteOff || step == PartStep::kDelete;
+  // 退旧 and 核销 give the line its quantity and amount; a new part given back was not used, so the
+  // line adds nothing more; a delete takes the line's amount off. An application and a loan leave what
+  // the line adds as it was.
+  return step == PartStep::kReturnNew || step == PartStep::kReturnOld || step == PartStep::kWriteOff ||
+         step == PartStep::kDelete;
 }
 
 std::string AuditedOrderStepText(PartStep step) {
@@ -150,10 +152,16 @@ double PartLineSignedQuantity(const Row& line) {
   return IsZeroNumber(quantity) ? FiniteLeadingNumber(line.Get("XSL")) : quantity;
 }
 
+bool PartLineWaitsForPart(const Row& line) {
+  return IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) && !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
+}
+
 PartLineCharge ChargeOfPartLine(const Row& line) {
   PartLineCharge charge;
   charge.manufacturer = Trim(line.Get("ZT")) == kManufacturerSettlesText;
   if (Trim(line.Get("ZT")) == kTransferMirrorText) return charge;
+  // A line whose new part was given back used nothing.
+  if (PartLineStateOf(line) == PartLineState::kReturnedNew) return charge;
   const double quantity = FiniteLeadingNumber(line.Get("SL"));
   if (IsZeroNumber(quantity)) return charge;
   const double stored = RoundHalfAway(FiniteLeadingNumber(line.Get("JE")), 2);
@@ -163,7 +171,8 @@ PartLineCharge ChargeOfPartLine(const Row& line) {
 
 std::string PartLineChargeSql(std::string_view table) {
   const std::string t(table);
-  return "IF(ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR round(" + t +
+  return "IF(ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR ifnull(" + t +
+         ".TDWID,'') = '" + std::string(PartLineStateMark(PartLineState::kReturnedNew)) + "' OR round(" + t +
          ".SL + 0, 8) = 0, 0, IF(" + t + ".SL + 0 < 0, -round(" + t + ".JE + 0, 2), round(" + t +
          ".JE + 0, 2)))";
 }

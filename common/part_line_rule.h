@@ -106,6 +106,9 @@ double MovedStock(const Row& line);
 double PartLineQuantity(const Row& line);
 // The same quantity with the sign it is stored with.
 double PartLineSignedQuantity(const Row& line);
+// Whether the line is a request still waiting for its part: no quantity of its own yet, only the one it
+// waits for (XSL). Such a line shows that quantity and adds nothing until a step gives it its part.
+bool PartLineWaitsForPart(const Row& line);
 
 // What a stored line adds to its order: its amount (JE) signed as its quantity (SL) is (an outgoing
 // order stores both negative; a step line stored with SL 1 and JE 5 adds 5); a line without a quantity

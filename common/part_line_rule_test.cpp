@@ -37,7 +37,8 @@ TEST(PartLineRuleTest, WhichStepStartsFromWhichStateOnWhichOrder) {
     for (P step : kPartSteps) {
       const auto& steps = offered.at(state);
       const bool starts = std::find(steps.begin(), steps.end(), step) != steps.end();
-      const bool money = step == P::kReturnOld || step == P::kWriteOff || step == P::kDelete;
+      const bool money =
+          step == P::kReturnNew || step == P::kReturnOld || step == P::kWriteOff || step == P::kDelete;
       const Row line = LineIn(state);
       const std::string label =
           "state " + std::string(PartLineStateMark(state)) + " step " + std::string(PartStepWord(step));
@@ -97,6 +98,7 @@ TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
     const char *sl, *xsl, *je, *zt;
     double quantity, amount;
     bool manufacturer;
+    const char* tdwid = "";
   } cases[] = {
       {"-1", "", "-3", "用户结算", 1, 3, false},        // typed in an outgoing order
       {"0", "-1", "-5", "", 1, 0, false},               // a request waiting for its part adds nothing
@@ -105,6 +107,8 @@ TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
       {"1", "", "-20", "", 1, -20, false},              // a row at odds with itself takes off
       {"-2", "", "-0.125", "厂家结算", 2, 0.13, true},  // to the cent once
       {"1", "", "3", "DB", 1, 0, false},                // a transfer's mirror
+      {"-1", "", "-3", "厂家结算", 1, 0, true, "5"},    // its new part given back: nothing used
+      {"-1", "", "-3", "用户结算", 1, 3, false, "4"},   // lent, still the order's
       {"", "", "", "", 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -113,6 +117,7 @@ TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
     line.Set("XSL", c.xsl);
     line.Set("JE", c.je);
     line.Set("ZT", c.zt);
+    line.Set("TDWID", c.tdwid);
     EXPECT_DOUBLE_EQ(PartLineQuantity(line), c.quantity) << c.sl << "/" << c.xsl;
     const PartLineCharge charge = ChargeOfPartLine(line);
     EXPECT_DOUBLE_EQ(charge.amount, c.amount) << c.sl << "/" << c.je;

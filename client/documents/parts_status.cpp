@@ -255,6 +255,15 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                                                              DocumentTypeOptions(), ""));
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
+    if (kind == "16") {
+      // The new part given back: the order's totals give up what the line added, by the line's rule.
+      Row returned = line_read;
+      returned.Set("TDWID", PartLineStateMark(PartLineState::kReturnedNew));
+      if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
+                                                charge_in_feedback_, step_holds, statements);
+          !error.empty())
+        return error;
+    }
   }
 
   if (head.GetID() <= 0 || !purchase) {

@@ -13,6 +13,7 @@
 #include "client/documents/testing/document_service_fixture.h"
 #include "client/documents/unaudit_delete.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 
 namespace vz {
 namespace {
@@ -386,6 +387,46 @@ TEST_F(PartsStatusOnHost, TheStepsThatGiveALineItsQuantityKeepTheOrdersTotalsThe
     EXPECT_EQ(LeadingNumber(head.Get("CLF")), c.clf);
     EXPECT_EQ(LeadingNumber(head.Get("HJJE")), c.hjje);
     EXPECT_EQ(LeadingNumber(head.Get("JCF")), c.jcf);
+    EXPECT_EQ(LeadingNumber(head.Get("YHHJ")), c.yhhj);
+    EXPECT_EQ(LeadingNumber(head.Get("CJHJ")), c.cjhj);
+  }
+}
+
+// A new part given back was not used: its line adds nothing more, and the order's totals give up what it
+// added in the step's own batch, from the payer the line keeps.
+TEST_F(PartsStatusOnHost, ANewPartGivenBackTakesItsLinesChargeOffTheOrder) {
+  const long long part = MakePart("PS-退新件");
+  const long long store = MakeWarehouse("PS-退新仓");
+  SetStock(store, part, 20);
+  struct Case {
+    const char* zt;
+    double yhhj, cjhj;  // after the step
+  } const cases[] = {{"用户结算", 15, 0}, {"厂家结算", 15, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zt);
+    const bool manufacturer = std::string(c.zt) == "厂家结算";
+    // One line of 10 the customer pays, the typed line of 2 × 8 given back new, a check fee of 5.
+    const std::string order = std::to_string(
+        Exec("insert into wxsj (BH,KID,KFID,CLF,HJJE,JCF,YHHJ,CJHJ,JCFJSLX) values ('PS-" +
+             std::to_string(++orders_) + "','1','" + std::to_string(store) + "','26','31','5','" +
+             (manufacturer ? "15" : "31") + "','" + (manufacturer ? "16" : "0") + "','假')"));
+    Exec("insert into wxmx (DJID,GDID,KID,PJID,SL,DJ,JE,KFID,KCSL) values ('" + order + "','" + order +
+         "','1','" + std::to_string(part) + "','-1','10','-10','" + std::to_string(store) + "','-1')");
+    const long long line = Exec("insert into wxmx (DJID,GDID,KID,PJID,SL,DJ,JE,ZT,KFID,KCSL) values ('" +
+                                order + "','" + order + "','1','" + std::to_string(part) + "','-2','8','-16','" +
+                                c.zt + "','" + std::to_string(store) + "','-2')");
+    answer_ = Answer(0, store);
+    ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "16", std::to_string(line),
+                                                  Mark(line, "5"), ""),
+              "");
+    const Row stored = client_->SelectFirst("select * from wxmx where ID = '" + std::to_string(line) + "'");
+    EXPECT_EQ(stored.Get("TDWID"), "5");
+    EXPECT_EQ(stored.Get("ZT"), c.zt) << "the payer stays";
+    EXPECT_EQ(ChargeOfPartLine(stored).amount, 0);
+    const Row head = client_->SelectFirst("select * from wxsj where ID = '" + order + "'");
+    EXPECT_EQ(LeadingNumber(head.Get("CLF")), 10);
+    EXPECT_EQ(LeadingNumber(head.Get("HJJE")), 15);
+    EXPECT_EQ(LeadingNumber(head.Get("JCF")), 5);
     EXPECT_EQ(LeadingNumber(head.Get("YHHJ")), c.yhhj);
     EXPECT_EQ(LeadingNumber(head.Get("CJHJ")), c.cjhj);
   }

@@ -257,13 +257,13 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
   const std::string order = std::to_string(order_id);
   if (action == "删除") return DeleteLine(line_id, documents, stored, order_id, order_row, source);
-  // An application writes the order's KF note. A return of the old part and a write-off give the line
-  // its quantity: the order's totals take up what the line then adds, so they are held as read. No step
+  // An application writes the order's KF note. A return of the new part, of the old part and a write-off
+  // change what the line adds: the order's totals take it up, so they are held as read. No step
   // writes the order's 机器外观 (JQWG), which stays the operator's text.
   const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
   std::vector<std::string> order_columns;
   if (action == "入库") order_columns = {"KF"};
-  if ((action == "退旧" || action == "核销") && LeadingInteger(stored.Get("DJID")) == order_id) {
+  if ((action == "退新" || action == "退旧" || action == "核销") && LeadingInteger(stored.Get("DJID")) == order_id) {
     order_columns = {"CLF", "YHHJ", "CJHJ"};
     order_columns.push_back(charge_in_feedback ? "JCF" : "HJJE");
   }

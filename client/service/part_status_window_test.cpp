@@ -277,7 +277,7 @@ TEST_F(PartStatusWindowTest, EveryStepFromEveryStateOnAnOrderAuditedOrNot) {
         const bool offered =
             std::find(states[s].offered.begin(), states[s].offered.end(), step) != states[s].offered.end();
         std::string expected;
-        if (audited && (step == "退旧" || step == "核销")) {
+        if (audited && (step == "退新" || step == "退旧" || step == "核销")) {
           expected = "工单已审核，不能" + step + "配件！";
         } else if (!offered) {
           expected = std::string(kPartLineMovedText);

@@ -10,6 +10,7 @@
 #include "client/shell/date_texts.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -169,8 +170,15 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
     } else {
       amount = RoundHalfAway(read(UnreadCell::kParts, in.parts, row, je, unread), 2);
     }
-    share(Cell(in.parts, row, zt), amount);
-    parts += amount;
+    // What the row adds is the part line's rule: a request still waiting for its part, or a line whose
+    // new part was given back, adds nothing.
+    Row line;
+    line.Set("SL", in.uncharged_part_rows.contains(row) || unread ? "0" : "1");
+    line.Set("JE", FormatNumber(amount));
+    line.Set("ZT", Cell(in.parts, row, zt));
+    const PartLineCharge charge = ChargeOfPartLine(line);
+    (charge.manufacturer ? manufacturer : customer) += charge.amount;
+    parts += charge.amount;
   }
   out.parts_total = Money(parts);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,7 @@ struct TotalsInput {
   GridTexts services;                  // column 3 settlement, 4 amount, last the service item ID
   GridTexts parts;                     // columns by part_keys, last the part ID
   std::vector<std::string> part_keys;  // part_keys[j - 1]: the key of grid column j
+  std::set<int> uncharged_part_rows;   // parts rows of stored lines that add nothing as they stand
   GridTexts fees;                      // column 1 name, 2 amount, 3 settlement
   bool charge_in_feedback = false;
   bool has_check_fee = false;  // the panel of the mode holds JCF

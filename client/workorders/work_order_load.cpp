@@ -21,6 +21,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/workorders/work_order_window.h"
 #include "common/company_schema.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -301,6 +302,7 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
   }
 
   stored_lines_ = order.lines;
+  uncharged_line_keys_.clear();
   const int id_column = part_grid_->ColumnCount() - 1;
   for (int i = 1; i <= stored_lines_.GetCount(); ++i) {
     const Row line = stored_lines_.GetItem(i);
@@ -308,7 +310,10 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
     for (int j = 1; j <= part_grid_rows_.GetCount() && j < id_column; ++j) {
       const std::string key = part_grid_rows_.GetItem(j).Get("LM");
       const std::string value = line.Get(key);
-      if (key == "SL" || key == "DJ" || key == "JE") {
+      if (key == "SL" && PartLineWaitsForPart(line)) {
+        // A request shows the one quantity it waits for, as the parts panel does.
+        part_grid_->SetText(row, j, Q(FormatNumber(PartLineQuantity(line))));
+      } else if (key == "SL" || key == "DJ" || key == "JE") {
         // Stored quantities and amounts carry the stock direction; the grid shows them unsigned.
         const double number = LeadingNumber(value);
         part_grid_->SetText(row, j, Q(number < -kNumberTolerance ? FormatNumber(-number) : value));
@@ -320,6 +325,8 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
     }
     part_grid_->SetText(row, id_column, Q(line.Get("PJID")));
     part_grid_->SetRowKey(row, Q(line.Get("MXID")));
+    if (PartLineWaitsForPart(line) || PartLineStateOf(line) == PartLineState::kReturnedNew)
+      uncharged_line_keys_.insert(line.Get("MXID"));
     if (!part_grid_->Text(row, id_column).isEmpty()) InsertGridRowAfter(*part_grid_, nullptr, row);
   }
 

@@ -74,6 +74,11 @@ std::string StepLineChangedText(int grid_row, std::string_view state_name) {
          "，其配件和数量只能由配件流程更改，不能在此修改！";
 }
 
+std::string WaitingLineChangedText(int grid_row) {
+  return "第 " + std::to_string(grid_row) +
+         " 行的配件正在配件面板中等待配件，其配件和数量只能由配件流程更改，不能在此修改！";
+}
+
 FeeSummary SummariseFees(const GridTexts& fees) {
   FeeSummary summary;
   double total = 0;

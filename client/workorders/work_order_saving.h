@@ -51,6 +51,9 @@ std::string StockShortText(int grid_row, double stock, double stored, double qua
 // "第 n 行的配件已员工借出，……" for a line whose part or quantity the operator changed after the parts
 // steps moved its stock (`state_name` names the line's state): the steps keep those.
 std::string StepLineChangedText(int grid_row, std::string_view state_name);
+// The refusal of a save that changes the part or quantity of a request still waiting for its part: the
+// parts panel owns the request until a step gives it its part.
+std::string WaitingLineChangedText(int grid_row);
 
 // HJFXX and QTF: name-amount-settlement (blanks removed from each) per fee whose amount is not zero;
 // the sum of those amounts with two decimals. rows[0] is the title row.

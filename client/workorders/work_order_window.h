@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -226,6 +227,10 @@ class WorkOrderWindow : public ui::Window, public SettledSaveWindow {
   Row kind_row_;
   Row head_row_;         // g_workOrderRow: the head shown, or a new order's defaults
   RowSet stored_lines_;  // g_workOrderStoredLines: the part lines as loaded
+  // The row keys (line IDs) of the loaded lines that add nothing to the totals as they stand: requests
+  // still waiting for their part (their row shows the quantity waited for) and lines whose new part was
+  // given back.
+  std::set<std::string> uncharged_line_keys_;
   RowSet part_grid_rows_;
   RowSet print_templates_;
   int typed_panel_ = 0;    // the panel typed into last: 1 head, 2 service feedback, 3 finance

@@ -43,6 +43,7 @@
 #include "client/shell/head_panel_fields.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "common/part_line_rule.h"
 #include "client/shell/operation_log.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
@@ -519,13 +520,16 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   const bool warehouse_moved = head_row_.Get("KFID") != saved_row_.Get("KFID");
   // The stored lines as they stand now, for the ones the steps moved.
   std::map<long long, Row> step_lines;
+  // The stored requests still waiting for their part: the parts panel's steps give them their part.
+  std::map<long long, Row> waiting_lines;
   if (existing) {
     const RowSet now_stored = Session().data_service().SelectRows(
-        "select ID,TDWID,PJID,SL,KFID from wxmx where DJID = '" + order_id + "'");
+        "select ID,TDWID,PJID,SL,XSL,JE,KFID from wxmx where DJID = '" + order_id + "'");
     if (std::string error = Session().data_service().GetLastError(); !error.empty()) return error;
     for (int i = 1; i <= now_stored.GetCount(); ++i) {
       const Row stored_row = now_stored.GetItem(i);
       if (MovedByPartsStep(stored_row)) step_lines[stored_row.GetID()] = stored_row;
+      if (PartLineWaitsForPart(stored_row)) waiting_lines[stored_row.GetID()] = stored_row;
       // A step another desk ran on a line since this window loaded it: the order changed elsewhere, not
       // by the operator's hand.
       for (int k = 1; k <= held_rows_.lines.GetCount(); ++k) {
@@ -536,7 +540,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     }
   }
   std::string parts_summary;
-  double parts_sum = 0;
+  std::vector<Row> charged_lines;  // the lines as the part line's rule reads what they add
   const int part_id_column = part_grid_->ColumnCount() - 1;
   for (int row = 1; row < part_grid_->RowCount(); ++row) {
     const long long part_id = PositiveId(S(part_grid_->Text(row, part_id_column)));
@@ -544,6 +548,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     const long long stored_line = existing ? PositiveId(S(part_grid_->RowKey(row))) : 0;
     const auto step_line = step_lines.find(stored_line);
     const Row* moved_by_step = step_line == step_lines.end() ? nullptr : &step_line->second;
+    const auto waiting_line = waiting_lines.find(stored_line);
+    const Row* waiting = waiting_line == waiting_lines.end() ? nullptr : &waiting_line->second;
     Row line;
     double shown_quantity = 0;
     for (int j = 1; j <= part_grid_rows_.GetCount() && j < part_id_column; ++j) {
@@ -561,6 +567,14 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
           if (!NumbersEqual(quantity, std::abs(kept)) || PositiveId(moved_by_step->Get("PJID")) != part_id)
             return StepLineChangedText(row, PartLineStateName(Trim(moved_by_step->Get("TDWID"))));
           line.Set("SL", moved_by_step->Get("SL"));
+          continue;
+        }
+        if (waiting) {
+          // The row shows the one quantity the request waits for; it keeps waiting with no quantity of
+          // its own, so that the line holds one piece and takes no stock until a step gives it its part.
+          if (!NumbersEqual(quantity, PartLineQuantity(*waiting)) || PositiveId(waiting->Get("PJID")) != part_id)
+            return WaitingLineChangedText(row);
+          line.Set("SL", waiting->Get("SL"));
           continue;
         }
         const RowSet stock_rows =
@@ -596,9 +610,10 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     // The line's amount in cents as the grid shows it (the quantity unsigned), as the totals count it
     // and the head's CLF sums it; stored signed as the line's quantity.
     const double shown_amount = RoundHalfAway(shown_quantity * TypedAmountValue(line.Get("DJ")), 2);
-    const bool stored_negative = moved_by_step ? FiniteLeadingNumber(moved_by_step->Get("SL")) < 0 : outgoing;
+    const bool stored_negative = moved_by_step ? FiniteLeadingNumber(moved_by_step->Get("SL")) < 0
+                                 : waiting     ? PartLineSignedQuantity(*waiting) < 0
+                                               : outgoing;
     line.Set("JE", FormatNumber(stored_negative ? -shown_amount : shown_amount));
-    parts_sum += shown_amount;
     line.Set("PJID", std::to_string(part_id));
     Row write = line;
     line.Set("DJID", order_id);
@@ -607,6 +622,9 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       line.Set(key, head_row_.Get(key));
     if (moved_by_step) line.Set("KFID", moved_by_step->Get("KFID"));
     lines.Append(line);
+    Row charged = line;
+    if (moved_by_step) charged.Set("TDWID", moved_by_step->Get("TDWID"));
+    charged_lines.push_back(std::move(charged));
     const auto loaded = loaded_part_rows_.find(stored_line);
     const bool shown_as_loaded = loaded != loaded_part_rows_.end() && loaded->second == PartRowText(row);
     if (stored_line <= 0) {
@@ -636,7 +654,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   const bool lines_changed = !existing || PartGridText() != loaded_parts_ || !moved_head_keys.empty() ||
                              head_row_.Get("FPKFID") != saved_row_.Get("FPKFID");
   head_row_.Set("SYPJ", CutToColumn("wxsj", "SYPJ", parts_summary));
-  head_row_.Set("CLF", FormatFixed(std::abs(parts_sum), 2));
+  // 材料费 is what the lines add by the part line's rule, as billsave forms it.
+  head_row_.Set("CLF", FormatFixed(TotalsOfPartLines(charged_lines).parts, 2));
 
   // Technicians; the ones new on an order in repair are told of it. Rows left as loaded are not
   // rewritten, so technicians another desk dispatched meanwhile stay.

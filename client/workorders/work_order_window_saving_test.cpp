@@ -52,6 +52,7 @@
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
@@ -967,6 +968,79 @@ TEST_F(WorkOrderSaveWindowTest, ASaveThatChangesAPartLineKeepsWhatTheGridDoesNot
   EXPECT_EQ(SelectRow("select group_concat(ID order by ID) as ids from wxmx where DJID = '1260'").Get("ids"),
             "9701,9702");
   EXPECT_EQ(stock(601), 7);
+}
+
+// A request the parts panel added still waits for its part: the editor shows the one quantity it waits
+// for, as the panel does, counts nothing for it until a step gives it its part, and a save of it as
+// shown keeps it waiting as one piece, taking no stock. Its quantity stays the panel's. A line whose new
+// part was given back counts nothing either, in the window and in the stored 材料费.
+TEST_F(WorkOrderSaveWindowTest, ARequestWaitingForItsPartShowsItsOneQuantityAndAddsNothing) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  for (const std::string& sql : std::vector<std::string>{
+           "insert into pjsj (ID, BH, MC) values (619, 'P19', '门封')",
+           "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, CLF) values (1297, "
+           "'1', 'WX1297', 1297, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', '保外', '" +
+               warehouse + "', 3)",
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, KCSL) values (9911, '1297', "
+           "'WX1297', '601', -1, 3, -3, '" +
+               warehouse + "', '1', -1)",
+           "insert into wxmx (ID, DJID, KID, PJID, SL, XSL, DJ, JE, TDWID, GDID, S1) values (9912, '1297', "
+           "'1', '619', 0, -1, 5, -5, '1', '1297', '李四')",
+           // A typed line whose new part was given back: it used nothing.
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, KCSL, TDWID) values (9913, '1297', "
+           "'WX1297', '601', -1, 7, -7, '" +
+               warehouse + "', '1', -1, '5')",
+           "delete from pjkc where PJID = 619",
+           "insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 619, 4, 5)",
+       }) {
+    ASSERT_TRUE(Sql(sql)) << sql;
+  }
+  WorkOrderWindow* window = Open("1297");
+  ASSERT_NE(window, nullptr);
+  ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  int request = -1;
+  for (int row = 1; row < parts.RowCount(); ++row) {
+    if (parts.Text(row, parts.ColumnCount() - 1) == QStringLiteral("619")) request = row;
+  }
+  ASSERT_GT(request, 0);
+  const int quantity = PartColumn(*window, QStringLiteral("数量"));
+  EXPECT_EQ(LeadingNumber(parts.Text(request, quantity).toStdString()), 1) << "the panel's one piece";
+  window->RecalculateWorkOrderTotals();
+  EXPECT_EQ(LeadingNumber(window->Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text().toStdString()), 3)
+      << "the request adds nothing yet, the line given back new nothing more";
+
+  const auto stored = [&] { return SelectRow("select SL, XSL, JE, TDWID from wxmx where ID = 9912"); };
+  const auto stock = [&] {
+    return LeadingNumber(
+        SelectRow("select Qty from pjkc where PJID = 619 and KFID = '" + warehouse + "'").Get("Qty"));
+  };
+  // Another quantity is the panel's to set: refused naming the row, nothing stored.
+  SetCell(*window, "高级表格配件", request, quantity, "2");
+  dialogs.Message(ui::kAnswerOk, QString::fromStdString(WaitingLineChangedText(request)));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(LeadingNumber(stored().Get("SL")), 0);
+  EXPECT_EQ(LeadingNumber(stored().Get("XSL")), -1);
+
+  // Typed 1 with a new price and saved: still one piece waiting, no stock taken, 材料费 by what adds.
+  SetCell(*window, "高级表格配件", request, quantity, "1");
+  SetCell(*window, "高级表格配件", request, PartColumn(*window, QStringLiteral("单价")), "6");
+  window->RecalculateWorkOrderTotals();
+  ASSERT_TRUE(Saved(*window));
+  const Row line = stored();
+  EXPECT_EQ(LeadingNumber(line.Get("SL")), 0);
+  EXPECT_EQ(LeadingNumber(line.Get("XSL")), -1);
+  EXPECT_EQ(PartLineQuantity(line), 1);
+  EXPECT_EQ(LeadingNumber(line.Get("JE")), -6);
+  EXPECT_EQ(line.Get("TDWID"), "1");
+  EXPECT_EQ(stock(), 4);
+  EXPECT_EQ(LeadingNumber(SelectRow("select CLF from wxsj where ID = 1297").Get("CLF")), 3);
+  EXPECT_EQ(LeadingNumber(SelectRow("select SL from wxmx where ID = 9911").Get("SL")), -1);
+
+  // Saved again as shown: nothing moves.
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(LeadingNumber(stored().Get("SL")), 0);
+  EXPECT_EQ(stock(), 4);
 }
 
 // Changing only the old-parts warehouse moves the old parts: the order's intake follows it, head and
