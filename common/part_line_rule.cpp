@@ -153,7 +153,8 @@ double PartLineSignedQuantity(const Row& line) {
 }
 
 bool PartLineWaitsForPart(const Row& line) {
-  return IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) && !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
+  return IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) &&
+         !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
 }
 
 PartLineCharge ChargeOfPartLine(const Row& line) {

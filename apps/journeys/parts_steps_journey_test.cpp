@@ -5,6 +5,7 @@
 // totals, the save moves no stock of the lines the steps moved, and the order's 机器外观 stays as typed.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include <string>
@@ -242,7 +243,7 @@ TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStoc
   list->Destroy();
 }
 
-// A part added in the panel and given its 数量 1 in the editor is one piece: lent once, its old part
+// A part added in the panel, shown with its 数量 1 in the editor and saved, is one piece: lent once, its old part
 // taken back once, charged once. 核销 on an order audited meanwhile is refused naming the audit and
 // stores nothing; a line the manufacturer pays, written off, stays the manufacturer's.
 TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAndTheAuditAndPayerHold) {
@@ -267,10 +268,16 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   Present(*editor.window());
   ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 2);
   auto& lines = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  EXPECT_EQ(lines.Text(1, ColumnTitled(lines, QStringLiteral("数量"))), QStringLiteral("1"))
+      << "the editor shows the request's one quantity";
   TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("数量")), "1");
+  editor.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("一个保险丝"));
   ClickCommandButton(editor, QStringLiteral("save"));
-  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SL + 0 from wxmx where DJID = 9642") == "-1"; }))
-      << "the quantity was not saved";
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select BZ from wxsj where ID = 9642") == "一个保险丝"; }))
+      << "the order was not saved";
+  EXPECT_EQ(Stored("select concat(SL + 0, '/', XSL + 0) from wxmx where DJID = 9642"), "0/-1")
+      << "still one piece waiting for its part";
+  EXPECT_EQ(Stored(fuses), std::to_string(fuses_before)) << "a waiting request takes no stock";
   EXPECT_EQ(dialogs.Pending(), 0);
   editor.Destroy();
   // Back to the repair list, through its menu item, which shows the open list again.
@@ -299,7 +306,7 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9602 and PJID = 9632"), "1") << "one taken back";
   EXPECT_EQ(Stored("select JJSL + 0 from pjkc where KFID = 9603 and PJID = 9632"), "1") << "one old part";
   EXPECT_EQ(Stored(fuses), std::to_string(fuses_before - 1))
-      << "one piece fitted: the editor's piece went back when the lent one was fitted";
+      << "one piece fitted";
   EXPECT_EQ(Stored("select concat(SL + 0, '/', JE + 0) from wxmx where DJID = 9642"), "1/5");
   EXPECT_EQ(Stored("select CLF + 0 from wxsj where ID = 9642"), "5") << "one piece charged";
 

@@ -413,8 +413,8 @@ TEST_F(PartsStatusOnHost, ANewPartGivenBackTakesItsLinesChargeOffTheOrder) {
     Exec("insert into wxmx (DJID,GDID,KID,PJID,SL,DJ,JE,KFID,KCSL) values ('" + order + "','" + order +
          "','1','" + std::to_string(part) + "','-1','10','-10','" + std::to_string(store) + "','-1')");
     const long long line = Exec("insert into wxmx (DJID,GDID,KID,PJID,SL,DJ,JE,ZT,KFID,KCSL) values ('" +
-                                order + "','" + order + "','1','" + std::to_string(part) + "','-2','8','-16','" +
-                                c.zt + "','" + std::to_string(store) + "','-2')");
+                                order + "','" + order + "','1','" + std::to_string(part) +
+                                "','-2','8','-16','" + c.zt + "','" + std::to_string(store) + "','-2')");
     answer_ = Answer(0, store);
     ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "16", std::to_string(line),
                                                   Mark(line, "5"), ""),

@@ -263,7 +263,8 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
   std::vector<std::string> order_columns;
   if (action == "入库") order_columns = {"KF"};
-  if ((action == "退新" || action == "退旧" || action == "核销") && LeadingInteger(stored.Get("DJID")) == order_id) {
+  if ((action == "退新" || action == "退旧" || action == "核销") &&
+      LeadingInteger(stored.Get("DJID")) == order_id) {
     order_columns = {"CLF", "YHHJ", "CJHJ"};
     order_columns.push_back(charge_in_feedback ? "JCF" : "HJJE");
   }

@@ -43,7 +43,6 @@
 #include "client/shell/head_panel_fields.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
-#include "common/part_line_rule.h"
 #include "client/shell/operation_log.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
@@ -57,6 +56,7 @@
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -572,7 +572,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
         if (waiting) {
           // The row shows the one quantity the request waits for; it keeps waiting with no quantity of
           // its own, so that the line holds one piece and takes no stock until a step gives it its part.
-          if (!NumbersEqual(quantity, PartLineQuantity(*waiting)) || PositiveId(waiting->Get("PJID")) != part_id)
+          if (!NumbersEqual(quantity, PartLineQuantity(*waiting)) ||
+              PositiveId(waiting->Get("PJID")) != part_id)
             return WaitingLineChangedText(row);
           line.Set("SL", waiting->Get("SL"));
           continue;
