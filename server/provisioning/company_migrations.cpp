@@ -10,7 +10,6 @@
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_indexes.h"
 #include "server/provisioning/database_creator.h"
-#include "server/provisioning/part_line_repair.h"
 #include "server/provisioning/part_line_upgrade.h"
 #include "server/provisioning/template_print_forms.h"
 #include "server/request/company_readiness.h"
@@ -71,25 +70,6 @@ bool BringPartLines(const StepContext& step, std::string& error) {
   return true;
 }
 
-// Lines that older steps left at odds with the part line's rules (a step word over the payer, an amount
-// signed against its quantity, a parts total apart from its lines). Its own transaction, and a second run
-// changes nothing, so it is recorded right after. Said as counts and the first rows: an older database may
-// hold thousands, and nobody may be reading the host's output.
-bool BringLinesUnderRules(const StepContext& step, std::string& error) {
-  constexpr std::size_t kRowsSaid = 20;
-  std::size_t rows = 0;
-  const IndexLog said = [&](const std::string& line) {
-    if (++rows <= kRowsSaid) step.log(line);
-  };
-  const PartLineRepair done = BringPartLinesUnderTheRules(step.connection, said, error);
-  if (!error.empty()) return false;
-  if (rows > kRowsSaid) step.log("……另有 " + std::to_string(rows - kRowsSaid) + " 行按配件规则改记，未逐行列出");
-  if (done.payers_set + done.amounts_signed + done.heads_formed > 0)
-    step.log("配件明细按现行规则改记：结算方 " + std::to_string(done.payers_set) + " 行，金额符号 " +
-             std::to_string(done.amounts_signed) + " 行，材料费 " + std::to_string(done.heads_formed) + " 单");
-  return true;
-}
-
 bool ReplacePrintForms(const StepContext& step, std::string& error) {
   (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
   return error.empty();
@@ -145,7 +125,6 @@ constexpr Migration kMigrations[] = {
     {"voucher-line-stores-1", true, FillVoucherStores, {"djfygl", "cg_djfygl", "sfkmx", "wxsj"}},
     {"savekey-routines-1", false, MakeSaveKeyRoutines},
     {"company-account-rights-1", false, SettleAccountRights},
-    {"part-line-rules-1", false, BringLinesUnderRules, {"wxmx", "wxsj"}},
 };
 
 std::string HostName() {
