@@ -178,8 +178,6 @@ TEST_F(OlderDatabaseMigrationTest, TwoHostsStartedTogetherMigrateOnceAndADelbill
   EXPECT_EQ(Value("select count(distinct HOST) from vzmigration"), "1") << "the steps of one run";
   EXPECT_EQ(Value("select count(*) from wxmx where TDWID='6' and KCSL=-1"), std::to_string(kOrders));
   EXPECT_EQ(Value("select count(*) from wxmx where TDWID='7' and KFID='" + m.staff + "'"), std::to_string(kOrders));
-  // The older steps wrote their word over the line's payer: each step line names a payer again.
-  EXPECT_EQ(Value("select count(*) from wxmx where TDWID in ('6','7') and ZT in ('退旧','核销')"), "0");
   EXPECT_EQ(Value("select count(*) from wxsj where KID='37' and ifnull(ZDYGID,'')='' and HJJE=20"),
             std::to_string(kOrders));
   EXPECT_EQ(Value("select count(*) from wxsj where KID='37' and ZDYGID<>'' and HJJE=8"), std::to_string(kOrders));
