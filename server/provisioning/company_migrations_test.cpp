@@ -84,7 +84,8 @@ TEST(CompanyMigrationsTest, ARunWaitsForTheHostHoldingTheLock) {
 
 // A step that MariaDB gave up on for a lock wait (another session holding a row it changes) runs again,
 // and the run ends with it done and recorded once, not left half-applied.
-TEST(CompanyMigrationsTest, AStepThatLostALockWaitRunsAgain) {
+// Alone: it shortens the server's lock wait for every new session, which would cut other suites' waits.
+TEST(CompanyMigrationsAloneTest, AStepThatLostALockWaitRunsAgain) {
   TestCompanyDatabase company("migrateretry", true);
   ASSERT_EQ(company.problem(), "");
   MysqlConnection db, holder;
