@@ -37,12 +37,14 @@
 #include "server/console/autostart_entry.h"
 #include "server/console/notice_popup_window.h"
 #include "server/console/server_console_window.h"
+#include "server/mysql/company_account_file.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/creation.h"
 #include "server/request/output_log.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
@@ -604,6 +606,8 @@ TEST(NextBackupTimeTest, OnlyTheClockTimeOfTheStoredTimeCounts) {
   EXPECT_EQ(NextBackupTimeFrom("tomorrow", today), QDateTime(today, QTime(0, 0, 0)));
 }
 
+// The new database's account is settled as the host's start settles accounts: its connection cap holds
+// from its creation on, and a login past it is told so.
 TEST_F(ConsoleTest, TheCreateDatabaseWindowCreatesARegisteredCompanysDatabase) {
   TestDatabaseServer server;
   MysqlConnection root;
@@ -612,7 +616,7 @@ TEST_F(ConsoleTest, TheCreateDatabaseWindowCreatesARegisteredCompanysDatabase) {
   const std::string database = "rire_" + company;
   testing_support::DropAtExit drop(root, database);
   const bool had_register = testing_support::DatabaseExists(root, "useradmin");
-  Start();
+  Start([](ServerSettings& settings) { settings.company_connections = 2; });
   ASSERT_TRUE(StartupDone());
 
   // (Both menu items are hidden, so they are run directly.) The register is made once; made again,
@@ -658,6 +662,26 @@ TEST_F(ConsoleTest, TheCreateDatabaseWindowCreatesARegisteredCompanysDatabase) {
                 root, "select count(*) from information_schema.TABLES where TABLE_SCHEMA='" + database + "'"),
             56);  // the schema's 55 and the host's save keys
   EXPECT_TRUE(testing_support::AccountExists(root, database));
+  EXPECT_EQ(testing_support::Count(root, "select max_user_connections from mysql.user where User='" +
+                                             CompanyAccountName(database) + "'"),
+            2);
+
+  // A desk logged in holds one link, a straight link of the company the other: the next login is
+  // refused for the cap.
+  const auto account = CompanyAccountFile((folder_ / std::string(kCompanyAccountFileName)).string()).Find(database);
+  ASSERT_TRUE(account);
+  const auto desk = testing_support::LoggedIn(host_->ListenPort(), testing_support::LoginRequest(database), 60s);
+  MysqlSettings as_company = server.RootSettings(database);
+  as_company.user = account->user;
+  as_company.password = account->password;
+  MysqlConnection peer;
+  ASSERT_TRUE(peer.Connect(as_company)) << peer.error();
+  auto late = testing_support::ConnectTo(host_->ListenPort());
+  EXPECT_EQ(testing_support::Parsed(testing_support::Ask(*late, testing_support::LoginRequest(database)))
+                .GetValue("message"),
+            "数据库 " + database +
+                " 的连接数已达上限（2 个），请稍后再登录；上限可由管理员在 sys_gsgl.ini 的 [host] "
+                "company_connections 调整");
 
   (void)root.Execute("delete from useradmin.usercompany where companyid='" + company + "'");
   if (!had_register) (void)root.Execute("drop database if exists useradmin");

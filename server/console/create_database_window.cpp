@@ -67,6 +67,7 @@ void CreateDatabaseWindow::Create() {
   setup.root = host.ConsoleLogin({});
   setup.account_file = (host.program_folder() / std::string(kCompanyAccountFileName)).string();
   setup.hooks = CompanyDataHooks(std::move(data));
+  setup.connection_cap = host.Settings().company_connections;
   const CreateDatabaseAnswer answer = CreateRegisteredCompanyDatabase(setup, request);
 
   MessageBox(QString::fromStdString(answer.message), kButtonsOk, QString(), this);

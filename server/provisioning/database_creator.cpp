@@ -211,6 +211,13 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
   // Table by table, so the tables must be there.
   if (own_account_ && !GrantCompanyRights(connection, name, AccountText(connection, account.user)))
     return fail(connection.error());
+  // Settled now as the start would settle it, not only at the host's next start.
+  if (own_account_) {
+    std::string refusal;
+    if (!SettleCompanyAccount(connection, name, account, connection_cap_,
+                              [&](const std::string& line) { refusal = line; }))
+      return fail(refusal);
+  }
   // The password is kept last, so that a database that exists always has a usable account.
   if (own_account_ && !CompanyAccountFile(account_file_).Save(name, account)) {
     return fail("无法保存数据库帐号：" + account_file_);
@@ -251,6 +258,32 @@ bool ResetCompanyAccount(MysqlConnection& root, std::string_view database, const
   return true;
 }
 
+bool SettleCompanyAccount(MysqlConnection& root, const std::string& database, const CompanyAccount& account,
+                          unsigned connection_cap, const std::function<void(const std::string&)>& log) {
+  const auto refused = [&](const std::string& what) {
+    if (log) log("数据库 " + database + "：" + what);
+    return false;
+  };
+  std::string error;
+  if (!RestoreCompanyAccountPassword(root, account, error)) return refused("未能设置帐号的密码：" + error);
+  const std::string who = AccountText(root, account.user);
+  bool settled = true;
+  // One company's links never fill the server for the others.
+  if (!root.Execute("alter user " + who + " with max_user_connections " + std::to_string(connection_cap)))
+    settled = refused("未能设置帐号的连接数上限：" + root.error());
+  // Whatever an older version granted (every right on the database, global rights, other databases,
+  // the right to grant) goes; the account then holds exactly what a new one is made with. Only then:
+  // while its rights are granted again, a login of the company is refused.
+  if (!HoldsMoreThanItsOwn(root, database, who, error)) {
+    if (!error.empty()) return refused("未能读取帐号的权限：" + error);
+    return settled;
+  }
+  if (log) log("数据库 " + database + "：帐号持有公司表的增删改查以外的权限，收回后重新授权");
+  if (!TakeCompanyRights(root, who) || !GrantCompanyRights(root, database, who))
+    return refused("未能设置帐号的权限：" + root.error());
+  return settled;
+}
+
 void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account_file,
                            const std::function<void(const std::string&)>& log, unsigned connection_cap) {
   const CompanyAccountFile accounts(account_file);
@@ -266,33 +299,14 @@ void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account
   for (const std::string& database : databases) {
     const std::optional<CompanyAccount> account = accounts.Find(database);
     if (!account || !IsPlainIdentifier(database)) continue;
-    std::string error;
-    if (!RestoreCompanyAccountPassword(connection, *account, error)) {
-      if (log) log("数据库 " + database + "：未能设置帐号的密码：" + error);
-      continue;
-    }
-    const std::string who = AccountText(connection, account->user);
-    // One company's links never fill the server for the others.
-    if (!connection.Execute("alter user " + who + " with max_user_connections " + std::to_string(connection_cap)) &&
-        log)
-      log("数据库 " + database + "：未能设置帐号的连接数上限：" + connection.error());
-    // Whatever an older version granted (every right on the database, global rights, other databases,
-    // the right to grant) goes; the account then holds exactly what a new one is made with. Only then:
-    // while its rights are granted again, a login of the company is refused.
-    if (!HoldsMoreThanItsOwn(connection, database, who, error)) {
-      if (!error.empty() && log) log("数据库 " + database + "：未能读取帐号的权限：" + error);
-      continue;
-    }
-    if (log) log("数据库 " + database + "：帐号持有公司表的增删改查以外的权限，收回后重新授权");
-    if ((!TakeCompanyRights(connection, who) || !GrantCompanyRights(connection, database, who)) &&
-        log)
-      log("数据库 " + database + "：未能设置帐号的权限：" + connection.error());
+    // A refusal is logged; the next account is settled all the same.
+    (void)SettleCompanyAccount(connection, database, *account, connection_cap, log);
   }
 }
 
 SchemaCreator::SchemaCreator(const CompanyDatabaseSetup& setup)
     : creator_(setup.root, CompanySchema(), setup.hooks) {
-  creator_.MakeOwnAccount(setup.account_file);
+  creator_.MakeOwnAccount(setup.account_file, setup.connection_cap);
 }
 
 }  // namespace vz

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/provisioning/database_schema.h"
+#include "server/request/server_settings.h"
 
 namespace vz {
 
@@ -30,10 +32,12 @@ class DatabaseCreator {
   DatabaseCreator(MysqlSettings root, std::span<const TableDefinition> tables, CreationHooks hooks = {});
 
   // Makes the database's own account as well (CompanyAccountName, the rights GrantCompanyRights gives
-  // and none elsewhere) and keeps its password in this file.
-  void MakeOwnAccount(std::string account_file) {
+  // and none elsewhere), settled as the start settles every account (SettleCompanyAccount, with this
+  // connection cap), and keeps its password in this file.
+  void MakeOwnAccount(std::string account_file, unsigned connection_cap = kDefaultCompanyConnections) {
     own_account_ = true;
     account_file_ = std::move(account_file);
+    connection_cap_ = connection_cap;
   }
 
   // Creates the database under the name with blanks at both ends cut off. The name must be a plain
@@ -52,6 +56,7 @@ class DatabaseCreator {
   CreationHooks hooks_;
   bool own_account_ = false;
   std::string account_file_;
+  unsigned connection_cap_ = kDefaultCompanyConnections;
   std::string last_error_;
 };
 
@@ -75,12 +80,18 @@ std::vector<std::string_view> HostTables();
 // Takes every right the account holds, everywhere. False with root's error.
 [[nodiscard]] bool TakeCompanyRights(MysqlConnection& root, const std::string& who);
 
-// At start-up, the account of every database the account file names is brought to what a new one is
-// made with: its password set back to the file's (a client may have changed it), and when it holds any
-// right beyond those GrantCompanyRights gives (older versions granted every right on the database, and
-// an account made by hand may hold more), every right it holds taken and those granted again; and its
-// connection cap (`max_user_connections`) set to `connection_cap`. Each refusal is logged; the other
-// accounts still get theirs.
+// Brings one company account to what the host keeps every account at: its password set to the one
+// given (a client may have changed it), its connection cap (`max_user_connections`) set to
+// `connection_cap`, and when it holds any right beyond those GrantCompanyRights gives (older versions
+// granted every right on the database, and an account made by hand may hold more), every right it
+// holds taken and those granted again. Each refusal is logged, prefixed with the database's name;
+// false when there was one. A new account and the accounts at start-up are settled alike.
+[[nodiscard]] bool SettleCompanyAccount(MysqlConnection& root, const std::string& database,
+                                        const CompanyAccount& account, unsigned connection_cap,
+                                        const std::function<void(const std::string&)>& log);
+
+// At start-up, the account of every database the account file names is settled (SettleCompanyAccount)
+// with the password the file keeps. Each refusal is logged; the other accounts still get theirs.
 void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account_file,
                            const std::function<void(const std::string&)>& log, unsigned connection_cap);
 
@@ -90,6 +101,7 @@ struct CompanyDatabaseSetup {
   std::string account_file;  // the company account file (kCompanyAccountFileName in the program folder)
   CreationHooks hooks;       // default rows and fixed data
   std::string register_database{kRegisterDatabase};
+  unsigned connection_cap = kDefaultCompanyConnections;  // the settings' `company_connections`
 };
 
 // A company database: the tables of CompanySchema, its own account, and the hooks' rows.
