@@ -68,10 +68,8 @@ ConsoleHost::~ConsoleHost() {
   std::lock_guard lock(server_mutex_);
   // The end of the program is a stop asked for, not a failure of the server.
   supervisor_.reset();
-  if (server_started_here_) {
-    std::string error;
-    if (!ManagedServer().Stop(error)) Say(error);
-  }
+  std::string error;
+  if (!server_use_.Leave(ManagedServer(), error)) Say(error);
 }
 
 void ConsoleHost::Say(const std::string& line) const {
@@ -159,12 +157,10 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
     LogOutput(step);
   };
   DatabaseServerStart start = DatabaseServerStart::kFailed;
+  if (!server_use_.Join(ManagedServer())) Say("MariaDB: 无法写入文件：" + ManagedServer().HostsLockFile().string());
   {
     std::lock_guard lock(server_mutex_);
-    const bool was_running = ManagedServer().RunningPid().has_value();
     start = vz::PrepareDatabaseServer(installation, error);
-    // Also a failed installation may leave the server it started running; the host ends it.
-    if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
     if (IsManagedAndRunning(start)) supervisor_->Watch();
   }
   // Company databases of an older installation get the indexes and print forms new ones are created with.
@@ -182,6 +178,7 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
 }
 
 bool ConsoleHost::StartManagedServer(std::string& error) {
+  server_use_.Join(ManagedServer());
   std::lock_guard lock(server_mutex_);
   ManagedMariadb server = ManagedServer();
   if (server.RunningPid()) {
@@ -189,7 +186,6 @@ bool ConsoleHost::StartManagedServer(std::string& error) {
     return true;
   }
   if (!server.Start(error)) return false;
-  server_started_here_ = true;
   supervisor_->Watch();
   return true;
 }
@@ -201,18 +197,16 @@ bool ConsoleHost::StopManagedServer(std::string& error) {
     if (ManagedServer().RunningPid()) supervisor_->Watch();
     return false;
   }
-  server_started_here_ = false;
   return true;
 }
 
 bool ConsoleHost::InstallManagedServer(std::function<void(const std::string&)> progress, std::string& error) {
   MysqlInstallation installation = Installation();
   installation.progress = std::move(progress);
+  server_use_.Join(ManagedServer());
   std::lock_guard lock(server_mutex_);
   supervisor_->Pause();
-  const bool was_running = ManagedServer().RunningPid().has_value();
   const bool installed = vz::InstallMySqlServer(installation, error);
-  if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
   if (ManagedServer().RunningPid()) supervisor_->Watch();
   return installed;
 }

@@ -109,7 +109,8 @@ class ConsoleHost {
   mutable std::mutex listener_mutex_;
 
   std::mutex server_mutex_;
-  bool server_started_here_ = false;
+  // Counts this host among those sharing the folder's server: the last of them to end stops it.
+  ManagedServerUse server_use_;
   // Keeps the host's server running once it runs; paused for the stops the operator asks for.
   std::unique_ptr<MariadbSupervisor> supervisor_;
   std::mutex listener_mutex_for_status_;

@@ -42,7 +42,8 @@ bool IsSet(const char* name) {
 // The run's MariaDB bring-up beside a headless listener, and the watch that keeps it running.
 struct HeadlessDatabaseServer {
   std::thread thread;
-  bool started_here = false;
+  // Counts this host among those sharing the folder's server: the last of them to end stops it.
+  ManagedServerUse use;
   fs::path program_folder;
   unsigned port = 3306;
   std::unique_ptr<MariadbSupervisor> supervisor;
@@ -95,10 +96,9 @@ void AddDatabaseServer(HostOptions& options) {
     server->thread = std::thread([server, installation, connection_cap] {
       std::string error;
       const ManagedMariadb managed(installation.program_folder, installation.mysql_port);
-      const bool was_running = managed.RunningPid().has_value();
+      if (!server->use.Join(managed))
+        std::cerr << "MariaDB: 无法写入文件：" << managed.HostsLockFile().string() << std::endl;
       const DatabaseServerStart start = PrepareDatabaseServer(installation, error);
-      // Also a failed installation may leave the server it started running; the host ends it.
-      server->started_here = !was_running && managed.RunningPid().has_value();
       (start == DatabaseServerStart::kFailed ? std::cerr : std::cout)
           << DescribeDatabaseServerStart(start, managed, error) << std::endl;
       if (IsManagedAndRunning(start)) server->supervisor->Watch();
@@ -118,9 +118,8 @@ void AddDatabaseServer(HostOptions& options) {
     // The stop asked for (SIGTERM, Ctrl+C) ends the server without its exit counting as unexpected.
     if (server->supervisor) server->supervisor->Pause();
     std::string error;
-    if (server->started_here && !ManagedMariadb(server->program_folder, server->port).Stop(error)) {
+    if (!server->use.Leave(ManagedMariadb(server->program_folder, server->port), error))
       std::cerr << "MariaDB: " << error << std::endl;
-    }
   };
 }
 

@@ -3,15 +3,19 @@
 // when it ends.
 #include "server/console/host_start.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <thread>
 #include <vector>
 
 #include "common/ini_file.h"
@@ -40,6 +44,27 @@ bool PortIsUnused(unsigned port) {
   const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return bound;
+}
+
+// The MariaDB processes that run with the folder's server configuration, whoever started them.
+std::vector<pid_t> ServerProcessesOf(const ManagedMariadb& server) {
+  const std::string option = "--defaults-file=" + server.ConfigFile().string();
+  std::vector<pid_t> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string argument;
+    bool ours = false;
+    while (std::getline(in, argument, '\0')) ours = ours || argument == option;
+    std::string state;
+    std::ifstream stat(entry.path() / "stat");
+    std::getline(stat, state);
+    const std::size_t close = state.rfind(')');
+    if (ours && close != std::string::npos && close + 2 < state.size() && state[close + 2] != 'Z')
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
 }
 
 TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
@@ -169,6 +194,95 @@ TEST(HostStartTest, OnlyARealScreenShowsTheConsole) {
   put("DISPLAY", display ? display->c_str() : nullptr);
   put("WAYLAND_DISPLAY", wayland ? wayland->c_str() : nullptr);
   put("QT_QPA_PLATFORM", platform ? platform->c_str() : nullptr);
+}
+
+// Two hosts on one program folder share its server. After it died and a host's watch started it
+// again, the first host to end leaves it to the other, and the last one stops it: no server of the
+// folder is left. A server started by hand with the folder's configuration is none of theirs and stays.
+TEST(HostStartTest, TheLastOfTwoHostsOnAFolderStopsTheServerTheyStartedAndNoOther) {
+  using std::chrono::seconds;
+  const testing_support::TempFolder program("two_hosts");
+  const fs::path& folder = program.path();
+  const unsigned mysql_port = testing_support::UnusedPort();
+  std::ofstream(folder / "sys_gsgl.ini")
+      << "[odbc]\ndatabase=wx\n[host]\ninstall_mysql=真\nmysql_port=" << mysql_port << "\n";
+  ManagedMariadb server(folder, mysql_port);
+  // Whatever fails, no server of the folder outlives the test.
+  struct KillLeftovers {
+    const ManagedMariadb& server;
+    ~KillLeftovers() {
+      for (pid_t left : ServerProcessesOf(server)) ::kill(left, SIGKILL);
+    }
+  } kill_leftovers{server};
+  const std::string port = std::to_string(mysql_port);
+  std::smatch match;
+  {
+    HostChild first(folder);
+    ASSERT_TRUE(first.WaitForLine(std::regex("^MariaDB: started on port " + port), match, seconds(300)))
+        << first.Output();
+    HostChild second(folder);
+    ASSERT_TRUE(
+        second.WaitForLine(std::regex("^MariaDB: the host's server runs on port " + port), match, seconds(60)))
+        << second.Output();
+    // The host's watch begins right after that line: given a moment, both watch the server.
+    std::this_thread::sleep_for(seconds(1));
+
+    const std::optional<pid_t> killed = server.RunningPid();
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(::kill(*killed, SIGKILL), 0);
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] {
+          const std::optional<pid_t> now = server.RunningPid();
+          return now && *now != *killed && server.Answers();
+        },
+        seconds(120)))
+        << first.Output() << second.Output();
+    // Both watches saw the end; whichever started the server again, one server runs.
+    ASSERT_TRUE(first.WaitFor(std::regex("ended unexpectedly"), match, seconds(30))) << first.Output();
+    ASSERT_TRUE(second.WaitFor(std::regex("ended unexpectedly"), match, seconds(30))) << second.Output();
+    const pid_t restarted = *server.RunningPid();
+
+    EXPECT_EQ(first.Stop(seconds(90)), 0);
+    // The other host still uses the server: it is left running, and no watch had to start it again.
+    std::this_thread::sleep_for(seconds(2));
+    EXPECT_EQ(server.RunningPid(), std::optional<pid_t>(restarted)) << second.Output();
+    EXPECT_EQ(second.Stop(seconds(90)), 0);
+    EXPECT_EQ(server.RunningPid(), std::nullopt);
+    EXPECT_EQ(ServerProcessesOf(server), std::vector<pid_t>{}) << first.Output() << second.Output();
+  }
+
+  // Started by hand, not by a host: a host that finds it running leaves it running at its end.
+  const fs::path mariadbd = FindMariadbProgram("mariadbd");
+  ASSERT_FALSE(mariadbd.empty());
+  const pid_t by_hand = fork();
+  if (by_hand == 0) {
+    setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    const std::string option = "--defaults-file=" + server.ConfigFile().string();
+    if (geteuid() == 0)
+      execl(mariadbd.c_str(), mariadbd.c_str(), option.c_str(), "--user=root", static_cast<char*>(nullptr));
+    else
+      execl(mariadbd.c_str(), mariadbd.c_str(), option.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(by_hand, 0);
+  ASSERT_TRUE(testing_support::WaitFor([&] { return server.RunningPid() == by_hand && server.Answers(); },
+                                       seconds(120)));
+  {
+    HostChild host(folder);
+    EXPECT_TRUE(
+        host.WaitForLine(std::regex("^MariaDB: the host's server runs on port " + port), match, seconds(60)))
+        << host.Output();
+    EXPECT_EQ(host.Stop(seconds(90)), 0);
+  }
+  EXPECT_EQ(server.RunningPid(), std::optional<pid_t>(by_hand));
+  std::string error;
+  EXPECT_TRUE(server.Stop(error)) << error;
+  if (server.RunningPid()) ::kill(by_hand, SIGKILL);
+  waitpid(by_hand, nullptr, 0);
 }
 
 }  // namespace

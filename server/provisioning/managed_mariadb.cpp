@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "server/request/output_log.h"
@@ -158,6 +160,61 @@ bool WaitForEnd(pid_t pid, std::chrono::milliseconds timeout) {
     std::this_thread::sleep_for(kPollInterval);
   }
 }
+
+// When the process started, in clock ticks after boot: with the pid, it names one process even after
+// the pid was given to another.
+std::optional<unsigned long long> ProcessStartTime(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return std::nullopt;
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  // The fields after the name start with the third (the state); the start time is the 22nd.
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int number = 3; number < 22; ++number) {
+    if (!(fields >> field)) return std::nullopt;
+  }
+  unsigned long long ticks = 0;
+  if (!(fields >> ticks)) return std::nullopt;
+  return ticks;
+}
+
+std::string ProcessMark(pid_t pid) {
+  const std::optional<unsigned long long> started = ProcessStartTime(pid);
+  return started ? std::to_string(pid) + " " + std::to_string(*started) : std::string();
+}
+
+// flock, tried again when a signal breaks the wait.
+bool Flock(int fd, int operation) {
+  while (flock(fd, operation) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// An exclusive lock on a file, held while it lives; the file is made when missing.
+class ExclusiveFileLock {
+ public:
+  explicit ExclusiveFileLock(const fs::path& path) {
+    std::error_code ignored;
+    fs::create_directories(path.parent_path(), ignored);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && !Flock(fd_, LOCK_EX)) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~ExclusiveFileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+  ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 std::vector<std::string> RunAsRootOption() {
   // The server refuses to run as root unless it is told so.
@@ -340,6 +397,13 @@ std::optional<pid_t> ManagedMariadb::RunningPid() const {
   return static_cast<pid_t>(pid);
 }
 
+bool ManagedMariadb::RunsAsStartedByHost() const {
+  const std::optional<pid_t> pid = RunningPid();
+  if (!pid) return false;
+  const std::string mark = ProcessMark(*pid);
+  return !mark.empty() && TrimmedText(ReadWholeFile(HostStartRecord())) == mark;
+}
+
 bool ManagedMariadb::Answers() const {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -353,6 +417,15 @@ bool ManagedMariadb::Answers() const {
 }
 
 bool ManagedMariadb::Start(std::string& error, std::chrono::milliseconds timeout) {
+  if (RunningPid()) return true;
+  // Hosts of the folder that each saw the server end start it at once: the later start waits for the
+  // earlier one and finds its server running. Without the lock both would launch, and the second
+  // server would wait on the first one's data files.
+  const ExclusiveFileLock starting(StartLockFile());
+  if (!starting.held()) {
+    error = "无法写入文件：" + StartLockFile().string();
+    return false;
+  }
   if (RunningPid()) return true;
   return Launch(std::nullopt, error, timeout);
 }
@@ -375,6 +448,18 @@ bool ManagedMariadb::Launch(const std::optional<fs::path>& init_file, std::strin
   if (init_file) arguments.push_back("--init-file=" + init_file->string());
   const pid_t pid = Spawn(arguments, {}, true, error);
   if (pid < 0) return false;
+  // The hosts' stop at their end is for this server alone, also when its start fails here and it comes
+  // up later: unrecorded, it would be left running.
+  {
+    const fs::path partial = HostStartRecord().string() + ".part";
+    {
+      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+      out << ProcessMark(pid) << "\n";
+    }
+    std::error_code failed;
+    fs::rename(partial, HostStartRecord(), failed);
+    if (failed) LogOutput("MariaDB: 无法写入文件：" + HostStartRecord().string());
+  }
 
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -426,6 +511,38 @@ std::string ManagedMariadb::ErrorLogTail() const {
     }
   }
   return TrimmedText(log.substr(start));
+}
+
+ManagedServerUse::~ManagedServerUse() {
+  if (lock_ >= 0) ::close(lock_);
+}
+
+bool ManagedServerUse::Join(const ManagedMariadb& server) {
+  std::lock_guard lock(mutex_);
+  if (lock_ >= 0) return true;
+  lock_ = ::open(server.HostsLockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock_ < 0) return false;
+  // Blocks only while a host that ends holds the lock alone to stop the server.
+  if (!Flock(lock_, LOCK_SH)) {
+    ::close(lock_);
+    lock_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool ManagedServerUse::Leave(ManagedMariadb server, std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (lock_ < 0) return true;
+  const int fd = std::exchange(lock_, -1);
+  // Let go first, then ask for the lock alone: of two hosts that end at once, one gets it and stops
+  // the server after both let go; a host that joins meanwhile keeps it running. The stop happens
+  // under the lock, so a host joining waits for it and then starts a server of its own.
+  Flock(fd, LOCK_UN);
+  bool stopped = true;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && server.RunsAsStartedByHost()) stopped = server.Stop(error);
+  ::close(fd);
+  return stopped;
 }
 
 bool LoadSqlDump(const MysqlSettings& login, const fs::path& dump, std::string_view database,

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,13 @@ class ManagedMariadb {
   std::filesystem::path PidFile() const { return ServerFolder() / "run" / "mariadbd.pid"; }
   std::filesystem::path SocketFile() const { return ServerFolder() / "run" / "mariadbd.sock"; }
   std::filesystem::path ErrorLog() const { return ServerFolder() / "mariadbd.err"; }
+  // Names the server process that a host of this folder started last (its pid and start time): a
+  // server started otherwise with the same configuration is none of the hosts' to stop.
+  std::filesystem::path HostStartRecord() const { return ServerFolder() / "run" / "started-by-host"; }
+  // Held while a server is started, so that hosts sharing the folder start one server, not two.
+  std::filesystem::path StartLockFile() const { return ServerFolder() / "run" / "start.lock"; }
+  // Held, shared, by each host that runs on the folder (ManagedServerUse).
+  std::filesystem::path HostsLockFile() const { return program_folder_ / ".vidazuro-mariadb-hosts.lock"; }
   // The server's own temporary folder: a server starting up deletes every "#sql" file of its
   // temporary folder, so one shared with another server would destroy that server's files.
   std::filesystem::path TemporaryFolder() const { return ServerFolder() / "tmp"; }
@@ -56,10 +64,13 @@ class ManagedMariadb {
   // The process id of the running server from its pid file; nothing when the file is missing or its
   // process is gone or is no MariaDB server.
   std::optional<pid_t> RunningPid() const;
+  // The server that runs now is the one a host of this folder started (HostStartRecord).
+  bool RunsAsStartedByHost() const;
   // The server accepts connections on its port.
   bool Answers() const;
   // Starts mariadbd in a session of its own (it outlives a host that is killed) and waits until it
-  // accepts connections. True at once when it runs already.
+  // accepts connections. True at once when it runs already, also when another host of the folder
+  // started it meanwhile.
   [[nodiscard]] bool Start(std::string& error, std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // Asks the server to shut down and waits until its process has ended; a server still there after
   // the wait is killed, and the host's output log says so. True when none runs.
@@ -72,6 +83,29 @@ class ManagedMariadb {
 
   std::filesystem::path program_folder_;
   unsigned port_;
+};
+
+// The hosts running on one program folder share its server. Each counts itself in while it runs (a
+// shared lock on HostsLockFile, which a host that dies lets go of by itself); the last one to end
+// stops the server when a host of the folder started it, and leaves a server started otherwise alone.
+class ManagedServerUse {
+ public:
+  ManagedServerUse() = default;
+  // Lets go without stopping anything.
+  ~ManagedServerUse();
+  ManagedServerUse(const ManagedServerUse&) = delete;
+  ManagedServerUse& operator=(const ManagedServerUse&) = delete;
+
+  // Counts this host in before it looks at the server; waits while the last host of the folder stops
+  // it. Once is enough; false when the lock file cannot be opened.
+  bool Join(const ManagedMariadb& server);
+  // Counts this host out. When no other host of the folder is counted in, stops the server if a host
+  // of the folder started it. A host that never joined stops nothing. False with the stop's error.
+  [[nodiscard]] bool Leave(ManagedMariadb server, std::string& error);
+
+ private:
+  std::mutex mutex_;
+  int lock_ = -1;
 };
 
 // Loads an SQL dump into a database with the MariaDB command-line client. The login reaches the
