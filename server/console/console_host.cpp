@@ -157,7 +157,8 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
     LogOutput(step);
   };
   DatabaseServerStart start = DatabaseServerStart::kFailed;
-  if (!server_use_.Join(ManagedServer())) Say("MariaDB: 无法写入文件：" + ManagedServer().HostsLockFile().string());
+  if (!server_use_.Join(ManagedServer()))
+    Say("MariaDB: 无法写入文件：" + ManagedServer().HostsLockFile().string());
   {
     std::lock_guard lock(server_mutex_);
     start = vz::PrepareDatabaseServer(installation, error);

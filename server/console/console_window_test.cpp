@@ -668,9 +668,11 @@ TEST_F(ConsoleTest, TheCreateDatabaseWindowCreatesARegisteredCompanysDatabase) {
 
   // A desk logged in holds one link, a straight link of the company the other: the next login is
   // refused for the cap.
-  const auto account = CompanyAccountFile((folder_ / std::string(kCompanyAccountFileName)).string()).Find(database);
+  const auto account =
+      CompanyAccountFile((folder_ / std::string(kCompanyAccountFileName)).string()).Find(database);
   ASSERT_TRUE(account);
-  const auto desk = testing_support::LoggedIn(host_->ListenPort(), testing_support::LoginRequest(database), 60s);
+  const auto desk =
+      testing_support::LoggedIn(host_->ListenPort(), testing_support::LoginRequest(database), 60s);
   MysqlSettings as_company = server.RootSettings(database);
   as_company.user = account->user;
   as_company.password = account->password;

@@ -221,8 +221,8 @@ TEST(HostStartTest, TheLastOfTwoHostsOnAFolderStopsTheServerTheyStartedAndNoOthe
     ASSERT_TRUE(first.WaitForLine(std::regex("^MariaDB: started on port " + port), match, seconds(300)))
         << first.Output();
     HostChild second(folder);
-    ASSERT_TRUE(
-        second.WaitForLine(std::regex("^MariaDB: the host's server runs on port " + port), match, seconds(60)))
+    ASSERT_TRUE(second.WaitForLine(std::regex("^MariaDB: the host's server runs on port " + port), match,
+                                   seconds(60)))
         << second.Output();
     // The host's watch begins right after that line: given a moment, both watch the server.
     std::this_thread::sleep_for(seconds(1));
