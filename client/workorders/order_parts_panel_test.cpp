@@ -145,13 +145,13 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "'8302', '保外', 0, 0, 0, 0, 0)",
         "insert into wxyg (DJID, YGID) values (8831, '8951'), (8832, '8951'), (8833, '8951'), (8834, '8951'), "
         "(8835, '8951')",
-        "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8607, 'B8607', '温控器', 'PP-T', '8'), "
-        "(8608, 'B8608', '门封', 'PP-U', '8'), (8610, 'B8610', '继电器甲', 'PP-S0', '8'), "
+        "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8620, 'B8620', '温控器', 'PP-T', '8'), "
+        "(8621, 'B8621', '门封', 'PP-U', '8'), (8610, 'B8610', '继电器甲', 'PP-S0', '8'), "
         "(8611, 'B8611', '继电器乙', 'PP-S1', '8'), (8612, 'B8612', '继电器丙', 'PP-S2', '8'), "
         "(8613, 'B8613', '继电器丁', 'PP-S3', '8'), (8614, 'B8614', '继电器戊', 'PP-S4', '8'), "
         "(8615, 'B8615', '继电器己', 'PP-S5', '8'), (8616, 'B8616', '继电器庚', 'PP-S6', '8'), "
         "(8617, 'B8617', '继电器辛', 'PP-S7', '8')",
-        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8607, 100, 8), (8701, 8608, 100, 8), "
+        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8620, 100, 8), (8701, 8621, 100, 8), "
         "(8701, 8610, 100, 8), (8701, 8611, 100, 8), (8701, 8612, 100, 8), (8701, 8613, 100, 8), "
         "(8701, 8614, 100, 8), (8701, 8615, 100, 8), (8701, 8616, 100, 8), (8701, 8617, 100, 8)",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8704, 'PPK4', '旧件仓', '0', '1', '假')",
@@ -1095,23 +1095,23 @@ TEST_F(OrderPartsPanelTest, ANewPartGivenBackGoesBackInAndItsLineKeepsNoStock) {
     const char* what;
     bool typed;
     const char* part;
-  } cases[] = {{"typed in the editor", true, "8607"}, {"added in the panel", false, "8608"}};
+  } cases[] = {{"typed in the editor", true, "8620"}, {"added in the panel", false, "8621"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string store = std::string("8701/") + c.part, staff = std::string("8702/") + c.part;
-    std::map<std::string, double> start = StockOf("8607 and 8608");
+    std::map<std::string, double> start = StockOf("8620 and 8621");
     const std::string line =
         c.typed ? TypeLineInEditor("8835", c.part, "9") : AddLineInPanel("8835", "PP-U", "9");
     ASSERT_GT(LeadingInteger(line), 0);
-    EXPECT_EQ(StockOf("8607 and 8608")[store], start[store] - (c.typed ? 1 : 0));
+    EXPECT_EQ(StockOf("8620 and 8621")[store], start[store] - (c.typed ? 1 : 0));
     RunConfirmedStep("8835", line, "出库");
     ASSERT_FALSE(HasFatalFailure());
-    std::map<std::string, double> lent = StockOf("8607 and 8608");
+    std::map<std::string, double> lent = StockOf("8620 and 8621");
     EXPECT_EQ(lent[store], start[store] - (c.typed ? 2 : 1));
     EXPECT_EQ(lent[staff], start[staff] + 1);
     RunConfirmedStep("8835", line, "退新");
     ASSERT_FALSE(HasFatalFailure());
-    std::map<std::string, double> returned = StockOf("8607 and 8608");
+    std::map<std::string, double> returned = StockOf("8620 and 8621");
     EXPECT_EQ(returned[store], start[store]) << "every piece the line took is back in 配件仓";
     EXPECT_EQ(returned[staff], start[staff]) << "the technician gave the lent piece up";
     const Row stored = Line(line);
@@ -1119,12 +1119,12 @@ TEST_F(OrderPartsPanelTest, ANewPartGivenBackGoesBackInAndItsLineKeepsNoStock) {
     EXPECT_EQ(MovedStock(stored), 0);
     EXPECT_EQ(ChargeOfPartLine(stored).amount, 0);
   }
-  const std::map<std::string, double> before = StockOf("8607 and 8608");
+  const std::map<std::string, double> before = StockOf("8620 and 8621");
   DocumentService documents(Session().data_client());
   documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
   std::vector<std::string> statements;
   ASSERT_EQ(DeleteDocument(documents, "8835", statements), "");
-  EXPECT_EQ(StockOf("8607 and 8608"), before);
+  EXPECT_EQ(StockOf("8620 and 8621"), before);
 }
 
 }  // namespace
