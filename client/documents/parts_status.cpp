@@ -85,7 +85,8 @@ std::string OrderTotalsOfStep(DocumentService& service, long long order_id, cons
 // What the line moved in stock before its step (an order line typed in the editor took its part out of the
 // order's warehouse when the order was saved) goes back where it left: the statement into `statements`,
 // nothing for a line that moved nothing. Answers a failed read's error.
-std::string GiveBackMovedStock(DocumentService& service, const Row& line, std::vector<std::string>& statements) {
+std::string GiveBackMovedStock(DocumentService& service, const Row& line,
+                               std::vector<std::string>& statements) {
   if (IsZeroNumber(MovedStock(line))) return {};
   std::string line_kind = line.Get("KID");
   if (LeadingInteger(line_kind) <= 0) {

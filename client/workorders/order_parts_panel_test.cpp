@@ -130,21 +130,7 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8701, 8606, 10, 3)",
         "insert into khsj (ID, BH, MC) values (8301, 'PPD', '配件供应商'), (8302, 'PPC', '合计客户')",
         "insert into kjkm (ID, BH, MC, XS) values (8401, '100177', '配件现金', '假')",
-        // Orders whose lines go through every step, out of warranty and under it, and their part.
-        "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, BX, CLF, HJJE, JCF, YHHJ, CJHJ) "
-        "values "
-        "(8831, '1', 'PP8831', 8831, '0', '1', '全程甲', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', "
-        "'8302', '保外', 0, 0, 0, 0, 0), "
-        "(8832, '1', 'PP8832', 8832, '0', '1', '全程乙', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', "
-        "'8302', '保内', 0, 0, 0, 0, 0), "
-        "(8833, '1', 'PP8833', 8833, '0', '1', '全程丙', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', "
-        "'8302', '保外', 0, 0, 0, 0, 0), "
-        "(8834, '1', 'PP8834', 8834, '0', '1', '全程丁', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', "
-        "'8302', '保内', 0, 0, 0, 0, 0), "
-        "(8835, '1', 'PP8835', 8835, '0', '1', '退新单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', "
-        "'8302', '保外', 0, 0, 0, 0, 0)",
-        "insert into wxyg (DJID, YGID) values (8831, '8951'), (8832, '8951'), (8833, '8951'), (8834, '8951'), "
-        "(8835, '8951')",
+        // The parts of the orders whose lines go through every step.
         "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8620, 'B8620', '温控器', 'PP-T', '8'), "
         "(8621, 'B8621', '门封', 'PP-U', '8'), (8610, 'B8610', '继电器甲', 'PP-S0', '8'), "
         "(8611, 'B8611', '继电器乙', 'PP-S1', '8'), (8612, 'B8612', '继电器丙', 'PP-S2', '8'), "
@@ -160,6 +146,18 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
       statements.push_back(
           "insert into wxmx (DJID, GDID, KID, PJID, XSL, DJ, TDWID) values (8801, 8801, '1', 8601, " +
           std::to_string(-(i + 1)) + ", 30, '" + std::to_string(i % 7 + 1) + "')");
+    }
+    // Orders whose lines go through every step, out of warranty and under it, with 赵师傅 on them.
+    for (const auto& [order, warranty] :
+         {std::pair{8831, "保外"}, {8832, "保内"}, {8833, "保外"}, {8834, "保内"}, {8835, "保外"}}) {
+      const std::string id = std::to_string(order);
+      statements.push_back(
+          "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, BX, CLF, HJJE, JCF, YHHJ, "
+          "CJHJ) values (" +
+          id + ", '1', 'PP" + id + "', " + id +
+          ", '0', '1', '全程', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', '8302', '" + warranty +
+          "', 0, 0, 0, 0, 0)");
+      statements.push_back("insert into wxyg (DJID, YGID) values (" + id + ", '8951')");
     }
     SeedCompanyDatabase(statements);
   }
@@ -257,8 +255,8 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     lines.SetText(row, ColumnTitled(lines, "结算类型"),
                   QString::fromUtf8(std::string(SettlementOfNewLine(head.Get("BX"))).c_str()));
     lines.SetText(row, lines.ColumnCount() - 1, QString::fromStdString(part));
-    SelectComboItemById(Session().data_service(), "kfsj", *editor->Find<QComboBox>(QStringLiteral("库房组合框")),
-                        "8701");
+    SelectComboItemById(Session().data_service(), "kfsj",
+                        *editor->Find<QComboBox>(QStringLiteral("库房组合框")), "8701");
     editor->RecalculateWorkOrderTotals();
     EXPECT_TRUE(editor->SaveWorkOrder())
         << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
@@ -872,7 +870,6 @@ TEST_F(OrderPartsPanelTest, TheEditorSaysAnotherDeskMovedALineItLoaded) {
   editor->Destroy();
 }
 
-
 // One line of each state, as the steps leave it: a part and a price of its own (so that a total names the
 // lines it counts), the steps that take it there after the editor typed it (state "") or the panel added
 // it, whether it then adds its amount to its order, and what it moved in stock and where.
@@ -930,8 +927,8 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
   for (const auto& o : orders) {
     SCOPED_TRACE(std::string(o.order) + (o.audited ? " audited" : " not audited"));
     const std::string order = o.order;
-    const std::string payer = std::string(
-        SettlementOfNewLine(value("select BX as v from wxsj where ID = '" + order + "'")));
+    const std::string payer =
+        std::string(SettlementOfNewLine(value("select BX as v from wxsj where ID = '" + order + "'")));
 
     // The lines, each by its own steps.
     std::map<std::string, const StepState*> state_of;
@@ -944,7 +941,8 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         RunConfirmedStep(order, line, step);
         ASSERT_FALSE(HasFatalFailure());
       }
-      if (std::string(state.mark) == "3") SeedCompanyDatabase({"update wxmx set TDWID = '3' where ID = " + line});
+      if (std::string(state.mark) == "3")
+        SeedCompanyDatabase({"update wxmx set TDWID = '3' where ID = " + line});
       state_of[line] = &state;
     }
     if (o.audited) SeedCompanyDatabase({"update wxsj set SH = '3' where ID = " + order});
@@ -1027,8 +1025,8 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
         JsonObject h;
         h.Init();
-        for (const char* column : {"ID", "BH", "KID", "KFID", "SH", "BX", "DWID", "KHXM", "HJJE", "JCF", "YHHJ",
-                                   "CJHJ", "CLF", "BZ"})
+        for (const char* column : {"ID", "BH", "KID", "KFID", "SH", "BX", "DWID", "KHXM", "HJJE", "JCF",
+                                   "YHHJ", "CJHJ", "CLF", "BZ"})
           h.SetText(column, head.Get(column));
         std::string list;
         for (const Row& line : OrderLines(order)) {
@@ -1062,7 +1060,8 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
     // The delete gives each warehouse back what the lines moved there, and no more.
     std::map<std::string, double> expected = StockOf(kTableParts);
     for (const Row& line : OrderLines(order)) {
-      if (!IsZeroNumber(MovedStock(line))) expected[line.Get("KFID") + "/" + line.Get("PJID")] -= MovedStock(line);
+      if (!IsZeroNumber(MovedStock(line)))
+        expected[line.Get("KFID") + "/" + line.Get("PJID")] -= MovedStock(line);
     }
     if (o.by_host) {
       std::string request = "sign=delbill&sql=" + order;
@@ -1084,7 +1083,6 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
     }
   }
 }
-
 
 // 退新 hands the new part back: the technician's warehouse gives it up and 配件仓 takes it in. A line
 // typed in the editor took its piece out of 配件仓 when the order was saved; given back new it used
