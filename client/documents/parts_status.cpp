@@ -82,6 +82,25 @@ std::string OrderTotalsOfStep(DocumentService& service, long long order_id, cons
   return {};
 }
 
+// What the line moved in stock before its step (an order line typed in the editor took its part out of the
+// order's warehouse when the order was saved) goes back where it left: the statement into `statements`,
+// nothing for a line that moved nothing. Answers a failed read's error.
+std::string GiveBackMovedStock(DocumentService& service, const Row& line,
+                               std::vector<std::string>& statements) {
+  if (IsZeroNumber(MovedStock(line))) return {};
+  std::string line_kind = line.Get("KID");
+  if (LeadingInteger(line_kind) <= 0) {
+    line_kind = service.Query("select ID,KID from wxsj where ID = '" + IdText(line.Get("DJID")) + "'")
+                    .GetItem(1)
+                    .Get("KID");
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  }
+  DocumentTypeOptions options;
+  if (std::string error = ReadKindOptions(service, line_kind, options); !error.empty()) return error;
+  statements.push_back(DocumentService::TakeBackStockLine(line, options));
+  return {};
+}
+
 }  // namespace
 
 PartsStatus::PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm,
@@ -224,23 +243,9 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     Row returned = line_read;
     returned.Set("SL", PlainDecimal(quantity));
     returned.Set("JE", PlainDecimal(RoundToCents(quantity * FiniteLeadingNumber(unit_price))));
-    // What the line moved before (an order line typed in the editor took its part out of the order's
-    // warehouse) goes back where it left in the same batch: the line then names one movement, this
-    // one, and a later delete of the line or its order gives back exactly that.
-    if (!IsZeroNumber(MovedStock(line_read))) {
-      std::string line_kind = line_read.Get("KID");
-      if (LeadingInteger(line_kind) <= 0) {
-        line_kind =
-            service_.Query("select ID,KID from wxsj where ID = '" + IdText(line_read.Get("DJID")) + "'")
-                .GetItem(1)
-                .Get("KID");
-        if (!client.GetLastError().empty()) return client.GetLastError();
-      }
-      DocumentTypeOptions line_options;
-      if (std::string error = ReadKindOptions(service_, line_kind, line_options); !error.empty())
-        return error;
-      statements.push_back(DocumentService::TakeBackStockLine(line_read, line_options));
-    }
+    // What the line moved before goes back where it left in the same batch: the line then names one
+    // movement, this one, and a later delete of the line or its order gives back exactly that.
+    if (std::string error = GiveBackMovedStock(service_, line_read, statements); !error.empty()) return error;
     statements.push_back("update wxmx set SL = '" + returned.Get("SL") + "',XSL = '',JE = '" +
                          returned.Get("JE") + "',KFID = '" + staff_warehouse + "',TDWID = '6',TYGID='" +
                          staff_name + "',TPPID = '" + now + "',KCSL = '" + PlainDecimal(-quantity) +
@@ -255,6 +260,14 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                                                              DocumentTypeOptions(), ""));
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
+    if (kind == "16" && !IsZeroNumber(MovedStock(line_read))) {
+      // The new part given back was not used: what the line moved before goes back where it left too,
+      // and the line names no movement any more, so that a later delete of the line or its order gives
+      // back nothing further.
+      if (std::string error = GiveBackMovedStock(service_, line_read, statements); !error.empty())
+        return error;
+      statements.push_back("update wxmx set KCSL = '0' where ID = '" + line_number + "'");
+    }
     if (kind == "16") {
       // The new part given back: the order's totals give up what the line added, by the line's rule.
       Row returned = line_read;

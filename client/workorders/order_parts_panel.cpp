@@ -225,12 +225,14 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     // The order as it is now, held like the panel's other steps: an audited order takes no part line,
     // and an audit, a change of its note, or a deletion meanwhile refuses the save. The order's 机器外观
     // (JQWG) is the operator's text: the line's state is its own (TDWID).
-    const Row stored =
-        session.data_service().SelectRow("select ID,SH,KF from wxsj where ID = '" + order_text + "' limit 1");
+    const Row stored = session.data_service().SelectRow("select ID,SH,KF,BX from wxsj where ID = '" +
+                                                        order_text + "' limit 1");
     if (std::string read_error = session.data_service().GetLastError(); !read_error.empty())
       return read_error;
     if (stored.GetID() < 1) return std::string(kRecordGoneText);
     if (stored.Get("SH") == "3") return std::string(kAuditedElsewhereText);
+    // Whoever pays the order's parts pays this one: the manufacturer under warranty.
+    line.Set("ZT", std::string(SettlementOfNewLine(stored.Get("BX"))));
     SaveBatch batch;
     batch.AddHeld({.table = "wxsj",
                    .id = order,

@@ -5,11 +5,17 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/service/part_line_steps.h"
 #include "client/shell/desk_session.h"
@@ -23,6 +29,9 @@
 #include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
+#include "common/part_line_rule.h"
+#include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -121,11 +130,34 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8701, 8606, 10, 3)",
         "insert into khsj (ID, BH, MC) values (8301, 'PPD', '配件供应商'), (8302, 'PPC', '合计客户')",
         "insert into kjkm (ID, BH, MC, XS) values (8401, '100177', '配件现金', '假')",
+        // The parts of the orders whose lines go through every step.
+        "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8620, 'B8620', '温控器', 'PP-T', '8'), "
+        "(8621, 'B8621', '门封', 'PP-U', '8'), (8610, 'B8610', '继电器甲', 'PP-S0', '8'), "
+        "(8611, 'B8611', '继电器乙', 'PP-S1', '8'), (8612, 'B8612', '继电器丙', 'PP-S2', '8'), "
+        "(8613, 'B8613', '继电器丁', 'PP-S3', '8'), (8614, 'B8614', '继电器戊', 'PP-S4', '8'), "
+        "(8615, 'B8615', '继电器己', 'PP-S5', '8'), (8616, 'B8616', '继电器庚', 'PP-S6', '8'), "
+        "(8617, 'B8617', '继电器辛', 'PP-S7', '8')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8620, 100, 8), (8701, 8621, 100, 8), "
+        "(8701, 8610, 100, 8), (8701, 8611, 100, 8), (8701, 8612, 100, 8), (8701, 8613, 100, 8), "
+        "(8701, 8614, 100, 8), (8701, 8615, 100, 8), (8701, 8616, 100, 8), (8701, 8617, 100, 8)",
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8704, 'PPK4', '旧件仓', '0', '1', '假')",
     };
     for (int i = 0; i < 12; ++i) {
       statements.push_back(
           "insert into wxmx (DJID, GDID, KID, PJID, XSL, DJ, TDWID) values (8801, 8801, '1', 8601, " +
           std::to_string(-(i + 1)) + ", 30, '" + std::to_string(i % 7 + 1) + "')");
+    }
+    // Orders whose lines go through every step, out of warranty and under it, with 赵师傅 on them.
+    for (const auto& [order, warranty] :
+         {std::pair{8831, "保外"}, {8832, "保内"}, {8833, "保外"}, {8834, "保内"}, {8835, "保外"}}) {
+      const std::string id = std::to_string(order);
+      statements.push_back(
+          "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, BX, CLF, HJJE, JCF, YHHJ, "
+          "CJHJ) values (" +
+          id + ", '1', 'PP" + id + "', " + id +
+          ", '0', '1', '全程', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', '8302', '" + warranty +
+          "', 0, 0, 0, 0, 0)");
+      statements.push_back("insert into wxyg (DJID, YGID) values (" + id + ", '8951')");
     }
     SeedCompanyDatabase(statements);
   }
@@ -177,6 +209,100 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
   }
   Row Line(const std::string& id) {
     return Session().data_service().SelectRow("select * from wxmx where ID = '" + id + "'");
+  }
+  std::vector<Row> OrderLines(const std::string& order) {
+    const RowSet rows =
+        Session().data_service().SelectRows("select * from wxmx where DJID = '" + order + "' order by ID");
+    std::vector<Row> lines;
+    for (int i = 1; i <= rows.GetCount(); ++i) lines.push_back(rows.GetItem(i));
+    return lines;
+  }
+  // The stock of the parts `between` names (an SQL range of IDs), by warehouse/part.
+  std::map<std::string, double> StockOf(const std::string& between) {
+    const RowSet rows = Session().data_service().SelectRows(
+        "select KFID, PJID, Qty from pjkc where PJID between " + between + " order by KFID, PJID");
+    std::map<std::string, double> stock;
+    for (int i = 1; i <= rows.GetCount(); ++i)
+      stock[rows.GetItem(i).Get("KFID") + "/" + rows.GetItem(i).Get("PJID")] =
+          LeadingNumber(rows.GetItem(i).Get("Qty"));
+    return stock;
+  }
+  WorkOrderWindow* OpenEditor(const std::string& order) {
+    OpenDocumentByKind("1", order, 0);
+    return dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  }
+  static int ColumnTitled(ui::Grid& grid, const char* title) {
+    for (int j = 0; j < grid.ColumnCount(); ++j)
+      if (grid.Text(0, j) == QString::fromUtf8(title)) return j;
+    ADD_FAILURE() << "no column " << title;
+    return 1;
+  }
+  // A line of the part typed in the editor's parts grid, one piece at `price`, from 配件仓 and paid by
+  // whoever the order's warranty names, then saved. Its ID.
+  std::string TypeLineInEditor(const std::string& order, const std::string& part, const char* price) {
+    WorkOrderWindow* editor = OpenEditor(order);
+    if (editor == nullptr) {
+      ADD_FAILURE() << "no editor for " << order;
+      return {};
+    }
+    ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    const int row = lines.RowCount() - 1 > 0 ? lines.RowCount() - 1 : 1;
+    if (lines.RowCount() <= row) lines.SetRowCount(row + 1);
+    const Row head = Session().data_service().SelectRow("select BX from wxsj where ID = '" + order + "'");
+    lines.SetText(row, ColumnTitled(lines, "编号"), QString::fromStdString("B" + part));
+    lines.SetText(row, ColumnTitled(lines, "数量"), QStringLiteral("1"));
+    lines.SetText(row, ColumnTitled(lines, "单价"), QString::fromUtf8(price));
+    lines.SetText(row, ColumnTitled(lines, "结算类型"),
+                  QString::fromUtf8(std::string(SettlementOfNewLine(head.Get("BX"))).c_str()));
+    lines.SetText(row, lines.ColumnCount() - 1, QString::fromStdString(part));
+    SelectComboItemById(Session().data_service(), "kfsj",
+                        *editor->Find<QComboBox>(QStringLiteral("库房组合框")), "8701");
+    editor->RecalculateWorkOrderTotals();
+    EXPECT_TRUE(editor->SaveWorkOrder())
+        << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+    editor->Destroy();
+    return Session()
+        .data_service()
+        .SelectRow("select max(ID) as v from wxmx where DJID = '" + order + "'")
+        .Get("v");
+  }
+  // A line added through the panel's entry row by the part's maker code, one piece at `price`. Its ID.
+  std::string AddLineInPanel(const std::string& order, const char* code, const char* price) {
+    SelectOrder(order);
+    EXPECT_TRUE(EditCell(Parts(), EntryRow(), 3, QString::fromUtf8(code)));
+    EXPECT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("1")));
+    EXPECT_TRUE(EditCell(Parts(), EntryRow(), 6, QString::fromUtf8(price)));
+    RunStep(EntryRow(), "保存");
+    return Session()
+        .data_service()
+        .SelectRow("select max(ID) as v from wxmx where DJID = '" + order + "'")
+        .Get("v");
+  }
+  // Runs a step of the line through the desk's one step path, confirming it as an operator would:
+  // 配件仓 for the company's side, 旧件仓 for old parts, the technician's warehouse as offered.
+  void RunConfirmedStep(const std::string& order, const std::string& line, const std::string& step) {
+    dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [step](ui::Window& window) {
+      if (step == "入库") {
+        ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1公司库"), QStringLiteral("配件仓")));
+        ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1帐户"), QStringLiteral("配件现金")));
+        SelectComboItemById(Session().data_service(), "khsj",
+                            *window.Find<QComboBox>(QStringLiteral("组合框1单位")), "8301");
+      } else if (step == "出库") {
+        ASSERT_TRUE(Choose(&window, QStringLiteral("组合框2出库公司库"), QStringLiteral("配件仓")));
+      } else if (step == "退新") {
+        EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框3入库员工库"))->currentText(),
+                  QStringLiteral("赵师傅库"));
+        ASSERT_TRUE(Choose(&window, QStringLiteral("组合框3入库公司库"), QStringLiteral("配件仓")));
+      } else if (step == "退旧") {
+        ASSERT_TRUE(Choose(&window, QStringLiteral("组合框4旧件库"), QStringLiteral("旧件仓")));
+      }
+      ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+    });
+    const std::optional<PartLineStepResult> result =
+        RunPartLineStep(step, LeadingInteger(order), line, window_);
+    ASSERT_TRUE(result.has_value()) << step;
+    EXPECT_EQ(result->message, "") << step;
+    EXPECT_EQ(dialogs.Pending(), 0) << step;
   }
 
   QPointer<RepairListWindow> window_;
@@ -742,6 +868,261 @@ TEST_F(OrderPartsPanelTest, TheEditorSaysAnotherDeskMovedALineItLoaded) {
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(stored(), before);
   editor->Destroy();
+}
+
+// One line of each state, as the steps leave it: a part and a price of its own (so that a total names the
+// lines it counts), the steps that take it there after the editor typed it (state "") or the panel added
+// it, whether it then adds its amount to its order, and what it moved in stock and where.
+struct StepState {
+  const char* mark;
+  const char* part;
+  const char* code;
+  const char* price;
+  std::vector<const char*> steps;
+  bool adds;
+  double moved;
+  const char* warehouse;
+};
+constexpr const char* kTableParts = "8610 and 8617";
+const StepState kStepStates[] = {
+    {"", "8610", "PP-S0", "3", {}, true, -1, "8701"},
+    {"1", "8611", "PP-S1", "5", {}, false, 0, ""},
+    {"2", "8612", "PP-S2", "7", {"入库"}, false, 0, ""},
+    // Applied for, and its purchase stocked in (the arrival marks the line).
+    {"3", "8613", "PP-S3", "11", {"入库"}, false, 0, ""},
+    {"4", "8614", "PP-S4", "13", {"出库"}, false, 0, ""},
+    {"5", "8615", "PP-S5", "17", {"出库", "退新"}, false, 0, ""},
+    {"6", "8616", "PP-S6", "19", {"出库", "退旧"}, true, -1, "8702"},
+    {"7", "8617", "PP-S7", "23", {"出库", "核销"}, true, -1, "8702"},
+};
+
+// An order holding a line in every state, made by the steps, out of warranty or under it, audited or
+// not. Read back, each line adds what the table says for its order's payer and moved what it says. The
+// editor's save of the order as shown, and a peer's billsave of it as read back, keep every line's
+// state, quantity, moved stock and payer, move no stock, and leave the head's parts total and its shares
+// the sum of what the lines add; neither drops a line the steps own (the editor names its row, the host
+// its ID), and the editor saves no more than the remark of an audited order. The order's delete, at the
+// desk or by the host (an audited order's audit is taken back in the same batch), gives each warehouse
+// back exactly what the lines moved there.
+TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheOrdersDelete) {
+  const struct {
+    const char* order;
+    bool audited;
+    bool by_host;  // the delete: the host's delbill, else the desk's
+  } orders[] = {{"8831", false, false}, {"8832", false, true}, {"8833", true, true}, {"8834", true, false}};
+  DataService& data = Session().data_service();
+  const auto value = [&](const std::string& sql) { return data.SelectRow(sql).Get("v"); };
+  // What a save must keep of each line: its state, part, one quantity, payer, and the stock it moved with
+  // the warehouse it moved it in.
+  const auto kept = [](const std::vector<Row>& lines) {
+    std::string text;
+    for (const Row& line : lines) {
+      const double moved = MovedStock(line);
+      text += std::to_string(line.GetID()) + ":" + line.Get("TDWID") + "/" + line.Get("PJID") + "/" +
+              PlainDecimal(PartLineQuantity(line)) + "/" + line.Get("ZT") + "/" + PlainDecimal(moved) +
+              (IsZeroNumber(moved) ? std::string() : "@" + line.Get("KFID")) + " ";
+    }
+    return text;
+  };
+  for (const auto& o : orders) {
+    SCOPED_TRACE(std::string(o.order) + (o.audited ? " audited" : " not audited"));
+    const std::string order = o.order;
+    const std::string payer =
+        std::string(SettlementOfNewLine(value("select BX as v from wxsj where ID = '" + order + "'")));
+
+    // The lines, each by its own steps.
+    std::map<std::string, const StepState*> state_of;
+    for (const StepState& state : kStepStates) {
+      SCOPED_TRACE(std::string("state '") + state.mark + "'");
+      const std::string line = *state.mark == '\0' ? TypeLineInEditor(order, state.part, state.price)
+                                                   : AddLineInPanel(order, state.code, state.price);
+      ASSERT_GT(LeadingInteger(line), 0);
+      for (const char* step : state.steps) {
+        RunConfirmedStep(order, line, step);
+        ASSERT_FALSE(HasFatalFailure());
+      }
+      if (std::string(state.mark) == "3")
+        SeedCompanyDatabase({"update wxmx set TDWID = '3' where ID = " + line});
+      state_of[line] = &state;
+    }
+    if (o.audited) SeedCompanyDatabase({"update wxsj set SH = '3' where ID = " + order});
+
+    // Each line as the table says, and the head the sum of what they add.
+    const std::vector<Row> made = OrderLines(order);
+    ASSERT_EQ(made.size(), std::size(kStepStates));
+    double parts = 0;
+    for (const Row& line : made) {
+      const StepState& state = *state_of.at(std::to_string(line.GetID()));
+      SCOPED_TRACE(std::string("state '") + state.mark + "'");
+      EXPECT_EQ(line.Get("TDWID"), state.mark);
+      EXPECT_EQ(PartLineQuantity(line), 1);
+      EXPECT_EQ(line.Get("ZT"), payer) << "a new line takes the payer of its order's warranty";
+      const PartLineCharge charge = ChargeOfPartLine(line);
+      EXPECT_EQ(charge.amount, state.adds ? LeadingNumber(state.price) : 0);
+      EXPECT_EQ(charge.manufacturer, payer == kManufacturerSettlesText);
+      EXPECT_EQ(line.Get("PJID"), state.part);
+      EXPECT_EQ(MovedStock(line), state.moved);
+      if (*state.warehouse != '\0') EXPECT_EQ(line.Get("KFID"), state.warehouse);
+      parts += charge.amount;
+    }
+    EXPECT_EQ(parts, 3 + 19 + 23);
+    const std::string lines_made = kept(made);
+    const std::map<std::string, double> stock_made = StockOf(kTableParts);
+    const auto head_is_the_sum_of_the_lines = [&](const char* path) {
+      const PartLinesTotals totals = TotalsOfPartLines(OrderLines(order));
+      EXPECT_DOUBLE_EQ(totals.parts, parts) << path;
+      const Row head = data.SelectRow("select CLF, YHHJ, CJHJ from wxsj where ID = '" + order + "'");
+      EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CLF")), totals.parts) << path;
+      EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("YHHJ")), totals.customer) << path;
+      EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CJHJ")), totals.manufacturer) << path;
+    };
+    const auto nothing_moved = [&](const char* path) {
+      EXPECT_EQ(kept(OrderLines(order)), lines_made) << path;
+      EXPECT_EQ(StockOf(kTableParts), stock_made) << path;
+      head_is_the_sum_of_the_lines(path);
+    };
+    head_is_the_sum_of_the_lines("the steps");
+
+    // The editor's save of the order as shown, with a remark typed.
+    {
+      WorkOrderWindow* editor = OpenEditor(order);
+      ASSERT_NE(editor, nullptr);
+      ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+      // Dropping a row the steps own (every one but the typed and the unapplied) is refused naming the
+      // row; the row stays.
+      int refused = 0;
+      for (int row = 1; row < lines.RowCount(); ++row) {
+        const std::string id = lines.RowKey(row).toStdString();
+        if (id.empty() || !state_of.contains(id)) continue;
+        const Row line = Line(id);
+        if (SaveMayDropLine(line)) continue;
+        lines.SetCurrentCell(row, ColumnTitled(lines, "数量"));
+        dialogs.Message(kAnswerOk, QString::fromStdString(StepLineDroppedText(line, row)));
+        editor->OnRemovePartLine();
+        EXPECT_EQ(dialogs.Pending(), 0) << id;
+        EXPECT_EQ(lines.RowKey(row).toStdString(), id);
+        ++refused;
+      }
+      EXPECT_EQ(refused, 6);
+      editor->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("全程"));
+      if (o.audited)
+        dialogs.Message(kAnswerOk, QStringLiteral("数据保存成功！ 已审核单据只能保存[备注] 栏。"));
+      EXPECT_EQ(editor->SaveWorkOrder(), !o.audited)
+          << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+      EXPECT_EQ(dialogs.Pending(), 0);
+      editor->Destroy();
+      EXPECT_EQ(value("select BZ as v from wxsj where ID = '" + order + "'"), "全程");
+      nothing_moved("the editor's save");
+    }
+
+    // A peer's billsave of the order as read back (amounts and quantities in the peer's form: an outgoing
+    // order stores them negative), and of the order without a line the steps own.
+    {
+      const auto peer_form = [](const std::string& stored) {
+        return Trim(stored).empty() ? std::string() : PlainDecimal(-LeadingNumber(stored));
+      };
+      const auto billsave = [&](const std::string& left_out) {
+        const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
+        JsonObject h;
+        h.Init();
+        for (const char* column : {"ID", "BH", "KID", "KFID", "SH", "BX", "DWID", "KHXM", "HJJE", "JCF",
+                                   "YHHJ", "CJHJ", "CLF", "BZ"})
+          h.SetText(column, head.Get(column));
+        std::string list;
+        for (const Row& line : OrderLines(order)) {
+          if (std::to_string(line.GetID()) == left_out) continue;
+          JsonObject item;
+          item.Init();
+          item.SetText("ID", std::to_string(line.GetID()));
+          item.SetText("PJID", line.Get("PJID"));
+          item.SetText("SL", peer_form(line.Get("SL")));
+          item.SetText("XSL", peer_form(line.Get("XSL")));
+          item.SetText("DJ", line.Get("DJ"));
+          item.SetText("JE", peer_form(line.Get("JE")));
+          item.SetText("ZT", line.Get("ZT"));
+          list += (list.empty() ? "" : ",") + item.ToJson();
+        }
+        std::string request = "sign=billsave&sql={\"H\":" + h.ToJson() + ",\"pjlist\":[" + list +
+                              R"(],"B":{"iq":"1","zs":"1","S1":{"d":"o,i","a":"16"}}})";
+        JsonObject reply;
+        reply.Parse(Session().data_client().Request(request));
+        return reply.GetValue("code") + " " + reply.GetValue("message");
+      };
+      EXPECT_EQ(billsave(""), "200 ");
+      nothing_moved("a peer's save");
+      for (const Row& line : made) {
+        if (SaveMayDropLine(line)) continue;
+        EXPECT_EQ(billsave(std::to_string(line.GetID())), "300 " + StepLineDroppedText(line, 0));
+        nothing_moved("a peer's save leaving a line out");
+      }
+    }
+
+    // The delete gives each warehouse back what the lines moved there, and no more.
+    std::map<std::string, double> expected = StockOf(kTableParts);
+    for (const Row& line : OrderLines(order)) {
+      if (!IsZeroNumber(MovedStock(line)))
+        expected[line.Get("KFID") + "/" + line.Get("PJID")] -= MovedStock(line);
+    }
+    if (o.by_host) {
+      std::string request = "sign=delbill&sql=" + order;
+      JsonObject reply;
+      reply.Parse(Session().data_client().Request(request));
+      EXPECT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
+    } else {
+      DocumentService documents(Session().data_client());
+      documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+      std::vector<std::string> statements;
+      EXPECT_EQ(DeleteDocument(documents, order, statements), "");
+    }
+    EXPECT_EQ(value("select count(*) as v from wxsj where ID = '" + order + "'"), "0");
+    EXPECT_EQ(StockOf(kTableParts), expected);
+    // As the table says: the typed piece back in 配件仓, the fitted ones in the technician's warehouse.
+    for (const StepState& state : kStepStates) {
+      const std::string where = std::string(*state.warehouse ? state.warehouse : "8701") + "/" + state.part;
+      EXPECT_EQ(expected[where] - stock_made.at(where), -state.moved) << where;
+    }
+  }
+}
+
+// 退新 hands the new part back: the technician's warehouse gives it up and 配件仓 takes it in. A line
+// typed in the editor took its piece out of 配件仓 when the order was saved; given back new it used
+// nothing, so that piece goes back in too and the line keeps no stock movement: the order's delete then
+// gives back nothing more.
+TEST_F(OrderPartsPanelTest, ANewPartGivenBackGoesBackInAndItsLineKeepsNoStock) {
+  const struct {
+    const char* what;
+    bool typed;
+    const char* part;
+  } cases[] = {{"typed in the editor", true, "8620"}, {"added in the panel", false, "8621"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string store = std::string("8701/") + c.part, staff = std::string("8702/") + c.part;
+    std::map<std::string, double> start = StockOf("8620 and 8621");
+    const std::string line =
+        c.typed ? TypeLineInEditor("8835", c.part, "9") : AddLineInPanel("8835", "PP-U", "9");
+    ASSERT_GT(LeadingInteger(line), 0);
+    EXPECT_EQ(StockOf("8620 and 8621")[store], start[store] - (c.typed ? 1 : 0));
+    RunConfirmedStep("8835", line, "出库");
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, double> lent = StockOf("8620 and 8621");
+    EXPECT_EQ(lent[store], start[store] - (c.typed ? 2 : 1));
+    EXPECT_EQ(lent[staff], start[staff] + 1);
+    RunConfirmedStep("8835", line, "退新");
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, double> returned = StockOf("8620 and 8621");
+    EXPECT_EQ(returned[store], start[store]) << "every piece the line took is back in 配件仓";
+    EXPECT_EQ(returned[staff], start[staff]) << "the technician gave the lent piece up";
+    const Row stored = Line(line);
+    EXPECT_EQ(stored.Get("TDWID"), "5");
+    EXPECT_EQ(MovedStock(stored), 0);
+    EXPECT_EQ(ChargeOfPartLine(stored).amount, 0);
+  }
+  const std::map<std::string, double> before = StockOf("8620 and 8621");
+  DocumentService documents(Session().data_client());
+  documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(documents, "8835", statements), "");
+  EXPECT_EQ(StockOf("8620 and 8621"), before);
 }
 
 }  // namespace

@@ -562,9 +562,10 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
         const double quantity = TypedAmountValue(text);
         shown_quantity = quantity;
         if (moved_by_step) {
-          // Shown unsigned; the steps' sign stays.
-          const double kept = FiniteLeadingNumber(moved_by_step->Get("SL"));
-          if (!NumbersEqual(quantity, std::abs(kept)) || PositiveId(moved_by_step->Get("PJID")) != part_id)
+          // Shown as the line's one quantity (a request lent before it had a quantity of its own shows
+          // the one it waits for), unsigned; the steps' sign stays.
+          if (!NumbersEqual(quantity, PartLineQuantity(*moved_by_step)) ||
+              PositiveId(moved_by_step->Get("PJID")) != part_id)
             return StepLineChangedText(row, PartLineStateName(Trim(moved_by_step->Get("TDWID"))));
           line.Set("SL", moved_by_step->Get("SL"));
           continue;
@@ -611,7 +612,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     // The line's amount in cents as the grid shows it (the quantity unsigned), as the totals count it
     // and the head's CLF sums it; stored signed as the line's quantity.
     const double shown_amount = RoundHalfAway(shown_quantity * TypedAmountValue(line.Get("DJ")), 2);
-    const bool stored_negative = moved_by_step ? FiniteLeadingNumber(moved_by_step->Get("SL")) < 0
+    const bool stored_negative = moved_by_step ? PartLineSignedQuantity(*moved_by_step) < 0
                                  : waiting     ? PartLineSignedQuantity(*waiting) < 0
                                                : outgoing;
     line.Set("JE", FormatNumber(stored_negative ? -shown_amount : shown_amount));

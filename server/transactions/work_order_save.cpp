@@ -542,8 +542,10 @@ class WorkOrderSave {
         FillFromStored(item, *stored, line);
         line.item = &item;
         line.stored = stored;
-        // A request still waiting for its part stays one unless the item gives it a quantity.
-        if (!item.HasMember("SL") && IsZeroNumber(FiniteLeadingNumber(stored->Get("SL")))) {
+        // A request still waiting for its part stays one unless the item gives it a quantity: a zero
+        // sent back as read is none.
+        if ((!item.HasMember("SL") || IsZeroNumber(FiniteLeadingNumber(line.quantity))) &&
+            IsZeroNumber(FiniteLeadingNumber(stored->Get("SL")))) {
           line.quantity = line.pending;
           still_pending = true;
         }
