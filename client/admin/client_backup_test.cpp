@@ -22,8 +22,10 @@
 #include "client/shell/exit_window.h"
 #include "client/shell/module_registry.h"
 #include "common/backup_folder.h"
+#include "common/login_refusals.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/request/testing/host_protocol.h"
@@ -246,6 +248,83 @@ TEST_F(ClientBackupTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThemA
   Restore(older, QStringLiteral("恢复成功！系统将自动关闭。"));
   EXPECT_EQ(Column("select MC from mdxx where BH='R4'"), std::vector<std::string>{});
   EXPECT_EQ(Column("select SKEY from savekey where SKEY='kept-key'"), std::vector<std::string>{"kept-key"});
+}
+
+// An archive whose rows an older host wrote (a voucher line without its store), its record lacking the
+// step that fills the store in, or without a record at all: the desk's restore has the host run that
+// step on the restored rows and record it once before the database is served again, and a login
+// meanwhile hears that the database is being upgraded.
+TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServedAgain) {
+  SeedCompanyDatabase({"insert into wxsj (ID, KID, MDID) values (9171, '21', '3')",
+                       "insert into djfygl (DJID, ZHID, JE, MDID) values ('9171', '8301', '5', '')"});
+  const std::string path = Archive("older_rows.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  const fs::path unpacked = folder_.File("older_rows");
+  ArchiveFiles(path, unpacked);
+  std::istringstream record(ReadBytes(unpacked / "vzmigration.txt"));
+  std::string kept_lines;
+  int dropped = 0;
+  for (std::string line; std::getline(record, line);) {
+    if (line.starts_with("voucher-line-stores-1\t")) {
+      ++dropped;
+    } else {
+      kept_lines += line + "\n";
+    }
+  }
+  ASSERT_EQ(dropped, 1) << "the archive's record names the step";
+  std::ofstream(unpacked / "vzmigration.txt", std::ios::binary | std::ios::trunc) << kept_lines;
+  const std::string lacking_step = Archive("lacking_step.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, lacking_step));
+  ASSERT_TRUE(fs::remove(unpacked / "vzmigration.txt"));
+  const std::string without_record = Archive("without_record.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, without_record));
+
+  const std::string lock = MigrationLockName(host_->database());
+  const std::vector<std::string> store_query = {"select MDID from djfygl where DJID = '9171'"};
+  for (const std::string& archive : {lacking_step, without_record}) {
+    SCOPED_TRACE(archive);
+    SeedCompanyDatabase({"update djfygl set MDID = '3' where DJID = '9171'"});
+    // Another host's run holds the migrations back while a second desk tries to log in.
+    MysqlConnection other_host;
+    ASSERT_TRUE(host_->Connect(other_host));
+    const auto held = other_host.Query("select GET_LOCK('" + lock + "', 0)");
+    ASSERT_TRUE(held && held->rows[0][0] == "1");
+    std::atomic<bool> restored{false};
+    std::string during, store_during;
+    std::thread second_desk([&] {
+      MysqlConnection db;
+      const bool linked = host_->Connect(db);
+      bool waiting = false;
+      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+           linked && !waiting && !restored && std::chrono::steady_clock::now() < end;
+           std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        const auto found = db.Query("select count(*) from information_schema.PROCESSLIST where ID <> "
+                                    "connection_id() and INFO like '%GET_LOCK(''" + lock + "''%'");
+        waiting = found && !found->rows.empty() && found->rows[0][0] != "0";
+      }
+      if (waiting) {
+        const auto store = db.Query(store_query[0]);
+        store_during = store && !store->rows.empty() ? store->rows[0][0].value_or("NULL") : "?";
+        auto link = testing_support::ConnectTo(host_->port());
+        during = testing_support::Parsed(testing_support::Ask(*link, testing_support::LoginRequest(host_->database())))
+                     .GetValue("message");
+      } else {
+        during = "(the restore never reached the host's migrations)";
+      }
+      (void)other_host.Query("select RELEASE_LOCK('" + lock + "')");
+    });
+    Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
+    restored = true;
+    second_desk.join();
+    EXPECT_EQ(during, kDatabaseUpgradingText);
+    EXPECT_EQ(store_during, "") << "the archive's rows were back, not yet migrated";
+    EXPECT_EQ(Column(store_query[0]), std::vector<std::string>{"3"});
+    EXPECT_EQ(Column("select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Column("select count(*) from vzmigration"),
+              std::vector<std::string>{std::to_string(CompanyMigrationNames().size())});
+    testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(host_->database()));
+  }
 }
 
 TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram) {
