@@ -284,40 +284,48 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
   for (const std::string& archive : {lacking_step, without_record}) {
     SCOPED_TRACE(archive);
     SeedCompanyDatabase({"update djfygl set MDID = '3' where DJID = '9171'"});
-    // Another host's run holds the migrations back while a second desk tries to log in.
-    MysqlConnection other_host;
-    ASSERT_TRUE(host_->Connect(other_host));
+    // A session holds the voucher lines, so that the restore waits with its tables half loaded; then
+    // another host's run holds the migrations back, so that it waits with its tables back. A second desk
+    // tries to log in at each point.
+    MysqlConnection other_host, table_holder;
+    ASSERT_TRUE(host_->Connect(other_host) && host_->Connect(table_holder));
     const auto held = other_host.Query("select GET_LOCK('" + lock + "', 0)");
     ASSERT_TRUE(held && held->rows[0][0] == "1");
+    ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
     std::atomic<bool> restored{false};
-    std::string during, store_during;
+    std::string while_loading, while_migrating, store_while_migrating;
     std::thread second_desk([&] {
       MysqlConnection db;
       const bool linked = host_->Connect(db);
-      bool waiting = false;
-      for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-           linked && !waiting && !restored && std::chrono::steady_clock::now() < end;
-           std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-        const auto found = db.Query("select count(*) from information_schema.PROCESSLIST where ID <> "
-                                    "connection_id() and INFO like '%GET_LOCK(''" + lock + "''%'");
-        waiting = found && !found->rows.empty() && found->rows[0][0] != "0";
-      }
-      if (waiting) {
-        const auto store = db.Query(store_query[0]);
-        store_during = store && !store->rows.empty() ? store->rows[0][0].value_or("NULL") : "?";
+      const auto value = [&](const std::string& sql) {
+        const auto found = db.Query(sql);
+        return found && !found->rows.empty() ? found->rows[0][0].value_or("NULL") : std::string("?");
+      };
+      // The login's message once a statement of the restore starting so waits; else why none was tried.
+      const auto log_in_when = [&](const std::string& statement) {
+        bool reached = false;
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             linked && !reached && !restored && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+          reached = value("select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and "
+                          "INFO like '" + db.Escape(statement) + "%'") != "0";
+        if (!reached) return "(the restore never reached " + statement + ")";
         auto link = testing_support::ConnectTo(host_->port());
-        during = testing_support::Parsed(testing_support::Ask(*link, testing_support::LoginRequest(host_->database())))
-                     .GetValue("message");
-      } else {
-        during = "(the restore never reached the host's migrations)";
-      }
+        const std::string login = testing_support::LoginRequest(host_->database());
+        return testing_support::Parsed(testing_support::Ask(*link, login)).GetValue("message");
+      };
+      while_loading = log_in_when("LOCK TABLES `djfygl` WRITE");
+      (void)table_holder.Execute("unlock tables");
+      while_migrating = log_in_when("select GET_LOCK('" + lock + "'");
+      store_while_migrating = value(store_query[0]);
       (void)other_host.Query("select RELEASE_LOCK('" + lock + "')");
     });
     Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
     restored = true;
     second_desk.join();
-    EXPECT_EQ(during, kDatabaseUpgradingText);
-    EXPECT_EQ(store_during, "") << "the archive's rows were back, not yet migrated";
+    EXPECT_EQ(while_loading, kDatabaseUpgradingText);
+    EXPECT_EQ(while_migrating, kDatabaseUpgradingText);
+    EXPECT_EQ(store_while_migrating, "") << "the archive's rows were back, not yet migrated";
     EXPECT_EQ(Column(store_query[0]), std::vector<std::string>{"3"});
     EXPECT_EQ(Column("select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"),
               std::vector<std::string>{"1"});

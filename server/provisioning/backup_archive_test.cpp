@@ -370,18 +370,29 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
     ASSERT_EQ(MigrateCompanyDatabase(root, name, {}), "");
     ASSERT_EQ(value(store), "3");
     ASSERT_EQ(Readiness().AwaitServed(name, 30s), "");
-    // Another host's run holds the migrations back, so that the restore waits with its tables back.
-    MysqlConnection other_host;
+    // A session holds the voucher lines, so that the restore waits with its tables half loaded; then
+    // another host's run holds the migrations back, so that it waits with its tables back.
+    MysqlConnection other_host, table_holder;
     ASSERT_TRUE(company.Connect(other_host));
+    ASSERT_TRUE(company.Connect(table_holder));
     ASSERT_EQ(value_on(other_host, "select GET_LOCK('" + lock + "', 0)"), "1");
+    ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
     auto restore =
         std::async(std::launch::async, [&] { return RestoreCompanyArchive(archive, name, root, exports.path()); });
-    bool waiting = false;
-    for (auto end = std::chrono::steady_clock::now() + 60s; !waiting && std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(50ms))
-      waiting = value("select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and INFO "
-                      "like '%GET_LOCK(''" + lock + "''%'") != "0";
-    EXPECT_TRUE(waiting) << "the restore never reached its migrations";
+    const auto reached = [&](const std::string& statement) {
+      for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;
+           std::this_thread::sleep_for(50ms)) {
+        if (value("select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and INFO like '" +
+                  db.Escape(statement) + "%'") != "0")
+          return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(reached("TRUNCATE TABLE `djfygl`")) << "the restore never came to the voucher lines";
+    EXPECT_FALSE(Readiness().Served(name)) << "the timed work would visit the half-loaded database";
+    EXPECT_EQ(Readiness().AwaitServed(name, 0ms), kDatabaseUpgradingText);
+    EXPECT_TRUE(table_holder.Execute("unlock tables"));
+    EXPECT_TRUE(reached("select GET_LOCK('" + lock + "'")) << "the restore never reached its migrations";
     EXPECT_EQ(value(store), "") << "the archive's rows are back, not yet migrated";
     EXPECT_FALSE(Readiness().Served(name)) << "the timed work would visit it";
     EXPECT_EQ(Readiness().AwaitServed(name, 0ms), kDatabaseUpgradingText);
