@@ -69,22 +69,25 @@ void CompanyReadiness::SetMigrate(Migrate migrate) {
 std::string CompanyReadiness::AwaitServed(const std::string& database, std::chrono::milliseconds wait) {
   Gate& gate = TheGate();
   std::unique_lock lock(gate.mutex);
-  Entry& entry = gate.entries[database];
-  if (!gate.migrate && !entry.Busy()) return {};
-  if (entry.state == State::kServed && !entry.Busy()) return {};
-  const bool retry = entry.state == State::kFailed &&
-                     std::chrono::steady_clock::now() - entry.failed_at >= kRetryAfterFailure;
-  if (gate.migrate && !entry.Busy() && (entry.state == State::kUnknown || retry)) {
-    entry.state = State::kRunning;
-    // The run belongs to no login: it goes on when this one gives up waiting, and a host that ends
-    // meanwhile leaves each step done or not done, never half.
-    std::thread([&gate, database, migrate = gate.migrate] { RunMigrations(gate, database, migrate, {}); }).detach();
+  const auto until = std::chrono::steady_clock::now() + wait;
+  // A restore's hold that ends while the login waits leaves the database to be checked: the login then
+  // starts that run and waits on for it.
+  for (;;) {
+    Entry& entry = gate.entries[database];
+    if (!entry.Busy()) {
+      if (!gate.migrate || entry.state == State::kServed) return {};
+      const bool retry = entry.state == State::kFailed &&
+                         std::chrono::steady_clock::now() - entry.failed_at >= kRetryAfterFailure;
+      if (entry.state == State::kFailed && !retry) return entry.reason;
+      entry.state = State::kRunning;
+      // The run belongs to no login: it goes on when this one gives up waiting, and a host that ends
+      // meanwhile leaves each step done or not done, never half.
+      std::thread([&gate, database, migrate = gate.migrate] { RunMigrations(gate, database, migrate, {}); })
+          .detach();
+    }
+    if (!gate.changed.wait_until(lock, until, [&] { return !gate.entries[database].Busy(); }))
+      return std::string(kDatabaseUpgradingText);
   }
-  gate.changed.wait_for(lock, wait, [&] { return !gate.entries[database].Busy(); });
-  const Entry& now = gate.entries[database];
-  if (now.Busy() || (gate.migrate && now.state == State::kUnknown)) return std::string(kDatabaseUpgradingText);
-  if (now.state == State::kFailed && gate.migrate) return now.reason;
-  return {};
 }
 
 std::string CompanyReadiness::BringUpToDate(const std::string& database, const Log& log) {
