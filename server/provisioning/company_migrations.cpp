@@ -223,16 +223,23 @@ bool RunStep(MysqlConnection& connection, const Migration& migration, const Migr
   return done;
 }
 
-// The record of migrations made the given steps' alone, in one transaction: a step this host does not
-// know is no step of its own and is left out.
+// The record of migrations made the given steps' alone, in one transaction: a step recorded already
+// keeps its row (when and by which host it ran), and a step this host does not know is no step of its
+// own and is left out.
 bool ReplaceRecord(MysqlConnection& connection, const std::vector<std::string>& names) {
-  if (!MakeRecordTable(connection) || !connection.Begin()) return false;
-  bool done = connection.Execute("delete from `" + std::string(kMigrationTable) + "`");
-  std::set<std::string_view> recorded;
+  std::string kept;
   for (const Migration& migration : kMigrations) {
-    if (!done || recorded.contains(migration.name)) continue;
+    if (std::find(names.begin(), names.end(), migration.name) != names.end())
+      kept += (kept.empty() ? "" : ",") + Quoted(connection, migration.name);
+  }
+  if (!MakeRecordTable(connection) || !connection.Begin()) return false;
+  bool done = connection.Execute("delete from `" + std::string(kMigrationTable) + "`" +
+                                 (kept.empty() ? std::string() : " where NAME not in (" + kept + ")"));
+  const std::optional<std::set<std::string>> recorded = done ? RecordedMigrations(connection) : std::nullopt;
+  done = recorded.has_value();
+  for (const Migration& migration : kMigrations) {
+    if (!done || recorded->contains(std::string(migration.name))) continue;
     if (std::find(names.begin(), names.end(), migration.name) == names.end()) continue;
-    recorded.insert(migration.name);
     done = connection.Execute(RecordStatement(connection, migration.name));
   }
   done = done && connection.Commit();
