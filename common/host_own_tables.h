@@ -10,7 +10,9 @@
 
 namespace vz {
 
-inline constexpr std::string_view kHostOwnTables[] = {"savekey", "vzmigration"};
+// The record of the migrations the host ran on the database.
+inline constexpr std::string_view kHostMigrationTableName = "vzmigration";
+inline constexpr std::string_view kHostOwnTables[] = {"savekey", kHostMigrationTableName};
 
 // Table names compare without regard to case, as the server is set up to (lower_case_table_names=1).
 inline bool IsHostOwnTable(std::string_view table) {

@@ -33,6 +33,25 @@ bool IsPlainName(std::string_view name) {
   });
 }
 
+// The migrations the archive's record names: the first field of each line of its file, a plain name
+// only. None when the archive has no record (it was written before the record existed).
+std::vector<std::string> ArchiveMigrationRecord(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::ifstream in(folder / (std::string(kHostMigrationTableName) + ".txt"), std::ios::binary);
+  if (!in) return names;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  for (const BackupLine& line : ReadBackupTableFile(bytes.str())) {
+    if (line.empty() || !line[0]) continue;
+    const std::string& name = *line[0];
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+          return std::isalnum(c) != 0 || c == '_' || c == '-' || c == '.';
+        }))
+      names.push_back(name);
+  }
+  return names;
+}
+
 // Every ".qvk" of the path (case-sensitive) marked with the number of failed tables.
 std::string MarkFailedArchive(std::string path, int failed) {
   const std::string mark = "失败数" + std::to_string(failed) + ".qvk";
@@ -42,6 +61,16 @@ std::string MarkFailedArchive(std::string path, int failed) {
 }
 
 }  // namespace
+
+ClientBackupController::ClientBackupController(DeskSession& session, ClientBackupView view,
+                                               ClientAfterRestore after_restore)
+    : session_(session), view_(std::move(view)), after_restore_(std::move(after_restore)) {
+  if (!after_restore_) {
+    after_restore_ = [&session](const std::vector<std::string>& archive_record) {
+      return session.data_service().MigrateRestored(archive_record);
+    };
+  }
+}
 
 std::string ClientExitArchivePath(const std::string& folder, const DateTime& today) {
   return (fs::path(folder) / ("_" + std::to_string(today.year) + "年" + std::to_string(today.month) + "月" +
@@ -258,6 +287,13 @@ bool ClientBackupController::Restore() {
     const std::uintmax_t size = fs::file_size(*folder / (table + ".txt"), error);
     if (!error) steps += size / kClientRestoreProgressBytes;
   }
+  // From here until the restored rows are brought up to date the host serves the database to nobody new:
+  // rows half put back, or still under older rules, must not be worked on. A restore that fails keeps it
+  // so until this desk goes, and the host then checks the database at the next login.
+  if (const std::string refused = session_.data_service().HoldForRestore(); !refused.empty()) {
+    view_.show(std::string(kClientRestoreFailedText) + refused, "");
+    return false;
+  }
   view_.start_progress(static_cast<int>(std::min<std::uintmax_t>(steps, 1u << 30)));
   view_.step();
   std::string failures;
@@ -271,11 +307,9 @@ bool ClientBackupController::Restore() {
     view_.show(std::string(kClientRestoreFailedText) + failures, "");
     return false;
   }
-  if (after_restore_) {
-    if (const std::string error = after_restore_(); !error.empty()) {
-      view_.show(error, "");
-      return false;
-    }
+  if (const std::string error = after_restore_(ArchiveMigrationRecord(*folder)); !error.empty()) {
+    view_.show(error, "");
+    return false;
   }
   view_.show(std::string(kClientRestoreSucceededText), "成功");
   return true;

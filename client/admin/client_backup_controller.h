@@ -60,16 +60,16 @@ struct ClientBackupView {
 // The exit backup's archive in the folder: "_" + "2020年5月19日" (no leading zeros) + "rire.qvk".
 std::string ClientExitArchivePath(const std::string& folder, const DateTime& today);
 
-// Runs once a restore has put every table back, before it reports success: the way the restored tables
-// are brought up to date (the host's pending migrations) before the database is served again. "" when
-// done, else the message shown, and the restore fails. A host's own table the archive lacked was left
-// as it was (IsHostOwnTable), the migration record among them.
-using ClientAfterRestore = std::function<std::string()>;
+// Runs once a restore has put every table back, before it reports success: brings the restored tables
+// up to date before the database is served again, given the migrations the archive's own record named
+// (none when the archive has no record: each step is then checked again by its own condition). "" when
+// done, else the message shown, and the restore fails. By default the host's (DataService::
+// MigrateRestored), which ends the hold the restore took on the database before emptying its first table.
+using ClientAfterRestore = std::function<std::string(const std::vector<std::string>& archive_record)>;
 
 class ClientBackupController {
  public:
-  ClientBackupController(DeskSession& session, ClientBackupView view, ClientAfterRestore after_restore = {})
-      : session_(session), view_(std::move(view)), after_restore_(std::move(after_restore)) {}
+  ClientBackupController(DeskSession& session, ClientBackupView view, ClientAfterRestore after_restore = {});
 
   // The folder the archive dialogs start in: the last archive's folder when it exists, else
   // "backup" of the program folder.
@@ -77,7 +77,9 @@ class ClientBackupController {
   // Writes the archive; a path whose tables failed gets "失败数" + count before ".qvk". True when every
   // table was written and packed; the path then goes to sys.ini and the operation log.
   bool WriteBackup(std::string& archive_path);
-  // Asks for the archive and restores it; true when every table was loaded.
+  // Asks for the archive and restores it, the host keeping the database from new logins from before its
+  // first table is emptied until it is brought up to date; true when every table was loaded and that
+  // was done.
   bool Restore();
 
  private:

@@ -22,8 +22,10 @@
 #include "client/shell/exit_window.h"
 #include "client/shell/module_registry.h"
 #include "common/backup_folder.h"
+#include "common/login_refusals.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/request/testing/host_protocol.h"
@@ -246,6 +248,91 @@ TEST_F(ClientBackupTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThemA
   Restore(older, QStringLiteral("恢复成功！系统将自动关闭。"));
   EXPECT_EQ(Column("select MC from mdxx where BH='R4'"), std::vector<std::string>{});
   EXPECT_EQ(Column("select SKEY from savekey where SKEY='kept-key'"), std::vector<std::string>{"kept-key"});
+}
+
+// An archive whose rows an older host wrote (a voucher line without its store), its record lacking the
+// step that fills the store in, or without a record at all: the desk's restore has the host run that
+// step on the restored rows and record it once before the database is served again, and a login
+// meanwhile hears that the database is being upgraded.
+TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServedAgain) {
+  SeedCompanyDatabase({"insert into wxsj (ID, KID, MDID) values (9171, '21', '3')",
+                       "insert into djfygl (DJID, ZHID, JE, MDID) values ('9171', '8301', '5', '')"});
+  const std::string path = Archive("older_rows.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  const fs::path unpacked = folder_.File("older_rows");
+  ArchiveFiles(path, unpacked);
+  std::istringstream record(ReadBytes(unpacked / "vzmigration.txt"));
+  std::string kept_lines;
+  int dropped = 0;
+  for (std::string line; std::getline(record, line);) {
+    if (line.starts_with("voucher-line-stores-1\t")) {
+      ++dropped;
+    } else {
+      kept_lines += line + "\n";
+    }
+  }
+  ASSERT_EQ(dropped, 1) << "the archive's record names the step";
+  std::ofstream(unpacked / "vzmigration.txt", std::ios::binary | std::ios::trunc) << kept_lines;
+  const std::string lacking_step = Archive("lacking_step.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, lacking_step));
+  ASSERT_TRUE(fs::remove(unpacked / "vzmigration.txt"));
+  const std::string without_record = Archive("without_record.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, without_record));
+
+  const std::string lock = MigrationLockName(host_->database());
+  const std::vector<std::string> store_query = {"select MDID from djfygl where DJID = '9171'"};
+  for (const std::string& archive : {lacking_step, without_record}) {
+    SCOPED_TRACE(archive);
+    SeedCompanyDatabase({"update djfygl set MDID = '3' where DJID = '9171'"});
+    // A session holds the voucher lines, so that the restore waits with its tables half loaded; then
+    // another host's run holds the migrations back, so that it waits with its tables back. A second desk
+    // tries to log in at each point.
+    MysqlConnection other_host, table_holder;
+    ASSERT_TRUE(host_->Connect(other_host) && host_->Connect(table_holder));
+    const auto held = other_host.Query("select GET_LOCK('" + lock + "', 0)");
+    ASSERT_TRUE(held && held->rows[0][0] == "1");
+    ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
+    std::atomic<bool> restored{false};
+    std::string while_loading, while_migrating, store_while_migrating;
+    std::thread second_desk([&] {
+      MysqlConnection db;
+      const bool linked = host_->Connect(db);
+      const auto value = [&](const std::string& sql) {
+        const auto found = db.Query(sql);
+        return found && !found->rows.empty() ? found->rows[0][0].value_or("NULL") : std::string("?");
+      };
+      // The login's message once a statement of the restore starting so waits; else why none was tried.
+      const auto log_in_when = [&](const std::string& statement) {
+        bool reached = false;
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             linked && !reached && !restored && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+          reached = value("select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and "
+                          "INFO like '" + db.Escape(statement) + "%'") != "0";
+        if (!reached) return "(the restore never reached " + statement + ")";
+        auto link = testing_support::ConnectTo(host_->port());
+        const std::string login = testing_support::LoginRequest(host_->database());
+        return testing_support::Parsed(testing_support::Ask(*link, login)).GetValue("message");
+      };
+      while_loading = log_in_when("LOCK TABLES `djfygl` WRITE");
+      (void)table_holder.Execute("unlock tables");
+      while_migrating = log_in_when("select GET_LOCK('" + lock + "'");
+      store_while_migrating = value(store_query[0]);
+      (void)other_host.Query("select RELEASE_LOCK('" + lock + "')");
+    });
+    Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
+    restored = true;
+    second_desk.join();
+    EXPECT_EQ(while_loading, kDatabaseUpgradingText);
+    EXPECT_EQ(while_migrating, kDatabaseUpgradingText);
+    EXPECT_EQ(store_while_migrating, "") << "the archive's rows were back, not yet migrated";
+    EXPECT_EQ(Column(store_query[0]), std::vector<std::string>{"3"});
+    EXPECT_EQ(Column("select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Column("select count(*) from vzmigration"),
+              std::vector<std::string>{std::to_string(CompanyMigrationNames().size())});
+    testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(host_->database()));
+  }
 }
 
 TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram) {

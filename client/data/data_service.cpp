@@ -139,6 +139,32 @@ std::string DataService::EmptyTables(const std::vector<std::string>& tables, boo
   return message.empty() ? "清空表失败！" : message;
 }
 
+namespace {
+
+// The message of a host's refusal of a restore step, "" when it answered 200.
+std::string RestoreStepRefusal(const std::string& reply, const std::string& link_error) {
+  JsonObject json;
+  InitJsonObject(json);
+  if (!json.Parse(reply)) return link_error.empty() ? "服务器没有回答恢复的请求！" : link_error;
+  if (json.GetValue("code") == "200") return {};
+  const std::string message = json.GetValue("message");
+  return message.empty() ? "数据库升级失败！" : message;
+}
+
+}  // namespace
+
+std::string DataService::HoldForRestore() {
+  const std::string reply = CallService("migratedb", "stage=hold");
+  return RestoreStepRefusal(reply, GetLastError());
+}
+
+std::string DataService::MigrateRestored(const std::vector<std::string>& archive_record) {
+  std::string names;
+  for (const std::string& name : archive_record) names += (names.empty() ? "" : ",") + name;
+  const std::string reply = CallService("migratedb", "stage=restored&record=" + names);
+  return RestoreStepRefusal(reply, GetLastError());
+}
+
 std::string DataService::CallService(std::string_view verb, std::string_view fields) {
   std::string request = "sign=" + std::string(verb) + "&" + std::string(fields);
   return client_.RequestChecked(request);

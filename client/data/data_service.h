@@ -92,6 +92,13 @@ class DataService {
   // login, which starts their ID counters again). "" when they were emptied, else the host's refusal;
   // `hosts_own` tells a refusal of a table that is the host's own, which no client empties or restores.
   std::string EmptyTables(const std::vector<std::string>& tables, bool* hosts_own = nullptr);
+  // A restore of the company database through the host (`migratedb`). HoldForRestore before its first
+  // table is emptied: the host serves the database to no new login from then on. MigrateRestored once
+  // every table is back, with the migrations the archive's own record named (none when it had no
+  // record): the host runs the steps that record lacks and serves the database again once they
+  // succeed. Each "" when the host did so, else its message.
+  std::string HoldForRestore();
+  std::string MigrateRestored(const std::vector<std::string>& archive_record);
   // "sign=" + verb + "&" + fields; the raw reply whatever its code.
   std::string CallService(std::string_view verb, std::string_view fields);
   std::string PostServiceRequest(std::string_view verb, std::string_view fields);

@@ -10,7 +10,6 @@
 #include "server/console/server_console_window.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/backup_download.h"
-#include "server/provisioning/company_migrations.h"
 
 namespace vz {
 namespace fs = std::filesystem;
@@ -70,18 +69,8 @@ void ServerConsoleWindow::OnRestoreMenu() {
     if (!IsPlainIdentifier(database) || !connection.Connect(host_.ConsoleLogin(database))) {
       answer = "连接Mysql失败！";
     } else {
-      // The restored rows are brought under today's rules before anyone works on them: an archive
-      // without the migration record (written before it existed) has every step checked again by its
-      // condition, one with it runs the steps its record lacks.
-      const auto migrate = [&](MysqlConnection& restored, const std::vector<std::string>& kept) {
-        for (const std::string& table : kept) {
-          if (table == kMigrationTable && !restored.ExecuteOwn("delete from `" + table + "`"))
-            return "迁移记录清空失败：" + restored.error();
-        }
-        return MigrateCompanyDatabase(host_.ConsoleLogin(database), database, {});
-      };
-      answer = RestoreBackupArchive(archive->toStdString(), database, host_.ConsoleLogin(database),
-                                    ServerExportFolder(connection, host_.program_folder()), migrate);
+      answer = RestoreCompanyArchive(archive->toStdString(), database, host_.ConsoleLogin(database),
+                                     ServerExportFolder(connection, host_.program_folder()));
     }
   }
   MessageBox(answer.empty() ? QStringLiteral("恢复成功") : Text(answer));

@@ -1,5 +1,6 @@
 #include "server/provisioning/backup_archive.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "common/backup_folder.h"
 #include "common/host_own_tables.h"
 #include "common/text.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_schema.h"
+#include "server/request/company_readiness.h"
 
 namespace vz {
 namespace {
@@ -190,6 +193,20 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
   if (!missing.empty()) return "备份文件不完整，不能恢复！缺少表：" + JoinNames(missing);
   if (std::string failure = LoadTables(connection, *folder, *tables); !failure.empty()) return failure;
   return after_restore ? after_restore(connection, kept) : std::string();
+}
+
+std::string RestoreCompanyArchive(const std::string& archive_path, const std::string& database,
+                                  const MysqlSettings& root, const fs::path& export_folder) {
+  Readiness().Hold(database, CompanyReadiness::kConsoleHolder);
+  const auto migrate = [&](MysqlConnection&, const std::vector<std::string>& kept) {
+    // The record came back with the archive's rows, unless the archive was written before it existed.
+    const bool without_record = std::find(kept.begin(), kept.end(), kMigrationTable) != kept.end();
+    return MigrateRestoredDatabase(root, database,
+                                   without_record ? std::optional(std::vector<std::string>{}) : std::nullopt);
+  };
+  std::string answer = RestoreBackupArchive(archive_path, database, root, export_folder, migrate);
+  Readiness().Release(database, CompanyReadiness::kConsoleHolder);
+  return answer;
 }
 
 }  // namespace vz

@@ -51,4 +51,13 @@ using AfterArchiveRestore =
                                                const std::filesystem::path& export_folder,
                                                const AfterArchiveRestore& after_restore = {});
 
+// The console's restore of a database: RestoreBackupArchive with `root`, the database kept from being
+// served (Readiness) from before its first table is emptied until the migrations its restored record
+// lacks have run on it (MigrateRestoredDatabase; an archive without the record has each step checked by
+// its own condition), and served again only when they succeed. A restore refused or failed before its
+// tables were back ends the hold: the next login has the database checked first.
+[[nodiscard]] std::string RestoreCompanyArchive(const std::string& archive_path, const std::string& database,
+                                                const MysqlSettings& root,
+                                                const std::filesystem::path& export_folder);
+
 }  // namespace vz

@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include "common/login_refusals.h"
 
 #include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/company_database.h"
 #include "server/provisioning/testing/creation.h"
+#include "server/request/company_readiness.h"
 
 namespace vz {
 namespace {
@@ -317,6 +324,88 @@ TEST_F(BackupArchiveTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThem
   EXPECT_EQ(RestoreBackupArchive(older, target, Server().RootSettings(), exports.path(),
                                  [](MysqlConnection&, const std::vector<std::string>&) { return "升级未完成"; }),
             "升级未完成");
+}
+
+// The console's restore of a company database whose archive holds rows an older host wrote (a voucher
+// line without its store) and whose record lacks the step that fills it in, or that has no record at all:
+// the step runs on the restored rows and is recorded once; until it has, a login hears that the database
+// is being upgraded and the timed work leaves it alone. A refused archive leaves the database to be
+// checked and served at the next login.
+TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsServedAgain) {
+  using namespace std::chrono_literals;
+  testing_support::TestCompanyDatabase company("rst_console", true);
+  ASSERT_EQ(company.problem(), "");
+  const std::string name = company.name();
+  const MysqlSettings root = Server().RootSettings();
+  // As the host runs: the settings' administrator brings a database up to date before a login is served.
+  InstallCompanyMigrations(root.user, root.password);
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  const auto value_on = [](MysqlConnection& connection, const std::string& sql) {
+    const auto result = connection.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << connection.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("") : std::string();
+  };
+  const auto value = [&](const std::string& sql) { return value_on(db, sql); };
+  ASSERT_EQ(MigrateCompanyDatabase(root, name, {}), "");
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, MDID) values (71, '21', '3')"));
+  ASSERT_TRUE(db.Execute("insert into djfygl (DJID, ZHID, JE, MDID) values ('71', '8301', '5', '')"));
+  ASSERT_TRUE(db.Execute("delete from vzmigration where NAME = 'voucher-line-stores-1'"));
+  TempFolder work;
+  ExportFolder exports(Server());
+  const std::string lacking_step = work.File("lacking_step.qvk");
+  ASSERT_EQ(WriteBackupArchive(db, lacking_step, name, exports.path()), "");
+  const fs::path unpacked = work.File("unpacked");
+  fs::create_directories(unpacked);
+  ASSERT_TRUE(ExtractArchive(lacking_step, unpacked));
+  ASSERT_TRUE(fs::remove(unpacked / "vzmigration.txt"));
+  const std::string without_record = work.File("without_record.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, without_record));
+
+  const std::string store = "select MDID from djfygl where DJID = '71'";
+  const std::string lock = MigrationLockName(name);
+  for (const std::string& archive : {lacking_step, without_record}) {
+    SCOPED_TRACE(archive);
+    // Today's database: every step done and recorded, the line's store filled in.
+    ASSERT_EQ(MigrateCompanyDatabase(root, name, {}), "");
+    ASSERT_EQ(value(store), "3");
+    ASSERT_EQ(Readiness().AwaitServed(name, 30s), "");
+    // A session holds the voucher lines, so that the restore waits with its tables half loaded; then
+    // another host's run holds the migrations back, so that it waits with its tables back.
+    MysqlConnection other_host, table_holder;
+    ASSERT_TRUE(company.Connect(other_host));
+    ASSERT_TRUE(company.Connect(table_holder));
+    ASSERT_EQ(value_on(other_host, "select GET_LOCK('" + lock + "', 0)"), "1");
+    ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
+    auto restore =
+        std::async(std::launch::async, [&] { return RestoreCompanyArchive(archive, name, root, exports.path()); });
+    const auto reached = [&](const std::string& statement) {
+      for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;
+           std::this_thread::sleep_for(50ms)) {
+        if (value("select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and INFO like '" +
+                  db.Escape(statement) + "%'") != "0")
+          return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(reached("TRUNCATE TABLE `djfygl`")) << "the restore never came to the voucher lines";
+    EXPECT_FALSE(Readiness().Served(name)) << "the timed work would visit the half-loaded database";
+    EXPECT_EQ(Readiness().AwaitServed(name, 0ms), kDatabaseUpgradingText);
+    EXPECT_TRUE(table_holder.Execute("unlock tables"));
+    EXPECT_TRUE(reached("select GET_LOCK('" + lock + "'")) << "the restore never reached its migrations";
+    EXPECT_EQ(value(store), "") << "the archive's rows are back, not yet migrated";
+    EXPECT_FALSE(Readiness().Served(name)) << "the timed work would visit it";
+    EXPECT_EQ(Readiness().AwaitServed(name, 0ms), kDatabaseUpgradingText);
+    EXPECT_EQ(value_on(other_host, "select RELEASE_LOCK('" + lock + "')"), "1");
+    EXPECT_EQ(restore.get(), "");
+    EXPECT_EQ(value(store), "3");
+    EXPECT_EQ(value("select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"), "1");
+    EXPECT_EQ(value("select count(*) from vzmigration"), std::to_string(CompanyMigrationNames().size()));
+    EXPECT_TRUE(Readiness().Served(name));
+  }
+
+  EXPECT_EQ(RestoreCompanyArchive(work.File("missing.qvk"), name, root, exports.path()), "解压缩失败！");
+  EXPECT_EQ(Readiness().AwaitServed(name, 30s), "") << "a refused restore holds the database no longer";
 }
 
 TEST(ZipFacilityTest, CompressingAgainReplacesTheArchiveAndAFailureLeavesNoFile) {

@@ -15,7 +15,9 @@
 #include "common/json_object.h"
 #include "common/text.h"
 #include "server/provisioning/backup_archive.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/managed_mariadb.h"
+#include "server/request/company_readiness.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
@@ -275,6 +277,29 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
   }
   sent.SetJson("failed", "[" + list + "]");
   return BuildReply("200", "", sent.ToJson(), true);
+}
+
+std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRecord& record,
+                                                             std::string_view request) {
+  const std::string& database = record.database_name;
+  if (!IsPlainIdentifier(database)) return BuildReply("400", "没有登录公司数据库！");
+  const std::string stage = ExtractField(request, kRestoreStageField);
+  if (stage == kRestoreHoldStage) {
+    Readiness().Hold(database, record.connection_id);
+    return BuildReply("200", "");
+  }
+  if (stage != kRestoredStage) return BuildReply("400", "恢复的步骤不明：" + stage);
+  std::vector<std::string> names;
+  const std::string list = ExtractField(request, kRestoredRecordField);
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    if (std::string name = Trim(std::string_view(list).substr(start, comma - start)); !name.empty())
+      names.push_back(std::move(name));
+    start = comma + 1;
+  }
+  const std::string reason = MigrateRestoredDatabase(AdministratorLogin(context(), database), database, names);
+  return reason.empty() ? BuildReply("200", "") : BuildReply("400", reason);
 }
 
 void InstallBackupDownload(RequestContext& context) {

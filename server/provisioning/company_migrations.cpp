@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <set>
@@ -222,6 +223,36 @@ bool RunStep(MysqlConnection& connection, const Migration& migration, const Migr
   return done;
 }
 
+// The record of migrations made the given steps' alone, in one transaction: a step recorded already
+// keeps its row (when and by which host it ran), and a step this host does not know is no step of its
+// own and is left out.
+bool ReplaceRecord(MysqlConnection& connection, const std::vector<std::string>& names) {
+  std::string kept;
+  for (const Migration& migration : kMigrations) {
+    if (std::find(names.begin(), names.end(), migration.name) != names.end())
+      kept += (kept.empty() ? "" : ",") + Quoted(connection, migration.name);
+  }
+  if (!MakeRecordTable(connection) || !connection.Begin()) return false;
+  bool done = connection.Execute("delete from `" + std::string(kMigrationTable) + "`" +
+                                 (kept.empty() ? std::string() : " where NAME not in (" + kept + ")"));
+  const std::optional<std::set<std::string>> recorded = done ? RecordedMigrations(connection) : std::nullopt;
+  done = recorded.has_value();
+  for (const Migration& migration : kMigrations) {
+    if (!done || recorded->contains(std::string(migration.name))) continue;
+    if (std::find(names.begin(), names.end(), migration.name) == names.end()) continue;
+    done = connection.Execute(RecordStatement(connection, migration.name));
+  }
+  done = done && connection.Commit();
+  if (!done) (void)connection.Rollback();
+  return done;
+}
+
+// Progress to the standard output, unless the caller says where.
+MigrationLog OrStandardOutput(const MigrationLog& log) {
+  if (log) return log;
+  return [](const std::string& line) { std::cout << line << std::endl; };
+}
+
 }  // namespace
 
 std::vector<std::string_view> CompanyMigrationNames() {
@@ -283,14 +314,33 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
   return {};
 }
 
+std::string MigrateRestoredDatabase(const MysqlSettings& administrator, const std::string& database,
+                                    const std::optional<std::vector<std::string>>& archive_record,
+                                    const MigrationLog& log) {
+  const auto migrate = [&](const std::string&, const CompanyReadiness::Log& say) {
+    std::string reason;
+    if (archive_record) {
+      MysqlSettings login = administrator;
+      login.database = database;
+      login.client_link = false;
+      MysqlConnection connection;
+      if (!connection.Connect(login) || !ReplaceRecord(connection, *archive_record))
+        reason = "数据库 " + database + " 未能升级，暂不能使用：未能写入恢复的升级记录：" + connection.error();
+    }
+    if (reason.empty()) reason = MigrateCompanyDatabase(administrator, database, OrStandardOutput(say));
+    if (!reason.empty()) AppendErrorLog(reason);
+    return reason;
+  };
+  return Readiness().RunAgain(database, migrate, log);
+}
+
 void InstallCompanyMigrations(const std::string& administrator_user, const std::string& administrator_password) {
   MysqlSettings administrator;
   administrator.port = DefaultMysqlPort();
   administrator.user = administrator_user;
   administrator.password = administrator_password;
   Readiness().SetMigrate([administrator](const std::string& database, const CompanyReadiness::Log& log) {
-    const std::string reason = MigrateCompanyDatabase(
-        administrator, database, log ? log : [](const std::string& line) { std::cout << line << std::endl; });
+    const std::string reason = MigrateCompanyDatabase(administrator, database, OrStandardOutput(log));
     if (!reason.empty()) AppendErrorLog(reason);
     return reason;
   });

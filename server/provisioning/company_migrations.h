@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,17 @@ inline constexpr int kMigrationLockWaitSeconds = 5;
 // recorded, else why the database must not be served (logged too).
 std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std::string& database,
                                    const MigrationLog& log);
+
+// Brings a database whose tables a restore has just put back up to date, through the gate (Readiness),
+// which the restore held from before its first table was emptied: when `archive_record` is given, the
+// record of migrations becomes the steps it names (the archive's own record; none when the archive had
+// no record, and each step is then checked again by its own condition), else it stays as the restore
+// left it; then the steps the record lacks run, and the database is served again only when they
+// succeed. Progress goes to `log` (the standard output when empty), a failure to the error log as well.
+// "" when done, else why the database is not served.
+std::string MigrateRestoredDatabase(const MysqlSettings& administrator, const std::string& database,
+                                    const std::optional<std::vector<std::string>>& archive_record,
+                                    const MigrationLog& log = {});
 
 // Installs MigrateCompanyDatabase, through the settings' administrator login, as the gate's runner
 // (Readiness): a database is served once it has run. Progress goes to the standard output, a database

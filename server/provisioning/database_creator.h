@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host_own_tables.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/provisioning/database_schema.h"
@@ -67,7 +68,7 @@ class DatabaseCreator {
                                        const std::string& account_file, std::string& error);
 
 // The record of migrations, one of the host's own tables (company_migrations.h names it too).
-inline constexpr std::string_view kHostMigrationTable = "vzmigration";
+inline constexpr std::string_view kHostMigrationTable = kHostMigrationTableName;
 // The tables of the host's own in a company database: no client reaches them.
 std::vector<std::string_view> HostTables();
 

@@ -331,6 +331,10 @@ std::string AttachmentHandler::BackUpOwnDatabase(const ConnectionRecord&) {
   return {};
 }
 
+std::string AttachmentHandler::MigrateRestoredOwnDatabase(const ConnectionRecord&, std::string_view) {
+  return {};
+}
+
 fs::path AttachmentHandler::FetchFromRelay(std::string_view database, std::string_view name) {
   const IniFile settings(SettingsFilePath(context_.program_folder).string());
   const long long polls = LeadingInteger(settings.Read("sz", "收图片时长", "500"));

@@ -34,6 +34,10 @@ class AttachmentHandler {
   // `dbbackup`: the backup archive of the logged-in connection's own company database, taken by the
   // host as its other backups are; not served by this class (the empty answer).
   virtual std::string BackUpOwnDatabase(const ConnectionRecord& record);
+  // `migratedb`: the desk's restore of the logged-in connection's own company database, kept from being
+  // served until the host's pending migrations ran on its restored rows; not served by this class (the
+  // empty answer).
+  virtual std::string MigrateRestoredOwnDatabase(const ConnectionRecord& record, std::string_view request);
 
   // Asks the relay peer for a picture of the database and waits for it; answers the local path of
   // the fetched file, or the empty path when there is no relay or nothing arrived in time.

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace vz {
@@ -14,6 +15,11 @@ struct Entry {
   State state = State::kUnknown;
   std::string reason;
   std::chrono::steady_clock::time_point failed_at;
+  // The restore that holds the database, whatever its state.
+  std::optional<CompanyReadiness::Holder> holder;
+
+  // Neither served nor refused yet: a login waits for it and then hears that it is being upgraded.
+  bool Busy() const { return state == State::kRunning || holder.has_value(); }
 };
 
 // A failed database is tried again by a login, but not more often than this: each try reads its state
@@ -63,22 +69,25 @@ void CompanyReadiness::SetMigrate(Migrate migrate) {
 std::string CompanyReadiness::AwaitServed(const std::string& database, std::chrono::milliseconds wait) {
   Gate& gate = TheGate();
   std::unique_lock lock(gate.mutex);
-  if (!gate.migrate) return {};
-  Entry& entry = gate.entries[database];
-  if (entry.state == State::kServed) return {};
-  const bool retry = entry.state == State::kFailed &&
-                     std::chrono::steady_clock::now() - entry.failed_at >= kRetryAfterFailure;
-  if (entry.state == State::kUnknown || retry) {
-    entry.state = State::kRunning;
-    // The run belongs to no login: it goes on when this one gives up waiting, and a host that ends
-    // meanwhile leaves each step done or not done, never half.
-    std::thread([&gate, database, migrate = gate.migrate] { RunMigrations(gate, database, migrate, {}); }).detach();
+  const auto until = std::chrono::steady_clock::now() + wait;
+  // A restore's hold that ends while the login waits leaves the database to be checked: the login then
+  // starts that run and waits on for it.
+  for (;;) {
+    Entry& entry = gate.entries[database];
+    if (!entry.Busy()) {
+      if (!gate.migrate || entry.state == State::kServed) return {};
+      const bool retry = entry.state == State::kFailed &&
+                         std::chrono::steady_clock::now() - entry.failed_at >= kRetryAfterFailure;
+      if (entry.state == State::kFailed && !retry) return entry.reason;
+      entry.state = State::kRunning;
+      // The run belongs to no login: it goes on when this one gives up waiting, and a host that ends
+      // meanwhile leaves each step done or not done, never half.
+      std::thread([&gate, database, migrate = gate.migrate] { RunMigrations(gate, database, migrate, {}); })
+          .detach();
+    }
+    if (!gate.changed.wait_until(lock, until, [&] { return !gate.entries[database].Busy(); }))
+      return std::string(kDatabaseUpgradingText);
   }
-  gate.changed.wait_for(lock, wait, [&] { return gate.entries[database].state != State::kRunning; });
-  const Entry& now = gate.entries[database];
-  if (now.state == State::kServed) return {};
-  if (now.state == State::kRunning) return std::string(kDatabaseUpgradingText);
-  return now.reason;
 }
 
 std::string CompanyReadiness::BringUpToDate(const std::string& database, const Log& log) {
@@ -97,9 +106,41 @@ std::string CompanyReadiness::BringUpToDate(const std::string& database, const L
 bool CompanyReadiness::Served(const std::string& database) const {
   Gate& gate = TheGate();
   std::lock_guard lock(gate.mutex);
-  if (!gate.migrate) return true;
   const auto found = gate.entries.find(database);
+  if (found != gate.entries.end() && found->second.Busy()) return false;
+  if (!gate.migrate) return true;
   return found != gate.entries.end() && found->second.state == State::kServed;
+}
+
+void CompanyReadiness::Hold(const std::string& database, Holder holder) {
+  Gate& gate = TheGate();
+  std::lock_guard lock(gate.mutex);
+  gate.entries[database].holder = holder;
+}
+
+void CompanyReadiness::Release(const std::string& database, Holder holder) {
+  Gate& gate = TheGate();
+  {
+    std::lock_guard lock(gate.mutex);
+    const auto found = gate.entries.find(database);
+    if (found == gate.entries.end() || found->second.holder != holder) return;
+    Entry& entry = found->second;
+    entry.holder.reset();
+    // What the restore left is checked by the next login's run; a run under way ends as it ends.
+    if (entry.state != State::kRunning) entry.state = State::kUnknown;
+  }
+  gate.changed.notify_all();
+}
+
+std::string CompanyReadiness::RunAgain(const std::string& database, const Migrate& migrate, const Log& log) {
+  Gate& gate = TheGate();
+  std::unique_lock lock(gate.mutex);
+  gate.changed.wait(lock, [&] { return gate.entries[database].state != State::kRunning; });
+  Entry& entry = gate.entries[database];
+  entry.state = State::kRunning;
+  entry.holder.reset();
+  lock.unlock();
+  return RunMigrations(gate, database, migrate, log);
 }
 
 CompanyReadiness& Readiness() {

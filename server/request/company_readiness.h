@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,25 @@ class CompanyReadiness {
   // under way; "" when it may be served, else why not.
   std::string BringUpToDate(const std::string& database, const Log& log = {});
 
-  // Whether the host's timed work may visit the database: it is up to date, or no runner is installed.
+  // Whether the host's timed work may visit the database: it is up to date, or no runner is installed,
+  // and no restore holds it.
   bool Served(const std::string& database) const;
+
+  // Who holds a database for its restore: the desk connection that restores it, or the console.
+  using Holder = std::uint64_t;
+  static constexpr Holder kConsoleHolder = ~Holder{0};
+
+  // A restore is about to replace the database's tables: from now until RunAgain (or Release), a login
+  // gets kDatabaseUpgradingText and the timed work leaves the database alone, runner or none. Rows
+  // half put back, or not yet brought under today's rules, must not be worked on.
+  void Hold(const std::string& database, Holder holder);
+  // Ends the holder's hold with no run after it (its restore failed, or its desk went away): the next
+  // login brings the database up to date first, as at the host's start. Nothing when another holds it.
+  void Release(const std::string& database, Holder holder);
+  // Runs `migrate` on the database on the caller's thread once any run under way has ended, the
+  // database unserved meanwhile, and ends any hold on it: served again only when `migrate` answers "".
+  // For a restore whose tables are back; answers as `migrate` does.
+  std::string RunAgain(const std::string& database, const Migrate& migrate, const Log& log = {});
 };
 
 // The process-wide gate.

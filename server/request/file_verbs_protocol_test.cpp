@@ -15,6 +15,7 @@
 
 #include "common/base64.h"
 #include "common/json_object.h"
+#include "common/login_refusals.h"
 #include "common/text.h"
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
@@ -585,6 +586,23 @@ TEST_F(FileVerbsProtocolTest, BackupDownloadSendsAFreshArchiveAndLeavesNothingBe
             R"({"code":"300","message":"type无标志-x","data":[]})");
   EXPECT_EQ(Ask(*peer, "sign=downback&datebase=../" + database() + "&type=back&0xfe=1"),
             R"({"code":"300","message":"连接Mysql失败。","data":[]})");
+}
+
+// A desk's restore holds its company database from new logins from before its first table is emptied;
+// a stage the host does not know holds nothing, and a desk that goes in the middle of its restore holds
+// the database no longer: the next login has it checked and gets in.
+TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsUntilItGoes) {
+  auto desk = LoggedIn();
+  EXPECT_EQ(Parsed(Ask(*desk, "sign=migratedb&stage=begin&0xfe=1")).GetValue("code"), "400");
+  LoggedIn();
+  EXPECT_EQ(Parsed(Ask(*desk, "sign=migratedb&stage=hold&0xfe=1")).GetValue("code"), "200");
+  auto second = Connect();
+  const JsonObject refused = Parsed(Ask(*second, LoginRequest(database())));
+  EXPECT_EQ(refused.GetValue("code"), "300");
+  EXPECT_EQ(refused.GetValue("message"), kDatabaseUpgradingText);
+  LoggedIn(other_database());
+  desk.reset();
+  LoggedIn();
 }
 
 TEST_F(FileVerbsProtocolTest, PictureDownloadsFollowTheMarkAndDeleteOnlyWhatTheirArchiveHolds) {

@@ -117,6 +117,8 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
     {"dbbackup", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Attachments().BackUpOwnDatabase(c.record); }},
+    {"migratedb", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Attachments().MigrateRestoredOwnDatabase(c.record, c.request); }},
     {"emptytables", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.handler.EmptyTables(c.record, c.request); }},
     {"intofiles", kLoggedIn, kAnyone, kPassed,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "server/request/company_readiness.h"
 #include "server/request/open_files_limit.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
@@ -172,6 +173,8 @@ void RequestServer::HandleConnectionClose(net::ConnectionId id, const net::Close
   // The record leaves the table under the lock and is dropped here, outside it, which closes its
   // MySQL connection.
   std::optional<ConnectionRecord> record = context_.connections.Remove(id);
+  // A desk gone in the middle of its restore holds its database no longer: the next login has it checked.
+  if (record) Readiness().Release(record->database_name, id);
 }
 
 }  // namespace vz
