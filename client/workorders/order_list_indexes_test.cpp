@@ -72,7 +72,8 @@ const char* const kCompany[] = {
     "20, "
     "1, -1, 20, -20, date_add('2024-01-01', interval seq % 366 day) from seq_1_to_4000",
     // A part fitted out of stock (SL -1, JE -20) adds 20 to its order's 材料费.
-    "update wxsj h join (select DJID, count(*) N from wxmx group by DJID) l on l.DJID = h.ID set h.CLF = 20 * l.N",
+    "update wxsj h join (select DJID, count(*) N from wxmx group by DJID) l on l.DJID = h.ID "
+    "set h.CLF = 20 * l.N",
     "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) select 5000 + seq, 900 + seq % 4, seq % 30, seq % 5 "
     "from seq_1_to_3000",
     // Technician rows whose order number is written otherwise: they still meet their order as a number.
@@ -253,7 +254,8 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
         std::to_string(CompanyMigrationNames().size()) + " and IS_USED_LOCK('" +
         db.Escape(MigrationLockName(host_->database())) + "') is null";
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
       const auto result = db.Query(done);
       if (result && !result->rows.empty() && result->rows[0][0].value_or("") == "1") return true;
     }
