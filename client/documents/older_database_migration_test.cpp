@@ -126,10 +126,10 @@ struct Site {
     // Checksums that need no sort: a large sorted list would go through a temporary file.
     return Value(
         "select concat_ws('|', (select count(*) from wxsj), (select sum(HJJE) from wxsj), (select sum(BCJS) from "
-        "wxsj), (select sum(crc32(concat_ws(':', KID, NO, BH, ifnull(GDID,''), ifnull(ZDYGID,''), SH, KFID))) "
-        "from wxsj), (select sum(crc32(concat_ws(':', h.KID, h.BH, l.PJID, l.KFID, l.SL, ifnull(l.KCSL,'-'), "
-        "l.JE, l.BH))) from wxmx l join wxsj h on h.ID = l.DJID), (select group_concat(NAME order by NAME) from "
-        "vzmigration), (select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database()), "
+        "wxsj), (select sum(CLF) from wxsj), (select sum(crc32(concat_ws(':', KID, NO, BH, ifnull(GDID,''), "
+        "ifnull(ZDYGID,''), SH, KFID))) from wxsj), (select sum(crc32(concat_ws(':', h.KID, h.BH, l.PJID, "
+        "l.KFID, l.SL, ifnull(l.KCSL,'-'), l.JE, ifnull(l.ZT,''), l.BH))) from wxmx l join wxsj h on h.ID = "
+        "l.DJID), (select group_concat(NAME order by NAME) from vzmigration), (select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database()), "
         "(select group_concat(COLUMN_NAME order by COLUMN_NAME) from information_schema.COLUMNS where "
         "TABLE_SCHEMA = database() and TABLE_NAME = "
         "'wxmx'))");
@@ -178,6 +178,13 @@ TEST_F(OlderDatabaseMigrationTest, TwoHostsStartedTogetherMigrateOnceAndADelbill
   EXPECT_EQ(Value("select count(distinct HOST) from vzmigration"), "1") << "the steps of one run";
   EXPECT_EQ(Value("select count(*) from wxmx where TDWID='6' and KCSL=-1"), std::to_string(kOrders));
   EXPECT_EQ(Value("select count(*) from wxmx where TDWID='7' and KFID='" + m.staff + "'"), std::to_string(kOrders));
+  // The older steps wrote their word over the line's payer: each step line names a payer again.
+  EXPECT_EQ(Value("select count(*) from wxmx where TDWID in ('6','7') and ZT in ('退旧','核销')"), "0");
+  // The 退旧 line's amount takes its quantity's sign, and each order's 材料费 is what its lines add:
+  // 20 given back, 5 written off and 8 fitted.
+  EXPECT_EQ(Value("select count(*) from wxmx where TDWID='6' and JE=20 and ZT='用户结算'"),
+            std::to_string(kOrders));
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='1' and CLF=33"), std::to_string(kOrders));
   EXPECT_EQ(Value("select count(*) from wxsj where KID='37' and ifnull(ZDYGID,'')='' and HJJE=20"),
             std::to_string(kOrders));
   EXPECT_EQ(Value("select count(*) from wxsj where KID='37' and ZDYGID<>'' and HJJE=8"), std::to_string(kOrders));
@@ -260,6 +267,13 @@ const std::vector<KillPoint>& KillPoints() {
        "%from klb where ID =\'37\' for update%",
        "rollback"},
       {"ReplacingPrintForms", {"lock tables dylb write"}, "%from dylb%", "unlock tables"},
+      // No earlier step writes a work order's head, so only the parts totals' update waits on this one;
+      // the lines' payers and amounts are changed by then in the same transaction.
+      {"FormingThePartsTotals",
+       {"start transaction",
+        "select ID from wxsj where ID='" + std::to_string(kFirstOrder + 1) + "' lock in share mode"},
+       "update wxsj set CLF = %",
+       "rollback"},
   };
   return points;
 }

@@ -20,6 +20,7 @@
 #include "client/workorders/order_list_query.h"
 #include "client/workorders/work_order_tools.h"
 #include "common/text.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_schema.h"
 
 namespace vz {
@@ -28,8 +29,9 @@ namespace {
 using Answer = std::vector<std::vector<std::optional<std::string>>>;
 
 // 300 customers, two by two sharing a fixed-line number (and every number beginning "138000");
-// 3,000 work orders of five states over a year with their customers' numbers, part lines, technicians,
-// service lines, money lines and postings; goods documents; calls and stock rows. Beside them, the
+// 3,000 work orders of five states over a year with their customers' numbers, part lines (each order's
+// 材料费 what its lines add, as its saves left it), technicians, service lines, money lines and
+// postings; goods documents; calls and stock rows. Beside them, the
 // phone searches' edge cases: an order with the number in both phones, numbers missing (NULL) on one
 // side or both, the number inside a longer one, a goods document of another kind carrying it, and
 // numbers holding the LIKE wildcards literally.
@@ -68,7 +70,10 @@ const char* const kCompany[] = {
     "insert into fwxm (ID, BH, MC) values (501, 'F01', '上门费')",
     "insert into wxmx (DJID, KID, PJID, KFID, SL, DJ, JE, RQ) select 5000 + seq % 3000 + 1, '1', 600 + seq % "
     "20, "
-    "1, -1, 20, 20, date_add('2024-01-01', interval seq % 366 day) from seq_1_to_4000",
+    "1, -1, 20, -20, date_add('2024-01-01', interval seq % 366 day) from seq_1_to_4000",
+    // A part fitted out of stock (SL -1, JE -20) adds 20 to its order's 材料费.
+    "update wxsj h join (select DJID, count(*) N from wxmx group by DJID) l on l.DJID = h.ID "
+    "set h.CLF = 20 * l.N",
     "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) select 5000 + seq, 900 + seq % 4, seq % 30, seq % 5 "
     "from seq_1_to_3000",
     // Technician rows whose order number is written otherwise: they still meet their order as a number.
@@ -88,9 +93,14 @@ const char* const kCompany[] = {
 
 class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
+  // The rows are written while the host is stopped, so that no start of it is bringing the database up
+  // to date meanwhile.
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    host_->Stop();
     SeedCompanyDatabase({std::begin(kCompany), std::end(kCompany)});
+    if (!host_->StartAgain()) ADD_FAILURE() << "the host did not start again";
   }
 
   static MysqlConnection Root() {
@@ -235,6 +245,23 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     return answers;
   }
 
+  // Waits until the host's start has recorded every migration of the database and let its lock go;
+  // false after two minutes.
+  static bool AwaitMigrations(MysqlConnection& db) {
+    const std::string done =
+        "select (select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+        "TABLE_NAME = 'vzmigration') = 1 and (select count(*) from vzmigration) = " +
+        std::to_string(CompanyMigrationNames().size()) + " and IS_USED_LOCK('" +
+        db.Escape(MigrationLockName(host_->database())) + "') is null";
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      const auto result = db.Query(done);
+      if (result && !result->rows.empty() && result->rows[0][0].value_or("") == "1") return true;
+    }
+    return false;
+  }
+
   // Waits for the host's start-up to have added every index; the indexes found at the end.
   static std::map<std::string, int> AwaitIndexes(MysqlConnection& db) {
     const std::map<std::string, int> wanted = AllSecondaryIndexes();
@@ -251,8 +278,11 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
 
 TEST_F(OrderListIndexesTest, AnOlderDatabaseGetsTheIndexesAtTheHostsStartAndAnswersAsBefore) {
   MysqlConnection db = Root();
-  // A new database has every index; an older one has none of them.
+  // A new database has every index; an older one, made by an older host, has none of them and no
+  // record of migrations. The host is stopped first: whatever its first start began has ended.
   EXPECT_EQ(SecondaryIndexes(db), AllSecondaryIndexes());
+  host_->Stop();
+  ASSERT_TRUE(db.Execute("drop table if exists vzmigration"));
   for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
     ASSERT_TRUE(db.Execute("alter table " + std::string(index.table) + " drop index " +
                            std::string(index.index.name)))
@@ -262,9 +292,10 @@ TEST_F(OrderListIndexesTest, AnOlderDatabaseGetsTheIndexesAtTheHostsStartAndAnsw
   ASSERT_TRUE(db.Execute("analyze table wxsj, khsj, wxmx, wxyg, wxfwxm, sfkmx, djfygl, pjkc, ldrz"));
   const std::vector<Answer> before = Answers(db);
 
-  host_->Stop();
   ASSERT_TRUE(host_->StartAgain());
-  EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
+  // Every step of the start has run (the later ones change no row of this company), not only the indexes'.
+  ASSERT_TRUE(AwaitMigrations(db));
+  EXPECT_EQ(SecondaryIndexes(db), AllSecondaryIndexes());
   ASSERT_TRUE(db.Execute("analyze table wxsj, khsj, wxmx, wxyg, wxfwxm, sfkmx, djfygl, pjkc, ldrz"));
   const std::vector<Answer> after = Answers(db);
   const std::vector<std::string> queries = Queries();

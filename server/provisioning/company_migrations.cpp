@@ -11,6 +11,7 @@
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_indexes.h"
 #include "server/provisioning/database_creator.h"
+#include "server/provisioning/part_line_repair.h"
 #include "server/provisioning/part_line_upgrade.h"
 #include "server/provisioning/template_print_forms.h"
 #include "server/request/company_readiness.h"
@@ -71,6 +72,20 @@ bool BringPartLines(const StepContext& step, std::string& error) {
   return true;
 }
 
+// Lines that older steps left at odds with the part line's rules (a step word over the payer, an amount
+// signed against its quantity, a parts total apart from its lines). Said as counts alone: an older
+// database may hold thousands of such rows, and the host's output is no place to list them.
+bool BringLinesUnderRules(const StepContext& step, std::string& error) {
+  const PartLineRepair done = BringPartLinesUnderTheRules(step.connection, {}, error);
+  if (!error.empty()) return false;
+  if (done.payers_set + done.amounts_signed + done.heads_formed > 0)
+    step.log("配件明细按现行规则改记：结算方 " + std::to_string(done.payers_set) + " 行，金额符号 " +
+             std::to_string(done.amounts_signed) + " 行，材料费 " + std::to_string(done.heads_formed) + " 单");
+  if (done.audited_left > 0)
+    step.log("已审核工单中与配件规则不符之处未改：" + std::to_string(done.audited_left) + " 处");
+  return true;
+}
+
 bool ReplacePrintForms(const StepContext& step, std::string& error) {
   (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
   return error.empty();
@@ -126,6 +141,7 @@ constexpr Migration kMigrations[] = {
     {"voucher-line-stores-1", true, FillVoucherStores, {"djfygl", "cg_djfygl", "sfkmx", "wxsj"}},
     {"savekey-routines-1", false, MakeSaveKeyRoutines},
     {"company-account-rights-1", false, SettleAccountRights},
+    {"part-line-rules-1", true, BringLinesUnderRules, {"wxmx", "wxsj"}},
 };
 
 std::string HostName() {

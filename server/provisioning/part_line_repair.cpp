@@ -59,6 +59,7 @@ bool SetPayers(MysqlConnection& connection, const std::vector<StoredLine>& lines
     if (settlement != "退新" && settlement != "退旧" && settlement != "核销") continue;
     const std::string payer(SettlementOfNewLine(line.warranty));
     if (line.audited) {
+      ++done.audited_left;
       if (log) log(Named(line) + "结算方式为「" + settlement + "」，工单已审核，未改");
       continue;
     }
@@ -92,6 +93,7 @@ bool SignAmounts(MysqlConnection& connection, std::vector<StoredLine>& lines, co
         amount * quantity * price > 0)
       continue;
     if (line.audited) {
+      ++done.audited_left;
       if (log)
         log(Named(line) + "金额 " + Figure(amount) + " 与数量 " + Figure(quantity) +
             " 异号，工单已审核，未改");
@@ -139,6 +141,7 @@ bool FormHeads(MysqlConnection& connection, const IndexLog& log, PartLineRepair&
     if (NumbersEqual(FiniteLeadingNumber(head.clf), total)) continue;
     const std::string named = "维修单 " + std::to_string(id);
     if (head.audited) {
+      ++done.audited_left;
       if (log) log(named + "材料费 " + head.clf + " 与配件合计 " + Figure(total) + " 不符，工单已审核，未改");
       continue;
     }
@@ -158,7 +161,9 @@ bool FormHeads(MysqlConnection& connection, const IndexLog& log, PartLineRepair&
 PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log,
                                            std::string& error) {
   PartLineRepair done;
-  if (!connection.Begin()) {
+  // A migration runs it in the transaction that records it, and reads a lost deadlock off the connection.
+  const bool own = !connection.in_transaction();
+  if (own && !connection.Begin()) {
     error = connection.error();
     return done;
   }
@@ -168,9 +173,9 @@ PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const In
   std::vector<StoredLine> lines;
   if (!ReadStepLines(connection, lines, error) || !SignAmounts(connection, lines, keep, done, error) ||
       !SetPayers(connection, lines, keep, done, error) || !FormHeads(connection, keep, done, error) ||
-      !connection.Commit()) {
+      (own && !connection.Commit())) {
     if (error.empty()) error = connection.error();
-    (void)connection.Rollback();
+    if (own) (void)connection.Rollback();
     return {};
   }
   for (const std::string& line : said)

@@ -14,16 +14,19 @@ struct PartLineRepair {
   std::uint64_t payers_set = 0;      // step lines whose payer a step word had overwritten
   std::uint64_t amounts_signed = 0;  // step lines whose amount had the other sign than their quantity
   std::uint64_t heads_formed = 0;    // orders whose parts total (CLF) was apart from their lines
+  std::uint64_t audited_left = 0;    // payers, amounts and totals of audited orders found so and left
 };
 
-// In one transaction, on the connection's current database, for the lines of work orders (kind 1):
+// In one transaction (the caller's when one is open, which it then neither commits nor takes back;
+// else its own), on the connection's current database, for the lines of work orders (kind 1):
 // - a line a step moved (TDWID 4 to 7) whose settlement (ZT) is no payer (a step word written over it)
 //   takes the payer a new line of its order takes: 厂家结算 for an order 保内, else 用户结算;
 // - such a line whose amount (JE) has the other sign than its quantity times its price takes that sign;
 // - an order not audited whose CLF is not what its stored lines add takes that sum (an audited order's
 //   postings stand for the money it had: it is logged and left).
 // Each row changed or left is logged. Rows already under the rules match none of these, so a second run
-// changes nothing. On a failure nothing is changed and `error` says why.
+// changes nothing. On a failure `error` says why and its own transaction is taken back; an open one is
+// the caller's to take back, the connection's failure left for it to read.
 PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log,
                                            std::string& error);
 

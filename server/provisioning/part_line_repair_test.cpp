@@ -51,6 +51,7 @@ TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHe
   EXPECT_EQ(done.payers_set, 2u);
   EXPECT_EQ(done.amounts_signed, 1u);
   EXPECT_EQ(done.heads_formed, 2u);
+  EXPECT_EQ(done.audited_left, 2u) << "803's payer and its parts total";
   const std::string lines = "select group_concat(concat_ws('/', ID, JE + 0, ZT) order by ID) from wxmx";
   const std::string repaired =
       "811/-3/用户结算,812/-5/厂家结算,821/-3/用户结算,822/20/用户结算,823/-5/,831/-3/用户结算,832/-5/核销,"
@@ -78,8 +79,36 @@ TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHe
       db, [&](const std::string& line) { log.push_back(line); }, error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(again.payers_set + again.amounts_signed + again.heads_formed, 0u);
+  EXPECT_EQ(again.audited_left, 2u) << "what is left is found again";
   EXPECT_EQ(One(db, lines), repaired);
   EXPECT_EQ(One(db, heads), formed);
+}
+
+// Run inside a transaction the caller opened (a migration's, which records it in the same one), it
+// neither commits nor takes back: what the caller takes back leaves every row as it was.
+TEST(PartLineRepairTest, InTheCallersTransactionTheCallerCommitsOrTakesItBack) {
+  TestCompanyDatabase company("partrepairtx");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql : {"insert into wxsj (ID, KID, BH, BX, SH, CLF) values (901, '1', 'T1', '保外', '1', '0')",
+                          "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+                          "(911, 901, '6', '1', '', '20', '-20', '退旧')"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  const std::string rows =
+      "select concat_ws('/', l.JE + 0, l.ZT, h.CLF + 0) from wxmx l join wxsj h on h.ID = l.DJID where l.ID = 911";
+  ASSERT_EQ(One(db, rows), "-20/退旧/0");
+  std::string error;
+  for (const bool commit : {false, true}) {
+    ASSERT_TRUE(db.Begin());
+    const PartLineRepair done = BringPartLinesUnderTheRules(db, {}, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(done.payers_set + done.amounts_signed + done.heads_formed, 3u);
+    EXPECT_TRUE(db.in_transaction()) << "the caller's transaction is still open";
+    EXPECT_EQ(One(db, rows), "20/用户结算/20");
+    ASSERT_TRUE(commit ? db.Commit() : db.Rollback());
+    EXPECT_EQ(One(db, rows), commit ? "20/用户结算/20" : "-20/退旧/0") << (commit ? "committed" : "taken back");
+  }
 }
 
 }  // namespace
