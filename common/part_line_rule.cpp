@@ -195,6 +195,11 @@ double StoredAmountOfCharge(double charge, double quantity) {
   return quantity < 0 ? -charge : charge;
 }
 
+double StoredAmountOfPartLine(double quantity, double price) {
+  const double pieces = RoundHalfAway(std::fabs(quantity) * price, 2);
+  return pieces == 0 ? 0 : StoredAmountOfCharge(pieces, quantity);
+}
+
 std::string_view SettlementOfNewLine(std::string_view warranty) {
   return Trim(warranty) == "保内" ? kManufacturerSettlesText : kCustomerSettlesText;
 }

@@ -134,6 +134,12 @@ PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines);
 // The amount a line whose quantity is `quantity` stores for what it adds (`charge`): signed as its
 // quantity, so that ChargeOfPartLine reads `charge` back.
 double StoredAmountOfCharge(double charge, double quantity);
+// The amount (JE) a line stores for `quantity` pieces at `price`, whatever its state: the pieces at the
+// price in cents, signed as the quantity is stored (SL, or XSL for a request still waiting for its
+// part). Every writer of a line's amount (the editor's save, the panel's request, each step and the
+// stock document a step writes) takes it from here, so that ChargeOfPartLine reads back the pieces at
+// the price once the line adds at all.
+double StoredAmountOfPartLine(double quantity, double price);
 
 // The settlement a new line of an order takes: the manufacturer's for an order under warranty (保内),
 // else the customer's.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "common/text.h"
@@ -140,6 +141,45 @@ TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
   EXPECT_DOUBLE_EQ(totals.parts, 23.02);
   EXPECT_DOUBLE_EQ(totals.customer, 3);
   EXPECT_DOUBLE_EQ(totals.manufacturer, 20.02);
+}
+
+// The amount each writer stores for a line's pieces at its price, in every state a line is written in,
+// and what the line then adds by the rule that reads it back.
+TEST(PartLineRuleTest, TheAmountALineStoresForItsPiecesAtItsPrice) {
+  using S = PartLineState;
+  struct Case {
+    const char* what;
+    S state;
+    const char *sl, *xsl;
+    double price;
+    double stored, adds;
+  } const cases[] = {
+      {"typed in an outgoing order", S::kTyped, "-2", "", 3.5, -7, 7},
+      {"typed in an incoming document", S::kTyped, "2", "", 3.5, 7, 7},
+      {"the panel's request, waiting", S::kUnapplied, "", "-1", 50, -50, 0},
+      {"applied for, waiting", S::kApplied, "0", "-3", 2, -6, 0},
+      {"lent, given its quantity", S::kLent, "-1", "-1", 8, -8, 8},
+      {"its old part given back, stored positive", S::kReturnedOld, "2", "", 8, 16, 16},
+      {"written off", S::kWrittenOff, "-2", "", 8, -16, 16},
+      {"its new part given back keeps its amount and adds nothing", S::kReturnedNew, "-1", "", 7, -7, 0},
+      {"priced below zero takes off", S::kWrittenOff, "-1", "", -20, 20, -20},
+      {"to the cent, half away from zero", S::kReturnedOld, "3", "", 0.125, 0.38, 0.38},
+      {"to the cent on the negative side alike", S::kWrittenOff, "-3", "", 0.125, -0.38, 0.38},
+      {"a third of a piece", S::kTyped, "-0.3333", "", 3, -1, 1},
+      {"free", S::kWrittenOff, "-1", "", 0, 0, 0},
+      {"no quantity at all", S::kTyped, "", "", 5, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Row line = LineIn(c.state);
+    line.Set("SL", c.sl);
+    line.Set("XSL", c.xsl);
+    const double stored = StoredAmountOfPartLine(PartLineSignedQuantity(line), c.price);
+    EXPECT_DOUBLE_EQ(stored, c.stored);
+    EXPECT_FALSE(std::signbit(stored) && stored == 0) << "no negative zero";
+    line.Set("JE", FormatNumber(stored));
+    EXPECT_DOUBLE_EQ(ChargeOfPartLine(line).amount, c.adds);
+  }
 }
 
 TEST(PartLineRuleTest, MovedStockIsTheLinesMark) {

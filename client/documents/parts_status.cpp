@@ -213,8 +213,9 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       line.Set("XHY", "");
       line.Set("SL", PlainDecimal(quantity));
     }
-    // In cents, as the head's total is: the total stays the sum of its lines.
-    const double amount = RoundToCents(quantity * FiniteLeadingNumber(unit_price));
+    // The line's amount by the part line's rule, in cents as the head's total is: the total stays the sum
+    // of its lines.
+    const double amount = StoredAmountOfPartLine(quantity, FiniteLeadingNumber(unit_price));
     line.Set("PJID", part);
     line.Set("DJ", unit_price);
     line.Set("JE", PlainDecimal(amount));
@@ -242,14 +243,15 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     // its quantity, and the order's totals take up what the line now adds.
     Row returned = line_read;
     returned.Set("SL", PlainDecimal(quantity));
-    returned.Set("JE", PlainDecimal(RoundToCents(quantity * FiniteLeadingNumber(unit_price))));
+    returned.Set("JE", PlainDecimal(StoredAmountOfPartLine(quantity, FiniteLeadingNumber(unit_price))));
     // What the line moved before goes back where it left in the same batch: the line then names one
     // movement, this one, and a later delete of the line or its order gives back exactly that.
     if (std::string error = GiveBackMovedStock(service_, line_read, statements); !error.empty()) return error;
-    statements.push_back("update wxmx set SL = '" + returned.Get("SL") + "',XSL = '',JE = '" +
-                         returned.Get("JE") + "',KFID = '" + staff_warehouse + "',TDWID = '6',TYGID='" +
-                         staff_name + "',TPPID = '" + now + "',KCSL = '" + PlainDecimal(-quantity) +
-                         "' where ID = '" + line_number + "'");
+    statements.push_back("update wxmx set SL = '" + EscapeSqlText(returned.Get("SL")) + "',XSL = '',JE = '" +
+                         EscapeSqlText(returned.Get("JE")) + "',KFID = '" + staff_warehouse +
+                         "',TDWID = '6',TYGID='" + staff_name + "',TPPID = '" + EscapeSqlText(now) +
+                         "',KCSL = '" + EscapeSqlText(PlainDecimal(-quantity)) + "' where ID = '" +
+                         line_number + "'");
     if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
                                               charge_in_feedback_, step_holds, statements);
         !error.empty())
@@ -359,8 +361,8 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   // The line's amount follows the quantity written off, and the order's totals take up what it now adds.
   Row written_off = line_read;
   written_off.Set("SL", used);
-  written_off.Set("JE",
-                  PlainDecimal(RoundToCents(LeadingNumber(used) * FiniteLeadingNumber(line.Get("DJ")))));
+  written_off.Set(
+      "JE", PlainDecimal(StoredAmountOfPartLine(LeadingNumber(used), FiniteLeadingNumber(line.Get("DJ")))));
   std::vector<std::string> order_holds;
   std::vector<std::string> order_totals;
   if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, written_off,
@@ -369,9 +371,10 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
     return error;
   batch.Append(order_holds);
   batch.Add("update wxmx set TDWID = '7',KFID = '" + warehouse + "',TYGID = '" +
-            EscapeSqlText(service_.GetOperator().name) + "',SL = '" + used + "',XSL = '',JE = '" +
-            written_off.Get("JE") + "',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
-            "',KCSL = ifnull(KCSL,0)+(" + used + ") where ID = '" + line_text + "'");
+            EscapeSqlText(service_.GetOperator().name) + "',SL = '" + EscapeSqlText(used) +
+            "',XSL = '',JE = '" + EscapeSqlText(written_off.Get("JE")) + "',TPPID = '" +
+            EscapeSqlText(stamp.empty() ? StampNow() : std::string(stamp)) + "',KCSL = ifnull(KCSL,0)+('" +
+            EscapeSqlText(used) + "') where ID = '" + line_text + "'");
   batch.Append(order_totals);
   const std::string stock =
       DocumentService::MakeStockDeltaLine(warehouse, IdText(line.Get("PJID")), used_quantity,

@@ -209,8 +209,9 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     line.Set("SL", "");
     line.Set("XSL", PlainDecimal(-quantity));
     line.Set("DJ", PlainDecimal(price));
-    // In cents, as the editor stores a line's amount: a delete takes off what was stored.
-    line.Set("JE", PlainDecimal(RoundHalfAway(-quantity * price, 2)));
+    // Its amount by the part line's rule, as the editor stores a line's: a delete takes off what was
+    // stored.
+    line.Set("JE", PlainDecimal(StoredAmountOfPartLine(-quantity, price)));
     line.Set("DJID", order_text);
     line.Set("KID", "1");
     line.Set("TDWID", "1");

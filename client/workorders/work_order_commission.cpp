@@ -107,17 +107,24 @@ bool CommissionEvaluator::ReadOk() {
 std::optional<double> CommissionEvaluator::PartsProfit(const CommissionFacts& facts) {
   const int quantity_column = ColumnOfKey(facts.part_keys, "SL");
   const int amount_column = ColumnOfKey(facts.part_keys, "JE");
+  const int payer_column = ColumnOfKey(facts.part_keys, "ZT");
   double profit = 0;
   for (std::size_t r = 1; r < facts.parts.size(); ++r) {
     const std::vector<std::string>& line = facts.parts[r];
     if (LastCell(line).empty()) continue;
+    // A row counts what its line adds by the part line's rule, as the totals do: a request still
+    // waiting for its part fits nothing yet, and a new part given back was not used, whatever quantity
+    // and amount their rows show.
+    const PartLineCharge charge =
+        ChargeOfPartRow(TypedAmountValue(CellOf(line, amount_column)), CellOf(line, payer_column),
+                        facts.uncharged_part_rows.contains(static_cast<int>(r)));
+    if (IsZeroNumber(charge.amount)) continue;
     const Row stock = data_.SelectRow("select * from pjkc where PJID = '" + IdText(LastCell(line)) +
                                           "' and KFID = '" + IdText(facts.warehouse_id) + "'",
                                       0);
     if (!ReadOk()) return std::nullopt;
     const double unit_cost = PositiveId(stock.Get("ID")) > 0 ? FiniteLeadingNumber(stock.Get("Price")) : 0;
-    const double margin = TypedAmountValue(CellOf(line, amount_column)) -
-                          unit_cost * TypedAmountValue(CellOf(line, quantity_column));
+    const double margin = charge.amount - unit_cost * TypedAmountValue(CellOf(line, quantity_column));
     if (margin > kTolerance) profit += margin;  // a line sold below cost counts as no profit
   }
   return profit;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,7 @@ struct CommissionFacts {
   std::optional<std::string> material_fee;
   GridTexts parts;                     // the parts grid; last column the part ID
   std::vector<std::string> part_keys;  // part_keys[j - 1]: the key of parts column j
+  std::set<int> uncharged_part_rows;   // parts rows of stored lines that add nothing as they stand
   std::string warehouse_id;            // the selected warehouse
   GridTexts services;                  // column 4 the amount, last column the service item ID
   int year = 0;                        // the current date's month, for the monthly quota

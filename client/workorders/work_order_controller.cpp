@@ -118,6 +118,15 @@ std::string FeedbackLookupCondition(bool brand_linked, std::string_view brand_id
   return condition;
 }
 
+PartLineCharge ChargeOfPartRow(double amount, std::string_view payer, bool uncharged) {
+  // The row as the rule reads a stored line: one piece of the amount shown, or no quantity at all.
+  Row line;
+  line.Set("SL", uncharged ? "0" : "1");
+  line.Set("JE", FormatNumber(amount));
+  line.Set("ZT", std::string(payer));
+  return ChargeOfPartLine(line);
+}
+
 std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   if (in.audit_state == "3") return std::nullopt;
   TotalsResult out;
@@ -170,13 +179,8 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
     } else {
       amount = RoundHalfAway(read(UnreadCell::kParts, in.parts, row, je, unread), 2);
     }
-    // What the row adds is the part line's rule: a request still waiting for its part, or a line whose
-    // new part was given back, adds nothing.
-    Row line;
-    line.Set("SL", in.uncharged_part_rows.contains(row) || unread ? "0" : "1");
-    line.Set("JE", FormatNumber(amount));
-    line.Set("ZT", Cell(in.parts, row, zt));
-    const PartLineCharge charge = ChargeOfPartLine(line);
+    const PartLineCharge charge =
+        ChargeOfPartRow(amount, Cell(in.parts, row, zt), in.uncharged_part_rows.contains(row) || unread);
     (charge.manufacturer ? manufacturer : customer) += charge.amount;
     parts += charge.amount;
   }

@@ -11,6 +11,7 @@
 
 #include "client/documents/parts_status.h"   // kNoStepText
 #include "client/shell/order_field_texts.h"  // FeeLine, DateFieldText
+#include "common/part_line_rule.h"
 #include "common/row.h"
 
 namespace vz {
@@ -118,6 +119,12 @@ struct TotalsResult {
 
 // Nothing for an audited order: it keeps its stored amounts.
 std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& input);
+
+// What a row of the parts grid adds and for whom, by the part line's rule: its amount as shown and its
+// payer (ZT); a row of a stored line that adds nothing as it stands (`uncharged`: a request still
+// waiting for its part, a line whose new part was given back) adds nothing whatever its cells show.
+// The totals and the technicians' commissions read a row alike through it.
+PartLineCharge ChargeOfPartRow(double amount, std::string_view payer, bool uncharged);
 
 // ---- reads
 

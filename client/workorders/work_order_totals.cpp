@@ -36,6 +36,14 @@ void SetFieldValue(FieldPanel& panel, std::string_view key, const std::optional<
 
 }  // namespace
 
+std::set<int> WorkOrderWindow::UnchargedPartRows() const {
+  std::set<int> rows;
+  for (int row = 1; row < part_grid_->RowCount(); ++row) {
+    if (uncharged_line_keys_.contains(part_grid_->RowKey(row).toStdString())) rows.insert(row);
+  }
+  return rows;
+}
+
 void WorkOrderWindow::RecalculateWorkOrderTotals() {
   const WorkOrderState& state = WorkOrderGlobals();
   TotalsInput input;
@@ -44,10 +52,7 @@ void WorkOrderWindow::RecalculateWorkOrderTotals() {
   input.parts = ReadGrid(*part_grid_);
   for (int j = 1; j <= part_grid_rows_.GetCount(); ++j)
     input.part_keys.push_back(part_grid_rows_.GetItem(j).Get("LM"));
-  for (int row = 1; row < part_grid_->RowCount(); ++row) {
-    if (uncharged_line_keys_.contains(part_grid_->RowKey(row).toStdString()))
-      input.uncharged_part_rows.insert(row);
-  }
+  input.uncharged_part_rows = UnchargedPartRows();
   input.fees = ReadGrid(*fee_grid_);
   input.charge_in_feedback = state.charge_in_feedback == 1;
   const FieldPanel& mode_panel = input.charge_in_feedback ? *foot_panel_ : *finance_panel_;

@@ -125,6 +125,8 @@ class WorkOrderWindow : public ui::Window, public SettledSaveWindow {
   // him to the technicians.
   void OnStaffListClick(int position);
   void RefreshTechnicianCommissions();
+  // The parts grid's rows of loaded lines that add nothing as they stand (uncharged_line_keys_).
+  std::set<int> UnchargedPartRows() const;
   // The commission of one technician by his formula, which holds the substituted expression afterwards.
   std::string EvaluateTechnicianFormula(std::string& formula, std::string_view staff_id);
   // Leaves the defaults of a linked stock document of the kind and opens it (the linked one when it

@@ -615,6 +615,7 @@ std::string WorkOrderWindow::EvaluateTechnicianFormula(std::string& formula, std
   facts.parts = ReadGridTexts(*part_grid_);
   for (int j = 1; j <= part_grid_rows_.GetCount(); ++j)
     facts.part_keys.push_back(part_grid_rows_.GetItem(j).Get("LM"));
+  facts.uncharged_part_rows = UnchargedPartRows();
   facts.warehouse_id = S(warehouse_combo_->currentData().toString());
   facts.services = ReadGridTexts(*service_grid_);
   const DateTime today = LastDateTime().IsEmpty() ? GetSessionDateTime() : LastDateTime();

@@ -609,13 +609,13 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       feedback_tabs_->setCurrentIndex(2);
       return std::string(kNoOldPartsWarehouseText);
     }
-    // The line's amount in cents as the grid shows it (the quantity unsigned), as the totals count it
-    // and the head's CLF sums it; stored signed as the line's quantity.
-    const double shown_amount = RoundHalfAway(shown_quantity * TypedAmountValue(line.Get("DJ")), 2);
+    // The line's amount by the part line's rule for the quantity the grid shows (unsigned) at its price,
+    // as the totals count it and the head's CLF sums it; signed as the line's quantity is stored.
     const bool stored_negative = moved_by_step ? PartLineSignedQuantity(*moved_by_step) < 0
                                  : waiting     ? PartLineSignedQuantity(*waiting) < 0
                                                : outgoing;
-    line.Set("JE", FormatNumber(stored_negative ? -shown_amount : shown_amount));
+    line.Set("JE", FormatNumber(StoredAmountOfPartLine(stored_negative ? -shown_quantity : shown_quantity,
+                                                       TypedAmountValue(line.Get("DJ")))));
     line.Set("PJID", std::to_string(part_id));
     Row write = line;
     line.Set("DJID", order_id);

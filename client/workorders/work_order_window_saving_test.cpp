@@ -1043,6 +1043,66 @@ TEST_F(WorkOrderSaveWindowTest, ARequestWaitingForItsPartShowsItsOneQuantityAndA
   EXPECT_EQ(stock(), 4);
 }
 
+// A technician paid on the parts' profit, on an order whose request from the parts panel still waits
+// for its part: the operator types a line of his own, and the commission on screen and as stored is the
+// typed line's profit alone. The request shows the quantity it waits for but fits no part yet.
+TEST_F(WorkOrderSaveWindowTest, AProfitCommissionCountsOnlyTheLinesThatAdd) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  for (const std::string& sql : std::vector<std::string>{
+           "insert into tcgs (ID, MC, GSMX) values (74, '按利润', '<人员类别:维修员>*<利润>')",
+           "insert into ygsj (ID, BH, MC, TCID) values (907, 'Y07', '赵工', 74)",
+           "insert into pjsj (ID, BH, MC) values (621, 'P21', '电机'), (622, 'P22', '电容')",
+           "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, CLF, WXYID, WXYXM, "
+           "WXYTC, "
+           "ZDSX) values (1298, '1', 'WX1298', 1298, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', "
+           "'保外', "
+           "'" +
+               warehouse + "', 0, '907 ', '赵工 ', '0 ', '真')",
+           "insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9921, 1298, 907, '0', '0')",
+           // The panel's request for one capacitor at 50, not applied for yet.
+           "insert into wxmx (ID, DJID, KID, PJID, SL, XSL, DJ, JE, TDWID, GDID, S1) values (9923, '1298', "
+           "'1', '622', 0, -1, 50, -50, '1', '1298', '赵工')",
+           "delete from pjkc where PJID in (621, 622)",
+           "insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 621, 5, 10), ('" +
+               warehouse + "', 622, 5, 10)",
+       }) {
+    ASSERT_TRUE(Sql(sql)) << sql;
+  }
+  WorkOrderWindow* window = Open("1298");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_EQ(window->Find<QComboBox>(QStringLiteral("库房组合框"))->currentData().toString().toStdString(),
+            warehouse);
+  ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const int quantity = PartColumn(*window, QStringLiteral("数量"));
+  ASSERT_EQ(parts.Text(1, parts.ColumnCount() - 1), QStringLiteral("622"));
+  ASSERT_EQ(LeadingNumber(parts.Text(1, quantity).toStdString()), 1)
+      << "the request shows the piece it waits for";
+  ui::Grid& technicians = *window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
+  ASSERT_EQ(technicians.Text(1, 1), QStringLiteral("赵工"));
+
+  // The operator types one motor at 30 below it: the totals and his commission are worked out again.
+  ASSERT_EQ(parts.RowCount(), 3);
+  SetCell(*window, "高级表格配件", 2, PartColumn(*window, QStringLiteral("编号")), "P21");
+  SetCell(*window, "高级表格配件", 2, PartColumn(*window, QStringLiteral("单价")), "30");
+  SetCell(*window, "高级表格配件", 2, parts.ColumnCount() - 1, "621");
+  parts.SetCurrentCell(2, quantity);
+  parts.SetText(2, quantity, QStringLiteral("1"));
+  emit parts.CellEdited(2, quantity);
+  // The motor's 30 less its cost of 10; the capacitor's 50 less 10 is not earned yet.
+  EXPECT_EQ(technicians.Text(1, 2), QStringLiteral("20.00"));
+  EXPECT_EQ(LeadingNumber(window->Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text().toStdString()),
+            30);
+
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(LeadingNumber(SelectRow("select WXYTC from wxyg where DJID = 1298").Get("WXYTC")), 20);
+  EXPECT_EQ(LeadingNumber(SelectRow("select WXYTC from wxsj where ID = 1298").Get("WXYTC")), 20);
+  EXPECT_EQ(LeadingNumber(SelectRow("select CLF from wxsj where ID = 1298").Get("CLF")), 30);
+  const Row waiting = SelectRow("select SL, XSL, JE from wxmx where ID = 9923");
+  EXPECT_EQ(LeadingNumber(waiting.Get("SL")), 0) << "still waiting";
+  EXPECT_EQ(LeadingNumber(waiting.Get("JE")), -50);
+}
+
 // Changing only the old-parts warehouse moves the old parts: the order's intake follows it, head and
 // lines, and its lines keep the intake's number.
 TEST_F(WorkOrderSaveWindowTest, ChangingOnlyTheOldPartsWarehouseMovesTheOldParts) {
