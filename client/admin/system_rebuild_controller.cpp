@@ -57,9 +57,10 @@ std::string PartnersInUseCheck() {
   return RefusalStatement(select + " limit 1", true, kSystemRebuildPartnersInUseText);
 }
 
-// The table a statement of the plan writes: "insert into t ...", "update t ...".
+// The table a statement of the plan writes: "insert into t ...", "update t ...", "delete from t ...".
 std::string TableOf(std::string_view statement) {
-  for (std::string_view start : {std::string_view("insert into "), std::string_view("update ")}) {
+  for (std::string_view start :
+       {std::string_view("insert into "), std::string_view("update "), std::string_view("delete from ")}) {
     if (!statement.starts_with(start)) continue;
     const std::string_view rest = statement.substr(start.size());
     return std::string(rest.substr(0, rest.find_first_of(" ;")));
@@ -129,8 +130,13 @@ std::vector<std::string> OptionStatements(std::size_t index) {
     case 11:
       return {Truncate("czjl")};
     case 12: {
+      // The documents are emptied in the batch that sets the balances to 0, under its table locks, not
+      // by the host beforehand: a receipt stored between the two would keep its document and posting
+      // while its balance went to 0. Every row of the table goes; their ID counters go on from where
+      // they were (only the host's login may truncate, and not inside this batch's locks).
       std::vector<std::string> statements;
-      for (std::string_view table : kDocumentTables) statements.push_back(Truncate(table));
+      for (std::string_view table : kDocumentTables)
+        statements.push_back("delete from " + std::string(table) + " where 1=1");
       statements.push_back(ResetNumbers("XT ='1'"));
       // Every balance that is not 0 already. The plan locks its tables before the documents are
       // emptied (LockAround), so whatever a desk stored before goes with its documents.

@@ -1,7 +1,8 @@
 // The work of the system rebuild without its controls: which tables each rebuild option empties and
 // which default rows it puts back, and its operation-log row. The tables are emptied by the host at one
 // moment (DataService::EmptyTables: TRUNCATE, which only the host's own login may run, and which starts
-// the ID counters again); the default rows and the resets follow in one save batch. A refusal at any step
+// the ID counters again); the default rows and the resets follow in one save batch, which empties the
+// documents itself, beside the balances it sets to 0. A refusal at any step
 // is a failed rebuild: what was emptied before it stays empty, so the operator must see it as a failure,
 // not as a completion. The batch that sets the balances to 0 locks every table it writes for its whole
 // run, so that a save in flight lands either before it or after it, whole. Emptying the partners without
