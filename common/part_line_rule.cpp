@@ -132,6 +132,15 @@ bool ShipmentSendsLine(const Row& line) {
   return PartLineStateOf(line) == PartLineState::kTyped;
 }
 
+std::string ShipmentSendsLineSql(std::string_view table) {
+  // Read as PartLineStateOf reads the mark: trimmed, and a mark of no state is a typed line.
+  std::string marks;
+  for (const StateRow& row : kStates)
+    if (row.state != PartLineState::kTyped)
+      marks += (marks.empty() ? "'" : ",'") + std::string(row.mark) + "'";
+  return "trim(ifnull(" + std::string(table) + ".TDWID,'')) not in (" + marks + ")";
+}
+
 bool OrderIntakeTakesOldPart(const Row& line) {
   return PartLineStateOf(line) != PartLineState::kReturnedOld;
 }

@@ -93,6 +93,8 @@ bool SaveMayChangeColumn(const Row& line, std::string_view column);
 // has taken up. A line in the panel's hands waits for its application or its loan, and a lent,
 // returned or written-off line already moved its stock.
 bool ShipmentSendsLine(const Row& line);
+// The same as an SQL condition over the line table named `table`, for a query of the lines to ship.
+std::string ShipmentSendsLineSql(std::string_view table);
 // Whether the order's own old-part intake takes in this line's old part when the line is ticked 旧件入库:
 // not for a line whose 退旧 took its old part in already.
 bool OrderIntakeTakesOldPart(const Row& line);

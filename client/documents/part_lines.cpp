@@ -10,6 +10,7 @@
 #include "client/documents/typed_numbers.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -53,10 +54,6 @@ double OwnQuantity(const LinesGrid& grid, int line) {
   for (std::size_t j = 0; j < grid.columns.size(); ++j)
     if (grid.columns[j] == "SL") return LeadingNumber(grid.rows[line][j + 1]);
   return 0;
-}
-
-std::string SettlementText(std::string_view warranty_state) {
-  return warranty_state == "保内" ? "厂家结算" : "用户结算";
 }
 
 }  // namespace
@@ -156,7 +153,7 @@ std::string AddPartLinesToGrid(DocumentService& service, const PartLinesRequest&
       const std::string& key = grid.columns[j];
       std::string value;
       if (key == "ZT" && request.settlement) {
-        value = SettlementText(request.warranty_state);
+        value = std::string(SettlementOfNewLine(request.warranty_state));
       } else if (key == "SL") {
         value = FormatNumber(quantity);
       } else if (key == "DJ") {

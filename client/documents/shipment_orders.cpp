@@ -14,15 +14,18 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   // stored. A source line's taken-over quantity is raised on what is stored, held only to exist.
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     const Row row = shipment.GetItem(i);
-    batch.AddHeld({.table = "wxmx",
-                   .id = LeadingInteger(IdNumber(row.Get("mxid"))),
-                   .shown = {{"SL", row.Get("mxsl")},
-                             {"XSL", row.Get("XSL")},
-                             {"KFID", row.Get("mxkfid")},
-                             {"PJID", row.Get("pjid")},
-                             {"TYDID", row.Get("TYDID")}},
-                   .moved_message = std::string(kShipmentLinesMovedText),
-                   .gone_message = std::string(kShipmentLinesMovedText)});
+    HeldRow held{.table = "wxmx",
+                 .id = LeadingInteger(IdNumber(row.Get("mxid"))),
+                 .shown = {{"SL", row.Get("mxsl")},
+                           {"XSL", row.Get("XSL")},
+                           {"KFID", row.Get("mxkfid")},
+                           {"PJID", row.Get("pjid")},
+                           {"TYDID", row.Get("TYDID")}},
+                 .moved_message = std::string(kShipmentLinesMovedText),
+                 .gone_message = std::string(kShipmentLinesMovedText)};
+    // A line the parts steps took up since it was read (lent, say) already moved its stock: it is theirs.
+    if (row.Has("mxtdwid")) held.shown.push_back({"TDWID", row.Get("mxtdwid")});
+    batch.AddHeld(held);
   }
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     const Row row = shipment.GetItem(i);

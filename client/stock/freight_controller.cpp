@@ -10,6 +10,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/shipment_orders.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -92,11 +93,12 @@ FreightCommands FreightCommandsOf(const Row& head) {
 
 RowSet FreightController::ShippingLines(std::string_view document_id) {
   return data_.SelectRows(
-      "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.SL as mxsl,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid "
+      "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.SL as mxsl,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid,"
+      "wxmx.TDWID as mxtdwid "
       "from wxmx join "
       "pjsj on "
       "wxmx.PJID=pjsj.ID where XHY = '真' and wxmx.djid ='" +
-      IdOf(document_id) + "'");
+      IdOf(document_id) + "' and " + ShipmentSendsLineSql("wxmx"));
 }
 
 RowSet FreightController::SignOffLines(std::string_view document_id) {
@@ -152,7 +154,8 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
   std::string listed;
   for (int i = 1; i <= lines.GetCount(); ++i)
     listed += (listed.empty() ? "'" : ",'") + IdOf(lines.GetItem(i).Get("mxid")) + "'";
-  batch.AddRefusal("select 1 from wxmx where DJID = '" + document + "' and XHY = '真'" +
+  batch.AddRefusal("select 1 from wxmx where DJID = '" + document + "' and XHY = '真' and " +
+                       ShipmentSendsLineSql("wxmx") +
                        (listed.empty() ? std::string() : " and ID not in (" + listed + ")") + " for update",
                    true, kShipmentLinesMovedText);
   std::string error = SaveShipment(documents_, lines, {}, std::move(batch));

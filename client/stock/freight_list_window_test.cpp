@@ -630,6 +630,54 @@ TEST_F(FreightListWindowTest, ASignOffOrBookingIsRefusedWhenAnotherDeskMovedTheD
   EXPECT_EQ(Select("select left(YYRQ, 10) as d from wxsj where ID = 8013").Get("d"), "2030-06-01");
 }
 
+// An audited work order's freight lines: one waiting to be sent, one the parts panel lent to the
+// technician (the loan moved its stock). The shipment lists and sends the waiting one only; a loan made
+// while the dialog is open refuses the shipment, and nothing moves. What was lent moves no stock again.
+TEST_F(FreightListWindowTest, AShipmentLeavesTheLinesThePartsStepsHold) {
+  DocumentService documents(Session().data_client());
+  documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+  FreightController controller(Session().data_service(), documents);
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8050, '1', 'FW-50', '3', "
+             "'2020-01-01', ''), (8051, '1', 'FW-51', '3', '2020-01-01', '')"));
+  ASSERT_TRUE(
+      RunSql("insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY, TDWID) values "
+             "(8501, 8050, '1', '7870', '7856', 0, -1, '真', ''), "
+             "(8502, 8050, '1', '7870', '7856', 0, -2, '真', '4'), "
+             "(8511, 8051, '1', '7870', '7856', 0, -1, '真', ''), "
+             "(8512, 8051, '1', '7870', '7856', 0, -2, '真', '')"));
+  ASSERT_TRUE(RunSql("insert into pjkc (KFID, PJID, Qty) values ('7856', '7870', 10)"));
+  const auto stored = [&](const char* order) {
+    return Select(
+               "select group_concat(concat_ws('/', ID, SL + 0, XSL + 0, ifnull(KCSL + 0, '')) order by ID) "
+               "as v from wxmx where DJID = " +
+               std::string(order))
+               .Get("v") +
+           " | " + Select("select Qty + 0 as v from pjkc where KFID = '7856' and PJID = '7870'").Get("v");
+  };
+  ShipInput input;
+  input.waybill = "SF-WO";
+  input.shipped_at = "2026-03-02 10:00";
+
+  input.document_id = "8050";
+  const RowSet listed = controller.ShippingLines("8050");
+  ASSERT_EQ(listed.GetCount(), 1);
+  EXPECT_EQ(LeadingInteger(listed.GetItem(1).Get("mxid")), 8501);
+  ASSERT_EQ(controller.Ship(listed, input, controller.FreightHead("8050")), "");
+  EXPECT_EQ(stored("8050"), "8501/-1/-1/-1,8502/0/-2/ | 9") << "the lent line stays as its loan left it";
+
+  input.document_id = "8051";
+  const RowSet read = controller.ShippingLines("8051");
+  ASSERT_EQ(read.GetCount(), 2);
+  const Row head = controller.FreightHead("8051");
+  ASSERT_TRUE(RunSql("update wxmx set TDWID = '4' where ID = 8512"));
+  const std::string before = stored("8051");
+  EXPECT_EQ(controller.Ship(read, input, head), kShipmentLinesMovedText);
+  EXPECT_EQ(stored("8051"), before) << "nothing shipped";
+  ASSERT_EQ(controller.Ship(controller.ShippingLines("8051"), input, controller.FreightHead("8051")), "");
+  EXPECT_EQ(stored("8051"), "8511/-1/-1/-1,8512/0/-2/ | 8");
+}
+
 TEST_F(FreightListWindowTest, LogisticsSettlementIsHandedTheSelectedDocument) {
   Open();
   SearchState("已发货,未签收");

@@ -6,6 +6,7 @@
 #include "client/documents/customer_fields.h"
 #include "client/documents/table_gateway.h"
 #include "client/workorders/work_order_controller.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -49,7 +50,7 @@ std::string JsonText(std::string_view text) {
 }  // namespace
 
 std::string SettlementForWarranty(std::string_view warranty_state) {
-  return warranty_state == "保内" ? "厂家结算" : "用户结算";
+  return std::string(SettlementOfNewLine(warranty_state));
 }
 
 std::string PartCodeCondition(std::string_view key, std::string_view typed) {
