@@ -166,14 +166,33 @@ bool PartLineWaitsForPart(const Row& line) {
          !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
 }
 
+namespace {
+
+// Whether the line adds nothing to its order: a transfer's mirror, a new part given back (it used
+// nothing), a line without a quantity (a request still waiting for its part).
+bool AddsNothing(const Row& line) {
+  return Trim(line.Get("ZT")) == kTransferMirrorText || PartLineStateOf(line) == PartLineState::kReturnedNew ||
+         IsZeroNumber(FiniteLeadingNumber(line.Get("SL")));
+}
+
+// The same condition as SQL over the line table `t`.
+std::string AddsNothingSql(const std::string& t) {
+  return "ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR ifnull(" + t +
+         ".TDWID,'') = '" + std::string(PartLineStateMark(PartLineState::kReturnedNew)) + "' OR round(ifnull(" +
+         t + ".SL, 0) + 0, 8) = 0";
+}
+
+}  // namespace
+
+std::string PartLineAddsSql(std::string_view table) {
+  return "NOT (" + AddsNothingSql(std::string(table)) + ")";
+}
+
 PartLineCharge ChargeOfPartLine(const Row& line) {
   PartLineCharge charge;
   charge.manufacturer = Trim(line.Get("ZT")) == kManufacturerSettlesText;
-  if (Trim(line.Get("ZT")) == kTransferMirrorText) return charge;
-  // A line whose new part was given back used nothing.
-  if (PartLineStateOf(line) == PartLineState::kReturnedNew) return charge;
+  if (AddsNothing(line)) return charge;
   const double quantity = FiniteLeadingNumber(line.Get("SL"));
-  if (IsZeroNumber(quantity)) return charge;
   const double stored = RoundHalfAway(FiniteLeadingNumber(line.Get("JE")), 2);
   charge.amount = quantity < 0 ? -stored : stored;
   return charge;
@@ -181,10 +200,17 @@ PartLineCharge ChargeOfPartLine(const Row& line) {
 
 std::string PartLineChargeSql(std::string_view table) {
   const std::string t(table);
-  return "IF(ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR ifnull(" + t +
-         ".TDWID,'') = '" + std::string(PartLineStateMark(PartLineState::kReturnedNew)) + "' OR round(" + t +
-         ".SL + 0, 8) = 0, 0, IF(" + t + ".SL + 0 < 0, -round(" + t + ".JE + 0, 2), round(" + t +
+  return "IF(" + AddsNothingSql(t) + ", 0, IF(" + t + ".SL + 0 < 0, -round(" + t + ".JE + 0, 2), round(" + t +
          ".JE + 0, 2)))";
+}
+
+double PartLineChargedQuantity(const Row& line) {
+  return AddsNothing(line) ? 0 : std::fabs(FiniteLeadingNumber(line.Get("SL")));
+}
+
+std::string PartLineChargedQuantitySql(std::string_view table) {
+  const std::string t(table);
+  return "IF(" + AddsNothingSql(t) + ", 0, abs(" + t + ".SL + 0))";
 }
 
 PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {

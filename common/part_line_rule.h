@@ -124,6 +124,17 @@ PartLineCharge ChargeOfPartLine(const Row& line);
 // The same amount as an SQL expression over the line table named `table` (for a sum in a query), in
 // the same place as the rule so that the two read a line alike.
 std::string PartLineChargeSql(std::string_view table);
+// Whether a line adds to its order at all, as an SQL condition over the line table named `table`: not
+// a request still waiting for its part, a new part given back or a transfer's mirror. For a reader that
+// counts something else of the lines an order charges (their cost).
+std::string PartLineAddsSql(std::string_view table);
+// The pieces behind what a stored line adds, unsigned: its quantity (SL) when the line adds at all, 0
+// for a line that adds nothing (a request still waiting for its part was not fitted, a new part given
+// back was not used, a transfer's mirror only moves stock). What a reader of the parts an order used
+// counts beside the line's charge.
+double PartLineChargedQuantity(const Row& line);
+// The same quantity as an SQL expression over the line table named `table`.
+std::string PartLineChargedQuantitySql(std::string_view table);
 
 // The parts' total (CLF) and its two shares, over an order's stored lines: the sum of what each adds.
 struct PartLinesTotals {

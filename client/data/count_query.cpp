@@ -15,14 +15,35 @@ std::string RemoveFirstMatch(const std::string& text, const char* pattern) {
                               boost::format_first_only);
 }
 
-// The first comma-separated item of the select list that holds "(", through the first ")" after it.
+// The ")" that closes the "(" at `open` (calls nest; a quoted text holds no parenthesis); npos when none
+// does.
+std::size_t ClosingParenthesis(const std::string& text, std::size_t open) {
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// The first comma-separated item of the select list that holds "(", through the ")" that closes it.
 // The item after the last comma is not looked at.
 std::string ParenthesisedItem(const std::string& list) {
   std::size_t start = 0;
   for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
     std::size_t open = list.find('(', start);
     if (open == std::string::npos || open >= comma) continue;
-    std::size_t close = list.find(')', open);
+    std::size_t close = ClosingParenthesis(list, open);
     return list.substr(start, close == std::string::npos ? std::string::npos : close - start + 1);
   }
   return {};

@@ -18,6 +18,12 @@ TEST(CountQueryTest, ASelectBecomesACountOverItsTablesAndConditions) {
        " select count(*) as count from (select distinct(khid) from wxsj where zt='1' ) as a"},
       {"select ID,ifnull(MC,'') as MC from khsj",
        " select count(*) as count from ( select ifnull(mc,'') from khsj) as a"},
+      // Calls nest in it: the item runs to the ")" that closes its first "(".
+      {"select sum(if(ifnull(ZT,'') = 'DB', 0, abs(SL))) as SL,PJID from wxmx group by PJID",
+       " select count(*) as count from (select sum(if(ifnull(zt,'') = 'db', 0, abs(sl))) from wxmx group by "
+       "pjid) as a"},
+      {"select BH,if(ifnull(ZT,'') = ')', 0, JE) as JE,ID from wxmx",
+       " select count(*) as count from ( select if(ifnull(zt,'') = ')', 0, je) from wxmx) as a"},
       // The item after the last comma is not looked at.
       {"select ID,sum(JE) from sfkmx", " select count(*) as count from ( select sfkmx.id from sfkmx) as a"},
       // The statement's own ordering goes with all its keys, also without "desc"; a nested select's stays.

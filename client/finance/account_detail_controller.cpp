@@ -6,6 +6,7 @@
 #include "client/data/data_service.h"
 #include "client/finance/summary_report_scope.h"
 #include "client/shell/desk_session.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -33,14 +34,18 @@ constexpr std::string_view kHeadsSelect =
     "on wxsj.kid = klb.id) left join kjkm on wxsj.zhid = kjkm.id) left join ygsj on wxsj.ygid = ygsj.id) "
     "where "
     "wxsj.";
-constexpr std::string_view kLinesSelect =
+// The lines' select, each line's cost between its two parts.
+constexpr std::string_view kLinesSelectHead =
     " select wxsj.ID as wxsjid,wxsj.rq as wxsjrq,wxsj.bh as wxsjbh,klb.MC as klbmc,kjkm.bh as kjkmbh,ygsj.mc "
     "as "
-    "ygsjmc,kjkm.MC as kjkmmc,wxmx.CBDJ*wxmx.SL as wxsjhjje,wxsj.BZ as wxsjbz,wxsj.KID AS wxsjkid from "
+    "ygsjmc,kjkm.MC as kjkmmc,";
+constexpr std::string_view kLinesSelectTail =
+    " as wxsjhjje,wxsj.BZ as wxsjbz,wxsj.KID AS wxsjkid from "
     "((((wxsj "
     "join wxmx on wxsj.id=wxmx.DJID ) JOIN klb on wxsj.kid = klb.id) left join kjkm on wxsj.zhid = kjkm.id) "
     "left "
     "join ygsj on wxsj.ygid = ygsj.id) where wxsj.";
+constexpr std::string_view kWorkOrderKind = "1";
 
 // A positive number written in full: digits with at most one decimal point.
 bool IsPositiveNumber(std::string_view text) {
@@ -58,6 +63,11 @@ bool IsPositiveNumber(std::string_view text) {
 
 }  // namespace
 
+std::string PartsCostSql(std::string_view kind) {
+  if (kind != kWorkOrderKind) return "wxmx.CBDJ*wxmx.SL";
+  return "IF(" + PartLineAddsSql("wxmx") + ", wxmx.CBDJ*wxmx.SL, 0)";
+}
+
 std::string AccountDetailStatement(const AccountDetailRequest& request, std::string_view date_column) {
   const std::string from = SummaryReportDateText(request.from);
   const std::string to = SummaryReportDateText(request.to);
@@ -65,7 +75,9 @@ std::string AccountDetailStatement(const AccountDetailRequest& request, std::str
   for (const AccountDetailSubject& subject : kAccountDetailSubjects) {
     if (subject.code != request.subject) continue;
     const std::string column = subject.summary_date ? std::string(date_column) : "RQ";
-    std::string sql(subject.lines ? kLinesSelect : kHeadsSelect);
+    std::string sql =
+        subject.lines ? std::string(kLinesSelectHead) + PartsCostSql(subject.kind) + std::string(kLinesSelectTail)
+                      : std::string(kHeadsSelect);
     sql += column + ">='" + EscapeSqlText(from) + "' and wxsj." + column + "<='" + EscapeSqlText(to) + "'";
     if (request.store_id > 0) sql += " and wxsj.MDID='" + std::to_string(request.store_id) + "'";
     sql += " and wxsj.KID='" + std::string(subject.kind) + "'";

@@ -26,6 +26,11 @@ struct AccountDetailRequest {
   long long store_id = 0;
 };
 
+// The cost of one goods line of a document of the kind, as an SQL expression over wxsj joined with
+// wxmx: its cost price times its quantity. A work order's line costs only when it adds to the order:
+// a request still waiting for its part was not fitted and a new part given back was not used.
+std::string PartsCostSql(std::string_view kind);
+
 // The select of the subject's documents or lines; "" for a subject the summary does not drill into
 // or a period that is not made of dates.
 std::string AccountDetailStatement(const AccountDetailRequest& request, std::string_view date_column);

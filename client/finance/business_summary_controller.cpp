@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "client/data/data_service.h"
+#include "client/finance/account_detail_controller.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
 
@@ -116,8 +117,9 @@ std::vector<std::string> BusinessSummaryStatements(const BusinessSummaryPeriod& 
   const std::string stores = StoreFilter(store_id);
   const std::string f = BusinessSummaryDateColumn(date_column);
   const auto parts_cost = [&](const std::string& column, const char* kind) {
-    return "select SUM(CBDJ*SL) AS CBDJ from wxsj join wxmx on wxsj.id =wxmx.djid  where wxsj." + column +
-           ">='" + from + "' and wxsj." + column + "<='" + to + "'" + stores + " and wxsj.KID='" + kind + "'";
+    return "select SUM(" + PartsCostSql(kind) + ") AS CBDJ from wxsj join wxmx on wxsj.id =wxmx.djid  where wxsj." +
+           column + ">='" + from + "' and wxsj." + column + "<='" + to + "'" + stores + " and wxsj.KID='" + kind +
+           "'";
   };
   return {
       "select SUM(HJJE) AS HJJE,SUM(QTF) AS QTF from wxsj where " + f + ">='" + from + "' and " + f + "<='" +

@@ -99,7 +99,7 @@ TEST(BusinessSummaryRulesTest, ThirteenRowsShowAbsoluteValuesAndTheIncomeClassKe
 TEST(BusinessSummaryRulesTest, TheAccountDetailSelectsTheFigureSourceAndRefusesWhatIsNoDate) {
   AccountDetailRequest request{"6401001", "2024-02-01", "2024-02-29 23:59", 2};
   const std::string lines = AccountDetailStatement(request, "PGRQ");
-  EXPECT_NE(lines.find("wxmx.CBDJ*wxmx.SL as wxsjhjje"), std::string::npos);
+  EXPECT_NE(lines.find(PartsCostSql("1") + " as wxsjhjje"), std::string::npos);
   EXPECT_NE(lines.find("where wxsj.PGRQ>='2024-02-01' and wxsj.PGRQ<='2024-02-29 23:59' and wxsj.MDID='2' "
                        "and wxsj.KID='1'"),
             std::string::npos)

@@ -179,6 +179,34 @@ TEST_F(BusinessSummaryWindowTest, LargeTotalsShowWhole) {
   SeedCompanyDatabase({"delete from wxsj where ID=9011"});
 }
 
+// A repair's parts cost counts the lines its order charges: a request still waiting for its part and a
+// line whose new part was given back (退新) cost nothing, in the figure and in the detail behind it.
+TEST_F(BusinessSummaryWindowTest, TheRepairPartsCostCountsOnlyTheLinesTheOrderCharges) {
+  SeedCompanyDatabase(
+      {"insert into wxsj (ID, KID, BH, RQ, MDID, HJJE, CLF, YGID) values "
+       "(9021, '1', 'WX-S1', '2025-09-10 09:00', '8801', 30, 30, 8201)",
+       "insert into wxmx (DJID, KID, CBDJ, SL, XSL, DJ, JE, TDWID) values "
+       "(9021, '1', 12, -2, 0, 15, -30, ''), (9021, '1', 40, 0, -1, 50, -50, '1'), "
+       "(9021, '1', 35, -1, 0, 40, -40, '5')"});
+  StoreDateField("RQ");
+  BusinessSummaryWindow* window = OpenMonth(QStringLiteral("2025"), QStringLiteral("9"));
+  window->Find<QComboBox>(QStringLiteral("门店组合框"))->setCurrentIndex(0);
+  window->Refresh();
+  const int row = RowOf(*window, QStringLiteral("    [维修配件成本]"));
+  EXPECT_EQ(Grid(*window).Text(row, 2), QStringLiteral("24.00")) << "the typed line's two pieces at 12";
+
+  ASSERT_TRUE(ui::DoubleClickCell(Grid(*window), row, 1));
+  AccountDetailWindow* detail = host_.Tab<AccountDetailWindow>("账务明细表");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(Grid(*detail).RowCount() - 1, 3) << "every line is listed";
+  EXPECT_TRUE(detail->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))
+                  ->Hypertext()
+                  .contains(QStringLiteral("合计：-24.00")))
+      << detail->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext().toStdString();
+  detail->Destroy();
+  SeedCompanyDatabase({"delete from wxmx where DJID='9021'", "delete from wxsj where ID=9021"});
+}
+
 TEST_F(BusinessSummaryWindowTest, TheDateColumnMovesOnlyTheThreeRepairFigures) {
   StoreDateField("pgrq");
   session_->store_id.clear();  // no store of his own: every store

@@ -11,6 +11,7 @@
 #include "client/data/system_settings.h"
 #include "client/reports/print_template.h"
 #include "client/reports/print_template_store.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -78,17 +79,28 @@ bool IsPlainIdentifier(std::string_view text) {
   return true;
 }
 
+// What a goods line's field reads. A work order's part line prints what it adds to the order and the
+// pieces behind it, as the order's totals count it: a request still waiting for its part and a new
+// part given back print neither. Other documents print their lines as stored.
+std::string GoodsLineColumn(const std::string& reference) {
+  if (reference == "wxmx.SL")
+    return "IF(wxsj.KID = '1', " + PartLineChargedQuantitySql("wxmx") + ", wxmx.SL)";
+  if (reference == "wxmx.JE") return "IF(wxsj.KID = '1', " + PartLineChargeSql("wxmx") + ", wxmx.JE)";
+  return reference;
+}
+
 // The select's column list: only `table.column` of plain identifiers of a table the query joins, each
-// under its name without the dot.
+// under its name without the dot (read as `column_of` says, when given).
 std::string ColumnList(const std::vector<std::string>& references,
-                       const std::set<std::string, std::less<>>& tables) {
+                       const std::set<std::string, std::less<>>& tables,
+                       std::string (*column_of)(const std::string&) = nullptr) {
   std::string list;
   for (const std::string& reference : references) {
     const std::size_t dot = reference.find('.');
     if (dot == std::string::npos || !tables.contains(reference.substr(0, dot)) ||
         !IsPlainIdentifier(reference.substr(dot + 1)))
       continue;
-    list += " , " + reference + " as " + WithoutDots(reference);
+    list += " , " + (column_of ? column_of(reference) : reference) + " as " + WithoutDots(reference);
   }
   if (!list.empty()) list.erase(list.find(','), 1);
   return list;
@@ -328,8 +340,8 @@ std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) 
   const std::string options = data_.LookupValue("klb", "SHWL", kind_condition);
   const bool income = options.find("{往来业务类别:3") != std::string::npos;
   const bool transfer = !income && options.find("{往来业务类别:5") != std::string::npos;
-  const std::string columns =
-      ColumnList(detail_references, income || transfer ? kMoneyLineTables : kGoodsLineTables);
+  const std::string columns = income || transfer ? ColumnList(detail_references, kMoneyLineTables)
+                                                 : ColumnList(detail_references, kGoodsLineTables, GoodsLineColumn);
   if (columns.empty()) return {};
   std::string sql = "SELECT " + columns;
   if (income) {

@@ -4,6 +4,7 @@
 
 #include "client/documents/layout_text.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 
 namespace vz {
 namespace {
@@ -90,18 +91,26 @@ constexpr StatColumn kServiceDetailColumns[] = {
 };
 
 // The paged detail reports are ordered by line, so that consecutive pages neither repeat nor skip lines.
+// The work orders' reports count each line as the order does: what it adds and the pieces behind it (a
+// request still waiting for its part, a new part given back and a transfer's mirror count nothing).
+// The other documents' reports, and the goods flow over all kinds, read the lines' stored movement.
 std::string SqlTemplateOf(StatGroup group, std::string_view kind_filter) {
   const std::string marker(kStatConditionMarker);
+  const bool work_orders = kind_filter == kWorkOrderKinds;
+  const std::string quantity = work_orders ? PartLineChargedQuantitySql("wxmx") : "wxmx.SL";
+  const std::string amount = work_orders ? PartLineChargeSql("wxmx") : "wxmx.JE";
   switch (group) {
     case StatGroup::kGoodsSummary:
-      return "select sum(wxmx.SL) as SL ,sum(wxmx.JE) as JE ,pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB ,pjsj.BH as PJBH "
+      return "select sum(" + quantity + ") as SL ,sum(" + amount +
+             ") as JE ,pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB ,pjsj.BH as PJBH "
              ",wxmx.DJ ,wxmx.TDWID ,wxmx.KID,pjsj.ID as PJID from wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID " +
              std::string(kind_filter) + "  " + marker + " group by wxmx.PJID";
     case StatGroup::kGoodsDetail:
-      // The line's stored amount, as the summary sums it: a drill-down's lines add up to its summary row
-      // (quantity × price differs for a line waiting for its shipment, an amount typed without a price,
-      // and the cent the amount was rounded to).
-      return "select wxsj.BH as DJBH,khsj.MC as DWMC,wxsj.RQ,wxmx.SL as SL , wxmx.JE as JE ,wxmx.DJ,"
+      // The line's amount as the summary sums it, not quantity × price: a drill-down's lines add up to its
+      // summary row (quantity × price differs for a line waiting for its shipment, an amount typed without
+      // a price, and the cent the amount was rounded to).
+      return "select wxsj.BH as DJBH,khsj.MC as DWMC,wxsj.RQ," + quantity + " as SL , " + amount +
+             " as JE ,wxmx.DJ,"
              "pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB ,pjsj.BH as PJBH ,wxmx.TDWID ,wxmx.KID,wxmx.ID as MXID,wxsj.ID "
              "AS WXID from (((wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID) join wxsj on wxsj.ID = wxmx.DJID) LEFT "
              "JOIN khsj ON khsj.id = wxsj.dwid) " +

@@ -10,6 +10,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/staff/staff_sql.h"
 #include "client/workorders/work_order_commission.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -75,7 +76,8 @@ class MonthReader {
   }
 
   // The parts profit of the staff member's lines of the kind: per line with a cost price, the unit
-  // price less the cost price times the quantity without its sign.
+  // price less the cost price times the quantity without its sign. A work order's line counts the
+  // pieces it charges the order: none for a request still waiting for its part or a new part given back.
   std::optional<double> PartsProfit(std::string_view kind, std::string_view condition = {}) {
     const auto lines =
         Rows("select * from wxmx where RQ>='" + month_.start + "' and RQ<='" + month_.end + "' and YGID='" +
@@ -86,7 +88,9 @@ class MonthReader {
       const Row line = lines->GetItem(i);
       const double cost = FiniteLeadingNumber(line.Get("CBDJ"));
       if (IsZeroNumber(cost)) continue;
-      profit += (FiniteLeadingNumber(line.Get("DJ")) - cost) * std::fabs(FiniteLeadingNumber(line.Get("SL")));
+      const double pieces =
+          kind == "1" ? PartLineChargedQuantity(line) : std::fabs(FiniteLeadingNumber(line.Get("SL")));
+      profit += (FiniteLeadingNumber(line.Get("DJ")) - cost) * pieces;
     }
     return profit;
   }

@@ -114,7 +114,8 @@ bool SignAmounts(MysqlConnection& connection, std::vector<StoredLine>& lines, co
 // An order's parts total is what its stored lines add.
 bool FormHeads(MysqlConnection& connection, const IndexLog& log, PartLineRepair& done, std::string& error) {
   const auto rows = connection.Query(
-      "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), l.SL, l.JE, ifnull(l.ZT,'') from wxsj h join wxmx l "
+      "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), l.SL, l.JE, ifnull(l.ZT,''), ifnull(l.TDWID,'') from "
+      "wxsj h join wxmx l "
       "on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
   if (!rows) {
     error = "wxsj: " + connection.error();
@@ -134,6 +135,7 @@ bool FormHeads(MysqlConnection& connection, const IndexLog& log, PartLineRepair&
     line.Set("SL", row[3].value_or(""));
     line.Set("JE", row[4].value_or(""));
     line.Set("ZT", row[5].value_or(""));
+    line.Set("TDWID", row[6].value_or(""));  // its state: a new part given back adds nothing
     head.lines.push_back(std::move(line));
   }
   for (const auto& [id, head] : heads) {

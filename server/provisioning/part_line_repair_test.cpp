@@ -34,11 +34,12 @@ TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHe
         "(803, '1', 'R3', '保内', '3', '3', '8', '8', '0'), (804, '2', 'R4', '保内', '1', '0', '5', '5', "
         "'0')",
         // 801: a typed line (3) and a 厂家 line written off (5) marked 核销; 802: a typed line (3), a 退旧
-        // line of 20 stored -20 and a request; 803: audited, as 801; 804: no work order.
+        // line of 20 stored -20, a request and a line whose new part was given back (退新, adds nothing);
+        // 803: audited, as 801; 804: no work order.
         "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
         "(811, 801, '', '-1', '', '3', '-3', '用户结算'), (812, 801, '7', '-1', '', '5', '-5', '核销'), "
         "(821, 802, '', '-1', '', '3', '-3', '用户结算'), (822, 802, '6', '1', '', '20', '-20', '退旧'), "
-        "(823, 802, '1', '0', '-1', '5', '-5', ''), "
+        "(823, 802, '1', '0', '-1', '5', '-5', ''), (824, 802, '5', '-1', '', '7', '-7', '用户结算'), "
         "(831, 803, '', '-1', '', '3', '-3', '用户结算'), (832, 803, '7', '-1', '', '5', '-5', '核销'), "
         "(841, 804, '7', '-1', '', '5', '-5', '核销')"}) {
     ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
@@ -54,7 +55,8 @@ TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHe
   EXPECT_EQ(done.audited_left, 2u) << "803's payer and its parts total";
   const std::string lines = "select group_concat(concat_ws('/', ID, JE + 0, ZT) order by ID) from wxmx";
   const std::string repaired =
-      "811/-3/用户结算,812/-5/厂家结算,821/-3/用户结算,822/20/用户结算,823/-5/,831/-3/用户结算,832/-5/核销,"
+      "811/-3/用户结算,812/-5/厂家结算,821/-3/用户结算,822/20/用户结算,823/-5/,824/-7/用户结算,831/-3/用户结算,"
+      "832/-5/核销,"
       "841/-5/核销";
   EXPECT_EQ(One(db, lines), repaired);
   const std::string heads =
