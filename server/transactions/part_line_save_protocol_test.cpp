@@ -8,6 +8,7 @@
 
 #include "common/part_line_rule.h"
 #include "common/text.h"
+#include "server/transactions/bill_sql_text.h"
 #include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
@@ -188,6 +189,103 @@ TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
   };
   EXPECT_EQ(line(pending) + " " + line(request) + " " + line(lent), "-2/0/-2 0/-1/0 -1/-1/-1");
   EXPECT_EQ(Stock(typed_part_, "1") + " " + Stock(step_part_, "1"), "7 10");
+}
+
+// A peer's save of an order with a typed line of the customer's (3), a manufacturer's line (8), a
+// request waiting for its part and a 退旧 line of the customer's (20.02), with a service (50, the
+// customer's) and a check fee. The peer forms its totals from the lines as it sends them, but sends
+// the 退旧 line's amount with the wrong sign: the line is stored adding 20.02, and the head's shares
+// and charged total are the services, the check fee and the shares of the stored lines, in either
+// place the charge is typed and whoever pays the check fee. A peer whose figures agree with the
+// stored lines has them stored as sent; an audited save posts the customer's receivable as stored.
+TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThePeerSent) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
+  const std::string maker_line =
+      Insert("insert into wxmx (DJID, KID, PJID, KFID, SL, XSL, DJ, JE, KCSL, ZT) values ('" + id_ + "', '" +
+             kind_ + "', '" + typed_part_ + "', '1', '-2', '0', '4', '-8', '-2', '厂家结算')");
+  const std::string request = StepLine("SL,XSL,JE,KCSL,TDWID,ZT", "5','0','-1','-5','0','1','用户结算'");
+  const std::string returned = StepLine(
+      "SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20.02','1','','20.02','" + staff_warehouse_ + "','-1','6','用户结算'");
+  const double services = 50;
+  const double typed_check_fee = 10;
+  const double typed_charge = 100;
+
+  // The head's money as the desk forms it from the services, the parts' shares and the typed figure:
+  // the check fee where the charge is typed on the feedback panel, else the charge.
+  struct Figures {
+    double charged, check_fee, customer, manufacturer;
+  };
+  const auto figures = [&](double parts_customer, double parts_manufacturer, bool in_feedback,
+                           bool maker_pays_fee) {
+    const double parts = parts_customer + parts_manufacturer;
+    Figures f{};
+    f.check_fee = in_feedback ? typed_charge - services - parts : typed_check_fee;
+    f.charged = in_feedback ? typed_charge : services + parts + typed_check_fee;
+    f.customer = services + parts_customer + (maker_pays_fee ? 0 : f.check_fee);
+    f.manufacturer = parts_manufacturer + (maker_pays_fee ? f.check_fee : 0);
+    return f;
+  };
+  const auto text = [](double value) { return AmountText(RoundHalfAway(value, 2)); };
+  const auto number = [&](const std::string& column) { return FiniteLeadingNumber(Head(column)); };
+
+  struct Case {
+    const char* what;
+    bool in_feedback, maker_pays_fee, audited;
+    const char* returned_amount;  // the 退旧 line's JE as the peer sends it
+  } cases[] = {
+      {"charge follows the lines", false, false, false, "-20.02"},
+      {"charge typed on the feedback panel", true, false, false, "-20.02"},
+      {"charge typed, the manufacturer pays the check fee", true, true, false, "-20.02"},
+      {"figures that agree with the stored lines", false, false, false, "20.02"},
+      {"audited", false, false, true, "-20.02"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Insert("delete from sysinfo where BH='9997_09'");
+    Insert(std::string("insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '") +
+           (c.in_feedback ? "真" : "假") + "')");
+    // The peer's shares of its lines as it sends them: the typed line 3, the 退旧 line at the amount
+    // sent (with quantity 1), the manufacturer's line 8; the waiting request adds nothing.
+    const Figures sent =
+        figures(3 + FiniteLeadingNumber(c.returned_amount), 8, c.in_feedback, c.maker_pays_fee);
+    const std::string lines = R"({"ID":")" + typed_line_ + R"("},{"ID":")" + maker_line +
+                              R"(","DJ":"4","JE":"8","ZT":"厂家结算"},{"ID":")" + request +
+                              R"(","XSL":"1","DJ":"5","JE":"5"},{"ID":")" + returned +
+                              R"(","SL":"1","DJ":"20.02","JE":")" + c.returned_amount + R"("})";
+    const std::string head = R"({"H":{"ID":")" + id_ + R"(","BH":")" + number_ +
+                             R"(","KID":"1","KFID":"1","FPKFID":")" + old_part_warehouse_ + R"(","DWID":")" +
+                             customer + R"(","JSDWID":")" + unit +
+                             R"(","ZHID":"7","YGID":"2","MDID":"1","SH":")" + (c.audited ? "3" : "1") +
+                             R"(","HJJE":")" + text(sent.charged) + R"(","JCF":")" + text(sent.check_fee) +
+                             R"(","JCFJSLX":")" + (c.maker_pays_fee ? "真" : "假") + R"(","YHHJ":")" +
+                             text(sent.customer) + R"(","CJHJ":")" + text(sent.manufacturer) + R"("},)";
+    const std::string reply =
+        Ask(*client_,
+            BillRequest("billsave", head + R"("pjlist":[)" + lines + R"(],"fwlist":[{"FWID":"1","FWJE":")" +
+                                        text(services) + R"(","JSLX":"用户结算"}],)" +
+                                        std::string(kOutgoingOptions) + "}"));
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+
+    const PartLinesTotals stored = TotalsOfPartLines(StoredLines());
+    EXPECT_DOUBLE_EQ(stored.customer, 23.02) << "the 退旧 line is stored adding its amount";
+    EXPECT_DOUBLE_EQ(stored.manufacturer, 8);
+    const Figures formed = figures(stored.customer, stored.manufacturer, c.in_feedback, c.maker_pays_fee);
+    EXPECT_NEAR(number("CLF"), stored.parts, 0.001);
+    EXPECT_NEAR(number("YHHJ"), formed.customer, 0.001);
+    EXPECT_NEAR(number("CJHJ"), formed.manufacturer, 0.001);
+    EXPECT_NEAR(number("HJJE"), formed.charged, 0.001);
+    EXPECT_NEAR(number("JCF"), formed.check_fee, 0.001);
+    if (c.audited) {
+      // Nothing of the customer's is paid now: the whole share is owed, as stored.
+      const std::string receivable =
+          " from djfygl where DJID='" + id_ + "' and ZHID='19' and DWID='" + customer + "'";
+      ASSERT_EQ(Value("select count(*)" + receivable), "1");
+      EXPECT_NEAR(FiniteLeadingNumber(Value("select JE" + receivable)), number("YHHJ"), 0.001);
+      EXPECT_NEAR(FiniteLeadingNumber(Value("select YE from khsj where ID='" + customer + "'")),
+                  number("YHHJ"), 0.001);
+    }
+  }
 }
 
 }  // namespace

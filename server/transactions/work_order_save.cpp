@@ -27,6 +27,12 @@ constexpr std::string_view kOutgoing = "o,i";
 constexpr std::string_view kReadUnreadableText = "解析 read 数据失败";
 // A part line stored, changed or deleted since the peer read the order's lines.
 constexpr std::string_view kPartLinesMovedText = "此单据的配件已被他人更改，不能保存！";
+// The switch row (sysinfo BH) that puts the charged amount (HJJE) on the feedback panel, typed there,
+// with the check fee (JCF) worked out from it; "真" when on.
+constexpr std::string_view kChargeInFeedbackSwitch = "9997_09";
+// The work order's kind: its head carries the customer's and the manufacturer's shares (YHHJ, CJHJ)
+// beside the charged total; other documents of the head table carry their total alone.
+constexpr std::string_view kWorkOrderKind = "1";
 
 std::string Negated(std::string_view text) {
   return AmountText(-FiniteLeadingNumber(text));
@@ -60,7 +66,8 @@ class WorkOrderSave {
           &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
           &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
           &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake, &WorkOrderSave::SaveLists,
-          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue, &WorkOrderSave::FormPartsTotal}) {
+          &WorkOrderSave::RunQueue, &WorkOrderSave::FormPartsTotals, &WorkOrderSave::PostMoney,
+          &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -509,7 +516,9 @@ class WorkOrderSave {
                     item.GetValue("ZT"),
                     item.GetValue("JJRK")};
       bool still_pending = false;
-      if (const Row* stored = TakeStoredLine(item)) {
+      const Row* stored = TakeStoredLine(item);
+      sent_lines_.push_back(SentLine(item, line, stored));
+      if (stored != nullptr) {
         // Its part and quantity are the steps' to change: another one sent is refused, as the desk
         // refuses it, rather than stored beside stock that stays where the steps put it.
         const bool other_part = !SaveMayChangeColumn(*stored, "PJID") && item.HasMember("PJID") &&
@@ -557,6 +566,27 @@ class WorkOrderSave {
     }
     current_line_ = 0;
     return {};
+  }
+
+  // The line as the peer's item describes it, for what the peer counted it at: the item's members, and
+  // for a stored line those it leaves out as stored. A stored line's step mark stays the stored one.
+  Row SentLine(const JsonObject& item, const PartLine& line, const Row* stored) const {
+    PartLine sent = line;
+    if (stored != nullptr) FillFromStored(item, *stored, sent);
+    Row row;
+    row.Set("XSL", sent.pending);
+    row.Set("ZT", sent.settlement);
+    row.Set("TDWID", stored != nullptr ? stored->Get("TDWID") : "");
+    if (stored != nullptr && !item.HasMember("SL") && !item.HasMember("JE")) {
+      row.Set("SL", stored->Get("SL"));
+      row.Set("JE", stored->Get("JE"));
+    } else {
+      // A step line's amount is sent as the desk shows it, against its quantity unsigned.
+      const bool shown = stored != nullptr && !item.HasMember("SL") && MovedByPartsStep(*stored);
+      row.Set("SL", shown ? AmountText(PartLineQuantity(*stored)) : sent.quantity);
+      row.Set("JE", sent.amount);
+    }
+    return row;
   }
 
   // The order's old-part intake, whose lines this save took back, goes with them when no line of the
@@ -906,19 +936,62 @@ class WorkOrderSave {
 
   // The head's parts charge (CLF) is formed from the order's part lines as they are stored once this
   // save's statements ran, by the part line's rule the desk forms it by (each line's amount to the cent,
-  // signed as its quantity; a request waiting for its part and a transfer's mirror add nothing).
-  std::string FormPartsTotal() {
+  // signed as its quantity; a request waiting for its part and a transfer's mirror add nothing), and a
+  // work order's shares by the same rule. The peer's totals also hold what it alone knows (services,
+  // fees, the check fee): they move only by what the stored lines add beyond the lines it sent. Formed
+  // before the money is posted, so that an audited order posts them.
+  std::string FormPartsTotals() {
     bool carries_charge = false;
     for (const auto& [member, value] : header_.members()) carries_charge = carries_charge || member == "CLF";
     if (!writes_part_lines_ && !carries_charge) return {};
-    const RowSet stored =
-        handler_.QueryRows(mysql_, "select ID,SL,XSL,JE,ZT,TDWID from wxmx where DJID = '" + order_id_ + "'");
+    const RowSet stored = handler_.QueryRows(
+        mysql_, "select ID,SL,XSL,JE,ZT,TDWID from wxmx where DJID = " + Quoted(order_id_));
     if (!handler_.last_error().empty()) return handler_.last_error();
     std::vector<Row> lines;
     for (int i = 1; i <= stored.GetCount(); ++i) lines.push_back(stored.GetItem(i));
-    const double total = TotalsOfPartLines(lines).parts;
-    if (!mysql_.Execute("update wxsj set CLF = '" + AmountText(total) + "' where ID = '" + order_id_ + "'"))
+    const PartLinesTotals formed = TotalsOfPartLines(lines);
+    const PartLinesTotals sent = TotalsOfPartLines(sent_lines_);
+    HeadColumns::Pairs pairs{{"CLF", AmountText(formed.parts)}};
+    const double parts = RoundHalfAway(formed.parts - sent.parts, 2);
+    const double customer = RoundHalfAway(formed.customer - sent.customer, 2);
+    const double manufacturer = RoundHalfAway(formed.manufacturer - sent.manufacturer, 2);
+    if (std::string failure = FormShares(parts, customer, manufacturer, pairs); !failure.empty())
+      return failure;
+    if (!mysql_.Execute("update wxsj set " + AssignmentList(mysql_, pairs) +
+                        " where ID = " + Quoted(order_id_)))
       return mysql_.error();
+    return {};
+  }
+
+  // A work order's head moved by what its stored lines add beyond the lines the peer sent (`parts`,
+  // of which `customer` and `manufacturer` are the shares), as the desk's editor moves it when a line
+  // changes: the shares by theirs, and the charged total (HJJE) by the parts, or, where the charge is
+  // typed on the feedback panel, the check fee (JCF) against them on its payer's share (JCFJSLX "真":
+  // the manufacturer's). The columns moved go into `pairs` and into the head the posting reads.
+  std::string FormShares(double parts, double customer, double manufacturer, HeadColumns::Pairs& pairs) {
+    if (IsZeroNumber(parts) && IsZeroNumber(customer) && IsZeroNumber(manufacturer)) return {};
+    const Row head = handler_.QueryRow(
+        mysql_, "select KID,YHHJ,CJHJ,HJJE,JCF,JCFJSLX from wxsj where ID = " + Quoted(order_id_));
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    if (IdText(head.Get("KID")) != kWorkOrderKind) return {};
+    const Row setting =
+        handler_.QueryRow(mysql_, "select SZ from sysinfo where BH = " + Quoted(kChargeInFeedbackSwitch) +
+                                      " order by ID limit 1");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    const auto moved = [&](const char* column, double change) {
+      if (IsZeroNumber(change)) return;
+      const std::string value = AmountText(RoundHalfAway(FiniteLeadingNumber(head.Get(column)) + change, 2));
+      pairs.emplace_back(column, value);
+      header_.Set(column, value);
+    };
+    if (Trim(setting.Get("SZ")) == "真") {
+      moved("JCF", -parts);
+      (Trim(head.Get("JCFJSLX")) == "真" ? manufacturer : customer) -= parts;
+    } else {
+      moved("HJJE", parts);
+    }
+    moved("YHHJ", RoundHalfAway(customer, 2));
+    moved("CJHJ", RoundHalfAway(manufacturer, 2));
     return {};
   }
 
@@ -935,7 +1008,13 @@ class WorkOrderSave {
     return {};
   }
 
-  std::string RunQueue() { return RunStatements(mysql_, queue_, line_of_); }
+  // Runs what is queued so far; the queue then starts again empty.
+  std::string RunQueue() {
+    std::string failure = RunStatements(mysql_, queue_, line_of_);
+    queue_.clear();
+    line_of_.clear();
+    return failure;
+  }
 
   BillSqlHandler& handler_;
   MysqlConnection& mysql_;
@@ -965,6 +1044,8 @@ class WorkOrderSave {
   std::map<std::string, Row> kept_;
   std::set<std::string> updated_;
   std::map<std::string, double> given_back_;
+  // The order's part lines as the peer's "pjlist" describes them, in its order.
+  std::vector<Row> sent_lines_;
 };
 
 }  // namespace
