@@ -219,6 +219,21 @@ TEST_F(OlderDatabaseMigrationTest, ALoginDuringTheMigrationsIsRefusedWithTheMess
   ASSERT_TRUE(other_host.Query("select RELEASE_LOCK('" + MigrationLockName(host_.database()) + "')"));
   ASSERT_TRUE(site().WaitForMigrations());
   EXPECT_EQ(LogIn(client), "");
+  // The host's console said what it waited on, then where its run stood, step by step, to its end.
+  const std::string said = "数据库 " + host_.database() + "：";
+  const std::vector<std::string_view> steps = CompanyMigrationNames();
+  std::vector<std::string> lines = {said + "另一主机正在升级此数据库，等待它完成…"};
+  for (std::size_t n = 0; n < steps.size(); ++n)
+    lines.push_back(said + "升级 " + std::to_string(n + 1) + "/" + std::to_string(steps.size()) + "：" +
+                    std::string(steps[n]));
+  lines.push_back(said + "升级完成");
+  ASSERT_TRUE(host_.WaitForHostOutput(lines.back())) << host_.HostOutput();
+  const std::string output = host_.HostOutput();
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    at = output.find(line, at);
+    ASSERT_NE(at, std::string::npos) << "not said in order: " << line << "\n" << output;
+  }
 }
 
 // A restart after an operator changed master data (张三库 no longer belongs to 张三) rewrites no line:
