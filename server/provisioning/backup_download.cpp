@@ -14,6 +14,7 @@
 #include "common/base64.h"
 #include "common/json_object.h"
 #include "common/text.h"
+#include "server/mysql/company_account_file.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/managed_mariadb.h"
@@ -93,6 +94,19 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   return std::move(bytes).str();
 }
 
+// How long a backup waits for its database's migrations under way, as a login does.
+constexpr std::chrono::seconds kBackupWaitForUpgrade{10};
+
+// A company database this host serves is backed up only while it is served: not while a restore puts
+// its tables back or its migrations run, when an archive would hold tables of two moments or rows under
+// older rules. "" when it may be backed up, else the reason, as a login would hear it.
+std::string NotServedReason(const RequestContext& context, const std::string& database) {
+  if (!CompanyAccountFile((context.program_folder / std::string(kCompanyAccountFileName)).string())
+           .Find(database))
+    return {};
+  return Readiness().AwaitServed(database, kBackupWaitForUpgrade);
+}
+
 // The host's administrator login of the settings, into the database.
 MysqlSettings AdministratorLogin(const RequestContext& context, const std::string& database) {
   MysqlSettings login;
@@ -151,6 +165,7 @@ class BackupDownload {
     work_.emplace(staging_);
     const RequestFolder& work = *work_;
     if (type_ == "back") {
+      if (std::string refusal = NotServedReason(context_, database_); !refusal.empty()) return {refusal, {}};
       if (work.path().empty()) return {"创建临时备份目录失败！", {}};
       const fs::path archive = work.path() / (database_ + TodayText() + ".qvk");
       std::string failure = WriteBackupArchive(mysql_, archive.string(), database_,
@@ -253,6 +268,7 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
     return BuildReply("300", why, "", true);
   };
   if (!IsPlainIdentifier(database)) return refused("连接Mysql失败。");
+  if (std::string refusal = NotServedReason(context(), database); !refusal.empty()) return refused(refusal);
   MysqlConnection mysql;
   if (!mysql.Connect(AdministratorLogin(context(), database))) return refused("连接Mysql失败。");
   const fs::path staging = context().program_folder / std::string(kExportFolder) / database;

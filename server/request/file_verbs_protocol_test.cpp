@@ -588,11 +588,16 @@ TEST_F(FileVerbsProtocolTest, BackupDownloadSendsAFreshArchiveAndLeavesNothingBe
             R"({"code":"300","message":"连接Mysql失败。","data":[]})");
 }
 
-// A desk's restore holds its company database from new logins from before its first table is emptied;
-// a stage the host does not know holds nothing, and a desk that goes in the middle of its restore holds
-// the database no longer: the next login has it checked and gets in.
-TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsUntilItGoes) {
+// A desk's restore holds its company database from new logins from before its first table is emptied,
+// and from backups (a desk logged in before asks its own, a peer downloads one): an archive would hold
+// tables of two moments. A stage the host does not know holds nothing, and a desk that goes in the
+// middle of its restore holds the database no longer: the next login has it checked and gets in, and a
+// backup is taken again.
+TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsAndBackupsUntilItGoes) {
   auto desk = LoggedIn();
+  auto other_desk = LoggedIn();
+  auto peer = Connect();
+  const std::string download = "sign=downback&datebase=" + database() + "&type=back&0xfe=1";
   EXPECT_EQ(Parsed(Ask(*desk, "sign=migratedb&stage=begin&0xfe=1")).GetValue("code"), "400");
   LoggedIn();
   EXPECT_EQ(Parsed(Ask(*desk, "sign=migratedb&stage=hold&0xfe=1")).GetValue("code"), "200");
@@ -600,9 +605,20 @@ TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsUntilIt
   const JsonObject refused = Parsed(Ask(*second, LoginRequest(database())));
   EXPECT_EQ(refused.GetValue("code"), "300");
   EXPECT_EQ(refused.GetValue("message"), kDatabaseUpgradingText);
+  for (const auto& [link, request] : {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")},
+                                      std::pair{peer.get(), download}}) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"), "300 " + std::string(kDatabaseUpgradingText))
+        << request;
+  }
   LoggedIn(other_database());
   desk.reset();
   LoggedIn();
+  for (const auto& [link, request] : {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")},
+                                      std::pair{peer.get(), download}}) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code"), "200") << request << ": " << backup.GetValue("message");
+  }
 }
 
 TEST_F(FileVerbsProtocolTest, PictureDownloadsFollowTheMarkAndDeleteOnlyWhatTheirArchiveHolds) {
