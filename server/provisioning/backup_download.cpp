@@ -107,6 +107,16 @@ std::string NotServedReason(const RequestContext& context, const std::string& da
   return Readiness().AwaitServed(database, kBackupWaitForUpgrade);
 }
 
+// Writes the archive holding the database's migration lock over its snapshot: another host's migrations
+// are waited for as a login waits, and then answered as a login is.
+std::string WriteCompanyArchive(MysqlConnection& connection, const std::string& archive, const std::string& database,
+                                const fs::path& export_folder, std::vector<FailedBackupTable>* failed = nullptr) {
+  const MigrationLockHold lock(connection, database, static_cast<int>(kBackupWaitForUpgrade.count()));
+  if (lock.busy()) return std::string(kDatabaseUpgradingText);
+  if (!lock.taken()) return connection.error();
+  return WriteBackupArchive(connection, archive, database, export_folder, failed);
+}
+
 // The host's administrator login of the settings, into the database.
 MysqlSettings AdministratorLogin(const RequestContext& context, const std::string& database) {
   MysqlSettings login;
@@ -168,8 +178,8 @@ class BackupDownload {
       if (std::string refusal = NotServedReason(context_, database_); !refusal.empty()) return {refusal, {}};
       if (work.path().empty()) return {"创建临时备份目录失败！", {}};
       const fs::path archive = work.path() / (database_ + TodayText() + ".qvk");
-      std::string failure = WriteBackupArchive(mysql_, archive.string(), database_,
-                                               ServerExportFolder(mysql_, context_.program_folder));
+      std::string failure = WriteCompanyArchive(mysql_, archive.string(), database_,
+                                                ServerExportFolder(mysql_, context_.program_folder));
       return {std::move(failure), archive};
     }
     if (type_ == "pic") return Pictures(work.path());
@@ -278,8 +288,8 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
   if (work.path().empty()) return refused("创建临时备份目录失败！");
   const fs::path archive = work.path() / (database + TodayText() + ".qvk");
   std::vector<FailedBackupTable> failed;
-  const std::string failure = WriteBackupArchive(mysql, archive.string(), database,
-                                                 ServerExportFolder(mysql, context().program_folder), &failed);
+  const std::string failure = WriteCompanyArchive(mysql, archive.string(), database,
+                                                  ServerExportFolder(mysql, context().program_folder), &failed);
   if (!failure.empty()) return refused(failure);
   JsonObject sent;
   sent.SetText("filename", archive.filename().string());

@@ -96,15 +96,15 @@ void RunDailyBackup(MysqlConnection& connection, const std::string& database, Da
   // A migration that changes a table's structure while the archive's snapshot is read fails the backup,
   // which would switch it off: the backup holds the database's migration lock over its snapshot, and
   // while another host migrates the database it is left for a later cycle.
-  const std::string lock = "'" + connection.Escape(MigrationLockName(database)) + "'";
-  const auto taken = connection.Query("select GET_LOCK(" + lock + ", 0)");
-  if (taken && !taken->rows.empty() && taken->rows[0][0].value_or("") == "0") return;
-  // Any name but "useradmin" marks a company database for the writer.
-  const std::string failure =
-      taken ? WriteBackupArchive(connection, DailyArchivePath(setup.backup_folder, database, now).string(), "wx",
-                                 setup.export_folder)
-            : "备份失败：" + connection.error();
-  (void)connection.Query("select RELEASE_LOCK(" + lock + ")");
+  std::string failure;
+  {
+    const MigrationLockHold lock(connection, database, 0);
+    if (lock.busy()) return;
+    // Any name but "useradmin" marks a company database for the writer.
+    failure = lock.taken() ? WriteBackupArchive(connection, DailyArchivePath(setup.backup_folder, database, now).string(),
+                                                "wx", setup.export_folder)
+                           : "备份失败：" + connection.error();
+  }
   if (failure.empty()) {
     schedule.MoveOn(database, now);
     return;

@@ -23,6 +23,7 @@
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/backup_download.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/daily_backup.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/company_database.h"
@@ -586,6 +587,29 @@ TEST_F(FileVerbsProtocolTest, BackupDownloadSendsAFreshArchiveAndLeavesNothingBe
             R"({"code":"300","message":"type无标志-x","data":[]})");
   EXPECT_EQ(Ask(*peer, "sign=downback&datebase=../" + database() + "&type=back&0xfe=1"),
             R"({"code":"300","message":"连接Mysql失败。","data":[]})");
+}
+
+// While another host migrates the database (it holds the database's migration lock), a backup, a desk's
+// own or a peer's download, waits as a login waits and is then answered as a login is: a table whose
+// structure a migration changes under the archive's snapshot would fail it. Once the lock is let go,
+// the backup is taken.
+TEST_F(FileVerbsProtocolTest, ABackupWaitsForAnotherHostsMigrations) {
+  auto desk = LoggedIn();
+  auto peer = Connect();
+  const std::string lock = "'" + MigrationLockName(database()) + "'";
+  const std::pair<WebSocketClient*, std::string> backups[] = {
+      {desk.get(), "sign=dbbackup&0xfe=1"}, {peer.get(), "sign=downback&datebase=" + database() + "&type=back&0xfe=1"}};
+  ASSERT_EQ(Value("select GET_LOCK(" + lock + ", 0)"), "1");
+  for (const auto& [link, request] : backups) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"), "300 " + std::string(kDatabaseUpgradingText))
+        << request;
+  }
+  ASSERT_EQ(Value("select RELEASE_LOCK(" + lock + ")"), "1");
+  for (const auto& [link, request] : backups) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code"), "200") << request << ": " << backup.GetValue("message");
+  }
 }
 
 // A desk's restore holds its company database from new logins from before its first table is emptied,
