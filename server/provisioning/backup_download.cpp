@@ -109,8 +109,9 @@ std::string NotServedReason(const RequestContext& context, const std::string& da
 
 // Writes the archive holding the database's migration lock over its snapshot: another host's migrations
 // are waited for as a login waits, and then answered as a login is.
-std::string WriteCompanyArchive(MysqlConnection& connection, const std::string& archive, const std::string& database,
-                                const fs::path& export_folder, std::vector<FailedBackupTable>* failed = nullptr) {
+std::string WriteCompanyArchive(MysqlConnection& connection, const std::string& archive,
+                                const std::string& database, const fs::path& export_folder,
+                                std::vector<FailedBackupTable>* failed = nullptr) {
   const MigrationLockHold lock(connection, database, static_cast<int>(kBackupWaitForUpgrade.count()));
   if (lock.busy()) return std::string(kDatabaseUpgradingText);
   if (!lock.taken()) return connection.error();
@@ -288,8 +289,8 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
   if (work.path().empty()) return refused("创建临时备份目录失败！");
   const fs::path archive = work.path() / (database + TodayText() + ".qvk");
   std::vector<FailedBackupTable> failed;
-  const std::string failure = WriteCompanyArchive(mysql, archive.string(), database,
-                                                  ServerExportFolder(mysql, context().program_folder), &failed);
+  const std::string failure = WriteCompanyArchive(
+      mysql, archive.string(), database, ServerExportFolder(mysql, context().program_folder), &failed);
   if (!failure.empty()) return refused(failure);
   JsonObject sent;
   sent.SetText("filename", archive.filename().string());

@@ -267,7 +267,8 @@ std::string MigrationLockName(std::string_view database) {
 
 MigrationLockHold::MigrationLockHold(MysqlConnection& connection, std::string_view database, int wait_seconds)
     : connection_(connection), lock_(Quoted(connection, MigrationLockName(database))) {
-  const auto taken = connection_.Query("select GET_LOCK(" + lock_ + ", " + std::to_string(wait_seconds) + ")");
+  const auto taken =
+      connection_.Query("select GET_LOCK(" + lock_ + ", " + std::to_string(wait_seconds) + ")");
   if (!taken || taken->rows.empty()) return;
   taken_ = taken->rows[0][0].value_or("") == "1";
   busy_ = taken->rows[0][0].value_or("") == "0";

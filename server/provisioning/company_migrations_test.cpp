@@ -131,7 +131,8 @@ TEST(CompanyMigrationsTest, AFailedStepLeavesTheDatabaseUnservedUntilALaterLogin
   const std::string refusal = Readiness().AwaitServed(name, 30s);
   EXPECT_NE(refusal.find("voucher-line-stores-1"), std::string::npos) << refusal;
   EXPECT_FALSE(Readiness().Served(name));
-  EXPECT_EQ(Value(db, "select MDID from djfygl where DJID = '71'"), "") << "the failed step was left half done";
+  EXPECT_EQ(Value(db, "select MDID from djfygl where DJID = '71'"), "")
+      << "the failed step was left half done";
   EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"), "0");
   EXPECT_EQ(Readiness().AwaitServed(name, 30s), refusal) << "a login at once is told the same";
 

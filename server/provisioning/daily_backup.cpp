@@ -101,7 +101,8 @@ void RunDailyBackup(MysqlConnection& connection, const std::string& database, Da
     const MigrationLockHold lock(connection, database, 0);
     if (lock.busy()) return;
     // Any name but "useradmin" marks a company database for the writer.
-    failure = lock.taken() ? WriteBackupArchive(connection, DailyArchivePath(setup.backup_folder, database, now).string(),
+    failure = lock.taken() ? WriteBackupArchive(connection,
+                                                DailyArchivePath(setup.backup_folder, database, now).string(),
                                                 "wx", setup.export_folder)
                            : "备份失败：" + connection.error();
   }

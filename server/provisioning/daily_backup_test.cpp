@@ -122,7 +122,8 @@ TEST_F(DailyBackupRunTest, ADatabaseAnotherHostMigratesIsBackedUpOnceTheMigratio
   const std::string lock = "'" + MigrationLockName(names_[0]) + "'";
   const auto lock_state = [&](const std::string& sql) {
     const auto result = other_host.Query(sql);
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "(" + other_host.error() + ")";
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL")
+                                           : "(" + other_host.error() + ")";
   };
   ASSERT_EQ(lock_state("select GET_LOCK(" + lock + ", 0)"), "1");
   Cycle(At(2026, 12, 13, 0, 30));

@@ -598,11 +598,13 @@ TEST_F(FileVerbsProtocolTest, ABackupWaitsForAnotherHostsMigrations) {
   auto peer = Connect();
   const std::string lock = "'" + MigrationLockName(database()) + "'";
   const std::pair<WebSocketClient*, std::string> backups[] = {
-      {desk.get(), "sign=dbbackup&0xfe=1"}, {peer.get(), "sign=downback&datebase=" + database() + "&type=back&0xfe=1"}};
+      {desk.get(), "sign=dbbackup&0xfe=1"},
+      {peer.get(), "sign=downback&datebase=" + database() + "&type=back&0xfe=1"}};
   ASSERT_EQ(Value("select GET_LOCK(" + lock + ", 0)"), "1");
   for (const auto& [link, request] : backups) {
     const JsonObject backup = Parsed(Ask(*link, request));
-    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"), "300 " + std::string(kDatabaseUpgradingText))
+    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"),
+              "300 " + std::string(kDatabaseUpgradingText))
         << request;
   }
   ASSERT_EQ(Value("select RELEASE_LOCK(" + lock + ")"), "1");
@@ -629,17 +631,18 @@ TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsAndBack
   const JsonObject refused = Parsed(Ask(*second, LoginRequest(database())));
   EXPECT_EQ(refused.GetValue("code"), "300");
   EXPECT_EQ(refused.GetValue("message"), kDatabaseUpgradingText);
-  for (const auto& [link, request] : {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")},
-                                      std::pair{peer.get(), download}}) {
+  for (const auto& [link, request] :
+       {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")}, std::pair{peer.get(), download}}) {
     const JsonObject backup = Parsed(Ask(*link, request));
-    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"), "300 " + std::string(kDatabaseUpgradingText))
+    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"),
+              "300 " + std::string(kDatabaseUpgradingText))
         << request;
   }
   LoggedIn(other_database());
   desk.reset();
   LoggedIn();
-  for (const auto& [link, request] : {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")},
-                                      std::pair{peer.get(), download}}) {
+  for (const auto& [link, request] :
+       {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")}, std::pair{peer.get(), download}}) {
     const JsonObject backup = Parsed(Ask(*link, request));
     EXPECT_EQ(backup.GetValue("code"), "200") << request << ": " << backup.GetValue("message");
   }
