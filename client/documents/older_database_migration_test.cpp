@@ -195,16 +195,29 @@ TEST_F(OlderDatabaseMigrationTest, TwoHostsStartedTogetherMigrateOnceAndADelbill
                              Stock(m.p2, m.company) + " " + Stock(m.p2, m.staff) + " " + Stock(m.p3, m.company) +
                              " " + Stock(m.p3, m.old);
   EXPECT_EQ(before, "1000 1000 500 1000 1000 1000 500");
-  JsonObject reply;
-  std::string request = "sign=delbill&sql=" + std::to_string(kFirstOrder + 7);
-  reply.Parse(client->Request(request));
-  ASSERT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
-  // The lent pieces are the technician's again, the old part given back stays with its own intake, the
-  // fitted part is back in 总仓库 and its ticked old part leaves with the order's intake.
-  EXPECT_EQ(Stock(m.p1, m.company) + " " + Stock(m.p1, m.staff) + " " + Stock(m.p1, m.old) + " " +
-                Stock(m.p2, m.company) + " " + Stock(m.p2, m.staff) + " " + Stock(m.p3, m.company) + " " +
-                Stock(m.p3, m.old),
-            "1000 1001 500 1000 1001 1001 499");
+  // Each delete: the lent pieces are the technician's again, the old part given back stays with its own
+  // intake, the fitted part is back in 总仓库 and its ticked old part leaves with the order's intake. The
+  // first order, with a second technician, gives its written-off piece back to the first one's warehouse.
+  const struct {
+    int order;
+    const char* stock;
+  } deletes[] = {{kFirstOrder + 7, "1000 1001 500 1000 1001 1001 499"},
+                 {kFirstOrder + 1, "1000 1002 500 1000 1002 1002 498"}};
+  for (const auto& deleted : deletes) {
+    SCOPED_TRACE(deleted.order);
+    JsonObject reply;
+    std::string request = "sign=delbill&sql=" + std::to_string(deleted.order);
+    reply.Parse(client->Request(request));
+    ASSERT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
+    EXPECT_EQ(Stock(m.p1, m.company) + " " + Stock(m.p1, m.staff) + " " + Stock(m.p1, m.old) + " " +
+                  Stock(m.p2, m.company) + " " + Stock(m.p2, m.staff) + " " + Stock(m.p3, m.company) + " " +
+                  Stock(m.p3, m.old),
+              deleted.stock);
+  }
+  EXPECT_EQ(Value("select count(*) from pjkc where KFID='" + m.other_staff + "' and PJID='" + m.p2 +
+                  "' and ifnull(Qty,0) + ifnull(JJSL,0) <> 0"),
+            "0")
+      << "the second technician's warehouse took a piece";
 }
 
 // While the database's migrations are under way (here: another host holds their lock), a login is
@@ -226,6 +239,21 @@ TEST_F(OlderDatabaseMigrationTest, ALoginDuringTheMigrationsIsRefusedWithTheMess
   ASSERT_TRUE(other_host.Query("select RELEASE_LOCK('" + MigrationLockName(host_.database()) + "')"));
   ASSERT_TRUE(site().WaitForMigrations());
   EXPECT_EQ(LogIn(client), "");
+  // The host's console said what it waited on, then where its run stood, step by step, to its end.
+  const std::string said = "数据库 " + host_.database() + "：";
+  const std::vector<std::string_view> steps = CompanyMigrationNames();
+  std::vector<std::string> lines = {said + "另一主机正在升级此数据库，等待它完成…"};
+  for (std::size_t n = 0; n < steps.size(); ++n)
+    lines.push_back(said + "升级 " + std::to_string(n + 1) + "/" + std::to_string(steps.size()) + "：" +
+                    std::string(steps[n]));
+  lines.push_back(said + "升级完成");
+  ASSERT_TRUE(host_.WaitForHostOutput(lines.back())) << host_.HostOutput();
+  const std::string output = host_.HostOutput();
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    at = output.find(line, at);
+    ASSERT_NE(at, std::string::npos) << "not said in order: " << line << "\n" << output;
+  }
 }
 
 // A restart after an operator changed master data (张三库 no longer belongs to 张三) rewrites no line:

@@ -11,6 +11,7 @@
 
 #include "common/json_object.h"
 #include "server/messaging/testing/company_tables.h"
+#include "server/request/company_readiness.h"
 #include "server/request/request_server.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -132,6 +133,28 @@ TEST_F(ReminderCycleTest, DueRemindersReachTheirStaffOfTheirDatabaseOnly) {
                                                       {6, {everyone_pc, two_staff}}}));
   EXPECT_EQ(visited_, (std::vector<std::string>{first_->name(), second_->name()}))
       << "each database once, in the order of login";
+}
+
+// A database that is not to be served (a restore holds it, or its migrations have not run) gets no visit
+// of the timed work: its reminders stay due and are pushed only once it is served again; the other
+// database's go out meanwhile.
+TEST_F(ReminderCycleTest, ADatabaseNotServedIsLeftAloneUntilItIsServedAgain) {
+  const std::string held = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  const std::string other_db = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  constexpr CompanyReadiness::Holder kRestore = 77;
+  Readiness().Hold(first_->name(), kRestore);
+  ReminderPushCycle cycle(context_, Options());
+  const std::string run = cycle.RunReminderCycle();
+  Readiness().Release(first_->name(), kRestore);
+  ASSERT_EQ(run, "1");
+  using Ids = std::multiset<std::string>;
+  EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{5, {other_db}}}));
+  EXPECT_EQ(visited_, std::vector<std::string>{second_->name()});
+  EXPECT_EQ(Due(*a_, held), "2024-05-06 09:00");
+
+  RunNextCycle(cycle);
+  EXPECT_EQ(Received()[1], Ids{held});
+  EXPECT_EQ(visited_, (std::vector<std::string>{second_->name(), first_->name(), second_->name()}));
 }
 
 TEST_F(ReminderCycleTest, NoticeCarriesTheRowWholeInItsOrder) {

@@ -14,6 +14,7 @@
 #include "common/base64.h"
 #include "common/json_object.h"
 #include "common/text.h"
+#include "server/mysql/company_account_file.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/managed_mariadb.h"
@@ -93,6 +94,30 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   return std::move(bytes).str();
 }
 
+// How long a backup waits for its database's migrations under way, as a login does.
+constexpr std::chrono::seconds kBackupWaitForUpgrade{10};
+
+// A company database this host serves is backed up only while it is served: not while a restore puts
+// its tables back or its migrations run, when an archive would hold tables of two moments or rows under
+// older rules. "" when it may be backed up, else the reason, as a login would hear it.
+std::string NotServedReason(const RequestContext& context, const std::string& database) {
+  if (!CompanyAccountFile((context.program_folder / std::string(kCompanyAccountFileName)).string())
+           .Find(database))
+    return {};
+  return Readiness().AwaitServed(database, kBackupWaitForUpgrade);
+}
+
+// Writes the archive holding the database's migration lock over its snapshot: another host's migrations
+// are waited for as a login waits, and then answered as a login is.
+std::string WriteCompanyArchive(MysqlConnection& connection, const std::string& archive,
+                                const std::string& database, const fs::path& export_folder,
+                                std::vector<FailedBackupTable>* failed = nullptr) {
+  const MigrationLockHold lock(connection, database, static_cast<int>(kBackupWaitForUpgrade.count()));
+  if (lock.busy()) return std::string(kDatabaseUpgradingText);
+  if (!lock.taken()) return connection.error();
+  return WriteBackupArchive(connection, archive, database, export_folder, failed);
+}
+
 // The host's administrator login of the settings, into the database.
 MysqlSettings AdministratorLogin(const RequestContext& context, const std::string& database) {
   MysqlSettings login;
@@ -151,10 +176,11 @@ class BackupDownload {
     work_.emplace(staging_);
     const RequestFolder& work = *work_;
     if (type_ == "back") {
+      if (std::string refusal = NotServedReason(context_, database_); !refusal.empty()) return {refusal, {}};
       if (work.path().empty()) return {"创建临时备份目录失败！", {}};
       const fs::path archive = work.path() / (database_ + TodayText() + ".qvk");
-      std::string failure = WriteBackupArchive(mysql_, archive.string(), database_,
-                                               ServerExportFolder(mysql_, context_.program_folder));
+      std::string failure = WriteCompanyArchive(mysql_, archive.string(), database_,
+                                                ServerExportFolder(mysql_, context_.program_folder));
       return {std::move(failure), archive};
     }
     if (type_ == "pic") return Pictures(work.path());
@@ -253,6 +279,7 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
     return BuildReply("300", why, "", true);
   };
   if (!IsPlainIdentifier(database)) return refused("连接Mysql失败。");
+  if (std::string refusal = NotServedReason(context(), database); !refusal.empty()) return refused(refusal);
   MysqlConnection mysql;
   if (!mysql.Connect(AdministratorLogin(context(), database))) return refused("连接Mysql失败。");
   const fs::path staging = context().program_folder / std::string(kExportFolder) / database;
@@ -262,8 +289,8 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
   if (work.path().empty()) return refused("创建临时备份目录失败！");
   const fs::path archive = work.path() / (database + TodayText() + ".qvk");
   std::vector<FailedBackupTable> failed;
-  const std::string failure = WriteBackupArchive(mysql, archive.string(), database,
-                                                 ServerExportFolder(mysql, context().program_folder), &failed);
+  const std::string failure = WriteCompanyArchive(
+      mysql, archive.string(), database, ServerExportFolder(mysql, context().program_folder), &failed);
   if (!failure.empty()) return refused(failure);
   JsonObject sent;
   sent.SetText("filename", archive.filename().string());

@@ -281,6 +281,19 @@ std::string MigrationLockName(std::string_view database) {
   return "vz-migrate-" + std::string(database);
 }
 
+MigrationLockHold::MigrationLockHold(MysqlConnection& connection, std::string_view database, int wait_seconds)
+    : connection_(connection), lock_(Quoted(connection, MigrationLockName(database))) {
+  const auto taken =
+      connection_.Query("select GET_LOCK(" + lock_ + ", " + std::to_string(wait_seconds) + ")");
+  if (!taken || taken->rows.empty()) return;
+  taken_ = taken->rows[0][0].value_or("") == "1";
+  busy_ = taken->rows[0][0].value_or("") == "0";
+}
+
+MigrationLockHold::~MigrationLockHold() {
+  if (taken_) (void)connection_.Query("select RELEASE_LOCK(" + lock_ + ")");
+}
+
 std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std::string& database,
                                    const MigrationLog& log) {
   const auto say = [&](const std::string& line) {

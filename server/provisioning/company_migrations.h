@@ -26,6 +26,27 @@ std::vector<std::string_view> CompanyMigrationNames();
 // The server-side lock that one host holds over a database's whole run.
 std::string MigrationLockName(std::string_view database);
 
+// Holds a database's migration lock on a connection that reads the database at one moment (a backup's
+// snapshot), so that no host changes a table's structure under it, which would fail the read. Waits up
+// to `wait` for a host that migrates the database; let go when the object goes.
+class MigrationLockHold {
+ public:
+  MigrationLockHold(MysqlConnection& connection, std::string_view database, int wait_seconds);
+  ~MigrationLockHold();
+  MigrationLockHold(const MigrationLockHold&) = delete;
+  MigrationLockHold& operator=(const MigrationLockHold&) = delete;
+  // Held: the read may begin.
+  bool taken() const { return taken_; }
+  // Another host held it all through the wait (MariaDB answered); otherwise the connection's error.
+  bool busy() const { return busy_; }
+
+ private:
+  MysqlConnection& connection_;
+  std::string lock_;
+  bool taken_ = false;
+  bool busy_ = false;
+};
+
 // How long one wait for another host's run lasts before it is said again in the log.
 inline constexpr int kMigrationLockWaitSeconds = 5;
 

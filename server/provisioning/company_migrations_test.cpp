@@ -13,6 +13,7 @@
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/testing/company_database.h"
+#include "server/request/company_readiness.h"
 
 namespace vz {
 namespace {
@@ -107,6 +108,40 @@ TEST(CompanyMigrationsAloneTest, AStepThatLostALockWaitRunsAgain) {
   EXPECT_EQ(reason, "");
   EXPECT_EQ(Value(db, "select MDID from djfygl where DJID = '71'"), "3");
   EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"), "1");
+}
+
+// A step that fails for another reason than a deadlock or a lock wait stops the run and leaves the
+// database unserved: a login hears why and the timed work leaves it alone, the step's rows are as they
+// were and it stays unrecorded; once the cause is gone, a later login runs it and is served.
+TEST(CompanyMigrationsTest, AFailedStepLeavesTheDatabaseUnservedUntilALaterLoginRunsIt) {
+  TestCompanyDatabase company("migratefail", true);
+  ASSERT_EQ(company.problem(), "");
+  const std::string name = company.name();
+  const MysqlSettings root = TestDatabaseServer().RootSettings();
+  InstallCompanyMigrations(root.user, root.password);
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  ASSERT_EQ(Migrate(name), "");
+  // The voucher lines' step is still to run, and one of the tables it fills has lost the column.
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, MDID) values (71, '21', '3')"));
+  ASSERT_TRUE(db.Execute("insert into djfygl (DJID, ZHID, JE, MDID) values ('71', '8301', '5', '')"));
+  ASSERT_TRUE(db.Execute("delete from vzmigration where NAME = 'voucher-line-stores-1'"));
+  ASSERT_TRUE(db.Execute("alter table sfkmx rename column MDID to MDID_gone"));
+
+  const std::string refusal = Readiness().AwaitServed(name, 30s);
+  EXPECT_NE(refusal.find("voucher-line-stores-1"), std::string::npos) << refusal;
+  EXPECT_FALSE(Readiness().Served(name));
+  EXPECT_EQ(Value(db, "select MDID from djfygl where DJID = '71'"), "")
+      << "the failed step was left half done";
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"), "0");
+  EXPECT_EQ(Readiness().AwaitServed(name, 30s), refusal) << "a login at once is told the same";
+
+  ASSERT_TRUE(db.Execute("alter table sfkmx rename column MDID_gone to MDID"));
+  std::this_thread::sleep_for(10s);
+  EXPECT_EQ(Readiness().AwaitServed(name, 30s), "");
+  EXPECT_TRUE(Readiness().Served(name));
+  EXPECT_EQ(Value(db, "select MDID from djfygl where DJID = '71'"), "3");
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration"), std::to_string(CompanyMigrationNames().size()));
 }
 
 // Where the settings' administrator login is refused, nothing is checked or run, and the reason says

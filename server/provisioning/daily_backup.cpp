@@ -7,6 +7,7 @@
 #include "common/ini_file.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/backup_download.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/request/output_log.h"
 #include "server/request/server_settings.h"
 
@@ -92,9 +93,19 @@ void RunDailyBackup(MysqlConnection& connection, const std::string& database, Da
     if (setup.show_notice) setup.show_notice(StoppedText("备份目录没有找到。"));
     return;
   }
-  // Any name but "useradmin" marks a company database for the writer.
-  const std::string failure = WriteBackupArchive(
-      connection, DailyArchivePath(setup.backup_folder, database, now).string(), "wx", setup.export_folder);
+  // A migration that changes a table's structure while the archive's snapshot is read fails the backup,
+  // which would switch it off: the backup holds the database's migration lock over its snapshot, and
+  // while another host migrates the database it is left for a later cycle.
+  std::string failure;
+  {
+    const MigrationLockHold lock(connection, database, 0);
+    if (lock.busy()) return;
+    // Any name but "useradmin" marks a company database for the writer.
+    failure = lock.taken() ? WriteBackupArchive(connection,
+                                                DailyArchivePath(setup.backup_folder, database, now).string(),
+                                                "wx", setup.export_folder)
+                           : "备份失败：" + connection.error();
+  }
   if (failure.empty()) {
     schedule.MoveOn(database, now);
     return;

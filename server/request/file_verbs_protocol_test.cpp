@@ -23,6 +23,7 @@
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/backup_download.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/daily_backup.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/company_database.h"
@@ -588,11 +589,41 @@ TEST_F(FileVerbsProtocolTest, BackupDownloadSendsAFreshArchiveAndLeavesNothingBe
             R"({"code":"300","message":"连接Mysql失败。","data":[]})");
 }
 
-// A desk's restore holds its company database from new logins from before its first table is emptied;
-// a stage the host does not know holds nothing, and a desk that goes in the middle of its restore holds
-// the database no longer: the next login has it checked and gets in.
-TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsUntilItGoes) {
+// While another host migrates the database (it holds the database's migration lock), a backup, a desk's
+// own or a peer's download, waits as a login waits and is then answered as a login is: a table whose
+// structure a migration changes under the archive's snapshot would fail it. Once the lock is let go,
+// the backup is taken.
+TEST_F(FileVerbsProtocolTest, ABackupWaitsForAnotherHostsMigrations) {
   auto desk = LoggedIn();
+  auto peer = Connect();
+  const std::string lock = "'" + MigrationLockName(database()) + "'";
+  const std::pair<WebSocketClient*, std::string> backups[] = {
+      {desk.get(), "sign=dbbackup&0xfe=1"},
+      {peer.get(), "sign=downback&datebase=" + database() + "&type=back&0xfe=1"}};
+  ASSERT_EQ(Value("select GET_LOCK(" + lock + ", 0)"), "1");
+  for (const auto& [link, request] : backups) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"),
+              "300 " + std::string(kDatabaseUpgradingText))
+        << request;
+  }
+  ASSERT_EQ(Value("select RELEASE_LOCK(" + lock + ")"), "1");
+  for (const auto& [link, request] : backups) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code"), "200") << request << ": " << backup.GetValue("message");
+  }
+}
+
+// A desk's restore holds its company database from new logins from before its first table is emptied,
+// and from backups (a desk logged in before asks its own, a peer downloads one): an archive would hold
+// tables of two moments. A stage the host does not know holds nothing, and a desk that goes in the
+// middle of its restore holds the database no longer: the next login has it checked and gets in, and a
+// backup is taken again.
+TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsAndBackupsUntilItGoes) {
+  auto desk = LoggedIn();
+  auto other_desk = LoggedIn();
+  auto peer = Connect();
+  const std::string download = "sign=downback&datebase=" + database() + "&type=back&0xfe=1";
   EXPECT_EQ(Parsed(Ask(*desk, "sign=migratedb&stage=begin&0xfe=1")).GetValue("code"), "400");
   LoggedIn();
   EXPECT_EQ(Parsed(Ask(*desk, "sign=migratedb&stage=hold&0xfe=1")).GetValue("code"), "200");
@@ -600,9 +631,21 @@ TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsUntilIt
   const JsonObject refused = Parsed(Ask(*second, LoginRequest(database())));
   EXPECT_EQ(refused.GetValue("code"), "300");
   EXPECT_EQ(refused.GetValue("message"), kDatabaseUpgradingText);
+  for (const auto& [link, request] :
+       {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")}, std::pair{peer.get(), download}}) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"),
+              "300 " + std::string(kDatabaseUpgradingText))
+        << request;
+  }
   LoggedIn(other_database());
   desk.reset();
   LoggedIn();
+  for (const auto& [link, request] :
+       {std::pair{other_desk.get(), std::string("sign=dbbackup&0xfe=1")}, std::pair{peer.get(), download}}) {
+    const JsonObject backup = Parsed(Ask(*link, request));
+    EXPECT_EQ(backup.GetValue("code"), "200") << request << ": " << backup.GetValue("message");
+  }
 }
 
 TEST_F(FileVerbsProtocolTest, PictureDownloadsFollowTheMarkAndDeleteOnlyWhatTheirArchiveHolds) {

@@ -82,6 +82,8 @@ class CompanyHost {
   }
   // What the host printed since it was last started, as read so far.
   std::string HostOutput() const { return host_ ? host_->Output() : std::string(); }
+  // Reads what the host prints until `text` is among it; false when the host stopped printing first.
+  [[nodiscard]] bool WaitForHostOutput(std::string_view text) { return host_ && host_->WaitForOutput(text); }
   // The host's program folder.
   std::filesystem::path HostFolder() const { return host_ ? host_->folder() : std::filesystem::path(); }
   // Starts the stopped host again on its port, as a restarted server would, and waits until it printed
