@@ -2,8 +2,10 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/order_field_texts.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -24,8 +26,16 @@ OrderDetailData LoadOrderDetail(long long id) {
   if (const long long staff = LeadingInteger(data.order.Get("YGID")); staff > 0)
     data.staff_name = service.SelectRow("select MC from ygsj where ID ='" + std::to_string(staff) + "'").Get("MC");
   DocumentService documents(Session().data_client());
-  data.lines = documents.QueryLines(
+  const RowSet stored = documents.QueryLines(
       "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" + order_id + "'");
+  // A request still waiting for its part shows the one quantity it waits for, as the editor and the
+  // parts panel show it, not the 0 it is stored with until a piece is lent.
+  data.lines.SetTag(stored.GetTag());
+  for (int i = 1; i <= stored.GetCount(); ++i) {
+    Row line = stored.GetItem(i);
+    if (PartLineWaitsForPart(line)) line.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
+    data.lines.Append(line);
+  }
   data.services = documents.QueryServiceItems(
       "select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" + order_id + "'");
   return data;

@@ -1,5 +1,5 @@
 // The read-only work-order view offscreen, opened through its module-table entry as the editor and the
-// batch audit open it: the part lines with unsigned quantities, the service item, the other fee, the
+// batch audit open it: the part lines with unsigned quantities (a waiting request its one quantity), the service item, the other fee, the
 // names of warehouse and salesperson, the empty dates by type, the pictures read once, and the
 // refusal of a missing ID.
 #include "client/service/order_detail_window.h"
@@ -40,6 +40,8 @@ class OrderDetailWindowTest : public testing_support::ServiceWindowTest {
         "(5601, '1', 'WX5601', '客户甲', '0', '5501', '5511', '运费-20-厂家结算 ')",
         "insert into wxmx (DJID, PJID, SL, DJ, JE) values ('5601', '5521', '1', '300', '300'), "
         "('5601', '5522', '-2', '5', '-10'), ('5601', '5523', '3', '10', '30')",
+        // A request of the parts panel still waiting for its part: stored with no quantity yet.
+        "insert into wxmx (DJID, PJID, SL, XSL, DJ, JE, TDWID) values ('5601', '5523', '0', '-1', '50', '-50', '1')",
         "insert into wxfwxm (DJID, FWID, FWJE, JSLX, BZ) values ('5601', '5531', '50', '用户结算', '含税')",
         "insert into pic (DJID, TYPE, MC, LJ) values ('5601', '1', '故障照片', 'wx\\\\5601a.jpg')",
     });
@@ -84,10 +86,11 @@ TEST_F(OrderDetailWindowTest, TheOrderShowsItsLinesItemFeeNamesAndEmptyDatesByTy
 
   OpenDetail("5601", [&](OrderDetailWindow& window) {
     ui::Grid& parts = *window.Find<ui::Grid>(Q("高级表格配件"));
-    ASSERT_EQ(parts.RowCount(), 4) << "the title row and three lines";
+    ASSERT_EQ(parts.RowCount(), 5) << "the title row and four lines";
     EXPECT_EQ(parts.Text(2, column["SL"]), Q("2")) << "a negative quantity shows unsigned";
     if (column.count("JE")) EXPECT_EQ(parts.Text(2, column["JE"]), Q("10"));
     EXPECT_EQ(parts.Text(3, column["SL"]), Q("3"));
+    EXPECT_EQ(parts.Text(4, column["SL"]), Q("1")) << "a waiting request shows the one piece it waits for";
     EXPECT_EQ(parts.Text(1, parts.ColumnCount() - 1), Q("5521"));
 
     ui::Grid& services = *window.Find<ui::Grid>(Q("高级表格服务"));
