@@ -1,7 +1,7 @@
 // The read-only work-order view offscreen, opened through its module-table entry as the editor and the
-// batch audit open it: the part lines with unsigned quantities (a waiting request its one quantity), the service item, the other fee, the
-// names of warehouse and salesperson, the empty dates by type, the pictures read once, and the
-// refusal of a missing ID.
+// batch audit open it: the part lines with unsigned quantities (a waiting request its one quantity), the
+// service item, the other fee, the names of warehouse and salesperson, the empty dates by type, the
+// pictures read once, and the refusal of a missing ID.
 #include "client/service/order_detail_window.h"
 
 #include <QListWidget>
