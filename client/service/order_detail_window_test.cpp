@@ -41,7 +41,8 @@ class OrderDetailWindowTest : public testing_support::ServiceWindowTest {
         "insert into wxmx (DJID, PJID, SL, DJ, JE) values ('5601', '5521', '1', '300', '300'), "
         "('5601', '5522', '-2', '5', '-10'), ('5601', '5523', '3', '10', '30')",
         // A request of the parts panel still waiting for its part: stored with no quantity yet.
-        "insert into wxmx (DJID, PJID, SL, XSL, DJ, JE, TDWID) values ('5601', '5523', '0', '-1', '50', '-50', '1')",
+        "insert into wxmx (DJID, PJID, SL, XSL, DJ, JE, TDWID) values "
+        "('5601', '5523', '0', '-1', '50', '-50', '1')",
         "insert into wxfwxm (DJID, FWID, FWJE, JSLX, BZ) values ('5601', '5531', '50', '用户结算', '含税')",
         "insert into pic (DJID, TYPE, MC, LJ) values ('5601', '1', '故障照片', 'wx\\\\5601a.jpg')",
     });
