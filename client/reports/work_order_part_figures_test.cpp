@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "client/reports/print_fields.h"
@@ -13,22 +12,13 @@
 #include "client/reports/print_template.h"
 #include "client/reports/stat_report.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/hex_literal.h"
 #include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
-
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  char digits[3];
-  for (const unsigned char c : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", c);
-    hex += digits;
-  }
-  return hex;
-}
 
 // A work order's template of one detail row: the line's part, quantity and amount.
 std::string LinesTemplate(int id) {
@@ -40,8 +30,8 @@ std::string LinesTemplate(int id) {
     sheet.SetColumnWidth(i + 1, 500);
   }
   return "insert into dylb (ID, MC, KID, LBBM, WJM, HLX, BBWB) values (" + std::to_string(id) +
-         ", '配件明细', '1', '', 't.frf', '1', _utf8mb4 X'" +
-         Hex(WritePrintTemplate(sheet, "{paper:'2',marginTop:'20mm'};")) + "')";
+         ", '配件明细', '1', '', 't.frf', '1', " +
+         Utf8HexLiteral(WritePrintTemplate(sheet, "{paper:'2',marginTop:'20mm'};")) + ")";
 }
 
 class WorkOrderPartFiguresTest : public testing_support::DeskHostTest<ui::WindowTest> {
