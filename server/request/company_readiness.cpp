@@ -112,6 +112,16 @@ bool CompanyReadiness::Served(const std::string& database) const {
   return found != gate.entries.end() && found->second.state == State::kServed;
 }
 
+bool CompanyReadiness::ServedTo(const std::string& database, Holder holder) const {
+  Gate& gate = TheGate();
+  std::lock_guard lock(gate.mutex);
+  const auto found = gate.entries.find(database);
+  if (found == gate.entries.end()) return true;
+  const Entry& entry = found->second;
+  if (entry.state == State::kRunning) return false;
+  return !entry.holder.has_value() || *entry.holder == holder;
+}
+
 void CompanyReadiness::Hold(const std::string& database, Holder holder) {
   Gate& gate = TheGate();
   std::lock_guard lock(gate.mutex);

@@ -39,6 +39,10 @@ class CompanyReadiness {
   using Holder = std::uint64_t;
   static constexpr Holder kConsoleHolder = ~Holder{0};
 
+  // Whether requests of a desk already logged in to the database may run: not while another holder's
+  // restore holds it, nor while its migrations run. The holder's own requests carry its restore on.
+  bool ServedTo(const std::string& database, Holder holder) const;
+
   // A restore is about to replace the database's tables: from now until RunAgain (or Release), a login
   // gets kDatabaseUpgradingText and the timed work leaves the database alone, runner or none. Rows
   // half put back, or not yet brought under today's rules, must not be worked on.

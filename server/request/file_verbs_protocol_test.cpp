@@ -648,6 +648,53 @@ TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsAndBack
   }
 }
 
+// Desks already logged in to a company are not served while another desk's restore holds its database:
+// their tables are being emptied and put back. A query hears the upgrading text as a query's refusal,
+// a keyed batch as any other verb's, stores nothing and claims no key (sent again later, it runs). The
+// restoring desk's own requests and every heartbeat go on; once that desk goes, the others run again.
+TEST_F(FileVerbsProtocolTest, DesksLoggedInBeforeARestoreAreRefusedUntilTheRestoringDeskGoes) {
+  ASSERT_TRUE(root_.Execute("delete from pjsj where MC like 'held-%'"));
+  ASSERT_TRUE(root_.Execute("delete from savekey where SKEY = 'held-k1'"));
+  auto restoring = LoggedIn();
+  auto waiting = LoggedIn();
+  const std::string query = "sign=select&sql=select count(*) as N from pjsj where MC like 'held-%'&0xfe=1";
+  const std::string keyed =
+      "sign=begin&sql1=insert into pjsj (MC) values ('held-waiting')&savekey=held-k1&0xfe=1";
+  const JsonObject before = Parsed(Ask(*waiting, query));
+  ASSERT_EQ(before.GetValue("code"), "200") << before.GetValue("message");
+  ASSERT_EQ(Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1")).GetValue("code"), "200");
+
+  for (const auto& [request, code] :
+       {std::pair{query, "300"}, std::pair{keyed, "400"},
+        std::pair{std::string("sign=upd&sql=delete from pjsj where MC like 'held-%'&0xfe=1"), "400"}}) {
+    const JsonObject refused = Parsed(Ask(*waiting, request));
+    EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"),
+              code + (" " + std::string(kDatabaseUpgradingText)))
+        << request;
+  }
+  EXPECT_EQ(Parsed(Ask(*waiting, "sign=HeartBeat&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'held-k1'"), "0");
+
+  EXPECT_EQ(Parsed(Ask(*restoring, "sign=begin&sql1=insert into pjsj (MC) values ('held-restoring')&0xfe=1"))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Parsed(Ask(*restoring, query)).GetValue("data[0].N"), "1");
+  EXPECT_EQ(Value("select group_concat(MC order by MC) from pjsj where MC like 'held-%'"), "held-restoring");
+
+  // The host lets the hold go when it sees the restoring desk's link close.
+  restoring.reset();
+  JsonObject served = Parsed(Ask(*waiting, query));
+  for (int i = 0; i < 50 && served.GetValue("message") == kDatabaseUpgradingText; ++i) {
+    std::this_thread::sleep_for(100ms);
+    served = Parsed(Ask(*waiting, query));
+  }
+  EXPECT_EQ(served.GetValue("code"), "200") << served.GetValue("message");
+  EXPECT_EQ(Parsed(Ask(*waiting, keyed)).GetValue("code"), "200");
+  EXPECT_EQ(Value("select group_concat(MC order by MC) from pjsj where MC like 'held-%'"),
+            "held-restoring,held-waiting");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'held-k1'"), "1");
+}
+
 TEST_F(FileVerbsProtocolTest, PictureDownloadsFollowTheMarkAndDeleteOnlyWhatTheirArchiveHolds) {
   ASSERT_TRUE(root_.Execute("delete from pic"));
   auto client = LoggedIn();

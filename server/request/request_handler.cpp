@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "common/login_refusals.h"
 #include "common/text.h"
 #include "server/mysql/mysql_connection.h"
+#include "server/request/company_readiness.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
@@ -177,6 +179,20 @@ std::string SetLinkFor(const Verb& verb, const Call& call) {
   return ReadsOnly(verb) ? BuildReply("300", mysql->error(), "", true) : BuildReply("400", mysql->error());
 }
 
+// While a restore of another connection holds the client's company database, or its migrations run,
+// its tables are being emptied and put back or its rows are not yet under today's rules: the client's
+// requests are refused before anything runs (a keyed save claims no key), in the verb's own refusal
+// form, as a login is. The heartbeat keeps the link up; the restoring desk's own requests go on.
+std::string RefuseWhileUpgrading(const Verb& verb, const Call& call) {
+  const std::string& database = call.record.database_name;
+  if (verb.name == "HeartBeat" || database.empty() || Readiness().ServedTo(database, call.connection_id))
+    return {};
+  // A backup asked by the desk answers its refusals as a query does.
+  if (ReadsOnly(verb) || verb.name == "dbbackup")
+    return BuildReply("300", std::string(kDatabaseUpgradingText), "", true);
+  return BuildReply("400", std::string(kDatabaseUpgradingText));
+}
+
 // Opens a client's lost MySQL link again before its next request runs; a failure leaves it closed,
 // so the request answers at once that there is no connection, and the next request tries again.
 void ReopenLostLink(const Call& call) {
@@ -236,6 +252,7 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
   std::string answer;
   if (verb && MayUse(*verb, call)) {
     if (CarriesKeyItDoesNotKeep(*verb, call)) return BuildReply("400", kKeyNotTakenText);
+    if (std::string refused = RefuseWhileUpgrading(*verb, call); !refused.empty()) return refused;
     ReopenLostLink(call);
     std::string refused = SetLinkFor(*verb, call);
     // A query verb whose link is found broken by the change of its mode goes on on the link opened
