@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/base64.h"
@@ -27,6 +28,7 @@
 #include "server/provisioning/daily_backup.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/company_database.h"
+#include "server/request/reply.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -422,7 +424,8 @@ TEST_F(FileVerbsProtocolTest, BlobWritesAndPictureDeletesRunTheirHoldsFirst) {
            " for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '已被他人更改'; END IF; END";
   };
   const auto save = [&](const std::string& holds) {
-    return Ask(*client, "sign=saveblob&table=blobtest&columns=B&values=AAH/&where=ID='3'" + holds + "&0xfe=1");
+    return Ask(*client,
+               "sign=saveblob&table=blobtest&columns=B&values=AAH/&where=ID='3'" + holds + "&0xfe=1");
   };
   struct Case {
     const char* what;
@@ -444,7 +447,8 @@ TEST_F(FileVerbsProtocolTest, BlobWritesAndPictureDeletesRunTheirHoldsFirst) {
   // A picture delete whose hold fails keeps its row, its file and the document's count.
   ASSERT_TRUE(root_.Execute("insert into wxsj (TPSL) values (NULL)"));
   const std::string document = std::to_string(root_.last_insert_id());
-  ASSERT_EQ(Ask(*client, UploadRequest("h.jpg", document, "1", "picture")), R"({"code":"200","message":"ok"})");
+  ASSERT_EQ(Ask(*client, UploadRequest("h.jpg", document, "1", "picture")),
+            R"({"code":"200","message":"ok"})");
   const std::string id = Value("select max(ID) from pic");
   const std::string gone_hold = "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from pic where ID = '" + id +
                                 "' and DJID = 'elsewhere' for update) THEN SIGNAL SQLSTATE '45000' SET "
@@ -546,7 +550,8 @@ TEST_F(FileVerbsProtocolTest, PushesReachOnlyTheirConnectionsOfTheSameDatabase) 
 
   // A keyed record sent again (its reply lost) is answered with the first reply: one row, one notice;
   // another call under the same key is refused and stores nothing.
-  const std::string keyed = "sign=callershow&phone=13700000000&line=1&fx=1&recordfile=&savekey=callkey01&0xfe=1";
+  const std::string keyed =
+      "sign=callershow&phone=13700000000&line=1&fx=1&recordfile=&savekey=callkey01&0xfe=1";
   ASSERT_TRUE(second->Send(keyed));
   std::string reply, pushed;
   ASSERT_TRUE(second->Receive(reply, 30s));
@@ -650,7 +655,8 @@ TEST_F(FileVerbsProtocolTest, ARestoringDeskHoldsItsDatabaseFromNewLoginsAndBack
 
 // Desks already logged in to a company are not served while another desk's restore holds its database:
 // their tables are being emptied and put back. A query hears the upgrading text as a query's refusal,
-// a keyed batch as any other verb's, stores nothing and claims no key (sent again later, it runs). The
+// a batch without a key as any other verb's; a keyed batch is undecided (it may be a save sent again
+// whose first sending ran), stores nothing and claims no key (sent again later, it runs). The
 // restoring desk's own requests and every heartbeat go on; once that desk goes, the others run again.
 TEST_F(FileVerbsProtocolTest, DesksLoggedInBeforeARestoreAreRefusedUntilTheRestoringDeskGoes) {
   ASSERT_TRUE(root_.Execute("delete from pjsj where MC like 'held-%'"));
@@ -664,12 +670,14 @@ TEST_F(FileVerbsProtocolTest, DesksLoggedInBeforeARestoreAreRefusedUntilTheResto
   ASSERT_EQ(before.GetValue("code"), "200") << before.GetValue("message");
   ASSERT_EQ(Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1")).GetValue("code"), "200");
 
-  for (const auto& [request, code] :
-       {std::pair{query, "300"}, std::pair{keyed, "400"},
-        std::pair{std::string("sign=upd&sql=delete from pjsj where MC like 'held-%'&0xfe=1"), "400"}}) {
+  const std::string upgrading(kDatabaseUpgradingText);
+  const std::string undecided(kUndecidedText);
+  for (const auto& [request, code, message] :
+       {std::tuple{query, "300", upgrading}, std::tuple{keyed, "202", undecided},
+        std::tuple{std::string("sign=upd&sql=delete from pjsj where MC like 'held-%'&0xfe=1"), "400",
+                   upgrading}}) {
     const JsonObject refused = Parsed(Ask(*waiting, request));
-    EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"),
-              code + (" " + std::string(kDatabaseUpgradingText)))
+    EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"), code + (" " + message))
         << request;
   }
   EXPECT_EQ(Parsed(Ask(*waiting, "sign=HeartBeat&0xfe=1")).GetValue("code"), "200");
@@ -759,8 +767,9 @@ TEST_F(FileVerbsProtocolTest, PictureDownloadsFollowTheMarkAndDeleteOnlyWhatThei
 TEST_F(FileVerbsProtocolTest, EveryArchiveTakenWhileLinksSaveOrdersHoldsStockItsOwnLinesExplain) {
   constexpr int kLinks = 8;
   constexpr int kRounds = 3;
-  ASSERT_TRUE(root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('备份单', 'wxsj', 'BK', "
-                            "'[00000]', '0', '1')"))
+  ASSERT_TRUE(
+      root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('备份单', 'wxsj', 'BK', "
+                    "'[00000]', '0', '1')"))
       << root_.error();
   const std::string kind = std::to_string(root_.last_insert_id());
   std::vector<std::string> parts;

@@ -187,6 +187,10 @@ std::string RefuseWhileUpgrading(const Verb& verb, const Call& call) {
   const std::string& database = call.record.database_name;
   if (verb.name == "HeartBeat" || database.empty() || Readiness().ServedTo(database, call.connection_id))
     return {};
+  // A save that carries a key may be one sent again after its reply was lost, and may have run before
+  // the hold: "refused" could tell a stored save as not stored. It is undecided instead, so that its
+  // sender asks again once the database is served, and the key then answers what became of it.
+  if (!call.Field("savekey").empty()) return BuildReply(kUndecidedCode, kUndecidedText);
   // A backup asked by the desk answers its refusals as a query does.
   if (ReadsOnly(verb) || verb.name == "dbbackup")
     return BuildReply("300", std::string(kDatabaseUpgradingText), "", true);
