@@ -239,33 +239,18 @@ TEST_F(ConsoleTest, AnUnexpectedEndOfTheHostsServerIsLoggedAndTheConsoleConnects
   }
 }
 
-TEST_F(ConsoleTest, TheReminderTimerRunsTheCycleWhilePushIsOnAndItsErrorHaltsPush) {
-  const std::string error = "连接mysql失败，数据库名：wx";
+// The cycle reports its failed steps itself and never halts: every tick after a failure runs it again.
+TEST_F(ConsoleTest, TheReminderTimerRunsTheCycleAtEveryTickWhilePushIsOn) {
   std::vector<std::string> states;  // the push state of each tick, on the UI thread
-  messaging_.reminder_timer = [&](std::string_view state) -> std::optional<std::string> {
-    states.emplace_back(state);
-    if (state != "1") return std::nullopt;
-    return error;
-  };
+  messaging_.reminder_timer = [&](std::string_view state) { states.emplace_back(state); };
   Set("odbc", "信息推送", "真");
   Start();
-  ASSERT_TRUE(WaitUntil([&] { return host_->PushState() == error; }));
-  EXPECT_EQ(states.front(), "1");
-  EXPECT_EQ(Row(ServerConsoleWindow::kPushRow, 1), QStringLiteral("错误:"));
-  EXPECT_EQ(Row(ServerConsoleWindow::kPushRow), Q(error));
-  EXPECT_EQ(console_->Find<Timer>(QStringLiteral("时钟1提醒"))->Period(), 1000);
-  // Halted: the next tick hands the error on, and nothing changes.
-  const std::size_t ticks = states.size();
-  ASSERT_TRUE(WaitUntil([&] { return states.size() > ticks; }));
-  EXPECT_EQ(states.back(), error);
-  EXPECT_EQ(host_->PushState(), error);
-
-  // Choosing the item asks with the error; Yes starts push again, and the file keeps it on.
-  dialogs.Message(kAnswerYes, Q("信息推送有错误，详情：\r\n\r\n" + error + "\r\n\r\n是否继续启动？"));
-  ASSERT_TRUE(TriggerMenuItem(console_, QStringLiteral("sz"), QStringLiteral("启用信息推送")));
-  EXPECT_EQ(Row(ServerConsoleWindow::kPushRow, 1), QStringLiteral("信息推送中.."));
-  EXPECT_EQ(Settings().Read("odbc", "信息推送"), "真");
+  ASSERT_TRUE(WaitUntil([&] { return states.size() >= 2; }));
+  EXPECT_EQ(states[0], "1");
+  EXPECT_EQ(states[1], "1");
   EXPECT_EQ(host_->PushState(), "1");
+  EXPECT_EQ(Row(ServerConsoleWindow::kPushRow, 1), QStringLiteral("信息推送中.."));
+  EXPECT_EQ(console_->Find<Timer>(QStringLiteral("时钟1提醒"))->Period(), 1000);
 }
 
 TEST_F(ConsoleTest, WithMysqlDownEveryAttemptChecksAgainAndWaitsSixSeconds) {

@@ -179,7 +179,7 @@ int RunConsoleHost(int argc, char** argv, const HostOptions& options,
   };
   start.messaging.stop_modem = [&messaging] { messaging->StopModem(); };
   start.messaging.reminder_timer = [&messaging](std::string_view push_state) {
-    return messaging->OnReminderTimer(push_state);
+    messaging->OnReminderTimer(push_state);
   };
   start.messaging.sms_device_status = [&messaging] { return messaging->DeviceStatus(); };
   int exit_code = 0;

@@ -597,14 +597,7 @@ void ServerConsoleWindow::OnReminderTimer() {
   // Stopped during the tick, so that a long cycle never overlaps the next one.
   reminder_timer_->SetPeriod(0);
   const std::string state = host_.PushState();
-  if (options_.messaging.reminder_timer) {
-    if (std::optional<std::string> halted = options_.messaging.reminder_timer(state)) {
-      SetRow(kPushRow, kImageError, Text(*halted), QStringLiteral("错误:"));
-      host_.SetPushState(*halted);
-      // Push no longer runs, so the item shows it off: choosing it asks whether to start again.
-      push_switch_->setChecked(false);
-    }
-  }
+  if (options_.messaging.reminder_timer) options_.messaging.reminder_timer(state);
   if (options_.messaging.sms_device_status) {
     const std::string status = options_.messaging.sms_device_status();
     if (status != sms_status_) {

@@ -45,9 +45,9 @@ struct ConsoleMessagingHooks {
   std::function<std::string()> start_sms_device;
   // Ends the modem's threads and closes its serial port (when the console ends).
   std::function<void()> stop_modem;
-  // A tick of the timer "时钟1提醒" (every 1000 ms) with the push state; answers the state that a
-  // failed reminder and push cycle leaves (its error text), or nothing.
-  std::function<std::optional<std::string>(std::string_view push_state)> reminder_timer;
+  // A tick of the timer "时钟1提醒" (every 1000 ms) with the push state. The cycle reports its failed
+  // steps on the output itself and keeps running.
+  std::function<void(std::string_view push_state)> reminder_timer;
   // The SMS device's status text as it stands now (a stop or a failed save of the modem bridge
   // changes it).
   std::function<std::string()> sms_device_status;
@@ -136,7 +136,7 @@ class ServerConsoleWindow : public ui::Window {
   // The test button "按钮3": a verification code text to the test number of the SMS settings, with
   // the host's own account; shows "成功" or "失败" and the service's answer.
   void OnSendTestCodeClicked();
-  // The timer "时钟1提醒": runs the reminder and push cycle while push is on; a failed cycle halts push.
+  // The timer "时钟1提醒": runs the reminder and push cycle while push is on.
   void OnReminderTimer();
   // The timer "时钟启动短信来电".
   void OnSmsStartTimer();

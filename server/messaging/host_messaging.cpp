@@ -18,7 +18,7 @@ HostMessaging::HostMessaging(RequestContext& context, GsmModem& modem, ReminderC
       cycle_(context, [&] {
         // The bridge runs first on each visited database; what the caller gave runs after it.
         options.after_reminders = [this](MysqlConnection& connection, const std::string& database) {
-          SyncModem(connection, database);
+          return SyncModem(connection, database);
         };
         return std::move(options);
       }()) {}
@@ -51,18 +51,18 @@ void HostMessaging::SetStopListener(std::function<void()> on_stopped) {
   on_stopped_ = std::move(on_stopped);
 }
 
-std::optional<std::string> HostMessaging::OnReminderTimer(std::string_view push_state) {
-  return cycle_.OnReminderTimer(push_state);
+void HostMessaging::OnReminderTimer(std::string_view push_state) {
+  cycle_.OnReminderTimer(push_state);
 }
 
-void HostMessaging::SyncModem(MysqlConnection& connection, const std::string& database) {
-  const std::string failure = SyncModemSms(connection, database, modem_, clock_());
+std::string HostMessaging::SyncModem(MysqlConnection& connection, const std::string& database) {
+  std::string failure = SyncModemSms(connection, database, modem_, clock_());
   if (!failure.empty()) {
-    LogOutput(failure);
     std::lock_guard lock(mutex_);
     device_status_ = failure;
   }
-  if (after_bridge_) after_bridge_(connection, database);
+  std::string after = after_bridge_ ? after_bridge_(connection, database) : std::string();
+  return failure.empty() ? after : failure;
 }
 
 std::unique_ptr<HostMessaging> MakeHostMessaging(RequestContext& context, const IniFile& settings_file) {
@@ -120,11 +120,7 @@ void HeadlessMessaging::Run() {
       if (stopping_) return;
       state = push_state_;
     }
-    if (std::optional<std::string> halted = messaging_.OnReminderTimer(state)) {
-      if (options_.report) options_.report("信息推送错误: " + *halted);
-      std::lock_guard lock(mutex_);
-      push_state_ = *halted;
-    }
+    messaging_.OnReminderTimer(state);
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, options_.tick, [this] { return stopping_; });
   }

@@ -40,16 +40,16 @@ class HostMessaging {
   std::string DeviceStatus() const;
   void SetStopListener(std::function<void()> on_stopped);
 
-  // One tick of the one-second reminder timer with the push state: the new state when this tick
-  // halted push (the error text), otherwise nothing.
-  std::optional<std::string> OnReminderTimer(std::string_view push_state);
+  // One tick of the one-second reminder timer with the push state.
+  void OnReminderTimer(std::string_view push_state);
   ReminderPushCycle& cycle() { return cycle_; }
 
  private:
-  void SyncModem(MysqlConnection& connection, const std::string& database);
+  // Answers the bridge's failure, or the caller's hook's.
+  std::string SyncModem(MysqlConnection& connection, const std::string& database);
 
   GsmModem& modem_;
-  std::function<void(MysqlConnection&, const std::string&)> after_bridge_;
+  std::function<std::string(MysqlConnection&, const std::string&)> after_bridge_;
   LocalClock clock_;
   ReminderPushCycle cycle_;
 
@@ -63,9 +63,9 @@ class HostMessaging {
 std::unique_ptr<HostMessaging> MakeHostMessaging(RequestContext& context, const IniFile& settings_file);
 
 // A host without a console: starts the modem when the settings enable it and ticks the reminder
-// timer once a second with the push state the settings give (`信息推送` "真": on). A failed cycle
-// halts push for the rest of the run, as the console's would until the operator switched it on
-// again; its text goes to `report`.
+// timer once a second with the push state the settings give (`信息推送` "真": on), for the whole run:
+// a failed step of the cycle is reported by the cycle and tried again later. The modem's start goes to
+// `report`.
 class HeadlessMessaging {
  public:
   struct Options {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "common/testing/wait_for.h"
 #include "server/messaging/modem/testing/modem_simulator.h"
 #include "server/messaging/testing/company_tables.h"
+#include "server/request/output_log.h"
 #include "server/request/server_settings.h"
 
 namespace vz {
@@ -91,22 +93,22 @@ TEST_F(HostMessagingTest, TheCycleStoresAReceivedSmsAndPushesItsReminderNextTime
   std::vector<std::string> after;  // what the caller's hook saw: the bridge had run before it
   options.after_reminders = [&](MysqlConnection& connection, const std::string& database) {
     after.push_back(database + ":" + Value(connection, "select count(*) from dxsj"));
+    return std::string();
   };
   HostMessaging messaging(context_, modem, std::move(options));
   ASSERT_EQ(messaging.StartSmsDevice(true), "启动成功");
   ASSERT_TRUE(WaitFor([&] { return received == 1; }));
 
-  EXPECT_EQ(messaging.cycle().RunReminderCycle(), "1");
+  messaging.cycle().RunReminderCycle();
   EXPECT_EQ(Value(*db_, "select NR from dxsj where ZT='5'"), "你好");
   EXPECT_EQ(after, std::vector<std::string>{tables_->name() + ":1"});
   EXPECT_TRUE(PushedKinds().empty());
 
   // A minute later the arrival reminder reaches the PC client, once.
-  for (int tick = 1; tick < 60; ++tick) ASSERT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
-  EXPECT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
+  for (int tick = 1; tick <= 60; ++tick) messaging.OnReminderTimer("1");
   EXPECT_EQ(PushedKinds(), std::vector<std::string>{"收到短信"});
   // The cycle after finds the link still open: the reminder has arrived and goes.
-  for (int tick = 0; tick < 60; ++tick) ASSERT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
+  for (int tick = 0; tick < 60; ++tick) messaging.OnReminderTimer("1");
   EXPECT_EQ(PushedKinds(), std::vector<std::string>{"收到短信"});
   EXPECT_EQ(Value(*db_, "select count(*) from tctx"), "0");
   messaging.StopModem();
@@ -148,29 +150,38 @@ TEST_F(HostMessagingTest, HeadlessRunPushesDueRemindersWhenTheSettingsSwitchPush
   EXPECT_EQ(Value(*db_, "select count(*) from tctx"), "1");
 }
 
-TEST_F(HostMessagingTest, HeadlessRunHaltsPushAtTheFirstFailedCycleAndReportsIt) {
+// A database the headless run cannot reach, logged in first: its failure is reported, push stays on,
+// and the next database's reminder goes out at the same cycle.
+TEST_F(HostMessagingTest, HeadlessRunReportsAFailedDatabaseAndKeepsPushing) {
+  ASSERT_TRUE(
+      db_->Execute("insert into tctx set KID='预约',TXSZ='指定{2024-01-01}',TXRQ='2024-01-01 08:00',S1=''"));
+  const std::string missing = TestDatabaseServer::UniqueName("headless_missing");
+  const std::vector<ConnectionRecord> logged_in = context_.connections.Snapshot();
+  for (const ConnectionRecord& record : logged_in) (void)context_.connections.Remove(record.connection_id);
+  ConnectionRecord first;
+  first.connection_id = 9;
+  first.database_name = missing;
+  first.user_id = "3";
+  context_.connections.Append(std::move(first));
+  for (ConnectionRecord record : logged_in) context_.connections.Append(std::move(record));
+
   GsmModem modem(testing_support::FastModemTimings());
   ReminderCycleOptions options;
   options.mysql = TestDatabaseServer().RootSettings();
-  options.mysql.password += "-wrong";
   HostMessaging messaging(context_, modem, std::move(options));
-  std::mutex mutex;
-  std::vector<std::string> reports;
   HeadlessMessaging::Options ticking;
   ticking.push_on = true;
   ticking.tick = std::chrono::milliseconds(1);
-  ticking.report = [&](const std::string& line) {
-    std::lock_guard lock(mutex);
-    reports.push_back(line);
-  };
   HeadlessMessaging run(messaging, ticking);
-  EXPECT_EQ(run.PushState(), "1");
   run.Start();
-  const std::string error = "连接mysql失败，数据库名：" + tables_->name();
-  EXPECT_TRUE(WaitFor([&] { return run.PushState() == error; }));
+  EXPECT_TRUE(WaitFor([&] { return !PushedKinds().empty(); }));
   run.Stop();
-  std::lock_guard lock(mutex);
-  EXPECT_EQ(reports, std::vector<std::string>{"信息推送错误: " + error});
+  EXPECT_EQ(run.PushState(), "1");
+  EXPECT_EQ(PushedKinds(), std::vector<std::string>{"预约"});
+  const std::vector<std::string> lines = ProcessOutputLog().Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.starts_with("定时任务出错，数据库：" + missing + "，信息推送：连接mysql失败");
+  }));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "server/messaging/reminder_rules.h"
 #include "server/request/company_readiness.h"
+#include "server/request/output_log.h"
 #include "server/request/request_handler.h"
 #include "server/request/save_keys.h"
 
@@ -45,11 +46,8 @@ std::string PushErrorQuestion(std::string_view error) {
   return "信息推送有错误，详情：\r\n\r\n" + std::string(error) + "\r\n\r\n是否继续启动？";
 }
 
-std::optional<std::string> ReminderPushCycle::OnReminderTimer(std::string_view push_state) {
-  if (push_state != kPushRunning) return std::nullopt;
-  std::string result = RunReminderCycle();
-  if (result == push_state) return std::nullopt;
-  return result;
+void ReminderPushCycle::OnReminderTimer(std::string_view push_state) {
+  if (push_state == kPushRunning) RunReminderCycle();
 }
 
 std::optional<std::string> SwitchPush(std::string_view push_state, bool item_checked,
@@ -60,58 +58,109 @@ std::optional<std::string> SwitchPush(std::string_view push_state, bool item_che
   return std::string(kPushRunning);
 }
 
-std::string ReminderPushCycle::RunReminderCycle() {
-  if (tick_count_ % kTicksPerCycle != 0) {
-    ++tick_count_;
-    return std::string(kPushRunning);
-  }
+void ReminderPushCycle::RunReminderCycle() {
+  if (tick_count_++ % kTicksPerCycle != 0) return;
   const LocalDateTime now = options_.clock();
   for (const std::string& database : LoggedInDatabases(context_.connections)) {
-    if (Trim(database).empty()) continue;
-    std::string error = VisitDatabase(database, now);
-    if (!error.empty()) return error;
+    if (!Trim(database).empty()) VisitDatabase(database, now);
   }
-  ++tick_count_;
-  return std::string(kPushRunning);
 }
 
-std::string ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDateTime& now) {
+void ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDateTime& now) {
   // A database being brought up to date gets no reminders, SMS or backup from the host until it is done.
-  if (!Readiness().Served(Trim(database))) return {};
+  if (!Readiness().Served(Trim(database))) return;
+  MysqlConnection connection;
+  // Each step finds the link open: one lost in an earlier step is opened again, and when it cannot be,
+  // the database's remaining steps wait for the next cycle.
+  const auto step = [&](std::string_view work, const std::function<std::string()>& run) {
+    std::string failure = connection.connected() && !connection.lost() ? "" : OpenLink(connection, database);
+    const bool open = failure.empty();
+    if (open) failure = run();
+    Report(database, work, failure);
+    return open;
+  };
+  if (!step("信息推送", [&] { return PushReminders(connection, database, now); })) return;
+  if (options_.after_reminders &&
+      !step("短信", [&] { return options_.after_reminders(connection, database); })) {
+    return;
+  }
+  // The save keys' upkeep runs here, on the host's own link with the host's clock, never on a client's.
+  // It answers nothing: a failed statement of it leaves its failure on the link, clear before it.
+  if (!step("保存键清理", [&] {
+        if (connection.error_number() != 0 && !connection.Query("select 1")) return connection.error();
+        DropExpiredSaveKeys(connection);
+        return connection.error_number() == 0 ? std::string() : connection.error();
+      })) {
+    return;
+  }
+  // The daily backup reports its own failures and sets its own next time.
+  if (context_.daily_backup) {
+    (void)step("自动备份", [&] {
+      context_.daily_backup(connection, database);
+      return std::string();
+    });
+  }
+}
+
+std::string ReminderPushCycle::OpenLink(MysqlConnection& connection, const std::string& database) const {
   MysqlSettings login = options_.mysql;
   login.database = Trim(database);
-  MysqlConnection connection;
-  if (!connection.Connect(login)) return "连接mysql失败，数据库名：" + login.database;
+  if (!connection.Connect(login))
+    return "连接mysql失败，数据库名：" + login.database + "：" + connection.error();
   // The cycle, the modem bridge and the daily backup write on it: what they store is stored as sent or
   // not at all.
   connection.set_check_stored_values(true);
+  // A client holding a row or a table the timed work needs holds up that step only briefly.
+  const std::string wait = std::to_string(options_.lock_wait.count());
+  if (!connection.ExecuteOwn("set session innodb_lock_wait_timeout=" + wait +
+                             ", lock_wait_timeout=" + wait)) {
+    std::string failure = connection.error();
+    connection.Close();  // no step runs with the server's long waits
+    return failure;
+  }
+  return {};
+}
 
-  if (std::string failure = SettlePushed(connection, database); !failure.empty()) return failure;
+void ReminderPushCycle::Report(const std::string& database, std::string_view work,
+                               const std::string& failure) {
+  const std::string key = database + "\t" + std::string(work);
+  if (failure.empty()) {
+    reported_.erase(key);
+    return;
+  }
+  auto [entry, first] = reported_.try_emplace(key, failure);
+  if (!first && entry->second == failure) return;
+  entry->second = failure;
+  ReportTimedWorkFailure(database, work, failure);
+}
+
+std::string ReminderPushCycle::PushReminders(MysqlConnection& connection, const std::string& database,
+                                             const LocalDateTime& now) {
+  std::string failure = SettlePushed(connection, database);
 
   // Only reminders a logged-in desk takes are pushed and moved on: one for staff with no desk here (at
   // night only the technicians' phones may be logged in) stays due until such a desk logs in, and is
   // not read at all meanwhile, so that it keeps none of the cycle's places from the reminders after it.
   // A reminder for no one in particular goes to every desk; for named staff, to theirs.
   const std::vector<std::string> desks = ConnectedDeskStaff(context_.connections, database);
-  std::optional<MysqlResult> due;
-  if (!desks.empty()) {
-    std::string for_desks = "S1 is null or S1=''";
-    for (const std::string& staff : desks)
-      for_desks += " or FIND_IN_SET('" + connection.Escape(staff) + "',S1)";
-    // Reminders pushed and not settled yet are not pushed again, and take no place of this cycle's.
-    std::string unsettled;
-    for (const Pushed& pushed : pushed_) {
-      if (pushed.database == database) unsettled += (unsettled.empty() ? "'" : ",'") + connection.Escape(pushed.id) + "'";
-    }
-    const std::string limit = DateTimeText(AddMinutes(now, 5));
-    due =
-        connection.Query(" select * from tctx  where TXRQ > '2000-01-01' and TXRQ <= '" + limit + "' and (" +
-                         for_desks + ")" + (unsettled.empty() ? "" : " and ID not in (" + unsettled + ")") +
-                         " order by TXRQ,ID LIMIT 0," + std::to_string(kRemindersPerCycle));
-    if (!due) return connection.error();
+  if (desks.empty()) return failure;
+  std::string for_desks = "S1 is null or S1=''";
+  for (const std::string& staff : desks)
+    for_desks += " or FIND_IN_SET('" + connection.Escape(staff) + "',S1)";
+  // Reminders pushed and not settled yet are not pushed again, and take no place of this cycle's.
+  std::string unsettled;
+  for (const Pushed& pushed : pushed_) {
+    if (pushed.database == database)
+      unsettled += (unsettled.empty() ? "'" : ",'") + connection.Escape(pushed.id) + "'";
   }
+  const std::string limit = DateTimeText(AddMinutes(now, 5));
+  const std::optional<MysqlResult> due =
+      connection.Query(" select * from tctx  where TXRQ > '2000-01-01' and TXRQ <= '" + limit + "' and (" +
+                       for_desks + ")" + (unsettled.empty() ? "" : " and ID not in (" + unsettled + ")") +
+                       " order by TXRQ,ID LIMIT 0," + std::to_string(kRemindersPerCycle));
+  if (!due) return failure.empty() ? connection.error() : failure;
   RequestHandler pusher(context_);
-  for (std::size_t row = 0; due && row < due->rows.size(); ++row) {
+  for (std::size_t row = 0; row < due->rows.size(); ++row) {
     auto column = [&](std::string_view name) { return due->Get(row, name).value_or(""); };
     JsonObject notice;
     notice.SetJson("tctx", JsonQuote("1"));
@@ -127,15 +176,12 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
     pushed_.push_back({database, column("ID"), current, ReadDateTime(next) ? next : std::string(), std::move(links),
                        std::chrono::steady_clock::now()});
   }
-  // The save keys' upkeep runs here, on the host's own link with the host's clock, never on a client's.
-  DropExpiredSaveKeys(connection);
-  if (options_.after_reminders) options_.after_reminders(connection, database);
-  if (context_.daily_backup) context_.daily_backup(connection, database);
-  return {};
+  return failure;
 }
 
 std::string ReminderPushCycle::SettlePushed(MysqlConnection& connection, const std::string& database) {
   const auto now = std::chrono::steady_clock::now();
+  std::string failure;
   for (auto pushed = pushed_.begin(); pushed != pushed_.end();) {
     if (pushed->database != database || now - pushed->at < context_.settings.dead_link_timeout) {
       ++pushed;
@@ -152,11 +198,15 @@ std::string ReminderPushCycle::SettlePushed(MysqlConnection& connection, const s
       const std::string statement = pushed->next.empty()
                                         ? "delete from tctx where " + held
                                         : "update tctx set TXRQ ='" + connection.Escape(pushed->next) + "' where " + held;
-      if (!connection.Execute(statement)) return connection.error();
+      if (!connection.Execute(statement)) {
+        if (failure.empty()) failure = connection.error();
+        ++pushed;
+        continue;
+      }
     }
     pushed = pushed_.erase(pushed);
   }
-  return {};
+  return failure;
 }
 
 }  // namespace vz

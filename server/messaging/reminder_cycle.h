@@ -1,16 +1,22 @@
-// The reminder and push cycle of the host's console: once a minute, for every company database with a
+// The reminder and push cycle of the host: once a minute, for every company database with a
 // logged-in client, the reminders (`tctx`) due within the next five minutes whose staff has a desk
 // logged in are pushed to their staff; the others stay due. A pushed reminder is moved on to its next
 // time or deleted only once it reached a live link as far as the host can tell: at a later cycle, at
 // least the dead-link time after the push, one of the links that took it is still open (a link that
 // stayed silent that long has been ended). Until then it is not pushed again; when every link that
-// took it ended, it stays due and is pushed again. The console keeps the push state and calls in here from its timer and menu item; all of it runs
-// on the console's UI thread.
+// took it ended, it stays due and is pushed again.
+//
+// The same cycle carries each company's other timed work: the modem bridge, the save keys' upkeep and
+// the daily backup. Each company's work is a step of its own on a link of its own, whose statements
+// wait for a client's locks only briefly: a step that fails is reported naming the company and why
+// (ReportTimedWorkFailure), is tried again at a later cycle, and never stops the cycle nor another
+// company's steps. The console or the headless ticker calls in here from one thread.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +34,18 @@ inline constexpr std::string_view kPushStopped = "0";
 inline constexpr int kRemindersPerCycle = 10;
 // The cycle runs on every this many timer ticks (one second each).
 inline constexpr std::uint64_t kTicksPerCycle = 60;
+// How long a statement of the timed work waits for a row or table a client holds locked
+// (innodb_lock_wait_timeout and lock_wait_timeout of the cycle's own sessions), then fails its step.
+inline constexpr std::chrono::seconds kTimedWorkLockWait{5};
 
 struct ReminderCycleOptions {
   // Root's login to the local MariaDB; the database is set for each visit.
   MysqlSettings mysql;
   LocalClock clock = LocalNow;
-  // Runs on each visited database's connection after its reminders (the modem bridge and the daily
-  // backup check); it reports its own failures, which do not stop the cycle.
-  std::function<void(MysqlConnection& connection, const std::string& database)> after_reminders;
+  std::chrono::seconds lock_wait = kTimedWorkLockWait;
+  // The modem bridge: runs on each visited database's connection after its reminders; answers its
+  // failure, or "".
+  std::function<std::string(MysqlConnection& connection, const std::string& database)> after_reminders;
 };
 
 // The question asked before push starts again after the error that halted it.
@@ -54,12 +64,10 @@ class ReminderPushCycle {
       : context_(context), options_(std::move(options)) {}
 
   // One tick of the console's one-second timer, which runs the cycle while the push state is "1".
-  // Answers the new push state when this tick halted push: the error text.
-  std::optional<std::string> OnReminderTimer(std::string_view push_state);
+  void OnReminderTimer(std::string_view push_state);
 
-  // "1" when the tick was not a cycle tick or when the cycle completed for every database, otherwise
-  // the error that stopped it (a failed cycle does not count its tick).
-  std::string RunReminderCycle();
+  // One tick: on every kTicksPerCycle-th (the first among them) the cycle visits every database.
+  void RunReminderCycle();
 
   std::uint64_t tick_count() const { return tick_count_; }
 
@@ -74,15 +82,26 @@ class ReminderPushCycle {
     std::chrono::steady_clock::time_point at;
   };
 
-  std::string VisitDatabase(const std::string& database, const LocalDateTime& now);
+  // Runs the database's steps, each reported when it fails.
+  void VisitDatabase(const std::string& database, const LocalDateTime& now);
+  // Opens the database's link for the timed work; "" when it is open, else why not.
+  std::string OpenLink(MysqlConnection& connection, const std::string& database) const;
+  // Settles the database's pushed reminders, then pushes those due. Answers the first failure.
+  std::string PushReminders(MysqlConnection& connection, const std::string& database,
+                            const LocalDateTime& now);
   // Moves on the database's pushed reminders that reached a live link, forgets those whose links all
-  // ended (they stay due). Answers the statement's failure.
+  // ended (they stay due); one whose statement failed is kept for the next cycle. Answers the first
+  // statement's failure.
   std::string SettlePushed(MysqlConnection& connection, const std::string& database);
+  // Reports a step's failure, once while it fails with the same text; a success ends the repeat.
+  void Report(const std::string& database, std::string_view work, const std::string& failure);
 
   RequestContext& context_;
   const ReminderCycleOptions options_;
   std::uint64_t tick_count_ = 0;
   std::vector<Pushed> pushed_;
+  // The failure last reported for a database's work ("database\twork"), while it repeats.
+  std::map<std::string, std::string> reported_;
 };
 
 }  // namespace vz

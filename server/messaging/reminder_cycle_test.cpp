@@ -12,6 +12,7 @@
 #include "common/json_object.h"
 #include "server/messaging/testing/company_tables.h"
 #include "server/request/company_readiness.h"
+#include "server/request/output_log.h"
 #include "server/request/request_server.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -64,6 +65,7 @@ class ReminderCycleTest : public TwoCompaniesTest {
     options.clock = [this] { return now_; };
     options.after_reminders = [this](MysqlConnection&, const std::string& database) {
       visited_.push_back(database);
+      return std::string();
     };
     return options;
   }
@@ -95,7 +97,16 @@ class ReminderCycleTest : public TwoCompaniesTest {
   }
   // The ticks up to and with the next cycle's.
   static void RunNextCycle(ReminderPushCycle& cycle) {
-    for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+    for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) cycle.RunReminderCycle();
+  }
+  // Whether the host's output holds a report of the database's timed work with the text.
+  static bool Said(const std::string& database, std::string_view text) {
+    for (const std::string& line : ProcessOutputLog().Lines()) {
+      if (line.starts_with("定时任务出错，数据库：" + database + "，") &&
+          line.find(text) != std::string::npos)
+        return true;
+    }
+    return false;
   }
   std::string Due(MysqlConnection& db, const std::string& id) {
     return Value(db, "select TXRQ from tctx where ID=" + id);
@@ -123,7 +134,7 @@ TEST_F(ReminderCycleTest, DueRemindersReachTheirStaffOfTheirDatabaseOnly) {
   std::string other_db = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:00", "");
 
   ReminderPushCycle cycle(context_, Options());
-  EXPECT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
 
   using Ids = std::multiset<std::string>;
   EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{1, {everyone_pc, two_staff}},
@@ -144,9 +155,8 @@ TEST_F(ReminderCycleTest, ADatabaseNotServedIsLeftAloneUntilItIsServedAgain) {
   constexpr CompanyReadiness::Holder kRestore = 77;
   Readiness().Hold(first_->name(), kRestore);
   ReminderPushCycle cycle(context_, Options());
-  const std::string run = cycle.RunReminderCycle();
+  cycle.RunReminderCycle();
   Readiness().Release(first_->name(), kRestore);
-  ASSERT_EQ(run, "1");
   using Ids = std::multiset<std::string>;
   EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{5, {other_db}}}));
   EXPECT_EQ(visited_, std::vector<std::string>{second_->name()});
@@ -161,7 +171,7 @@ TEST_F(ReminderCycleTest, NoticeCarriesTheRowWholeInItsOrder) {
   const std::string text = "\"号码\":\"138\",\"内容\":\"a=b&c'd\\\\\"";
   std::string id = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "20", text);
   ReminderPushCycle cycle(context_, Options());
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   ASSERT_EQ(sent_[3].size(), 1u);
   JsonObject notice;
   ASSERT_TRUE(notice.Parse(sent_[3][0].substr(4)));
@@ -182,7 +192,7 @@ TEST_F(ReminderCycleTest, OnlyRemindersDueWithinFiveMinutesAreSelected) {
   std::string early = Remind(*a_, "按小时{1}", "2024-05-06 09:05", "");
   Remind(*a_, "", "2024-05-06 09:06", "");
   ReminderPushCycle cycle(context_, Options());
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_EQ(Received()[1], (std::multiset<std::string>{early}));
   EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "5");
 }
@@ -193,7 +203,7 @@ TEST_F(ReminderCycleTest, PushedRemindersMoveOnOrGoAndArePushedOncePerDueTime) {
   std::string hourly = Remind(*a_, "按小时{1}", "2024-05-06 09:00", "");
   std::string early_weekly = Remind(*a_, "按周{星期一}按周{星期三}时间{09:04}", "2024-05-06 09:04", "");
   ReminderPushCycle cycle(context_, Options());
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_EQ(Received()[1], (std::multiset<std::string>{passed_fixed, early_fixed, hourly, early_weekly}));
   // Not known yet to have reached a live link: still due, and not pushed again meanwhile.
   EXPECT_EQ(Due(*a_, hourly), "2024-05-06 09:00");
@@ -212,7 +222,7 @@ TEST_F(ReminderCycleTest, PushedRemindersMoveOnOrGoAndArePushedOncePerDueTime) {
   // The next cycles, a minute apart, find nothing due again.
   for (int minute = 2; minute <= 5; ++minute) {
     now_ = AddMinutes(kStart, minute);
-    for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+    for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) cycle.RunReminderCycle();
   }
   EXPECT_TRUE(Received().empty());
 }
@@ -237,7 +247,7 @@ TEST_F(ReminderCycleTest, AReminderChangedWhileItIsPushedKeepsTheChange) {
     context_.send_text = [&](std::uint32_t, std::string) {
       return a_->Execute(std::string("update tctx set ") + c.change + " where ID=" + id);  // the operator
     };
-    ASSERT_EQ(cycle.RunReminderCycle(), "1") << c.what;
+    cycle.RunReminderCycle();
     RunNextCycle(cycle);
     EXPECT_EQ(Value(*a_, "select concat_ws('/', YDBZ, left(TXRQ, 16)) from tctx where ID=" + id), c.after)
         << c.what;
@@ -248,14 +258,14 @@ TEST_F(ReminderCycleTest, TenPerCycleAndTheCycleRunsOnEverySixtiethTick) {
   std::vector<std::string> ids;
   for (int i = 0; i < 11; ++i) ids.push_back(Remind(*a_, "按小时{24}", "2024-05-06 08:00", "20"));
   ReminderPushCycle cycle(context_, Options());
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_EQ(Received()[3].size(), 10u);
   EXPECT_EQ(Received()[3].count(ids[10]), 0u);
 
-  for (std::uint64_t tick = 1; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  for (std::uint64_t tick = 1; tick < kTicksPerCycle; ++tick) cycle.RunReminderCycle();
   EXPECT_EQ(Received()[3].size(), 10u) << "no cycle between the sixtieth ticks";
   EXPECT_EQ(visited_.size(), 2u);
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_EQ(Received()[3].size(), 11u);
   EXPECT_EQ(Received()[3].count(ids[10]), 1u);
 }
@@ -272,7 +282,7 @@ TEST_F(ReminderCycleTest, AReminderNoDeskTakesStaysDueUntilADeskItIsForLogsIn) {
   const std::string every_desk = Remind(*a_, "指定{2024-05-06}", "2024-05-06 07:30", "");
   const std::string weekly = Remind(*a_, "按周{星期一}时间{07:30}", "2024-05-06 07:30", "15");
   ReminderPushCycle cycle(context_, Options());
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_TRUE(Received().empty());
   for (const std::string& id : {follow_up, every_desk, weekly})
     EXPECT_EQ(Due(*a_, id), "2024-05-06 07:30") << id;
@@ -281,7 +291,7 @@ TEST_F(ReminderCycleTest, AReminderNoDeskTakesStaysDueUntilADeskItIsForLogsIn) {
 
   Log(7, first_->name(), "15", 0);
   now_ = {2024, 5, 6, 8, 12, 0};
-  for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) cycle.RunReminderCycle();
   using Ids = std::multiset<std::string>;
   EXPECT_EQ(Received(),
             (std::map<std::uint32_t, Ids>{{2, {follow_up, weekly}}, {7, {follow_up, every_desk, weekly}}}));
@@ -322,7 +332,7 @@ TEST_F(ReminderCycleTest, AReminderPushedIntoALinkThatThenEndsStaysDueForTheNext
   const std::uint32_t frozen_link = link_of_new_desk(frozen);
   const std::string id = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "12");
   ReminderPushCycle cycle(desks, Options());
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   ASSERT_TRUE(wait_for([&] { return !desks.connections.Find(frozen_link); })) << "the silent link was not ended";
   RunNextCycle(cycle);
   EXPECT_EQ(Due(*a_, id), "2024-05-06 09:00") << "the reminder was lost with the link";
@@ -354,7 +364,7 @@ TEST_F(ReminderCycleTest, RemindersKeptDueHoldNoPlaceOfTheCycle) {
   for (int i = 0; i < kRemindersPerCycle + 1; ++i) Remind(*a_, "指定{2024-05-06}", "2024-05-06 08:00", "15");
   const std::string later = Remind(*a_, "指定{2024-05-06}", "2024-05-06 08:30", "20");
   ReminderPushCycle cycle(context_, Options());
-  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_EQ(Received(), (std::map<std::uint32_t, std::multiset<std::string>>{{3, {later}}}));
   EXPECT_EQ(Value(*a_, "select count(*) from tctx where S1='15'"), std::to_string(kRemindersPerCycle + 1));
 }
@@ -363,62 +373,77 @@ TEST_F(ReminderCycleTest, WithoutClientsNoDatabaseIsVisited) {
   LogEveryoneOut();
   Remind(*a_, "", "2024-05-06 09:00", "");
   ReminderPushCycle cycle(context_, Options());
-  EXPECT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_TRUE(visited_.empty());
   EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "1");
 }
 
-TEST_F(ReminderCycleTest, AnErrorHaltsPushUntilTheOperatorStartsItAgain) {
+// A database the cycle cannot reach is reported, naming it and why, whether or not output recording is
+// on; the cycle goes on with the next database and tries it again at the next cycle, where a step that
+// fails leaves the database's other steps to run.
+TEST_F(ReminderCycleTest, AFailingDatabaseIsReportedAndTheOthersGoOn) {
+  ASSERT_FALSE(ProcessOutputLog().recording());
   LogEveryoneOut();
   const std::string missing = TestDatabaseServer::UniqueName("missing");
   Log(9, missing, "3", 0);
   Log(1, first_->name(), "12", 0);
-  std::string id = Remind(*a_, "", "2024-05-06 09:00", "");
+  const std::string id = Remind(*a_, "", "2024-05-06 09:00", "");
   ReminderPushCycle cycle(context_, Options());
-  std::string state = SwitchPush("", false, nullptr).value_or("");
-  ASSERT_EQ(state, "1");
+  cycle.OnReminderTimer(kPushRunning);
+  EXPECT_EQ(Received()[1], (std::multiset<std::string>{id})) << "the database after the failing one waited";
+  EXPECT_TRUE(Said(missing, "信息推送：连接mysql失败"));
 
-  std::optional<std::string> halted = cycle.OnReminderTimer(state);
-  ASSERT_TRUE(halted);
-  EXPECT_EQ(*halted, "连接mysql失败，数据库名：" + missing);
-  EXPECT_TRUE(Received().empty()) << "databases after the failing one wait";
-  state = *halted;
-  for (int tick = 0; tick < 120; ++tick) EXPECT_FALSE(cycle.OnReminderTimer(state));
-  EXPECT_EQ(cycle.tick_count(), 0u) << "a halted or failed cycle counts no ticks";
-
-  std::string asked;
-  auto answer_no = [&asked](const std::string& question) {
-    asked = question;
-    return false;
-  };
-  EXPECT_FALSE(SwitchPush(state, false, answer_no));
-  EXPECT_EQ(asked, "信息推送有错误，详情：\r\n\r\n" + state + "\r\n\r\n是否继续启动？");
-
-  (void)context_.connections.Remove(9);
-  state = SwitchPush(state, false, [](const std::string&) { return true; }).value_or("");
-  ASSERT_EQ(state, "1");
-  EXPECT_FALSE(cycle.OnReminderTimer(state)) << "the cycle runs at the next tick";
-  EXPECT_EQ(Received()[1], (std::multiset<std::string>{id}));
-  EXPECT_EQ(cycle.tick_count(), 1u);
+  ASSERT_TRUE(a_->Execute("create database " + missing));  // still without its tables
+  for (std::uint64_t tick = 1; tick <= kTicksPerCycle; ++tick) cycle.OnReminderTimer(kPushRunning);
+  ASSERT_TRUE(a_->Execute("drop database " + missing));
+  EXPECT_TRUE(Said(missing, "tctx")) << "the failing statement's text";
+  EXPECT_EQ(visited_, (std::vector<std::string>{first_->name(), missing, first_->name()}))
+      << "the bridge of a database whose reminders failed still runs";
 }
 
-TEST_F(ReminderCycleTest, FailingStatementHaltsPushWithTheServersText) {
+// A client holds a pushed reminder's row locked for three minutes: the host's settling of it waits
+// briefly, is reported and tried again at each cycle; meanwhile every other reminder of both databases
+// is pushed and settled on time, and the locked one is settled once the lock goes, with no restart.
+TEST_F(ReminderCycleTest, AClientsRowLockHoldsUpOnlyTheReminderItLocks) {
   LogEveryoneOut();
-  const std::string bare = TestDatabaseServer::UniqueName("bare");
-  ASSERT_TRUE(a_->Execute("create database " + bare));
-  Log(9, bare, "3", 0);
-  ReminderPushCycle cycle(context_, Options());
-  std::optional<std::string> halted = cycle.OnReminderTimer("1");
-  ASSERT_TRUE(a_->Execute("drop database " + bare));
-  ASSERT_TRUE(halted);
-  EXPECT_NE(halted->find("tctx"), std::string::npos) << *halted;
+  Log(1, first_->name(), "12", 0);
+  Log(5, second_->name(), "12", 0);
+  const std::string locked = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  const std::string other = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  const std::string later = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:07", "");
+  const std::string other_later = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:07", "");
+  ReminderCycleOptions options = Options();
+  options.lock_wait = std::chrono::seconds(1);
+  ReminderPushCycle cycle(context_, options);
+  cycle.OnReminderTimer(kPushRunning);
+
+  std::shared_ptr<MysqlConnection> client = first_->Connect();
+  ASSERT_TRUE(client && client->Begin());
+  ASSERT_TRUE(client->Query("select ID from tctx where ID=" + locked + " for update"));
+  const auto next_cycle = [&](int minute) {
+    now_ = AddMinutes(kStart, minute);
+    for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) cycle.OnReminderTimer(kPushRunning);
+  };
+  for (int minute = 1; minute <= 3; ++minute) next_cycle(minute);
+  using Ids = std::multiset<std::string>;
+  EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{1, {locked, later}}, {5, {other, other_later}}}));
+  EXPECT_EQ(Due(*b_, other), "");
+  EXPECT_EQ(Due(*b_, other_later), "");
+  EXPECT_EQ(Due(*a_, later), "");
+  EXPECT_EQ(Due(*a_, locked), "2024-05-06 09:00");
+  EXPECT_TRUE(Said(first_->name(), "信息推送：Lock wait timeout exceeded"));
+
+  ASSERT_TRUE(client->Commit());
+  next_cycle(4);
+  EXPECT_EQ(Due(*a_, locked), "") << "not settled once the lock went";
+  EXPECT_EQ(Received()[1], (Ids{locked, later})) << "pushed again";
 }
 
 TEST_F(ReminderCycleTest, TicksStandStillWhilePushIsOff) {
   Remind(*a_, "", "2024-05-06 09:00", "");
   ReminderPushCycle cycle(context_, Options());
   for (std::string_view state : {"0", ""}) {
-    for (int tick = 0; tick < 90; ++tick) EXPECT_FALSE(cycle.OnReminderTimer(state));
+    for (int tick = 0; tick < 90; ++tick) cycle.OnReminderTimer(state);
   }
   EXPECT_EQ(cycle.tick_count(), 0u);
   EXPECT_TRUE(visited_.empty());
@@ -449,9 +474,10 @@ TEST_F(ReminderCycleTest, TheDailyBackupCheckFollowsEachVisitedDatabasesOwnSteps
   ReminderCycleOptions options = Options();
   options.after_reminders = [&](MysqlConnection&, const std::string& database) {
     steps.push_back("bridge " + database);
+    return std::string();
   };
   ReminderPushCycle cycle(context_, options);
-  EXPECT_EQ(cycle.RunReminderCycle(), "1");
+  cycle.RunReminderCycle();
   EXPECT_EQ(steps, (std::vector<std::string>{"bridge " + first_->name(), "backup " + first_->name(),
                                              "bridge " + second_->name(), "backup " + second_->name()}));
 }

@@ -20,8 +20,8 @@ LocalTime StartOfDay(LocalTime t) {
   return LocalTime(floor<days>(t));
 }
 
-std::string StoppedText(std::string_view reason) {
-  return "自动备份已停止：\r\n  " + std::string(reason);
+std::string RetryText(std::string_view reason) {
+  return std::string(reason) + "（一小时后再试）";
 }
 
 }  // namespace
@@ -48,11 +48,6 @@ void DailyBackupSchedule::Set(std::string_view bf_time, LocalTime now) {
   next_ += hours(h) + minutes(mi);
 }
 
-void DailyBackupSchedule::SwitchOff(LocalTime now) {
-  next_by_database_.clear();
-  next_ = StartOfDay(now);
-}
-
 bool DailyBackupSchedule::IsOff() const {
   return next_ == StartOfDay(next_);
 }
@@ -63,9 +58,14 @@ LocalTime DailyBackupSchedule::NextFor(const std::string& database) const {
 }
 
 void DailyBackupSchedule::MoveOn(const std::string& database, LocalTime now) {
-  LocalTime next = NextFor(database) + days(1);
+  // From the time of the settings, not from a retry's: the day's time stays as set.
+  LocalTime next = next_;
   while (next <= now) next += days(1);
   next_by_database_[database] = next;
+}
+
+void DailyBackupSchedule::RetryLater(const std::string& database, LocalTime now) {
+  next_by_database_[database] = now + kDailyBackupRetry;
 }
 
 std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::string_view database,
@@ -85,21 +85,31 @@ std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::stri
 void RunDailyBackup(MysqlConnection& connection, const std::string& database, DailyBackupSchedule& schedule,
                     const DailyBackupSetup& setup, LocalTime now) {
   if (schedule.IsOff() || now < schedule.NextFor(database)) return;
+  const auto fail = [&](const std::string& reason) {
+    schedule.RetryLater(database, now);
+    ReportTimedWorkFailure(database, "自动备份", RetryText(reason));
+    if (setup.show_notice)
+      setup.show_notice("自动备份失败，数据库：" + database + "\r\n  " + RetryText(reason));
+  };
+  const std::filesystem::path archive = DailyArchivePath(setup.backup_folder, database, now);
   std::error_code error;
-  if (setup.backup_folder.empty() ||
-      !std::filesystem::is_directory(DailyArchivePath(setup.backup_folder, database, now).parent_path(),
-                                     error)) {
-    schedule.SwitchOff(now);
-    if (setup.show_notice) setup.show_notice(StoppedText("备份目录没有找到。"));
+  if (setup.backup_folder.empty() || !std::filesystem::is_directory(archive.parent_path(), error)) {
+    fail("备份目录没有找到。");
     return;
   }
-  // A migration that changes a table's structure while the archive's snapshot is read fails the backup,
-  // which would switch it off: the backup holds the database's migration lock over its snapshot, and
-  // while another host migrates the database it is left for a later cycle.
+  // A migration that changes a table's structure while the archive's snapshot is read fails the backup:
+  // the backup holds the database's migration lock over its snapshot, and while another host migrates
+  // the database it is left for a later cycle.
   std::string failure;
   {
     const MigrationLockHold lock(connection, database, 0);
     if (lock.busy()) return;
+    // The day's archive is kept as it was written (by this host before a restart, or by another host
+    // sharing the folder, which held the lock meanwhile).
+    if (lock.taken() && std::filesystem::exists(archive, error)) {
+      schedule.MoveOn(database, now);
+      return;
+    }
     // Any name but "useradmin" marks a company database for the writer.
     failure = lock.taken() ? WriteBackupArchive(connection,
                                                 DailyArchivePath(setup.backup_folder, database, now).string(),
@@ -110,8 +120,7 @@ void RunDailyBackup(MysqlConnection& connection, const std::string& database, Da
     schedule.MoveOn(database, now);
     return;
   }
-  schedule.SwitchOff(now);
-  if (setup.show_notice) setup.show_notice(StoppedText(failure));
+  fail(failure);
 }
 
 std::function<void(MysqlConnection&, const std::string&)> MakeDailyBackupCheck(
@@ -132,8 +141,7 @@ std::function<void(MysqlConnection&, const std::string&)> MakeDailyBackupCheck(
 void InstallDailyBackup(RequestContext& context, const IniFile& settings_file) {
   auto schedule = std::make_shared<DailyBackupSchedule>();
   schedule->Set(settings_file.Read("sz", "bf_time"), CurrentLocalTime());
-  context.daily_backup = MakeDailyBackupCheck(std::move(schedule), context.program_folder,
-                                              [](const std::string& text) { LogOutput(text); });
+  context.daily_backup = MakeDailyBackupCheck(std::move(schedule), context.program_folder, nullptr);
 }
 
 }  // namespace vz

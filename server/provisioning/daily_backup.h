@@ -20,23 +20,25 @@ namespace vz {
 using LocalTime = std::chrono::local_seconds;
 LocalTime CurrentLocalTime();
 
-// When the next automatic backup is due. The console sets it at start and whenever the backup time is
-// saved; a time of day of 00:00 means that automatic backup is off. Each database moves on after its
-// own archive to the first time of day still to come, so every database of the cycle gets the day's
-// archive, and one written late (the host was down, or nobody was logged in to the database at the
-// time) is written once and not again for each day missed.
+// When the next automatic backup is due, per database. The console sets it at start and whenever the
+// backup time is saved; a time of day of 00:00 means that automatic backup is off. Each database moves
+// on after its own archive to the first time of day still to come, so every database of the cycle gets
+// the day's archive, and one written late (the host was down, or nobody was logged in to the database
+// at the time) is written once and not again for each day missed. A database whose backup failed is
+// tried again an hour later, alone: the others keep their times.
 class DailyBackupSchedule {
  public:
   // Today (of `now`) at the clock time of a `bf_time` text ("YYYY-MM-DD HH:MM[:SS]"); today 00:00:00
   // when the text holds no such date-time.
   void Set(std::string_view bf_time, LocalTime now);
-  // Automatic backup off until the next Set.
-  void SwitchOff(LocalTime now);
 
   bool IsOff() const;
   LocalTime NextFor(const std::string& database) const;
-  // The database's next time after its archive written at `now`: the same time of day, a day or more on.
+  // The database's next time after its day's archive at `now`: the time of day of the settings on the
+  // first day on which it is still to come.
   void MoveOn(const std::string& database, LocalTime now);
+  // The database's next try after its backup failed at `now`.
+  void RetryLater(const std::string& database, LocalTime now);
 
  private:
   LocalTime next_{};
@@ -54,7 +56,14 @@ struct DailyBackupSetup {
 std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::string_view database,
                                        LocalTime day);
 
-// Backs the connection's current database (named `database`) up when its time has come.
+// How long after a failed backup of a database its next try waits.
+inline constexpr std::chrono::hours kDailyBackupRetry{1};
+
+// Backs the connection's current database (named `database`) up when its time has come. An archive of
+// the day already in the folder (a host started again after the backup time) is never written over:
+// the database then moves on to the next day's time. A failure is reported naming the database
+// (ReportTimedWorkFailure, and `show_notice`), and the database alone is tried again kDailyBackupRetry
+// later.
 void RunDailyBackup(MysqlConnection& connection, const std::string& database, DailyBackupSchedule& schedule,
                     const DailyBackupSetup& setup, LocalTime now);
 
@@ -67,7 +76,7 @@ std::function<void(MysqlConnection& connection, const std::string& database)> Ma
     std::function<void(const std::string& text)> show_notice);
 
 // The host's daily backup from its start: the backup time `bf_time` of section `sz` of the settings
-// file, failures reported on the console output. The console replaces it with its own schedule.
+// file. The console replaces it with its own schedule.
 void InstallDailyBackup(RequestContext& context, const IniFile& settings_file);
 
 }  // namespace vz

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
+#include "common/text.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/creation.h"
+#include "server/request/output_log.h"
+#include "server/request/reply.h"
 
 namespace vz {
 namespace {
@@ -75,9 +80,10 @@ class DailyBackupRunTest : public ::testing::Test {
     setup_.show_notice = [this](const std::string& text) { notices_.push_back(text); };
   }
   // One reminder cycle: every database in turn.
-  void Cycle(LocalTime now) {
+  void Cycle(LocalTime now) { Cycle(now, schedule_); }
+  void Cycle(LocalTime now, DailyBackupSchedule& schedule) {
     for (std::size_t i = 0; i < names_.size(); ++i)
-      RunDailyBackup(connections_[i], names_[i], schedule_, setup_, now);
+      RunDailyBackup(connections_[i], names_[i], schedule, setup_, now);
   }
   bool ArchiveExists(std::size_t database, LocalTime day) {
     return fs::exists(DailyArchivePath(setup_.backup_folder, names_[database], day));
@@ -161,22 +167,84 @@ TEST_F(DailyBackupRunTest, TimeOfMidnightNeverStartsABackup) {
   EXPECT_EQ(Archives(), 0u);
 }
 
-TEST_F(DailyBackupRunTest, MissingFolderOrFailedArchiveStopsAutomaticBackupWithANotice) {
+// A client emptied the first database's version: its backup fails, is said on the host's output and in
+// its error log without output recording, and is tried again an hour later, alone; the second database
+// is backed up at its time, and the first keeps the day's time of the settings afterwards.
+TEST_F(DailyBackupRunTest, AFailedBackupIsSaidAndTriedAgainAnHourLaterForItsDatabaseAlone) {
+  ASSERT_FALSE(ProcessOutputLog().recording());
+  TempFolder logs;
+  SetErrorLogFolder(logs.path());
+  schedule_.Set("2026-01-01 00:30", At(2026, 12, 13, 0, 0));
+  ASSERT_TRUE(root_.Execute("update " + names_[0] + ".xt set XTBB=''"));
+  Cycle(At(2026, 12, 13, 0, 30));
+  const std::string said =
+      "定时任务出错，数据库：" + names_[0] + "，自动备份：备份失败，获取版本号失败！（一小时后再试）";
+  EXPECT_TRUE(ArchiveExists(1, At(2026, 12, 13, 0, 0))) << "the second database waited for the first";
+  EXPECT_FALSE(ArchiveExists(0, At(2026, 12, 13, 0, 0)));
+  const std::vector<std::string> lines = ProcessOutputLog().Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end());
+  std::ifstream error_log(logs.File("log_Error.ini"), std::ios::binary);
+  std::stringstream logged;
+  logged << error_log.rdbuf();
+  SetErrorLogFolder({});
+  EXPECT_NE(GbkToUtf8(logged.str()).find(said), std::string::npos) << GbkToUtf8(logged.str());
+  ASSERT_EQ(notices_.size(), 1u);
+  EXPECT_EQ(notices_[0],
+            "自动备份失败，数据库：" + names_[0] + "\r\n  备份失败，获取版本号失败！（一小时后再试）");
+  EXPECT_FALSE(schedule_.IsOff());
+
+  ASSERT_TRUE(root_.Execute("update " + names_[0] + ".xt set XTBB='2.30'"));
+  Cycle(At(2026, 12, 13, 1, 29));
+  EXPECT_FALSE(ArchiveExists(0, At(2026, 12, 13, 0, 0))) << "tried again sooner than an hour later";
+  Cycle(At(2026, 12, 13, 1, 30));
+  EXPECT_TRUE(ArchiveExists(0, At(2026, 12, 13, 0, 0)));
+  EXPECT_EQ(Archives(), 2u);
+  EXPECT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 14, 0, 30));
+  EXPECT_EQ(schedule_.NextFor(names_[1]), At(2026, 12, 14, 0, 30));
+  EXPECT_EQ(notices_.size(), 1u);
+}
+
+TEST_F(DailyBackupRunTest, AMissingFolderFailsEachDatabaseForAnHour) {
   schedule_.Set("2026-01-01 00:30", At(2026, 12, 13, 0, 0));
   setup_.backup_folder = backups_.File("missing");
   Cycle(At(2026, 12, 13, 1, 0));
-  ASSERT_EQ(notices_.size(), 1u);
-  EXPECT_EQ(notices_[0], "自动备份已停止：\r\n  备份目录没有找到。");
-  EXPECT_TRUE(schedule_.IsOff());
-
-  setup_.backup_folder = backups_.File("bf");
-  schedule_.Set("2026-01-01 00:30", At(2026, 12, 13, 0, 0));
-  ASSERT_TRUE(root_.Execute("delete from " + names_[0] + ".xt"));
-  Cycle(At(2026, 12, 13, 1, 0));
   ASSERT_EQ(notices_.size(), 2u);
-  EXPECT_EQ(notices_[1], "自动备份已停止：\r\n  备份失败，获取版本号失败！");
-  EXPECT_TRUE(schedule_.IsOff());
-  EXPECT_EQ(Archives(), 0u) << "the second database finds automatic backup switched off";
+  EXPECT_EQ(notices_[1], "自动备份失败，数据库：" + names_[1] + "\r\n  备份目录没有找到。（一小时后再试）");
+  EXPECT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 13, 2, 0));
+  EXPECT_EQ(schedule_.NextFor(names_[1]), At(2026, 12, 13, 2, 0));
+}
+
+// The host is started again at 20:31, after the day's archives were written at 02:00 and the data
+// changed: the day's archives stay as written and no second one is made that day; the next day's come
+// at 02:00.
+TEST_F(DailyBackupRunTest, AHostStartedAgainAfterTheBackupTimeKeepsTheDaysArchive) {
+  const auto bytes = [this](LocalTime day) {
+    std::ifstream in(DailyArchivePath(setup_.backup_folder, names_[0], day), std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    return read.str();
+  };
+  schedule_.Set("2026-01-01 02:00", At(2026, 12, 13, 1, 0));
+  Cycle(At(2026, 12, 13, 2, 0));
+  ASSERT_EQ(Archives(), 2u);
+  const std::string written = bytes(At(2026, 12, 13, 0, 0));
+  ASSERT_FALSE(written.empty());
+  ASSERT_TRUE(root_.Execute("insert into " + names_[0] + ".t2 values (2, '下午')"));
+
+  DailyBackupSchedule restarted;
+  restarted.Set("2026-01-01 02:00", At(2026, 12, 13, 20, 31));
+  for (int minute : {31, 32}) Cycle(At(2026, 12, 13, 20, minute), restarted);
+  EXPECT_EQ(Archives(), 2u);
+  EXPECT_EQ(bytes(At(2026, 12, 13, 0, 0)), written) << "the day's archive was written over";
+  EXPECT_EQ(restarted.NextFor(names_[0]), At(2026, 12, 14, 2, 0));
+
+  Cycle(At(2026, 12, 14, 1, 59), restarted);
+  EXPECT_EQ(Archives(), 2u);
+  Cycle(At(2026, 12, 14, 2, 0), restarted);
+  EXPECT_TRUE(ArchiveExists(0, At(2026, 12, 14, 0, 0)));
+  EXPECT_TRUE(ArchiveExists(1, At(2026, 12, 14, 0, 0)));
+  EXPECT_NE(bytes(At(2026, 12, 14, 0, 0)), written) << "the next day's holds the change";
+  EXPECT_TRUE(notices_.empty());
 }
 
 TEST_F(DailyBackupRunTest, TheCyclesCheckReadsTheBackupFolderOfTheSettingsWhenTheTimeHasCome) {
@@ -198,7 +266,7 @@ TEST_F(DailyBackupRunTest, TheCyclesCheckReadsTheBackupFolderOfTheSettingsWhenTh
   std::ofstream(program.File("sys_gsgl.ini")) << "[sz]\nbf_path=" << backups_.File("missing") << "\n";
   check(connections_[1], names_[1]);
   ASSERT_EQ(notices_.size(), 1u);
-  EXPECT_EQ(notices_[0], "自动备份已停止：\r\n  备份目录没有找到。");
+  EXPECT_EQ(notices_[0], "自动备份失败，数据库：" + names_[1] + "\r\n  备份目录没有找到。（一小时后再试）");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "server/request/output_log.h"
 
+#include <iostream>
+
 #include "common/text.h"
+#include "server/request/reply.h"
 
 namespace vz {
 
@@ -60,7 +63,18 @@ void OutputLog::Log(std::string_view text) {
   std::lock_guard lock(mutex_);
   if (lines_.size() > kMaxListedLines) lines_.clear();
   if (!recording_) return;
-  if (file_) {
+  ListLine(text);
+}
+
+void OutputLog::Report(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (lines_.size() > kMaxListedLines) lines_.clear();
+  ListLine(text);
+  if (!listener_) std::cerr << text << std::endl;
+}
+
+void OutputLog::ListLine(std::string_view text) {
+  if (recording_ && file_) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -84,6 +98,16 @@ OutputLog& ProcessOutputLog() {
 
 void LogOutput(std::string_view text) {
   ProcessOutputLog().Log(text);
+}
+
+void ReportHostFailure(std::string_view text) {
+  AppendErrorLog(text);
+  ProcessOutputLog().Report(text);
+}
+
+void ReportTimedWorkFailure(std::string_view database, std::string_view work, std::string_view why) {
+  ReportHostFailure("定时任务出错，数据库：" + std::string(database) + "，" + std::string(work) + "：" +
+                    std::string(why));
 }
 
 }  // namespace vz

@@ -1,5 +1,6 @@
 // The host's output lines (`LogOutput`): kept in the output list that the console shows and appended
-// to the monthly log file, both only while output recording is switched on. Callable from any thread.
+// to the monthly log file, both only while output recording is switched on; a failure of the host's
+// own work (`ReportHostFailure`) is kept whether or not it is. Callable from any thread.
 #pragma once
 
 #include <atomic>
@@ -43,9 +44,15 @@ class OutputLog {
   void SetListener(std::function<void(const std::string&)> listener);
 
   void Log(std::string_view text);
+  // Lists the line and hands it to the listener, or writes it to standard error while there is none,
+  // whether or not recording is on; the monthly file takes it while recording is on.
+  void Report(std::string_view text);
   std::vector<std::string> Lines() const;
 
  private:
+  // Under the lock: the line into the list, to the listener, and into the file while recording.
+  void ListLine(std::string_view text);
+
   mutable std::mutex mutex_;
   // Also read without the lock: every request asks whether to log it.
   std::atomic<bool> recording_{false};
@@ -59,5 +66,13 @@ OutputLog& ProcessOutputLog();
 
 // One output line of the host, from any thread.
 void LogOutput(std::string_view text);
+
+// A failure of the host's own work that nobody asked for, from any thread: appended to the error log
+// (log_Error.ini) and reported on the output log, so that it is seen without output recording.
+void ReportHostFailure(std::string_view text);
+
+// A failed step of the host's timed work for one company ("信息推送", "短信", "自动备份", ...):
+// ReportHostFailure of a line naming the company, the work and why.
+void ReportTimedWorkFailure(std::string_view database, std::string_view work, std::string_view why);
 
 }  // namespace vz
