@@ -439,6 +439,32 @@ TEST_F(ReminderCycleTest, AClientsRowLockHoldsUpOnlyTheReminderItLocks) {
   EXPECT_EQ(Received()[1], (Ids{locked, later})) << "pushed again";
 }
 
+// A client holds its company's reminder table locked (LOCK TABLES): the host's statements on it wait
+// briefly (not MariaDB's year) and the company's reminders are pushed once the lock goes; the other
+// company's go out on time meanwhile.
+TEST_F(ReminderCycleTest, AClientsTableLockHoldsUpOnlyItsCompany) {
+  LogEveryoneOut();
+  Log(1, first_->name(), "12", 0);
+  Log(5, second_->name(), "12", 0);
+  const std::string locked = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  const std::string other = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  ReminderCycleOptions options = Options();
+  options.lock_wait = std::chrono::seconds(1);
+  ReminderPushCycle cycle(context_, options);
+  std::shared_ptr<MysqlConnection> client = first_->Connect();
+  ASSERT_TRUE(client && client->Execute("lock tables tctx write"));
+  cycle.OnReminderTimer(kPushRunning);
+  RunNextCycle(cycle);
+  using Ids = std::multiset<std::string>;
+  EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{5, {other}}}));
+  EXPECT_EQ(Due(*b_, other), "");
+  EXPECT_TRUE(Said(first_->name(), "信息推送：Lock wait timeout exceeded"));
+
+  ASSERT_TRUE(client->Execute("unlock tables"));
+  RunNextCycle(cycle);
+  EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{1, {locked}}, {5, {other}}}));
+}
+
 TEST_F(ReminderCycleTest, TicksStandStillWhilePushIsOff) {
   Remind(*a_, "", "2024-05-06 09:00", "");
   ReminderPushCycle cycle(context_, Options());
