@@ -1702,6 +1702,41 @@ TEST_F(SqlVerbsProtocolTest, AHostKilledInTheMiddleOfABatchLeavesNothingBehind) 
   host_.reset();
 }
 
+// A keyed batch under a table lock commits its key's claim before the lock and stores its outcome after
+// its commit. A host killed between the two leaves the claim without an outcome: the batch may have been
+// committed just before, so its key answers "result unknown" from then on, never "not stored", and a
+// repeat runs nothing. Killed in the batch's middle, nothing of it is stored and its tables are free.
+TEST_F(SqlVerbsProtocolTest, AKeyedBatchUnderALockCutByTheHostsEndIsUndecidedNeverNotStored) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(AccountSessionsBecome(1));
+  const std::string request = KeyedBatch(
+      {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('KC1', 'one')", "select sleep(3)", "UNLOCK TABLES"},
+      "k-lock-cut");
+  ASSERT_TRUE(client->Send(request));
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  const std::string sleeping = "select count(*) from information_schema.PROCESSLIST where USER = '" +
+                               CompanyAccountName(database()) + "' and INFO like 'select sleep%'";
+  while (Value(sleeping) != "1") {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the batch did not reach its sleep";
+    std::this_thread::sleep_for(20ms);
+  }
+  host_->Kill();
+  ASSERT_TRUE(AccountSessionsBecome(0)) << "the killed host's session did not end";
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = 'KC1'"), "0");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'k-lock-cut' and REPLY is null"), "1");
+  MysqlConnection other;
+  ASSERT_TRUE(Server().ConnectRoot(other, database())) << Server().problem();
+  ASSERT_TRUE(other.Execute("SET SESSION lock_wait_timeout=5"));
+  EXPECT_TRUE(other.Execute("update kfsj set BZ=BZ where ID=1")) << other.error();
+
+  ASSERT_TRUE(host_->StartAgain());
+  auto again = LoggedIn();
+  EXPECT_EQ(Parsed(Ask(*again, request)).GetValue("code"), "202");
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = 'KC1'"), "0") << "the repeat ran";
+  const JsonObject state = Parsed(Ask(*again, "sign=savekeystate&key=k-lock-cut&0xfe=1"));
+  EXPECT_EQ(state.GetValue("code"), "202") << state.ToJson();
+}
+
 // --- concurrency -------------------------------------------------------------------------------------
 
 constexpr int kClients = 16;
