@@ -21,6 +21,7 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/company_seed.h"
@@ -240,9 +241,13 @@ class SeededCompany {
   bool LogIn(DeskSession& session) {
     SetSession(&session);
     LoginController login(session);
-    if (!login.Connect() || !login.LogIn("000", "946").logged_in)
-      return Fail("login: " + session.data_client().GetLastError());
-    return true;
+    // The host brings the seeded database up to date before it serves it, and refuses logins meanwhile.
+    for (int waited = 0;; ++waited) {
+      if (login.Connect() && login.LogIn("000", "946").logged_in) return true;
+      const std::string error = session.data_client().GetLastError();
+      if (waited >= 900 || error.find("正在升级数据库") == std::string::npos) return Fail("login: " + error);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
   }
 
   bool Fail(const std::string& why) const {

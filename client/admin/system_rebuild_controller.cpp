@@ -189,11 +189,9 @@ SystemRebuildController::Outcome SystemRebuildController::Run(const std::vector<
   }
   if (outcome.batch_error.empty() && !plan.emptied.empty()) outcome.batch_error = data_.EmptyTables(plan.emptied);
   if (outcome.batch_error.empty() && !plan.statements.empty()) {
+    // Refused, the batch stored nothing and the host let its tables go: nothing is left to undo.
     (void)data_.ExecuteBatch(plan.statements);
     outcome.batch_error = data_.GetLastError();
-    // A batch refused halfway ends before its unlock: the tables are let go before anything else.
-    if (!outcome.batch_error.empty() && plan.statements.back() == kUnlockTables)
-      (void)data_.ExecuteBatch({std::string(kUnlockTables)});
   }
   if (!outcome.batch_error.empty()) plan.log_text += "error:" + outcome.batch_error;
   if (!WriteOperationLog(std::string(kSystemRebuildLogPrefix) + plan.log_text).empty()) return outcome;

@@ -11,10 +11,13 @@
 
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
+#include "client/admin/system_rebuild_controller.h"
+#include "client/data/data_client.h"
 #include "client/documents/document_service.h"
 #include "client/documents/money_documents.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "common/json_object.h"
 
 namespace vz {
 namespace {
@@ -291,6 +294,70 @@ TEST_F(SystemRebuildWindowTest, ARefusedBatchIsAFailureShownAndLoggedAndTheWindo
   });
   SeedCompanyDatabase({"rename table xx_kept to xx"});
   EXPECT_TRUE(LastLog().starts_with("系统重建：<消息信息>error:")) << LastLog();
+}
+
+// 删除单据 refused at its last statement (a trigger the test adds refuses the accounts' reset): under its
+// table locks the batch is one transaction, so the documents, numbers and balances it had emptied are all
+// still there, and its key keeps the refusal the desk was shown: asked, the host answers that reply.
+TEST_F(SystemRebuildWindowTest, ARebuildRefusedPartWayLeavesNothingHalfDoneAndItsKeyAnswersTheRefusal) {
+  SeedCompanyDatabase(
+      {"insert into khsj (ID, MC, YE) values (9340, '半途客户', '12')",
+       "insert into wxsj (BH, DWID) values ('W-9340', '9340')", "update klb set NO='17' where XT='1'",
+       "update kjkm set YE='55'",
+       "create trigger zz_refuse_reset before update on kjkm for each row signal sqlstate '45000' "
+       "set message_text = '科目余额不能清零'"});
+  WithRebuild({QStringLiteral("删除单据")}, [&](SystemRebuildWindow& window) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("你确定进行系统初始化"));
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("科目余额不能清零"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(window.IsFinished());
+  });
+  SeedCompanyDatabase({"drop trigger zz_refuse_reset"});
+  EXPECT_EQ(Column("select count(*) from wxsj where BH='W-9340'"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Column("select round(YE,2) from khsj where ID=9340"), std::vector<std::string>{"12.00"});
+  EXPECT_EQ(Column("select count(*) from klb where XT='1' and NO<>'17'"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("select count(*) from czjl where SZ like '系统重建：<删除单据>error:%'"),
+            std::vector<std::string>{"1"});
+  // The batch went with a key, which holds the refusal, and no key is left without an outcome.
+  EXPECT_EQ(Column("select count(*) from savekey where REPLY is null"), std::vector<std::string>{"0"});
+  const std::vector<std::string> key =
+      Column("select SKEY from savekey where REPLY like '%科目余额不能清零%'");
+  ASSERT_EQ(key.size(), 1u);
+  std::string ask = "sign=savekeystate&key=" + key[0];
+  JsonObject answer;
+  ASSERT_TRUE(answer.Parse(session_->data_client().Request(ask)));
+  EXPECT_EQ(answer.GetValue("data[0].STATE"), "stored") << answer.ToJson();
+  JsonObject reply;
+  ASSERT_TRUE(reply.Parse(answer.GetValue("data[0].REPLY")));
+  EXPECT_EQ(reply.GetValue("code"), "400");
+  EXPECT_EQ(reply.GetValue("message"), "科目余额不能清零");
+}
+
+// The rebuild's batch sent again with its key (as the desk does when the link lost the reply) is answered
+// as the first sending was and runs nothing: a document stored between the two stays.
+TEST_F(SystemRebuildWindowTest, ARebuildSentAgainWithItsKeyIsStoredOnce) {
+  SeedCompanyDatabase({"insert into wxsj (BH) values ('W-first')", "update kjkm set YE='55'"});
+  std::vector<bool> ticked;
+  for (const SystemRebuildOption& option : SystemRebuildOptions())
+    ticked.push_back(option.caption == "删除单据");
+  const SystemRebuildPlan plan = PlanSystemRebuild(ticked);
+  ASSERT_TRUE(plan.statements.front().starts_with("LOCK TABLES"));
+  ASSERT_TRUE(BatchTakesSaveKey(plan.statements));
+  std::string request = "sign=begin";
+  for (std::size_t i = 0; i < plan.statements.size(); ++i)
+    request += "&sql" + std::to_string(i + 1) + "=" + plan.statements[i];
+  request += "&savekey=rebuild-sent-again";
+  std::string sent = request;
+  const std::string first = session_->data_client().Request(sent);
+  JsonObject stored;
+  ASSERT_TRUE(stored.Parse(first));
+  ASSERT_EQ(stored.GetValue("code"), "200") << first;
+  EXPECT_EQ(Column("select count(*) from wxsj"), std::vector<std::string>{"0"});
+  SeedCompanyDatabase({"insert into wxsj (BH) values ('W-between')", "update kjkm set YE='7'"});
+  sent = request;
+  EXPECT_EQ(session_->data_client().Request(sent), first);
+  EXPECT_EQ(Column("select BH from wxsj"), std::vector<std::string>{"W-between"});
+  EXPECT_EQ(Column("select count(*) from kjkm where YE<>7 and ID<>'-1'"), std::vector<std::string>{"0"});
 }
 
 }  // namespace

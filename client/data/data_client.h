@@ -88,7 +88,8 @@ std::string LoginRequestText(std::string_view company_id, std::string_view staff
                              std::string_view password, std::string_view database);
 
 // True when the batch can carry a save key: it writes, and none of its statements needs to run outside
-// the host's keyed transaction (table locks, truncation, changes of the schema).
+// the host's keyed transaction (truncation, changes of the schema). A table lock first and an unlock last
+// keep it: the host keeps such a batch's key around its lock.
 bool BatchTakesSaveKey(const std::vector<std::string>& statements);
 
 // A save whose reply the link lost, kept by the sender until the host says what became of it.

@@ -66,8 +66,8 @@ std::vector<std::string> LeadingWords(std::string_view statement, std::size_t co
 
 bool BatchTakesSaveKey(const std::vector<std::string>& statements) {
   bool writes = false;
-  for (const std::string& statement : statements) {
-    std::string_view text = statement;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    std::string_view text = statements[i];
     // The host's directives (numbering, stock moves) write within the batch's transaction.
     if (text.starts_with("clBH,") || text.starts_with("clbasebh,") || text.starts_with("_pjkc,")) {
       writes = true;
@@ -82,6 +82,8 @@ bool BatchTakesSaveKey(const std::vector<std::string>& statements) {
     if (words.empty()) continue;
     const std::string& verb = words[0];
     if (verb == "select" || verb == "begin") continue;  // reads and holds
+    // The batch's table lock, first, and its unlock, last (the host takes them nowhere else).
+    if ((verb == "lock" && i == 0) || (verb == "unlock" && i + 1 == statements.size())) continue;
     if (verb != "insert" && verb != "replace" && verb != "delete" && verb != "update") return false;
     writes = true;
   }

@@ -799,7 +799,9 @@ TEST(BatchTakesSaveKey, BatchesThatWriteInsideTheHostsTransactionTakeAKey) {
       {{"clBH,_invoiceid_,[自动],1,", "update wxsj set BZ='x' where ID='1'"}, true},
       {{"select 1 from wxsj where ID='1' for update", "delete from wxmx where DJID='1'"}, true},
       {{"select * from wxsj"}, false},
-      {{"lock tables wxsj write", "insert into wxsj set KHXM='a'"}, false},
+      {{"lock tables wxsj write", "insert into wxsj set KHXM='a'", "unlock tables"}, true},
+      {{"insert into wxsj set KHXM='a'", "lock tables wxsj write"}, false},
+      {{"lock tables wxsj write", "unlock tables", "insert into wxsj set KHXM='a'"}, false},
       {{"truncate table tctx"}, false},
       {{"alter table wxsj add X int"}, false},
   };

@@ -857,7 +857,16 @@ bool MysqlConnection::failed_by_deadlock() const {
 }
 
 bool MysqlConnection::in_transaction() const {
-  return handle_ != nullptr && (handle_->server_status & SERVER_STATUS_IN_TRANS) != 0;
+  // With autocommit off every statement joins the session's open transaction, begun or not yet.
+  return handle_ != nullptr && ((handle_->server_status & SERVER_STATUS_IN_TRANS) != 0 || !autocommit());
+}
+
+unsigned long MysqlConnection::thread_id() const {
+  return handle_ == nullptr ? 0 : mysql_thread_id(handle_);
+}
+
+bool MysqlConnection::autocommit() const {
+  return handle_ == nullptr || (handle_->server_status & SERVER_STATUS_AUTOCOMMIT) != 0;
 }
 
 void MysqlConnection::KeepError() {

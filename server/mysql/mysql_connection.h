@@ -124,6 +124,10 @@ class MysqlConnection {
   bool connected() const { return handle_ != nullptr; }
   // The default database of the last Connect.
   const std::string& database() const { return settings_.database; }
+  // The settings of the last Connect.
+  const MysqlSettings& settings() const { return settings_; }
+  // The server's id of the session (CONNECTION_ID()), 0 when not connected.
+  unsigned long thread_id() const;
   void Close();
 
   // The link to the server broke (the server ended or restarted, the connection was killed or timed
@@ -242,8 +246,12 @@ class MysqlConnection {
   // The session holds tables locked by LOCK TABLES (until UNLOCK TABLES or a transaction's start).
   bool tables_locked() const { return tables_locked_; }
   // A transaction was open when the server last answered with success (a "begin", or a change with
-  // autocommit off, not yet committed or rolled back).
+  // autocommit off, not yet committed or rolled back), or autocommit is off, so that the next statement
+  // joins one.
   bool in_transaction() const;
+  // The session commits each statement by itself (autocommit on), as the server last answered. The host
+  // turns it off only under a save batch's table locks, where START TRANSACTION would let the tables go.
+  bool autocommit() const;
 
  private:
   friend class MysqlRowStream;

@@ -102,7 +102,8 @@ constexpr Verb kVerbs[] = {
     // `upd` and `begin` answer a connection without MySQL connection themselves.
     {"upd", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql"), KeyOfRequest(c.request)); }},
-    {"begin", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request); }},
+    {"begin", kLoggedIn, kAnyone, kReply400,
+     [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request, c.context.settings.batch_time); }},
     {"download", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Attachments().Download(c.record, c.request); }},
     {"upload", kLoggedIn, kAnyone, kReply400,

@@ -31,7 +31,7 @@ class MarkingSql : public SqlHandler {
     return Mark("Update", sql, m);
   }
   std::string ReadBlob(std::string_view sql, MysqlConnection* m) override { return Mark("ReadBlob", sql, m); }
-  std::string RunBatch(MysqlConnection* m, std::string_view request) override {
+  std::string RunBatch(MysqlConnection* m, std::string_view request, std::chrono::milliseconds) override {
     return Mark("RunBatch", ExtractField(request, "sql1"), m);
   }
   std::string SaveBlob(const ConnectionRecord& r, std::string_view) override {

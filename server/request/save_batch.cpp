@@ -3,6 +3,7 @@
 // the server gives up to end a deadlock is run again from its start.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "server/mysql/client_statements.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/stored_values.h"
+#include "server/request/batch_time_guard.h"
 #include "server/request/deadlock_rerun.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
@@ -120,6 +122,30 @@ std::vector<QuotedValue> QuotedValues(std::string_view statement) {
     at = end;
   }
   return values;
+}
+
+// What MariaDB does to the batch's transaction at a statement: LOCK TABLES and UNLOCK TABLES commit it.
+SessionStep TableLockStep(std::string_view statement) {
+  const SessionStep step = SessionStepOf(statement);
+  return step == SessionStep::kLocksTables || step == SessionStep::kUnlocksTables ? step : SessionStep::kNone;
+}
+
+// The refusal of a statement that MariaDB would let commit the batch's transaction where it stands.
+std::string MisplacedLockRefusal(SessionStep step) {
+  if (step == SessionStep::kLocksTables)
+    return "LOCK TABLES 只能是保存批次的第一条语句（数据库执行它时会提交它之前的语句），整批没有保存！";
+  return "UNLOCK TABLES 只能是保存批次的最后一条语句（数据库执行它时会提交它之前的语句），整批没有保存！";
+}
+
+// The refusal of a batch that ran past its whole time.
+std::string BatchTimeRefusal(std::chrono::milliseconds whole_time) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(whole_time).count();
+  return "保存批次运行超过 " + std::to_string(seconds) + " 秒，已结束并撤销，整批没有保存！";
+}
+
+// A batch whose first statement locks tables: its transaction runs under them with autocommit off.
+bool LocksTablesFirst(std::string_view request) {
+  return TableLockStep(Trim(ExtractField(request, "sql1"))) == SessionStep::kLocksTables;
 }
 
 }  // namespace
@@ -275,20 +301,31 @@ bool PreparesFromDatabase(std::string_view statement) {
 // what fails and with which message is what running them one by one gives.
 class BatchRun {
  public:
-  BatchRun(SqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {
-    Hold("begin", Held::kBegin);
+  // A batch whose first statement locks tables (`under_lock`) begins no transaction: its lock would
+  // commit it. The run ends with the bound's refusal once `deadline` has passed.
+  BatchRun(SqlHandler& handler, MysqlConnection& mysql, bool under_lock,
+           std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds whole_time)
+      : handler_(handler),
+        mysql_(mysql),
+        under_lock_(under_lock),
+        deadline_(deadline),
+        whole_time_(whole_time),
+        time_guard_(mysql, deadline) {
+    if (!under_lock_) Hold("begin", Held::kBegin);
   }
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
 
   // Empty when every statement ran, else the failure text.
   std::string Run(std::string_view request) {
-    const std::string lock = NumberedKindsLock(request);
-    if (!lock.empty()) {
-      std::string failure = Execute(lock);
+    if (!under_lock_) {
+      std::string failure = LockNumberedKinds(request);
       if (!failure.empty()) return failure;
     }
     for (int n = 1;; ++n) {
       std::string statement = Trim(ExtractField(request, "sql" + std::to_string(n)));
       if (statement.empty()) return {};
+      if (std::string failure = TimeLeft(); !failure.empty()) return AfterHeld(std::move(failure));
       if (PreparesFromDatabase(statement)) {
         std::string failure = RunHeld();
         if (!failure.empty()) return failure;
@@ -298,9 +335,25 @@ class BatchRun {
       // verbs that write: nothing in it begins, ends or splits that transaction.
       if (failure.empty() && statement != "0")
         failure = ClientStatementRefusal(statement, ClientVerbKind::kSaveBatch);
+      // MariaDB commits at a table lock's statement: one stands only where it commits nothing of the
+      // batch, a lock first (before anything ran), an unlock last (the host commits before it).
+      const SessionStep step = failure.empty() ? TableLockStep(statement) : SessionStep::kNone;
+      if (step == SessionStep::kLocksTables && !(n == 1 && under_lock_)) failure = MisplacedLockRefusal(step);
+      if (step == SessionStep::kUnlocksTables &&
+          !Trim(ExtractField(request, "sql" + std::to_string(n + 1))).empty())
+        failure = MisplacedLockRefusal(step);
       if (!failure.empty()) return AfterHeld(std::move(failure));
+      // The tables are let go after the commit, at the batch's end.
+      if (step == SessionStep::kUnlocksTables) return {};
       failure = Execute(statement);
       if (!failure.empty()) return failure;
+      if (step == SessionStep::kLocksTables) {
+        // Under the lock the rest is one transaction that only the host's commit or rollback ends:
+        // START TRANSACTION would let the tables go.
+        if (!mysql_.ExecuteOwn("SET autocommit=0")) return mysql_.error();
+        failure = LockNumberedKinds(request);
+        if (!failure.empty()) return failure;
+      }
     }
   }
 
@@ -315,6 +368,9 @@ class BatchRun {
   std::string Commit(const SaveKey& key = {}, std::string_view reply = {}) {
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
+    // From here on the batch is not ended by its bound, so that no commit is cut; past it, nothing commits.
+    time_guard_.Stop();
+    if (time_over()) return TimeRefusal();
     if (!key.empty()) Hold(SaveReplyStatement(mysql_, key, reply), Held::kReply);
     Hold(std::string(MysqlConnection::kCommit), Held::kStatement);
     failure = RunHeld();
@@ -331,6 +387,9 @@ class BatchRun {
   bool claim_failed() const { return claim_failed_; }
   // The link dropped while the commit was on its way: the server may have made it.
   bool commit_in_doubt() const { return commit_in_doubt_; }
+  // The batch's whole time is over: whatever failed then was ended by the bound.
+  bool time_over() const { return std::chrono::steady_clock::now() >= deadline_; }
+  std::string TimeRefusal() const { return BatchTimeRefusal(whole_time_); }
 
  private:
   // What a statement held back is to the batch.
@@ -345,6 +404,9 @@ class BatchRun {
   // Sends the holds waiting to run, then the statements held back; empty when all ran, else the failure
   // of the one that failed.
   std::string RunHeld() {
+    if (!pending_checks_.empty() || !held_.empty()) {
+      if (std::string failure = TimeLeft(); !failure.empty()) return failure;
+    }
     if (!pending_checks_.empty()) {
       const std::string holds =
           std::string(kHoldBegin) + std::exchange(pending_checks_, {}) + std::string(kHoldEnd);
@@ -497,6 +559,7 @@ class BatchRun {
     }
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
+    if (failure = TimeLeft(); !failure.empty()) return failure;
     rows_only_ = rows_only_ && (IsRowStatement(statement) || IsHoldStatement(statement));
     if (!mysql_.Execute(statement)) return mysql_.error();
     placeholders_.SettleNewest(mysql_);
@@ -505,8 +568,22 @@ class BatchRun {
     return {};
   }
 
+  // Locks the kind rows of the batch's numbering directives (NumberedKindsLock), if any.
+  std::string LockNumberedKinds(std::string_view request) {
+    const std::string lock = NumberedKindsLock(request);
+    return lock.empty() ? std::string() : Execute(lock);
+  }
+
+  // The bound's refusal once the batch's time is over (a statement running then is ended by the guard).
+  std::string TimeLeft() const { return time_over() ? TimeRefusal() : std::string(); }
+
   SqlHandler& handler_;
   MysqlConnection& mysql_;
+  const bool under_lock_;
+  const std::chrono::steady_clock::time_point deadline_;
+  const std::chrono::milliseconds whole_time_;
+  // Ends the statement running once the deadline passes, until the commit.
+  BatchTimeGuard time_guard_;
   Placeholders placeholders_;
   std::vector<std::string> held_;
   std::vector<Held> held_kinds_;
@@ -664,7 +741,101 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
   }
 }
 
-std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
+namespace {
+
+// The answer of a keyed batch in a function's own reply form.
+std::string KeyedBatchFailure(bool out_of_reach, const SaveKey& key, const std::string& failure) {
+  return KeyedFailure(out_of_reach, key, BuildReply("400", failure), ReplyOf);
+}
+
+// A batch leaves no table locked and no transaction open, stored or refused: what its LOCK TABLES took is
+// let go at its end (after its commit or rollback: UNLOCK TABLES would commit what is still open), so no
+// client holds another desk's writes past its own request, and the session commits by itself again.
+class LetGoOfTables {
+ public:
+  explicit LetGoOfTables(MysqlConnection& mysql) : mysql_(mysql) {}
+  LetGoOfTables(const LetGoOfTables&) = delete;
+  LetGoOfTables& operator=(const LetGoOfTables&) = delete;
+  ~LetGoOfTables() { Now(); }
+  void Now() {
+    if (!mysql_.connected()) return;
+    if (!mysql_.autocommit()) {
+      (void)mysql_.Execute(MysqlConnection::kRollback);
+      (void)mysql_.ExecuteOwn("SET autocommit=1");
+    }
+    if (mysql_.tables_locked()) (void)mysql_.ExecuteOwn("UNLOCK TABLES");
+  }
+
+ private:
+  MysqlConnection& mysql_;
+};
+
+// Claims a locked batch's key in a transaction of its own, committed before the batch's LOCK TABLES (which
+// would commit it anyway, and under which `savekey` cannot be written). Nothing when the claim is made;
+// else the answer: the stored reply of a run before, the refusal of another request, or undecided.
+std::optional<std::string> ClaimKeyBeforeTheLock(MysqlConnection& mysql, const SaveKey& key) {
+  if (!mysql.Begin()) return KeyedBatchFailure(DatabaseOutOfReach(&mysql), key, mysql.error());
+  if (!mysql.ExecuteOwn(ClaimSaveKeyStatement(mysql, key))) {
+    const std::string failure = mysql.error();
+    if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", ReplyOf)) return answer;
+    // Given up to end a deadlock: nothing was claimed or run.
+    (void)mysql.Rollback();
+    return BuildReply("400", failure);
+  }
+  if (mysql.Commit()) return std::nullopt;
+  if (CommitInDoubt(mysql)) return UndecidedSaveReply(ReplyOf);
+  const std::string failure = mysql.error();
+  (void)mysql.Rollback();
+  return BuildReply("400", failure);
+}
+
+// Stores a locked batch's outcome under its claimed key, in a transaction of its own after the batch's
+// commit or rollback: the key answers it from then on. False when it could not be stored.
+bool StoreKeyOutcome(MysqlConnection& mysql, const SaveKey& key, std::string_view reply) {
+  if (!mysql.connected() || !mysql.Begin()) return false;
+  if (mysql.ExecuteOwn(SaveReplyStatement(mysql, key, reply)) && mysql.Commit()) return true;
+  (void)mysql.Rollback();
+  return false;
+}
+
+}  // namespace
+
+std::string SqlHandler::RunLockedBatch(MysqlConnection& mysql, std::string_view request, const SaveKey& key,
+                                       std::chrono::steady_clock::time_point deadline,
+                                       std::chrono::milliseconds whole_time) {
+  if (!key.empty()) {
+    if (std::optional<std::string> answer = ClaimKeyBeforeTheLock(mysql, key)) return *answer;
+  }
+  std::string failure;
+  std::string reply;
+  bool in_doubt = false;
+  bool out_of_reach = false;
+  {
+    LetGoOfTables let_go(mysql);
+    BatchRun batch(*this, mysql, true, deadline, whole_time);
+    failure = batch.Run(request);
+    if (failure.empty()) reply = BuildReply("200", "", batch.placeholders().ToJson(), true);
+    // One commit of everything the batch ran, before its tables are let go.
+    if (failure.empty()) failure = batch.Commit();
+    if (!failure.empty() && batch.time_over()) failure = batch.TimeRefusal();
+    in_doubt = batch.commit_in_doubt();
+    out_of_reach = DatabaseOutOfReach(&mysql);
+    // A refusal takes back everything the batch ran, before the tables go.
+    let_go.Now();
+  }
+  if (key.empty()) return failure.empty() ? reply : BuildReply("400", failure);
+  // The claim stays without a reply: the key answers "result unknown" and never "not stored".
+  if (in_doubt || (!failure.empty() && out_of_reach)) return UndecidedSaveReply(ReplyOf);
+  if (!failure.empty()) reply = BuildReply("400", failure);
+  // Stored or refused, the key keeps the answer, so that the same request sent again is answered as
+  // this one. A store that fails leaves the key undecided; this answer still stands.
+  (void)StoreKeyOutcome(mysql, key, reply);
+  return reply;
+}
+
+std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request,
+                                 std::chrono::milliseconds whole_time) {
+  const auto deadline = std::chrono::steady_clock::now() + whole_time;
   // A batch sent again with the key of one already stored is answered as that one was: its claim of the
   // key, the first statement of its transaction, fails as a duplicate, and nothing after it runs.
   const SaveKey key = KeyOfRequest(request);
@@ -675,14 +846,8 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
     return KeyedFailure(out_of_reach, key, BuildReply("400", failure), reply_of);
   };
   if (!HasConnection(mysql)) return failed(std::string(kNoMysqlConnectionMessage), DatabaseOutOfReach(mysql));
-  // A batch leaves no table locked, stored or refused: what its LOCK TABLES took is let go at its end, so
-  // no client holds another desk's writes past its own request.
-  struct LetGoOfTables {
-    MysqlConnection& mysql;
-    ~LetGoOfTables() {
-      if (mysql.connected() && mysql.tables_locked()) (void)mysql.ExecuteOwn("UNLOCK TABLES");
-    }
-  } let_go{*mysql};
+  if (LocksTablesFirst(request)) return RunLockedBatch(*mysql, request, key, deadline, whole_time);
+  LetGoOfTables let_go(*mysql);
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
@@ -692,7 +857,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
     {
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
-      BatchRun batch(*this, *mysql);
+      BatchRun batch(*this, *mysql, false, deadline, whole_time);
       if (!key.empty()) batch.ClaimKey(key);
       failure = batch.Run(request);
       std::string reply;
@@ -714,6 +879,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       rows_only = batch.rows_only();
       out_of_reach = DatabaseOutOfReach(mysql);
       (void)mysql->Execute(MysqlConnection::kRollback);
+      if (batch.time_over()) return failed(batch.TimeRefusal(), out_of_reach);
     }
     // A warning not foreseen took the run back whole; the connection now looks at every statement, so
     // the next run reads it and takes or refuses the value.

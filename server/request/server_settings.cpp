@@ -55,6 +55,9 @@ ServerSettings LoadOdbcSettings(const IniFile& file) {
     settings.company_connections = static_cast<unsigned>(links);
   if (const long long seconds = LeadingInteger(file.Read("host", "dead_link_seconds")); seconds >= 1)
     settings.dead_link_timeout = std::chrono::seconds(seconds);
+  if (const long long seconds = LeadingInteger(file.Read("host", "batch_seconds"));
+      seconds >= 1 && seconds <= 86400)
+    settings.batch_time = std::chrono::seconds(seconds);
   return settings;
 }
 

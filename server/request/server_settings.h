@@ -20,6 +20,9 @@ inline constexpr std::string_view kSettingsFileName = "sys_gsgl.ini";
 inline constexpr std::chrono::milliseconds kPeerDeadLinkTimeout = std::chrono::seconds(30);
 
 inline constexpr unsigned kDefaultCompanyConnections = 200;
+// The longest a save batch (`begin`) may take, all its statements together, before it is ended and
+// rolled back: above the desk's longest batches at a realistic size (the rebuild, a restore's batch).
+inline constexpr std::chrono::milliseconds kDefaultBatchTime = std::chrono::seconds(120);
 
 struct ServerSettings {
   std::string listener_address = "127.0.0.1";
@@ -44,6 +47,9 @@ struct ServerSettings {
   // The most links one company's account may hold open on MariaDB at once (key `company_connections`
   // of section `host`, at least 1): one company's logins never fill the server for the others.
   unsigned company_connections = kDefaultCompanyConnections;
+  // The longest a save batch may take (key `batch_seconds` of section `host`, at least 1), so that no
+  // client holds its table locks or rows longer.
+  std::chrono::milliseconds batch_time = kDefaultBatchTime;
 
   bool IsRelayPeer(std::string_view address) const;
 };

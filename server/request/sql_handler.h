@@ -3,6 +3,7 @@
 // state between its operations.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "server/request/connection_table.h"
 #include "server/request/save_keys.h"
+#include "server/request/server_settings.h"
 
 namespace vz {
 
@@ -46,8 +48,12 @@ class SqlHandler {
   virtual std::string Update(MysqlConnection* mysql, std::string_view sql, const SaveKey& save_key = {});
   virtual std::string ReadBlob(std::string_view sql, MysqlConnection* mysql);
   // `begin`: a save batch, the whole request with its fields sql1, sql2, ... run in one transaction, each
-  // statement from a save batch's list (client_statements.h); a table lock it takes ends with it.
-  virtual std::string RunBatch(MysqlConnection* mysql, std::string_view request);
+  // statement from a save batch's list (client_statements.h), or refused whole. LOCK TABLES may stand only
+  // first and UNLOCK TABLES only last (MariaDB commits at each): under the batch's locks the transaction
+  // runs with autocommit off and is committed before the tables are let go, which they are at the batch's
+  // end, stored or refused. A batch that runs longer than `whole_time` is ended and rolled back.
+  virtual std::string RunBatch(MysqlConnection* mysql, std::string_view request,
+                               std::chrono::milliseconds whole_time = kDefaultBatchTime);
 
   // The batch statements that the server settles itself: each answers the statement to run, "0"
   // for nothing to run, or a text containing "error:" that ends the batch.
@@ -72,6 +78,11 @@ class SqlHandler {
  private:
   // `upd` with a key, outside any transaction and table lock of the sender.
   std::string KeyedUpdate(MysqlConnection& mysql, std::string_view sql, const SaveKey& key, bool insert);
+  // `begin` whose first statement is LOCK TABLES: its key claimed and committed before the lock, its
+  // reply stored after the commit (save_batch.cpp).
+  std::string RunLockedBatch(MysqlConnection& mysql, std::string_view request, const SaveKey& key,
+                             std::chrono::steady_clock::time_point deadline,
+                             std::chrono::milliseconds whole_time);
 };
 
 // The guard of `upd` and of every batch statement: empty when the statement may run, else the

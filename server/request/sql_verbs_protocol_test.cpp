@@ -1372,6 +1372,145 @@ TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchS
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'after the refusals'"), "1");
 }
 
+// MariaDB commits at LOCK TABLES and UNLOCK TABLES, so a batch takes a lock only first and an unlock only
+// last; under its lock the batch is one transaction, committed once before the tables go. Keyed, a batch
+// under a lock keeps its outcome under its key: a repeat is answered as the first run was and runs
+// nothing, stored or refused.
+TEST_F(SqlVerbsProtocolTest, ABatchUnderATableLockIsOneTransactionOrRefusedWhole) {
+  auto client = LoggedIn();
+  const std::string too_long(300, 'x');
+  const std::string misplaced_lock = "LOCK TABLES 只能是保存批次的第一条语句";
+  const std::string misplaced_unlock = "UNLOCK TABLES 只能是保存批次的最后一条语句";
+  struct Case {
+    std::string what;
+    std::vector<std::string> statements;  // "@" stands for the case's own code
+    std::string message;                  // empty: stored; else the refusal begins so
+    std::string stored;                   // the rows of the case's code afterwards
+  } const cases[] = {
+      {"a write, then a lock, then a refused value",
+       {"insert into kfsj (BH, MC) values ('@', 'one')", "LOCK TABLES kfsj WRITE",
+        "update kfsj set MC='" + too_long + "' where BH='@'"},
+       misplaced_lock,
+       "0"},
+      {"a lock, a write, then a refused value",
+       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('@', 'one')",
+        "update kfsj set MC='" + too_long + "' where BH='@'", "UNLOCK TABLES"},
+       "【kfsj.MC】最多 150 个字符",
+       "0"},
+      {"a lock, a write, then a statement MariaDB refuses",
+       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('@', 'one')",
+        "insert into mdxx (MC) values ('@')"},
+       "Table mdxx was not locked",
+       "0"},
+      {"an unlock before the last statement",
+       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('@', 'one')", "UNLOCK TABLES",
+        "insert into kfsj (BH, MC) values ('@', 'two')"},
+       misplaced_unlock,
+       "0"},
+      {"a lock in the middle of a batch under a lock",
+       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('@', 'one')", "lock table kfsj write"},
+       misplaced_lock,
+       "0"},
+      {"a lock, writes and the unlock",
+       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('@', 'one')",
+        "update kfsj set MC='two' where BH='@'", "UNLOCK TABLES"},
+       "",
+       "1"},
+      {"a lock with no unlock",
+       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('@', 'one')"},
+       "",
+       "1"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool keyed : {false, true}) {
+      const std::string code = "LK" + std::to_string(++n);
+      const std::string key = "k-lock-" + code;
+      std::vector<std::string> statements = c.statements;
+      for (std::string& statement : statements) {
+        if (const std::size_t at = statement.find('@'); at != std::string::npos)
+          statement.replace(at, 1, code);
+      }
+      const std::string request = keyed ? KeyedBatch(statements, key) : Batch(statements);
+      const std::string what = c.what + (keyed ? " (keyed)" : "");
+      const std::string first = Ask(*client, request);
+      const JsonObject reply = Parsed(first);
+      EXPECT_EQ(reply.GetValue("code"), c.message.empty() ? "200" : "400") << what << ": " << first;
+      EXPECT_TRUE(reply.GetValue("message").starts_with(c.message)) << what << ": " << first;
+      EXPECT_EQ(Value("select count(*) from kfsj where BH = '" + code + "'"), c.stored) << what;
+      EXPECT_EQ(Value("select count(*) from mdxx where MC = '" + code + "'"), "0") << what;
+      if (!keyed) continue;
+      // Sent again: answered as the first run, and nothing runs a second time.
+      EXPECT_EQ(Ask(*client, request), first) << what;
+      EXPECT_EQ(Value("select count(*) from kfsj where BH = '" + code + "'"), c.stored) << what;
+      // Asked: a batch under a lock keeps its outcome, stored or refused; a refused batch without one keeps
+      // no key, which the question fences.
+      const JsonObject state = Parsed(Ask(*client, "sign=savekeystate&key=" + key + "&0xfe=1"));
+      const bool kept = c.statements.front().starts_with("LOCK");
+      EXPECT_EQ(state.GetValue("data[0].STATE"), kept ? "stored" : "notstored")
+          << what << ": " << state.ToJson();
+      if (kept) EXPECT_EQ(state.GetValue("data[0].REPLY"), first) << what;
+    }
+  }
+  // The link commits by itself again and holds no table: another session writes the table at once, and a
+  // lone unlock (an older desk's after a refusal) is a batch of nothing.
+  MysqlConnection other;
+  ASSERT_TRUE(Server().ConnectRoot(other, database())) << Server().problem();
+  ASSERT_TRUE(other.Execute("SET SESSION lock_wait_timeout=5"));
+  EXPECT_TRUE(other.Execute("update kfsj set BZ=BZ where ID=1")) << other.error();
+  EXPECT_EQ(Parsed(Ask(*client, Batch({"UNLOCK TABLES"}))).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into kfsj (BH, MC) values ('LK-after', 'one')&0xfe=1"))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = 'LK-after'"), "1");
+}
+
+// A batch's whole time is bounded (`batch_seconds`): one that runs past it is ended, rolled back and
+// refused, under a table lock or not, and its tables are free at once.
+TEST_F(SqlVerbsProtocolTest, ABatchPastItsWholeTimeIsEndedAndRolledBack) {
+  ASSERT_EQ(host_->Stop(), 0);
+  std::ofstream(host_->folder() / "sys_gsgl.ini") << "[odbc]\nname=root\n[host]\nbatch_seconds=2\n";
+  ASSERT_TRUE(host_->StartAgain());
+  auto client = LoggedIn();
+  MysqlConnection other;
+  ASSERT_TRUE(Server().ConnectRoot(other, database())) << Server().problem();
+  ASSERT_TRUE(other.Execute("SET SESSION lock_wait_timeout=1, innodb_lock_wait_timeout=1"));
+  const std::string refusal = "保存批次运行超过 2 秒，已结束并撤销，整批没有保存！";
+  const std::string sleep = "select sleep(5)";
+  struct Case {
+    std::string what;
+    std::vector<std::string> statements;
+  } const cases[] = {
+      {"under a lock",
+       {"LOCK TABLES ygsj WRITE, kfsj WRITE", "insert into kfsj (BH, MC) values ('TB1', 'one')", sleep, sleep,
+        sleep}},
+      {"in the host's transaction", {"insert into kfsj (BH, MC) values ('TB2', 'one')", sleep, sleep, sleep}},
+      {"many short statements",
+       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('TB3', 'one')", "select sleep(0.6)",
+        "select sleep(0.6)", "select sleep(0.6)", "select sleep(0.6)", "select sleep(0.6)"}},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    const JsonObject reply = Parsed(Ask(*client, Batch(c.statements)));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(reply.GetValue("code"), "400") << c.what << ": " << reply.ToJson();
+    EXPECT_EQ(reply.GetValue("message"), refusal) << c.what;
+    EXPECT_LT(took, 4s) << c.what;
+    EXPECT_EQ(Value("select count(*) from kfsj where BH like 'TB%'"), "0") << c.what;
+    EXPECT_TRUE(other.Execute("update kfsj set BZ=BZ where ID=1")) << c.what << ": " << other.error();
+    EXPECT_TRUE(other.Execute("update ygsj set BZ=BZ where ID=1")) << c.what << ": " << other.error();
+  }
+  // Within its time a batch runs as before, and the session's own statement time is back.
+  EXPECT_EQ(Parsed(Ask(*client, Batch({"LOCK TABLES kfsj WRITE",
+                                       "insert into kfsj (BH, MC) values ('TB4', 'one')", "UNLOCK TABLES"})))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = 'TB4'"), "1");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select @@session.max_statement_time as t&0xfe=1"))
+                .GetValue("data[0].t"),
+            "60.000000");
+}
+
 // Each company account holds at most `company_connections` links (set at the host's start): a login
 // refused for that cap says so, not that the database may be missing, and one link let go lets it in.
 TEST_F(SqlVerbsProtocolTest, ALoginPastTheCompanysConnectionCapIsToldSo) {
@@ -1561,6 +1700,41 @@ TEST_F(SqlVerbsProtocolTest, AHostKilledInTheMiddleOfABatchLeavesNothingBehind) 
   EXPECT_EQ(Value("select count(*) from wxmx where BH = 'killed'"), "0");
   EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "10 5");
   host_.reset();
+}
+
+// A keyed batch under a table lock commits its key's claim before the lock and stores its outcome after
+// its commit. A host killed between the two leaves the claim without an outcome: the batch may have been
+// committed just before, so its key answers "result unknown" from then on, never "not stored", and a
+// repeat runs nothing. Killed in the batch's middle, nothing of it is stored and its tables are free.
+TEST_F(SqlVerbsProtocolTest, AKeyedBatchUnderALockCutByTheHostsEndIsUndecidedNeverNotStored) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(AccountSessionsBecome(1));
+  const std::string request = KeyedBatch(
+      {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('KC1', 'one')", "select sleep(3)", "UNLOCK TABLES"},
+      "k-lock-cut");
+  ASSERT_TRUE(client->Send(request));
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  const std::string sleeping = "select count(*) from information_schema.PROCESSLIST where USER = '" +
+                               CompanyAccountName(database()) + "' and INFO like 'select sleep%'";
+  while (Value(sleeping) != "1") {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the batch did not reach its sleep";
+    std::this_thread::sleep_for(20ms);
+  }
+  host_->Kill();
+  ASSERT_TRUE(AccountSessionsBecome(0)) << "the killed host's session did not end";
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = 'KC1'"), "0");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'k-lock-cut' and REPLY is null"), "1");
+  MysqlConnection other;
+  ASSERT_TRUE(Server().ConnectRoot(other, database())) << Server().problem();
+  ASSERT_TRUE(other.Execute("SET SESSION lock_wait_timeout=5"));
+  EXPECT_TRUE(other.Execute("update kfsj set BZ=BZ where ID=1")) << other.error();
+
+  ASSERT_TRUE(host_->StartAgain());
+  auto again = LoggedIn();
+  EXPECT_EQ(Parsed(Ask(*again, request)).GetValue("code"), "202");
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = 'KC1'"), "0") << "the repeat ran";
+  const JsonObject state = Parsed(Ask(*again, "sign=savekeystate&key=k-lock-cut&0xfe=1"));
+  EXPECT_EQ(state.GetValue("code"), "202") << state.ToJson();
 }
 
 // --- concurrency -------------------------------------------------------------------------------------
