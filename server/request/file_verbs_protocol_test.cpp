@@ -628,6 +628,9 @@ TEST_F(FileVerbsProtocolTest, ABackupWaitsForAnotherHostsMigrations) {
 // table and the other company's tables; the locks it may take (named locks, its own rows and tables)
 // are nothing the host waits on.
 TEST_F(FileVerbsProtocolTest, NoLockAClientTakesHoldsUpAnotherCompanysMigrationsLoginsOrBackups) {
+  // Both companies brought up to date by the host's start first.
+  LoggedIn();
+  LoggedIn(other_database());
   const std::string wy = database();
   std::string upper = wy;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -648,19 +651,22 @@ TEST_F(FileVerbsProtocolTest, NoLockAClientTakesHoldsUpAnotherCompanysMigrations
     std::string sql;
     bool refused;  // MariaDB refuses it the account
   };
+  // Each name asked about and let go of (the host's lock is none of them), then every one held.
+  const std::string names[] = {"vz-migrate-" + wy,
+                               "vz-migrate-" + upper,
+                               wy,
+                               upper,
+                               std::string(kHostLockDatabase),
+                               std::string(kHostLockTable),
+                               std::string(kHostLockDatabase) + "." + std::string(kHostLockTable),
+                               std::string(kHostLockDatabase) + "." + wy};
   std::vector<Lock> named;
-  for (const std::string& name :
-       {"vz-migrate-" + wy, "vz-migrate-" + upper, wy, upper, std::string(kHostLockDatabase),
-        std::string(kHostLockTable), std::string(kHostLockDatabase) + "." + wy}) {
-    for (const char* call : {"IS_USED_LOCK('@')", "RELEASE_LOCK('@')", "GET_LOCK('@', 0)"}) {
-      std::string sql = std::string("select ") + call;
-      sql.replace(sql.find('@'), 1, name);
-      named.push_back({sql, false});
-    }
+  for (const std::string& name : names) {
+    named.push_back({"select IS_USED_LOCK('" + name + "')", false});
+    named.push_back({"select RELEASE_LOCK('" + name + "')", false});
   }
   named.push_back({"select RELEASE_ALL_LOCKS()", false});
-  for (const std::string& name : {"vz-migrate-" + wy, std::string(kHostLockTable)})
-    named.push_back({"select GET_LOCK('" + name + "', 0)", false});
+  for (const std::string& name : names) named.push_back({"select GET_LOCK('" + name + "', 0)", false});
   const std::string host_table = std::string(kHostLockDatabase) + "." + std::string(kHostLockTable);
   std::vector<Lock> refused;
   for (const std::string& table :
@@ -672,7 +678,9 @@ TEST_F(FileVerbsProtocolTest, NoLockAClientTakesHoldsUpAnotherCompanysMigrations
   }
   // First every row the account can read locked in a transaction it keeps open, then every table it
   // can read locked for writing; each beside the named locks and the refusals.
+  // With the rows held, the old lock's name is taken through the host instead (below).
   std::vector<Lock> rows = named, tables = named;
+  std::erase_if(rows, [&](const Lock& lock) { return lock.sql == "select GET_LOCK('vz-migrate-" + wy + "', 0)"; });
   rows.insert(rows.end(), refused.begin(), refused.end());
   rows.push_back({"start transaction", false});
   for (const std::string& table : readable) {
@@ -695,7 +703,7 @@ TEST_F(FileVerbsProtocolTest, NoLockAClientTakesHoldsUpAnotherCompanysMigrations
             << lock.sql << ": " << client.error();
     }
     // A step of the company's migrations left to run, and a host started anew: it runs it at its start.
-    ASSERT_TRUE(root_.Execute("delete from vzmigration where NAME = 'print-forms-1'"));
+    ASSERT_TRUE(root_.Execute("delete from vzmigration where NAME = 'print-forms-1'")) << root_.error();
     ASSERT_EQ(host_->Stop(), 0);
     ASSERT_TRUE(host_->StartAgain());
     auto desk = LoggedIn();
@@ -723,6 +731,7 @@ TEST_F(FileVerbsProtocolTest, NoLockAClientTakesHoldsUpAnotherCompanysMigrations
 // bounded, and ends when the host is stopped; a login meanwhile is told to wait, and nothing of the
 // company's migrations runs. Once the lock goes, the host's start runs them and the next login is served.
 TEST_F(FileVerbsProtocolTest, AHostsWaitForTheLockNamesItsHolderAndEndsWithTheHost) {
+  LoggedIn();  // the host's start brought the company up to date
   ASSERT_TRUE(root_.Execute("delete from vzmigration where NAME = 'print-forms-1'"));
   ASSERT_EQ(host_->Stop(), 0);
   auto held = std::make_unique<MigrationLockHold>(root_, database(), 0, "测试会话");
