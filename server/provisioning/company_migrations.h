@@ -40,8 +40,9 @@ using LockWaitLog = std::function<void(const std::string& holder)>;
 // work runs (DDL, a snapshot, LOCK TABLES) lets it go. Let go when the object goes.
 class MigrationLockHold {
  public:
-  // Takes the lock for the work on `connection`, through a link of its own with the same login, waiting
-  // up to `wait_seconds` (0: one try) for whoever holds it; a wait ends at once when the host stops.
+  // Takes the lock of `database` (its name in any case, as MariaDB reads it) for the work on `connection`,
+  // through a link of its own with the same login, waiting up to `wait_seconds` (0: one try) for whoever
+  // holds it; a wait ends within a second when the host stops.
   // `work` is what a host waiting meanwhile is told it is held for; `waiting` hears who holds it when a
   // wait begins.
   MigrationLockHold(MysqlConnection& connection, std::string_view database, int wait_seconds,
