@@ -677,10 +677,11 @@ TEST_F(FileVerbsProtocolTest, NoLockAClientTakesHoldsUpAnotherCompanysMigrations
     refused.push_back({"lock tables " + table + " read", true});
   }
   // First every row the account can read locked in a transaction it keeps open, then every table it
-  // can read locked for writing; each beside the named locks and the refusals.
-  // With the rows held, the old lock's name is taken through the host instead (below).
+  // can read locked for writing; each beside the named locks and the refusals. With the rows held, the
+  // old lock's name is taken through the host instead (below).
   std::vector<Lock> rows = named, tables = named;
-  std::erase_if(rows, [&](const Lock& lock) { return lock.sql == "select GET_LOCK('vz-migrate-" + wy + "', 0)"; });
+  const std::string old_lock = "select GET_LOCK('vz-migrate-" + wy + "', 0)";
+  std::erase_if(rows, [&](const Lock& lock) { return lock.sql == old_lock; });
   rows.insert(rows.end(), refused.begin(), refused.end());
   rows.push_back({"start transaction", false});
   for (const std::string& table : readable) {
