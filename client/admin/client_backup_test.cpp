@@ -12,6 +12,7 @@
 #include <atomic>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -279,7 +280,6 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
   const std::string without_record = Archive("without_record.qvk");
   ASSERT_TRUE(CompressFolder(unpacked, without_record));
 
-  const std::string lock = MigrationLockName(host_->database());
   const std::vector<std::string> store_query = {"select MDID from djfygl where DJID = '9171'"};
   for (const std::string& archive : {lacking_step, without_record}) {
     SCOPED_TRACE(archive);
@@ -289,8 +289,8 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
     // tries to log in at each point.
     MysqlConnection other_host, table_holder;
     ASSERT_TRUE(host_->Connect(other_host) && host_->Connect(table_holder));
-    const auto held = other_host.Query("select GET_LOCK('" + lock + "', 0)");
-    ASSERT_TRUE(held && held->rows[0][0] == "1");
+    auto held = std::make_unique<MigrationLockHold>(other_host, host_->database(), 0, "升级");
+    ASSERT_TRUE(held->taken()) << held->error();
     ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
     std::atomic<bool> restored{false};
     std::string while_loading, while_migrating, store_while_migrating;
@@ -316,9 +316,10 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
       };
       while_loading = log_in_when("LOCK TABLES `djfygl` WRITE");
       (void)table_holder.Execute("unlock tables");
-      while_migrating = log_in_when("select GET_LOCK('" + lock + "'");
+      while_migrating =
+          log_in_when("select DB from `vzhost`.`dblock` where DB = '" + host_->database() + "'");
       store_while_migrating = value(store_query[0]);
-      (void)other_host.Query("select RELEASE_LOCK('" + lock + "')");
+      held.reset();
     });
     Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
     restored = true;

@@ -3,6 +3,7 @@
 // host at a time, before anyone logs in; a host killed in the middle leaves what a clean start leaves,
 // and a restart later rewrites nothing, whatever master data changed since.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -108,15 +109,17 @@ struct Site {
 
   // Waits until every migration is recorded and no host holds the database's lock; false after 3 minutes.
   bool WaitForMigrations() {
-    const std::string done = "select (select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
-                             "database() and TABLE_NAME = 'vzmigration') = 1 and (select count(*) from "
-                             "vzmigration) = " +
-                             std::to_string(CompanyMigrationNames().size()) + " and IS_USED_LOCK('" +
-                             MigrationLockName(host.database()) + "') is null";
+    const std::string done =
+        "select (select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
+        "database() and TABLE_NAME = 'vzmigration') = 1 and (select count(*) from "
+        "vzmigration) = " +
+        std::to_string(CompanyMigrationNames().size());
     for (auto end = std::chrono::steady_clock::now() + 180s; std::chrono::steady_clock::now() < end;
          std::this_thread::sleep_for(200ms)) {
       const auto result = db.Query(done);
-      if (result && !result->rows.empty() && result->rows[0][0].value_or("") == "1") return true;
+      if (result && !result->rows.empty() && result->rows[0][0].value_or("") == "1" &&
+          MigrationLockHold(db, host.database(), 0).taken())
+        return true;
     }
     return false;
   }
@@ -226,8 +229,8 @@ TEST_F(OlderDatabaseMigrationTest, ALoginDuringTheMigrationsIsRefusedWithTheMess
   site().BuildOlderDatabase();
   MysqlConnection other_host;
   ASSERT_TRUE(host_.Connect(other_host));
-  const auto held = other_host.Query("select GET_LOCK('" + MigrationLockName(host_.database()) + "', 0)");
-  ASSERT_TRUE(held && held->rows[0][0].value_or("") == "1");
+  auto held = std::make_unique<MigrationLockHold>(other_host, host_.database(), 0, "升级");
+  ASSERT_TRUE(held->taken()) << held->error();
   ASSERT_EQ(host_.StartHostAgain("listening"), "");
   std::unique_ptr<DataClient> client;
   const std::string refusal = LogIn(client);
@@ -236,13 +239,16 @@ TEST_F(OlderDatabaseMigrationTest, ALoginDuringTheMigrationsIsRefusedWithTheMess
                   "TABLE_NAME = 'wxmx' and COLUMN_NAME = 'KCSL'"),
             "0")
       << "nothing ran beside the other host";
-  ASSERT_TRUE(other_host.Query("select RELEASE_LOCK('" + MigrationLockName(host_.database()) + "')"));
+  held.reset();
   ASSERT_TRUE(site().WaitForMigrations());
   EXPECT_EQ(LogIn(client), "");
   // The host's console said what it waited on, then where its run stood, step by step, to its end.
   const std::string said = "数据库 " + host_.database() + "：";
   const std::vector<std::string_view> steps = CompanyMigrationNames();
-  std::vector<std::string> lines = {said + "另一主机正在升级此数据库，等待它完成…"};
+  char host_name[256] = {};
+  ASSERT_EQ(gethostname(host_name, sizeof host_name - 1), 0);
+  std::vector<std::string> lines = {said + "数据库锁由 " + host_name + ":" + std::to_string(getpid()) +
+                                    "（升级，自 "};
   for (std::size_t n = 0; n < steps.size(); ++n)
     lines.push_back(said + "升级 " + std::to_string(n + 1) + "/" + std::to_string(steps.size()) + "：" +
                     std::string(steps[n]));
@@ -274,21 +280,27 @@ TEST_F(OlderDatabaseMigrationTest, ARestartAfterAMasterRecordChangedRewritesNoth
       << "the first order's line, whose second technician's warehouse an older start would now pick";
 }
 
-// Where a host is killed during its migrations, and how the test holds it there: a statement on root's
-// link that the host's step waits behind, and the text of the host's statement that waits.
+// Where a host is killed during its migrations, and how the test holds it there: the database's lock
+// or a statement on root's link that the host's step waits behind, and the text of the host's
+// statement that waits.
 struct KillPoint {
   const char* name;
   std::vector<std::string> hold;
   const char* waiting;  // LIKE pattern of the host's waiting statement
   const char* release;
+  bool takes_lock = false;  // root's link holds the database's lock as another host would
 };
 
 const std::vector<KillPoint>& KillPoints() {
   static const std::vector<KillPoint> points = {
-      {"WaitingForAnotherHost", {"do GET_LOCK('@lock', 0)"}, "%GET_LOCK('vz-migrate-%", "do RELEASE_LOCK('@lock')"},
-      {"AddingTheLinesColumn", {"start transaction", "select ID from wxmx limit 1"}, "alter table wxmx add column%",
+      {"WaitingForAnotherHost", {}, "%from `vzhost`.`dblock` where DB = % for update", "", true},
+      {"AddingTheLinesColumn",
+       {"start transaction", "select ID from wxmx limit 1"},
+       "alter table wxmx add column%",
        "rollback"},
-      {"AddingTheTechniciansIndex", {"start transaction", "select ID from wxyg limit 1"}, "ALTER TABLE wxyg ADD INDEX%",
+      {"AddingTheTechniciansIndex",
+       {"start transaction", "select ID from wxyg limit 1"},
+       "ALTER TABLE wxyg ADD INDEX%",
        "rollback"},
       {"MovingReturnedPartsToTheirIntakes",
        {"start transaction", "select ID from klb where ID='37' for update"},
@@ -324,20 +336,17 @@ class KilledMigrationTest : public OlderDatabaseMigrationTest, public ::testing:
   }
 };
 
-std::string WithLock(std::string text, const std::string& lock) {
-  for (std::size_t at; (at = text.find("@lock")) != std::string::npos;) text.replace(at, 5, lock);
-  return text;
-}
-
 // A host killed while a step of its migrations waits, then started again, leaves the database as a clean
 // start does: each step recorded once, no line moved twice, no intake made twice.
 TEST_P(KilledMigrationTest, AHostKilledThereAndStartedAgainEndsAsACleanStart) {
   const KillPoint& point = GetParam();
   site().BuildOlderDatabase();
-  const std::string lock = MigrationLockName(host_.database());
   MysqlConnection holder;
   ASSERT_TRUE(host_.Connect(holder));
-  for (const std::string& statement : point.hold) ASSERT_TRUE(holder.Execute(WithLock(statement, lock))) << statement;
+  std::unique_ptr<MigrationLockHold> held;
+  if (point.takes_lock) held = std::make_unique<MigrationLockHold>(holder, host_.database(), 0, "升级");
+  ASSERT_TRUE(!held || held->taken()) << held->error();
+  for (const std::string& statement : point.hold) ASSERT_TRUE(holder.Execute(statement)) << statement;
   ASSERT_EQ(host_.StartHostAgain("listening"), "");
   const std::string waiting_query =
       "select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and INFO like '" +
@@ -348,7 +357,8 @@ TEST_P(KilledMigrationTest, AHostKilledThereAndStartedAgainEndsAsACleanStart) {
     waiting = Value(waiting_query) != "0";
   ASSERT_TRUE(waiting) << "the host never reached " << point.name;
   host_.KillHost();
-  ASSERT_TRUE(holder.Execute(WithLock(point.release, lock)));
+  held.reset();
+  ASSERT_TRUE(!*point.release || holder.Execute(point.release));
   ASSERT_EQ(host_.StartHostAgain("listening"), "");
   ASSERT_TRUE(site().WaitForMigrations()) << host_.HostOutput();
   EXPECT_EQ(site().EndState(), CleanEndState()) << point.name;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 
 #include "client/shell/busy_indicator.h"
 #include "client/shell/login_controller.h"
@@ -239,9 +240,8 @@ TEST_F(ConnectionWatchTest, WhileTheDatabaseIsUpgradedTheSilentLoginWaitsWithout
                                        std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }));
   MysqlConnection other_host;
   ASSERT_TRUE(host_->Connect(other_host));
-  const std::string lock = MigrationLockName(host_->database());
-  const auto taken = other_host.Query("select GET_LOCK('" + lock + "', 0)");
-  ASSERT_TRUE(taken && taken->rows[0][0].value_or("") == "1");
+  auto held = std::make_unique<MigrationLockHold>(other_host, host_->database(), 0, "升级");
+  ASSERT_TRUE(held->taken()) << held->error();
   ASSERT_TRUE(host_->StartAgain());
   Checks(window, 30);
   EXPECT_EQ(Panel3(window), QString::fromUtf8(kDatabaseUpgradingText.data(), kDatabaseUpgradingText.size()));
@@ -249,7 +249,7 @@ TEST_F(ConnectionWatchTest, WhileTheDatabaseIsUpgradedTheSilentLoginWaitsWithout
   EXPECT_FALSE(session_->data_client().LoggedIn());
   EXPECT_EQ(session_->current_staff.Get("ID"), session_->staff_id);
 
-  ASSERT_TRUE(other_host.Query("select RELEASE_LOCK('" + lock + "')"));
+  held.reset();
   Checks(window, 30);
   EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
   EXPECT_TRUE(session_->data_client().LoggedIn());

@@ -251,13 +251,14 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     const std::string done =
         "select (select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
         "TABLE_NAME = 'vzmigration') = 1 and (select count(*) from vzmigration) = " +
-        std::to_string(CompanyMigrationNames().size()) + " and IS_USED_LOCK('" +
-        db.Escape(MigrationLockName(host_->database())) + "') is null";
+        std::to_string(CompanyMigrationNames().size());
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
          std::chrono::steady_clock::now() < end;
          std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
       const auto result = db.Query(done);
-      if (result && !result->rows.empty() && result->rows[0][0].value_or("") == "1") return true;
+      if (result && !result->rows.empty() && result->rows[0][0].value_or("") == "1" &&
+          MigrationLockHold(db, host_->database(), 0).taken())
+        return true;
     }
     return false;
   }

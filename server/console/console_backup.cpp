@@ -10,6 +10,7 @@
 #include "server/console/server_console_window.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/backup_download.h"
+#include "server/provisioning/company_migrations.h"
 
 namespace vz {
 namespace fs = std::filesystem;
@@ -25,6 +26,9 @@ class WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// How long the register's backup waits for another's hold on the register database.
+constexpr int kConsoleBackupLockWaitSeconds = 10;
 
 QString Text(const std::string& utf8) {
   return QString::fromStdString(utf8);
@@ -46,8 +50,12 @@ void ServerConsoleWindow::OnBackupUserAdminMenu() {
   std::string answer;
   {
     WaitCursor wait;
-    answer = WriteBackupArchive(connection, (folder / "c1.qvk").string(), "useradmin",
-                                ServerExportFolder(connection, host_.program_folder()));
+    // The same lock a desk's download of this database's backup holds over its snapshot.
+    const MigrationLockHold lock(connection, "useradmin", kConsoleBackupLockWaitSeconds);
+    answer = lock.taken()  ? WriteBackupArchive(connection, (folder / "c1.qvk").string(), "useradmin",
+                                                ServerExportFolder(connection, host_.program_folder()))
+             : lock.busy() ? "数据库 useradmin 正由 " + lock.holder() + " 使用，请稍后再备份"
+                           : lock.error();
   }
   MessageBox(answer.empty() ? QStringLiteral("备份成功！") : Text(answer));
 }

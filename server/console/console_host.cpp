@@ -5,6 +5,7 @@
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_creator.h"
+#include "server/request/host_stop.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 
@@ -62,6 +63,7 @@ ConsoleHost::ConsoleHost(ServerSettings settings, ConsoleHostOptions options)
 }
 
 ConsoleHost::~ConsoleHost() {
+  AnnounceHostStop();
   StopThreads();
   StopListener();
   console_connection_.Close();

@@ -217,6 +217,12 @@ bool IsPlainIdentifier(std::string_view name) {
   return !all_digits;
 }
 
+std::string DatabaseNameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
 int MysqlResult::FieldIndex(std::string_view name) const {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (SameNameIgnoringCase(fields[i], name)) return static_cast<int>(i);

@@ -54,6 +54,10 @@ bool SplitsCleanly(std::string_view statement);
 // ASCII letters, digits and underscores, not digits only.
 bool IsPlainIdentifier(std::string_view name);
 
+// The name the server knows a database by: MariaDB runs with lower_case_table_names=1, so `WX` and `wx`
+// are one database, and whatever the host keys by a database's name (a lock, a login's turn) it keys by this.
+std::string DatabaseNameKey(std::string_view name);
+
 // A whole result set; a NULL value is std::nullopt, so it differs from the empty text.
 struct MysqlResult {
   using Value = std::optional<std::string>;
@@ -124,7 +128,7 @@ class MysqlConnection {
   bool connected() const { return handle_ != nullptr; }
   // The default database of the last Connect.
   const std::string& database() const { return settings_.database; }
-  // The settings of the last Connect.
+  // The login of the last Connect: another link of the host's own work opens with it.
   const MysqlSettings& settings() const { return settings_; }
   // The server's id of the session (CONNECTION_ID()), 0 when not connected.
   unsigned long thread_id() const;

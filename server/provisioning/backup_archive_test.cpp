@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -363,7 +364,6 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
   ASSERT_TRUE(CompressFolder(unpacked, without_record));
 
   const std::string store = "select MDID from djfygl where DJID = '71'";
-  const std::string lock = MigrationLockName(name);
   for (const std::string& archive : {lacking_step, without_record}) {
     SCOPED_TRACE(archive);
     // Today's database: every step done and recorded, the line's store filled in.
@@ -375,7 +375,8 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
     MysqlConnection other_host, table_holder;
     ASSERT_TRUE(company.Connect(other_host));
     ASSERT_TRUE(company.Connect(table_holder));
-    ASSERT_EQ(value_on(other_host, "select GET_LOCK('" + lock + "', 0)"), "1");
+    auto held = std::make_unique<MigrationLockHold>(other_host, name, 0, "升级");
+    ASSERT_TRUE(held->taken()) << held->error();
     ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
     auto restore =
         std::async(std::launch::async, [&] { return RestoreCompanyArchive(archive, name, root, exports.path()); });
@@ -392,11 +393,12 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
     EXPECT_FALSE(Readiness().Served(name)) << "the timed work would visit the half-loaded database";
     EXPECT_EQ(Readiness().AwaitServed(name, 0ms), kDatabaseUpgradingText);
     EXPECT_TRUE(table_holder.Execute("unlock tables"));
-    EXPECT_TRUE(reached("select GET_LOCK('" + lock + "'")) << "the restore never reached its migrations";
+    EXPECT_TRUE(reached("select DB from `vzhost`.`dblock` where DB = '" + name + "' for update"))
+        << "the restore never reached its migrations";
     EXPECT_EQ(value(store), "") << "the archive's rows are back, not yet migrated";
     EXPECT_FALSE(Readiness().Served(name)) << "the timed work would visit it";
     EXPECT_EQ(Readiness().AwaitServed(name, 0ms), kDatabaseUpgradingText);
-    EXPECT_EQ(value_on(other_host, "select RELEASE_LOCK('" + lock + "')"), "1");
+    held.reset();
     EXPECT_EQ(restore.get(), "");
     EXPECT_EQ(value(store), "3");
     EXPECT_EQ(value("select count(*) from vzmigration where NAME = 'voucher-line-stores-1'"), "1");

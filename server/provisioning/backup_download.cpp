@@ -114,7 +114,7 @@ std::string WriteCompanyArchive(MysqlConnection& connection, const std::string& 
                                 std::vector<FailedBackupTable>* failed = nullptr) {
   const MigrationLockHold lock(connection, database, static_cast<int>(kBackupWaitForUpgrade.count()));
   if (lock.busy()) return std::string(kDatabaseUpgradingText);
-  if (!lock.taken()) return connection.error();
+  if (!lock.taken()) return lock.error();
   return WriteBackupArchive(connection, archive, database, export_folder, failed);
 }
 

@@ -15,6 +15,7 @@
 #include "server/provisioning/part_line_upgrade.h"
 #include "server/provisioning/template_print_forms.h"
 #include "server/request/company_readiness.h"
+#include "server/request/host_stop.h"
 #include "server/request/reply.h"
 #include "server/request/save_keys.h"
 
@@ -24,6 +25,9 @@ namespace {
 constexpr unsigned kAccessDenied = 1045;
 constexpr unsigned kDeadlock = 1213;
 constexpr unsigned kLockWaitTimeout = 1205;
+constexpr unsigned kDuplicateKey = 1062;
+constexpr unsigned kNoSuchTable = 1146;
+constexpr unsigned kNoSuchDatabase = 1049;
 // How often a step that lost a deadlock or a lock wait is run again before the database is given up.
 constexpr int kStepRuns = 5;
 
@@ -173,25 +177,6 @@ std::string RecordStatement(MysqlConnection& connection, std::string_view name) 
          Quoted(connection, name) + ", now(), " + Quoted(connection, HostName()) + ")";
 }
 
-// Whether this connection still holds the lock: a link that dropped and came back has lost it silently.
-bool HoldsLock(MysqlConnection& connection, const std::string& lock) {
-  const auto held = connection.Query("select IS_USED_LOCK(" + Quoted(connection, lock) + ") = CONNECTION_ID()");
-  return held && !held->rows.empty() && held->rows[0][0].value_or("") == "1";
-}
-
-// Waits for the database's lock, saying so while another host holds it. False when MariaDB fails.
-bool TakeLock(MysqlConnection& connection, const std::string& lock, const MigrationLog& say) {
-  for (bool said = false;;) {
-    const auto taken = connection.Query("select GET_LOCK(" + Quoted(connection, lock) + ", " +
-                                        std::to_string(kMigrationLockWaitSeconds) + ")");
-    if (!taken || taken->rows.empty()) return false;
-    if (taken->rows[0][0].value_or("") == "1") return true;
-    if (!taken->rows[0][0]) return false;
-    if (!said) say("另一主机正在升级此数据库，等待它完成…");
-    said = true;
-  }
-}
-
 // Whether the database has every table the step reads.
 std::optional<bool> HasTables(MysqlConnection& connection, const Migration& migration) {
   if (migration.reads.size() == 0) return true;
@@ -277,25 +262,106 @@ std::vector<std::string_view> CompanyMigrationNames() {
   return names;
 }
 
-std::string MigrationLockName(std::string_view database) {
-  return "vz-migrate-" + std::string(database);
-}
-
-MigrationLockHold::MigrationLockHold(MysqlConnection& connection, std::string_view database, int wait_seconds)
-    : connection_(connection), lock_(Quoted(connection, MigrationLockName(database))) {
-  const auto taken =
-      connection_.Query("select GET_LOCK(" + lock_ + ", " + std::to_string(wait_seconds) + ")");
-  if (!taken || taken->rows.empty()) return;
-  taken_ = taken->rows[0][0].value_or("") == "1";
-  busy_ = taken->rows[0][0].value_or("") == "0";
+MigrationLockHold::MigrationLockHold(MysqlConnection& connection, std::string_view database, int wait_seconds,
+                                     std::string_view work, const LockWaitLog& waiting)
+    : key_(DatabaseNameKey(database)) {
+  MysqlSettings login = connection.settings();
+  login.database.clear();
+  login.client_link = false;
+  // A plain read on the lock's link sees the holder's row as the holder wrote it, before any commit (it
+  // never commits); a row wait lasts one second at a time, so that the wait can end between two.
+  if (!link_.Connect(login) || !link_.Execute("set session transaction isolation level read uncommitted") ||
+      !link_.Execute("set session innodb_lock_wait_timeout = 1") ||
+      !link_.Execute("set session lock_wait_timeout = 10")) {
+    error_ = link_.error();
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(wait_seconds, 0));
+  for (bool said = false;;) {
+    const Try result = TryOnce(wait_seconds > 0, work);
+    if (result == Try::kTaken) {
+      taken_ = true;
+      return;
+    }
+    if (result == Try::kFailed) return;
+    holder_ = ReadHolder();
+    if (!said && waiting && wait_seconds > 0) waiting(holder_);
+    said = true;
+    if (HostStopping()) {
+      error_ = "主机正在停止";
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      busy_ = true;
+      return;
+    }
+    // A try refused without waiting (a row another link inserts at the same moment) is not tried again
+    // at once.
+    (void)SleepUnlessStopping(std::chrono::milliseconds(100));
+  }
 }
 
 MigrationLockHold::~MigrationLockHold() {
-  if (taken_) (void)connection_.Query("select RELEASE_LOCK(" + lock_ + ")");
+  // Taking the transaction back lets the row go and takes back what the holder wrote in it.
+  if (taken_) (void)link_.Rollback();
+}
+
+MigrationLockHold::Try MigrationLockHold::TryOnce(bool wait, std::string_view work) {
+  const std::string table = "`" + std::string(kHostLockDatabase) + "`.`" + std::string(kHostLockTable) + "`";
+  const std::string key = Quoted(link_, key_);
+  for (bool made = false;;) {
+    if (!link_.Begin()) break;
+    const auto found = link_.Query("select DB from " + table + " where DB = " + key + " for update" +
+                                   (wait ? "" : " nowait"));
+    // A row no host holds is not there: the holder writes it in its transaction and takes it back.
+    const bool written =
+        found && link_.Execute((found->rows.empty()
+                                    ? "insert into " + table + " (DB, HOST, WORK, SINCE, LINK) values (" +
+                                          key + ", " + Quoted(link_, HostName()) + ", " +
+                                          Quoted(link_, work) + ", now(), connection_id())"
+                                    : "update " + table + " set HOST = " + Quoted(link_, HostName()) +
+                                          ", WORK = " + Quoted(link_, work) +
+                                          ", SINCE = now(), LINK = connection_id() where DB = " + key));
+    if (written) return Try::kTaken;
+    const unsigned failure = link_.error_number();
+    const std::string text = link_.error();
+    (void)link_.Rollback();
+    if (failure == kLockWaitTimeout || failure == kDuplicateKey) return Try::kHeld;
+    if ((failure != kNoSuchTable && failure != kNoSuchDatabase) || made) {
+      error_ = text;
+      return Try::kFailed;
+    }
+    made = true;
+    if (!link_.Execute("create database if not exists `" + std::string(kHostLockDatabase) +
+                       "` default character set utf8mb4") ||
+        !link_.Execute(
+            "create table if not exists " + table +
+            " (DB varchar(255) not null primary key, HOST varchar(255) not null, WORK varchar(32) not "
+            "null, SINCE datetime not null, LINK bigint unsigned not null) engine=InnoDB default "
+            "character set utf8mb4 collate utf8mb4_general_ci"))
+      break;
+  }
+  error_ = link_.error();
+  return Try::kFailed;
+}
+
+std::string MigrationLockHold::ReadHolder() {
+  const auto row = link_.Query("select HOST, WORK, SINCE from `" + std::string(kHostLockDatabase) + "`.`" +
+                               std::string(kHostLockTable) + "` where DB = " + Quoted(link_, key_));
+  if (!row || row->rows.empty()) return "另一会话";
+  const auto& values = row->rows[0];
+  return values[0].value_or("") + "（" + values[1].value_or("") + "，自 " + values[2].value_or("") + " 起）";
+}
+
+bool MigrationLockHold::Held() {
+  if (!taken_) return false;
+  const auto held = link_.Query("select LINK = connection_id() from `" + std::string(kHostLockDatabase) +
+                                "`.`" + std::string(kHostLockTable) + "` where DB = " + Quoted(link_, key_));
+  return held && !held->rows.empty() && held->rows[0][0].value_or("") == "1";
 }
 
 std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std::string& database,
-                                   const MigrationLog& log) {
+                                   const MigrationLog& log, int lock_wait_seconds) {
   const auto say = [&](const std::string& line) {
     if (log) log("数据库 " + database + "：" + line);
   };
@@ -314,8 +380,15 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
                     "password 为 MariaDB 的管理员帐号：" + connection.error());
     return refuse("未能连接：" + connection.error());
   }
-  const std::string lock = MigrationLockName(database);
-  if (!TakeLock(connection, lock, say)) return refuse("未能取得升级锁：" + connection.error());
+  MigrationLockHold lock(connection, database, lock_wait_seconds, "升级", [&](const std::string& holder) {
+    say("数据库锁由 " + holder + " 持有，等待它放开…");
+  });
+  if (lock.busy()) {
+    say("数据库锁由 " + lock.holder() + " 持有，等待 " + std::to_string(lock_wait_seconds) +
+        " 秒未放开：暂不服务，稍后再试");
+    return std::string(kDatabaseUpgradingText);
+  }
+  if (!lock.taken()) return refuse("未能取得升级锁：" + lock.error());
   if (!MakeRecordTable(connection)) return refuse("未能建立升级记录表：" + connection.error());
   const std::optional<std::set<std::string>> recorded = RecordedMigrations(connection);
   if (!recorded) return refuse("未能读取升级记录：" + connection.error());
@@ -329,8 +402,8 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
     std::string error;
     bool done = false;
     for (int run = 1; !done && run <= kStepRuns; ++run) {
-      // Another host takes the lock when this link lost it; its steps must not run beside these.
-      if (!HoldsLock(connection, lock)) return refuse("升级锁已失去（连接中断），升级停止");
+      // Another host takes the lock when its link lost it; its steps must not run beside these.
+      if (!lock.Held()) return refuse("升级锁已失去（连接中断），升级停止");
       bool again = false;
       error.clear();
       done = RunStep(connection, migration, say, again, error);
@@ -338,7 +411,6 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
     }
     if (!done) return refuse("升级步骤 " + std::string(migration.name) + " 失败：" + error);
   }
-  (void)connection.Query("select RELEASE_LOCK(" + Quoted(connection, lock) + ")");
   if (!pending.empty()) say("升级完成");
   return {};
 }
@@ -370,14 +442,23 @@ void InstallCompanyMigrations(const std::string& administrator_user, const std::
   administrator.password = administrator_password;
   Readiness().SetMigrate([administrator](const std::string& database, const CompanyReadiness::Log& log) {
     const std::string reason = MigrateCompanyDatabase(administrator, database, OrStandardOutput(log));
-    if (!reason.empty()) AppendErrorLog(reason);
+    // A lock another holds is no failure: the run said who holds it, and is tried again.
+    if (!reason.empty() && reason != kDatabaseUpgradingText) AppendErrorLog(reason);
     return reason;
   });
 }
 
 void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const MigrationLog& log) {
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
-  for (const std::string& database : accounts.Databases()) (void)Readiness().BringUpToDate(database, log);
+  std::vector<std::string> waiting = accounts.Databases();
+  while (!waiting.empty() && !HostStopping()) {
+    std::vector<std::string> held;
+    for (const std::string& database : waiting)
+      if (Readiness().BringUpToDate(database, log) == kDatabaseUpgradingText) held.push_back(database);
+    waiting.swap(held);
+    // Each run waited its while for the lock; a pause keeps a lock that fails at once from a busy loop.
+    if (!waiting.empty() && SleepUnlessStopping(std::chrono::seconds(1))) break;
+  }
 }
 
 }  // namespace vz

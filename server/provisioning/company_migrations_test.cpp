@@ -1,14 +1,17 @@
 #include "server/provisioning/company_migrations.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/login_refusals.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
@@ -60,27 +63,56 @@ TEST(CompanyMigrationsTest, EachStepRunsOnceAndIsRecorded) {
       << "a recorded step ran again";
 }
 
-// While another host holds the database's lock, a run waits and runs no step; once it is let go, the
-// run finds what is left and does it.
-TEST(CompanyMigrationsTest, ARunWaitsForTheHostHoldingTheLock) {
+// While another holds the database's lock (a test session here, which any host would be to it), a run
+// waits for it no longer than its bound, runs no step, says who holds it and leaves the database
+// unserved as being upgraded; once let go, the run tried again does every step. The lock is the
+// database's whatever the case of its name, and a link that dropped holds it no more.
+TEST(CompanyMigrationsTest, ARunWaitsItsWhileForTheLocksHolderNamesItAndRunsWhenTriedAgain) {
   TestCompanyDatabase company("migratelock", true);
   ASSERT_EQ(company.problem(), "");
   MysqlConnection db, other_host;
   ASSERT_TRUE(company.Connect(db));
   ASSERT_TRUE(company.Connect(other_host));
-  ASSERT_EQ(Value(other_host, "select GET_LOCK('" + MigrationLockName(company.name()) + "', 0)"), "1");
+  auto held = std::make_unique<MigrationLockHold>(other_host, company.name(), 0, "测试会话");
+  ASSERT_TRUE(held->taken()) << held->error();
+  std::string upper = company.name();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(MigrationLockHold(db, upper, 0).busy()) << "the name in capitals is another lock";
+
   std::vector<std::string> said;
-  auto run = std::async(std::launch::async, [&] { return Migrate(company.name(), &said); });
-  EXPECT_EQ(run.wait_for(kMigrationLockWaitSeconds * 1s + 2s), std::future_status::timeout);
-  EXPECT_EQ(Value(db, "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
-                      "TABLE_NAME = 'vzmigration'"),
+  const auto began = std::chrono::steady_clock::now();
+  const std::string reason = MigrateCompanyDatabase(
+      TestDatabaseServer().RootSettings(), company.name(),
+      [&](const std::string& line) { said.push_back(line); }, 2);
+  EXPECT_EQ(reason, kDatabaseUpgradingText);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "the wait outlasted its bound";
+  EXPECT_EQ(Value(db,
+                  "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'vzmigration'"),
             "0")
-      << "a step ran beside the other host";
-  ASSERT_EQ(Value(other_host, "select RELEASE_LOCK('" + MigrationLockName(company.name()) + "')"), "1");
-  EXPECT_EQ(run.get(), "");
+      << "a step ran beside the lock's holder";
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string holder = std::string(host) + ":" + std::to_string(getpid()) + "（测试会话，自 ";
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_TRUE(said[0].starts_with("数据库 " + company.name() + "：数据库锁由 " + holder)) << said[0];
+  EXPECT_TRUE(said[0].ends_with(" 起） 持有，等待它放开…")) << said[0];
+  EXPECT_TRUE(said[1].ends_with(" 持有，等待 2 秒未放开：暂不服务，稍后再试")) << said[1];
+
+  held.reset();
+  EXPECT_EQ(Migrate(company.name()), "");
   EXPECT_EQ(Value(db, "select count(*) from vzmigration"), std::to_string(CompanyMigrationNames().size()));
-  ASSERT_FALSE(said.empty());
-  EXPECT_EQ(said.front(), "数据库 " + company.name() + "：另一主机正在升级此数据库，等待它完成…");
+
+  // The holder's link ends (killed, or lost with its server): the lock is free and its hold knows it.
+  MigrationLockHold lost(other_host, company.name(), 0);
+  ASSERT_TRUE(lost.taken());
+  ASSERT_TRUE(lost.Held());
+  ASSERT_TRUE(db.Execute("set session transaction isolation level read uncommitted"));
+  const std::string link =
+      Value(db, "select LINK from vzhost.dblock where DB = lower('" + company.name() + "')");
+  ASSERT_TRUE(db.Execute("kill connection " + link));
+  EXPECT_FALSE(lost.Held());
+  EXPECT_TRUE(MigrationLockHold(db, company.name(), 2).taken());
 }
 
 // A step that MariaDB gave up on for a lock wait (another session holding a row it changes) runs again,
@@ -235,10 +267,13 @@ TEST(CompanyMigrationsTest, MariadbRefusesTheCompanyAccountStructureAndTheHostsT
                           "delete from kqsz where MC='早班'", "lock tables kqsz write", "unlock tables"})
     EXPECT_TRUE(client.Execute(sql)) << sql << ": " << client.error();
   for (const char* sql :
-       {"alter table kfsj engine=MyISAM", "alter table kfsj add column X int", "create table scratch (ID int)",
-        "drop table kqsz", "truncate table kqsz", "delete from savekey", "select * from savekey",
-        "insert into savekey (SKEY, SJ) values ('k', now())", "update vzmigration set HOST=''",
-        "lock tables savekey write", "create procedure p() select 1", "create trigger t before insert on kqsz for "
+       {"alter table kfsj engine=MyISAM", "alter table kfsj add column X int",
+        "create table scratch (ID int)", "drop table kqsz", "truncate table kqsz", "delete from savekey",
+        "select * from savekey", "insert into savekey (SKEY, SJ) values ('k', now())",
+        "update vzmigration set HOST=''", "lock tables savekey write",
+        "select * from vzhost.dblock for update", "select * from vzhost.dblock lock in share mode",
+        "lock tables vzhost.dblock read", "create procedure p() select 1",
+        "create trigger t before insert on kqsz for "
         "each row set new.MC = 'x'"}) {
     EXPECT_FALSE(client.Execute(sql)) << sql;
     EXPECT_TRUE(client.error_number() == 1142 || client.error_number() == 1044 || client.error_number() == 1370)

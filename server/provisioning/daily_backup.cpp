@@ -114,7 +114,7 @@ void RunDailyBackup(MysqlConnection& connection, const std::string& database, Da
     failure = lock.taken() ? WriteBackupArchive(connection,
                                                 DailyArchivePath(setup.backup_folder, database, now).string(),
                                                 "wx", setup.export_folder)
-                           : "备份失败：" + connection.error();
+                           : "备份失败：" + lock.error();
   }
   if (failure.empty()) {
     schedule.MoveOn(database, now);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -125,25 +126,20 @@ TEST_F(DailyBackupRunTest, ADatabaseAnotherHostMigratesIsBackedUpOnceTheMigratio
   schedule_.Set("2026-01-01 00:30", At(2026, 12, 13, 0, 0));
   MysqlConnection other_host;
   ASSERT_TRUE(Server().ConnectRoot(other_host, names_[0]));
-  const std::string lock = "'" + MigrationLockName(names_[0]) + "'";
-  const auto lock_state = [&](const std::string& sql) {
-    const auto result = other_host.Query(sql);
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL")
-                                           : "(" + other_host.error() + ")";
-  };
-  ASSERT_EQ(lock_state("select GET_LOCK(" + lock + ", 0)"), "1");
+  auto held = std::make_unique<MigrationLockHold>(other_host, names_[0], 0, "升级");
+  ASSERT_TRUE(held->taken()) << held->error();
   Cycle(At(2026, 12, 13, 0, 30));
   EXPECT_FALSE(ArchiveExists(0, At(2026, 12, 13, 0, 0))) << "written while another host migrated it";
   EXPECT_TRUE(ArchiveExists(1, At(2026, 12, 13, 0, 0)));
   EXPECT_FALSE(schedule_.IsOff());
   EXPECT_TRUE(notices_.empty());
 
-  ASSERT_EQ(lock_state("select RELEASE_LOCK(" + lock + ")"), "1");
+  held.reset();
   Cycle(At(2026, 12, 13, 0, 31));
   EXPECT_TRUE(ArchiveExists(0, At(2026, 12, 13, 0, 0)));
   EXPECT_EQ(Archives(), 2u);
   EXPECT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 14, 0, 30));
-  EXPECT_EQ(lock_state("select IS_USED_LOCK(" + lock + ") is null"), "1") << "the backup kept the lock";
+  EXPECT_TRUE(MigrationLockHold(other_host, names_[0], 0).taken()) << "the backup kept the lock";
 }
 
 // The host was down for three days: the first cycle writes today's archive of each database once, and

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "server/mysql/company_account_file.h"
@@ -361,6 +363,25 @@ TEST_F(CompanyDatabaseTest, StartUpSetsThePasswordBackAndTakesOnlyRightsBeyondTh
 }
 
 // A creation that fails part-way drops the database and the account it made and keeps no password.
+// Every host settles the accounts at its start, outside the database's lock: hosts started together that
+// find an account holding more than its own take and grant its rights at the same time, and it ends with
+// exactly its own rights whatever order their statements ran in (the last to take them grants after).
+TEST_F(CompanyDatabaseTest, HostsSettlingAnAccountAtOnceLeaveItWithExactlyItsOwnRights) {
+  const std::string file = folder_->File("company_accounts.ini");
+  const std::string account =
+      "'" + CompanyAccountName(*name_) + "'@'" + std::string(kCompanyAccountHost) + "'";
+  const std::vector<std::string> expected = testing_support::CompanyAccountGrants(*name_);
+  for (int round = 0; round < 4; ++round) {
+    ASSERT_TRUE(root_.Execute("grant alter, drop on `" + *name_ + "`.`kqsz` to " + account)) << root_.error();
+    std::vector<std::thread> hosts;
+    for (int host = 0; host < 4; ++host)
+      hosts.emplace_back(
+          [&] { SettleCompanyAccounts(Server().RootSettings(), file, {}, kDefaultCompanyConnections); });
+    for (std::thread& host : hosts) host.join();
+    EXPECT_EQ(testing_support::AccountGrants(root_, *name_), expected) << "round " << round;
+  }
+}
+
 TEST(DatabaseCreatorTest, FailurePartWayLeavesNothingBehind) {
   MysqlConnection root;
   ASSERT_TRUE(Server().ConnectRoot(root)) << Server().problem();

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <ctime>
 
+#include "server/mysql/mysql_connection.h"
+
 namespace vz {
 
 namespace {
@@ -31,11 +33,11 @@ void ConnectionLock::Leave() {
 std::unique_lock<std::mutex> LoginLock::Hold(std::string_view database) {
   assert(connection_lock_depth == 0 && "the login lock is taken before the connection lock");
   std::mutex* company = nullptr;
+  const std::string key = DatabaseNameKey(database);
   {
     std::lock_guard guard(mutex_);
-    auto found = companies_.find(database);
-    if (found == companies_.end())
-      found = companies_.emplace(std::string(database), std::make_unique<std::mutex>()).first;
+    auto found = companies_.find(key);
+    if (found == companies_.end()) found = companies_.emplace(key, std::make_unique<std::mutex>()).first;
     company = found->second.get();
   }
   return std::unique_lock<std::mutex>(*company);

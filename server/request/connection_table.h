@@ -60,7 +60,8 @@ class ConnectionLock {
   std::mutex mutex_;
 };
 
-// Lets one login of a company database run at a time; logins of other companies go on beside it. Taking
+// Lets one login of a company database run at a time (its name in any case, as MariaDB reads it); logins
+// of other companies go on beside it. Taking
 // it while this thread holds the connection lock is a lock-order fault and is caught in debug builds.
 class LoginLock {
  public:

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vz {
 namespace {
@@ -99,27 +100,31 @@ TEST(ConnectionLockDeathTest, TakingTheLoginLockInsideTheConnectionLockIsCaught)
 }
 #endif
 
-// One company's login held up (its staff table waits) holds up no other company's, only its own.
+// One company's login held up (its staff table waits) holds up no other company's, only its own, whatever
+// the case its name is given in: MariaDB reads `WX` as the database `wx` (lower_case_table_names=1).
 TEST(LoginLockTest, OneLoginOfACompanyRunsAtATimeBesideOtherCompanies) {
   LoginLock login_lock;
   std::unique_lock first = login_lock.Hold("wx");
   std::atomic<bool> other_company = false;
-  std::atomic<bool> same_company = false;
+  std::atomic<int> same_company = 0;
   std::thread other([&] {
     std::unique_lock lock = login_lock.Hold("gs");
     other_company = true;
   });
-  std::thread same([&] {
-    std::unique_lock lock = login_lock.Hold("wx");
-    same_company = true;
-  });
+  std::vector<std::thread> same;
+  for (const char* name : {"wx", "WX", "Wx"}) {
+    same.emplace_back([&, name] {
+      std::unique_lock lock = login_lock.Hold(name);
+      ++same_company;
+    });
+  }
   other.join();
   EXPECT_TRUE(other_company);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(same_company);
+  EXPECT_EQ(same_company, 0);
   first.unlock();
-  same.join();
-  EXPECT_TRUE(same_company);
+  for (std::thread& thread : same) thread.join();
+  EXPECT_EQ(same_company, 3);
 }
 
 }  // namespace

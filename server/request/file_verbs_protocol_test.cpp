@@ -1,6 +1,7 @@
 // Protocol tests of the file verbs, the pushes and the backup download: the built vidazuro-host
 // serves two company databases (each with its own MariaDB account) made on the private test server.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -114,6 +115,7 @@ class FileVerbsProtocolTest : public testing::Test {
 
   static const std::string& database() { return shared_->database; }
   static const std::string& other_database() { return shared_->other_database; }
+  static const fs::path& accounts() { return shared_->accounts; }
 
   std::unique_ptr<WebSocketClient> Connect() { return testing_support::ConnectTo(host_->port()); }
   std::unique_ptr<WebSocketClient> LoggedIn(std::string_view db = {}, std::string_view code = "000",
@@ -594,29 +596,168 @@ TEST_F(FileVerbsProtocolTest, BackupDownloadSendsAFreshArchiveAndLeavesNothingBe
             R"({"code":"300","message":"连接Mysql失败。","data":[]})");
 }
 
-// While another host migrates the database (it holds the database's migration lock), a backup, a desk's
-// own or a peer's download, waits as a login waits and is then answered as a login is: a table whose
-// structure a migration changes under the archive's snapshot would fail it. Once the lock is let go,
-// the backup is taken.
+// While another host migrates the database (it holds the database's lock), a backup, a desk's own or a
+// peer's download, waits as a login waits and is then answered as a login is: a table whose structure a
+// migration changes under the archive's snapshot would fail it. Once the lock is let go, the backup is
+// taken.
 TEST_F(FileVerbsProtocolTest, ABackupWaitsForAnotherHostsMigrations) {
   auto desk = LoggedIn();
   auto peer = Connect();
-  const std::string lock = "'" + MigrationLockName(database()) + "'";
   const std::pair<WebSocketClient*, std::string> backups[] = {
       {desk.get(), "sign=dbbackup&0xfe=1"},
       {peer.get(), "sign=downback&datebase=" + database() + "&type=back&0xfe=1"}};
-  ASSERT_EQ(Value("select GET_LOCK(" + lock + ", 0)"), "1");
+  auto held = std::make_unique<MigrationLockHold>(root_, database(), 0, "升级");
+  ASSERT_TRUE(held->taken()) << held->error();
   for (const auto& [link, request] : backups) {
     const JsonObject backup = Parsed(Ask(*link, request));
     EXPECT_EQ(backup.GetValue("code") + " " + backup.GetValue("message"),
               "300 " + std::string(kDatabaseUpgradingText))
         << request;
   }
-  ASSERT_EQ(Value("select RELEASE_LOCK(" + lock + ")"), "1");
+  held.reset();
   for (const auto& [link, request] : backups) {
     const JsonObject backup = Parsed(Ask(*link, request));
     EXPECT_EQ(backup.GetValue("code"), "200") << request << ": " << backup.GetValue("message");
   }
+}
+
+// Every lock MariaDB offers a company's plain account, on every name the host uses for another company
+// of the same host (the name that company's migration lock once had, the host's lock table, that
+// company's tables), holds up none of that company's work: a host started meanwhile migrates it, its
+// desk logs in and backs it up, a peer downloads its backup. MariaDB refuses the account the host's lock
+// table and the other company's tables; the locks it may take (named locks, its own rows and tables)
+// are nothing the host waits on.
+TEST_F(FileVerbsProtocolTest, NoLockAClientTakesHoldsUpAnotherCompanysMigrationsLoginsOrBackups) {
+  // Both companies brought up to date by the host's start first.
+  LoggedIn();
+  LoggedIn(other_database());
+  const std::string wy = database();
+  std::string upper = wy;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto account = CompanyAccountFile(accounts().string()).Find(other_database());
+  ASSERT_TRUE(account);
+  MysqlSettings as_client = Server().RootSettings(other_database());
+  as_client.user = account->user;
+  as_client.password = account->password;
+  MysqlConnection client;
+  ASSERT_TRUE(client.Connect(as_client)) << client.error();
+  const auto shown = client.Query("show tables");
+  ASSERT_TRUE(shown && shown->rows.size() > 50u) << client.error();
+  std::vector<std::string> readable;
+  for (const auto& row : shown->rows) readable.push_back("`" + row[0].value_or("") + "`");
+  client.Close();
+
+  struct Lock {
+    std::string sql;
+    bool refused;  // MariaDB refuses it the account
+  };
+  // Each name asked about and let go of (the host's lock is none of them), then every one held.
+  const std::string names[] = {"vz-migrate-" + wy,
+                               "vz-migrate-" + upper,
+                               wy,
+                               upper,
+                               std::string(kHostLockDatabase),
+                               std::string(kHostLockTable),
+                               std::string(kHostLockDatabase) + "." + std::string(kHostLockTable),
+                               std::string(kHostLockDatabase) + "." + wy};
+  std::vector<Lock> named;
+  for (const std::string& name : names) {
+    named.push_back({"select IS_USED_LOCK('" + name + "')", false});
+    named.push_back({"select RELEASE_LOCK('" + name + "')", false});
+  }
+  named.push_back({"select RELEASE_ALL_LOCKS()", false});
+  for (const std::string& name : names) named.push_back({"select GET_LOCK('" + name + "', 0)", false});
+  const std::string host_table = std::string(kHostLockDatabase) + "." + std::string(kHostLockTable);
+  std::vector<Lock> refused;
+  for (const std::string& table :
+       {host_table, wy + ".vzmigration", wy + ".savekey", wy + ".xt", wy + ".wxsj"}) {
+    refused.push_back({"select * from " + table + " for update", true});
+    refused.push_back({"select * from " + table + " lock in share mode", true});
+    refused.push_back({"lock tables " + table + " write", true});
+    refused.push_back({"lock tables " + table + " read", true});
+  }
+  // First every row the account can read locked in a transaction it keeps open, then every table it
+  // can read locked for writing; each beside the named locks and the refusals. With the rows held, the
+  // old lock's name is taken through the host instead (below).
+  std::vector<Lock> rows = named, tables = named;
+  const std::string old_lock = "select GET_LOCK('vz-migrate-" + wy + "', 0)";
+  std::erase_if(rows, [&](const Lock& lock) { return lock.sql == old_lock; });
+  rows.insert(rows.end(), refused.begin(), refused.end());
+  rows.push_back({"start transaction", false});
+  for (const std::string& table : readable) {
+    rows.push_back({"select count(*) from " + table + " for update", false});
+    rows.push_back({"select count(*) from " + table + " lock in share mode", false});
+  }
+  tables.insert(tables.end(), refused.begin(), refused.end());
+  std::string all_tables = "lock tables ";
+  for (const std::string& table : readable)
+    all_tables += table + " write" + (table == readable.back() ? "" : ", ");
+  tables.push_back({all_tables, false});
+
+  for (const std::vector<Lock>* locks : {&rows, &tables}) {
+    SCOPED_TRACE(locks == &rows ? "rows" : "tables");
+    ASSERT_TRUE(client.Connect(as_client)) << client.error();
+    for (const Lock& lock : *locks) {
+      EXPECT_EQ(client.Execute(lock.sql), !lock.refused) << lock.sql << ": " << client.error();
+      if (lock.refused)
+        EXPECT_TRUE(client.error_number() == 1142 || client.error_number() == 1044)
+            << lock.sql << ": " << client.error();
+    }
+    // A step of the company's migrations left to run, and a host started anew: it runs it at its start.
+    ASSERT_TRUE(root_.Execute("delete from vzmigration where NAME = 'print-forms-1'")) << root_.error();
+    ASSERT_EQ(host_->Stop(), 0);
+    ASSERT_TRUE(host_->StartAgain());
+    auto desk = LoggedIn();
+    EXPECT_EQ(Value("select count(*) from vzmigration where NAME = 'print-forms-1'"), "1") << "not migrated";
+    // The same call through the host, from a desk of the client's company (whose login reads its staff
+    // table, which the client's table locks would hold up).
+    std::unique_ptr<WebSocketClient> other_desk;
+    if (locks == &rows) {
+      other_desk = LoggedIn(other_database());
+      EXPECT_EQ(Ask(*other_desk, "sign=select&sql=SELECT GET_LOCK('vz-migrate-" + wy + "', 0) g&0xfe=1"),
+                R"({"code":"200","message":"","data":[{"g":"1"}]})");
+    }
+    auto peer = Connect();
+    for (const auto& [link, request] :
+         {std::pair{desk.get(), std::string("sign=dbbackup&0xfe=1")},
+          std::pair{peer.get(), "sign=downback&datebase=" + wy + "&type=back&0xfe=1"}}) {
+      const JsonObject backup = Parsed(Ask(*link, request));
+      EXPECT_EQ(backup.GetValue("code"), "200") << request << ": " << backup.GetValue("message");
+    }
+    client.Close();
+  }
+}
+
+// Whoever holds a database's lock (a test session here), a host's wait for it names the holder, is
+// bounded, and ends when the host is stopped; a login meanwhile is told to wait, and nothing of the
+// company's migrations runs. Once the lock goes, the host's start runs them and the next login is served.
+TEST_F(FileVerbsProtocolTest, AHostsWaitForTheLockNamesItsHolderAndEndsWithTheHost) {
+  LoggedIn();  // the host's start brought the company up to date
+  ASSERT_TRUE(root_.Execute("delete from vzmigration where NAME = 'print-forms-1'"));
+  ASSERT_EQ(host_->Stop(), 0);
+  auto held = std::make_unique<MigrationLockHold>(root_, database(), 0, "测试会话");
+  ASSERT_TRUE(held->taken()) << held->error();
+  ASSERT_TRUE(host_->StartAgain());
+  char host_name[256] = {};
+  ASSERT_EQ(gethostname(host_name, sizeof host_name - 1), 0);
+  const std::string holder = "数据库 " + database() + "：数据库锁由 " + host_name + ":" +
+                             std::to_string(getpid()) + "（测试会话，自 ";
+  EXPECT_TRUE(host_->WaitForOutput(holder)) << host_->Output();
+  const JsonObject refused = Parsed(Ask(*Connect(), LoginRequest(database())));
+  EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"),
+            "300 " + std::string(kDatabaseUpgradingText));
+  EXPECT_EQ(Value("select count(*) from vzmigration where NAME = 'print-forms-1'"), "0")
+      << "ran beside the holder";
+  const auto stopping = std::chrono::steady_clock::now();
+  EXPECT_EQ(host_->Stop(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s) << "the stop waited for the lock";
+
+  ASSERT_TRUE(host_->StartAgain());
+  EXPECT_TRUE(host_->WaitForOutput(holder)) << host_->Output();
+  held.reset();
+  EXPECT_TRUE(host_->WaitForOutput("数据库 " + database() + "：升级完成")) << host_->Output();
+  LoggedIn();
+  EXPECT_EQ(Value("select count(*) from vzmigration where NAME = 'print-forms-1'"), "1");
 }
 
 // A desk's restore holds its company database from new logins from before its first table is emptied,

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "common/ini_file.h"
+#include "server/request/host_stop.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_context.h"
@@ -65,6 +66,7 @@ int RunHost(const HostOptions& options) {
 
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
+  AnnounceHostStop();
   server.Stop();
   if (options.on_stopping) options.on_stopping();
   output.CloseMonthlyFile();
