@@ -85,6 +85,7 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
   // The cycle, the modem bridge and the daily backup write on it: what they store is stored as sent or
   // not at all.
   connection.set_check_stored_values(true);
+  PinTestClock(context_, connection);
 
   if (std::string failure = SettlePushed(connection, database); !failure.empty()) return failure;
 
