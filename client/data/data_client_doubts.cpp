@@ -382,10 +382,11 @@ void DataClient::RecordSaveOnItsWay(const std::string& key) {
 void DataClient::ClearSaveOnItsWay(const std::string& key) {
   {
     std::lock_guard lock(doubt_mutex_);
+    // Not kept among the settled keys, which would grow with every save: an entry of this desk's own
+    // that it no longer holds is left out of the file when it is written (StoreDoubts).
     const auto erased =
         std::erase_if(doubts_, [&](const Doubt& doubt) { return doubt.save.key == key && doubt.on_its_way; });
     if (erased == 0) return;
-    settled_keys_.push_back(key);
   }
   StoreDoubts();
 }
@@ -792,7 +793,9 @@ void DataClient::StoreDoubts() {
                                   [&](const Doubt& doubt) { return doubt.save.key == entry.save.key; });
     const bool settled =
         std::find(settled_keys_.begin(), settled_keys_.end(), entry.save.key) != settled_keys_.end();
-    if (!held && !settled) entries.push_back(entry);
+    // An entry naming this desk that it no longer holds was settled or answered here.
+    const bool mine = !owner_.empty() && entry.save.owner == owner_;
+    if (!held && !settled && !mine) entries.push_back(entry);
   }
   WriteDoubtFile(file, std::move(entries));
 }
