@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "client/documents/record_numbering.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -24,10 +25,6 @@
 
 namespace vz {
 namespace {
-
-std::chrono::year_month_day Today() {
-  return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-}
 
 constexpr int kColumnWidth = 200;
 
@@ -47,7 +44,7 @@ QComboBox* AddPatternBox(ui::Window& window, const QString& name, const QString&
 
 DocumentTypeWindow::DocumentTypeWindow(std::string kind_id, std::optional<std::chrono::year_month_day> today)
     : controller_(Session().data_service(), GetTableGateway(), Session().layouts()),
-      today_(today.value_or(Today())) {
+      today_(today.value_or(LocalToday())) {
   setWindowTitle(QStringLiteral("单据类型设置"));
   resize(470, 640);
   auto* basics = Add<QGroupBox>(QStringLiteral("分组框基本属性"), QRect(8, 6, 454, 62));

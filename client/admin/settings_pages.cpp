@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "client/admin/document_type_window.h"
+#include "client/documents/record_numbering.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
@@ -213,8 +214,7 @@ void DocumentKindPage::Load() {
   SetUpGrid(*grid_, 22, 1, {20, 45, 135, 30, 150, 50, 0},
             {QString(), QStringLiteral("前缀"), QStringLiteral("单据名称"), QStringLiteral("方向"),
              QStringLiteral("编号例子"), QStringLiteral("启用"), QStringLiteral("ID")});
-  const auto now = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  const std::vector<DocumentKindLine> lines = controller_.LoadKinds(std::chrono::year_month_day(now));
+  const std::vector<DocumentKindLine> lines = controller_.LoadKinds(LocalToday());
   grid_->SetRowCount(1 + int(lines.size()));
   int row = 0;
   for (const DocumentKindLine& line : lines) {

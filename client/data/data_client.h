@@ -72,11 +72,14 @@ inline constexpr std::string_view kStopWaitingCaption = "不再等待";
 // The host's reply to a save under a key it was asked about and did not hold: never stored, never run.
 inline constexpr std::string_view kSaveNotStoredText =
     "连接中断时的这次保存没有完成，数据未保存，不会再执行。";
+// The host's answer (code kUndecidedCode) about a key it let go after its days, and to a save sent under
+// it, which it never runs: the outcome can no longer be known, and asking again tells nothing more.
+inline constexpr std::string_view kSaveKeyExpiredText = "保存标识已过期，无法再确认这次保存的结果，未执行。";
 // The host's verb that tells what became of a key, keeping a key it does not hold as "not stored".
 inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";
-// Saves in doubt older than this are no longer asked or sent: the host keeps its keys 7 days, and a key
-// it dropped would read as never stored (or run the save a second time). The operator is told that the
-// outcome can no longer be known. A day short of the host's time, for clocks that differ.
+// Saves in doubt older than this are no longer asked or sent: the host keeps a key's reply 7 days (by its
+// own clock; past them it answers kSaveKeyExpiredText, never "not stored"). The operator is told that
+// the outcome can no longer be known. A day short of the host's time, for clocks that differ.
 inline constexpr long long kDoubtAskSeconds = 6LL * 24 * 3600;
 // Saves in doubt are remembered in the program folder under this name, so that a desk started again
 // still learns what became of them.
@@ -308,6 +311,11 @@ class DataClient {
   // While saves of the current login are in doubt, a timer asks about them again whenever no request
   // is under way, so that an undecided outcome is not left until the operator's next request.
   void KeepAskingWhileInDoubt();
+  // The save's key on record (in the doubt file, flushed) before its request leaves the desk, so that a
+  // desk killed at any moment of the save leaves a doubt that the next desk of the folder asks about;
+  // and cleared once its reply is read.
+  void RecordSaveOnItsWay(const std::string& key);
+  void ClearSaveOnItsWay(const std::string& key);
   void StoreDoubts();
   // Reads the doubt file of an earlier run once; doubt_mutex_ held.
   void LoadDoubtsLocked();
@@ -379,6 +387,13 @@ class DataClient {
     // Sent by background work: settled without a word, and never written to the doubt file, where a
     // desk started again would take it for a document's save.
     bool background = false;
+    // Recorded before its request went out and its reply not read yet: neither asked nor sent again by
+    // this desk meanwhile. In the file, it tells a desk that takes it over (this one killed mid-save)
+    // that the request may still be on its way to the host.
+    bool on_its_way = false;
+    // When this desk first read it from the file (a doubt another desk left on its way is asked only once
+    // such a request can no longer reach the host).
+    std::chrono::steady_clock::time_point known_since{};
   };
   mutable std::mutex doubt_mutex_;
   std::vector<Doubt> doubts_;

@@ -105,6 +105,11 @@ bool IsNotStoredReply(const std::string& reply) {
   return !reply.empty() && Parsed(reply).GetValue("message") == kSaveNotStoredText;
 }
 
+// The host's answer about a key it let go after its days: what became of the save cannot be told any more.
+bool IsExpiredKeyAnswer(const JsonObject& answer) {
+  return answer.GetValue("code") == kUndecidedCode && answer.GetValue("message") == kSaveKeyExpiredText;
+}
+
 std::string WithoutEndMarker(std::string text) {
   if (text.ends_with(kEndMarkerField)) text.resize(text.size() - kEndMarkerField.size());
   return text;
@@ -148,12 +153,17 @@ std::string DataClient::Request(std::string& text) {
   if (!login) SettleDoubts();
   if (!IsConnected()) return std::string(kNotConnectedReply);
   if (keyed && OnUiThread()) last_save_sent_ = std::chrono::system_clock::now();
+  // Background work is never written to the file, where a desk started again would take it for a save.
+  const std::string key = keyed && !background && keeps_doubts_ ? FieldOf(text, "savekey") : std::string();
+  if (!key.empty()) RecordSaveOnItsWay(key);
   std::string reply = SendAndWait(text);
   if (reply == kResultUnknownReply && OnlyReads(text)) return std::string(kNotConnectedReply);
   if (login) {
     NoteLogin(text, reply);
   } else if (keyed && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
     reply = FinishInDoubt(text, password_login, background);
+  } else if (!key.empty()) {
+    ClearSaveOnItsWay(key);
   }
   // Left in doubt, the change keeps its login with the doubt.
   if (!password_login.empty() && reply != kResultUnknownReply) TakePasswordLogin(password_login, reply);
@@ -288,7 +298,8 @@ bool DataClient::HoldsSavesToSend() const {
 std::vector<SaveInDoubt> DataClient::SavesInDoubt() const {
   std::lock_guard lock(doubt_mutex_);
   std::vector<SaveInDoubt> saves;
-  for (const Doubt& doubt : doubts_) saves.push_back(doubt.save);
+  for (const Doubt& doubt : doubts_)
+    if (!(doubt.own && doubt.on_its_way)) saves.push_back(doubt.save);
   return saves;
 }
 
@@ -348,12 +359,50 @@ DataClient::Relink DataClient::LinkAndLogInAgain(const std::string& host) {
   return outcome;
 }
 
+void DataClient::RecordSaveOnItsWay(const std::string& key) {
+  Doubt doubt;
+  doubt.save.key = key;
+  doubt.save.label = OnUiThread() && doubt_view_ ? doubt_view_->DocumentLabel() : std::string();
+  {
+    std::lock_guard lock(mutex_);
+    doubt.save.login = login_;
+    doubt.save.host = link_host_;
+  }
+  doubt.own = true;
+  doubt.on_its_way = true;
+  doubt.since = Now();
+  {
+    std::lock_guard lock(doubt_mutex_);
+    doubt.save.owner = OwnerLocked();
+    doubts_.push_back(std::move(doubt));
+  }
+  StoreDoubts();
+}
+
+void DataClient::ClearSaveOnItsWay(const std::string& key) {
+  {
+    std::lock_guard lock(doubt_mutex_);
+    // Not kept among the settled keys, which would grow with every save: an entry of this desk's own
+    // that it no longer holds is left out of the file when it is written (StoreDoubts).
+    const auto erased =
+        std::erase_if(doubts_, [&](const Doubt& doubt) { return doubt.save.key == key && doubt.on_its_way; });
+    if (erased == 0) return;
+  }
+  StoreDoubts();
+}
+
 std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login,
                                       bool background) {
   const std::string key = FieldOf(text, "savekey");
   const bool on_ui = OnUiThread();
   // Background work is no window's save: nothing is shown of it and no window is held for it.
   SaveDoubtView* view = on_ui && !background ? doubt_view_ : nullptr;
+  {
+    // The doubt recorded before the request went out (or a new one, for background work) now holds the
+    // request to send again.
+    std::lock_guard lock(doubt_mutex_);
+    std::erase_if(doubts_, [&](const Doubt& doubt) { return doubt.save.key == key && doubt.on_its_way; });
+  }
   {
     Doubt doubt;
     doubt.background = background;
@@ -497,9 +546,14 @@ void DataClient::SettleDoubts(bool now) {
     std::lock_guard lock(doubt_mutex_);
     const std::string& owner = OwnerLocked();
     // Only the host it went to knows what became of a save, and only the desk that holds it asks.
+    const auto steady = std::chrono::steady_clock::now();
     for (const Doubt& doubt : doubts_) {
       if (doubt.save.login != login || doubt.save.owner != owner) continue;
       if (!doubt.save.host.empty() && doubt.save.host != host) continue;
+      // This desk's own request not answered yet is no doubt. One another desk left on its way (killed
+      // as it saved) may still reach the host: asked before it could, the key would be kept as never
+      // stored and the save refused. It is asked once the host would have ended the link it came on.
+      if (doubt.on_its_way && (doubt.own || steady - doubt.known_since < kDeadLinkTimeout)) continue;
       if (Now() - doubt.since > kDoubtAskSeconds) {
         too_old.push_back(doubt.save.key);
       } else {
@@ -523,6 +577,10 @@ void DataClient::SettleDoubts(bool now) {
     if (doubt.save.resend && !doubt.text.empty()) {
       reply = SendAndWait(doubt.text, true);
       if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) break;
+      if (IsExpiredKeyAnswer(Parsed(reply))) {
+        Settle(doubt.save.key, std::string(kResultUnknownReply));
+        continue;
+      }
       if (ReplyCode(reply) == kUndecidedCode) continue;
     } else {
       // Only asked, never a run of the save. The host answers the key's reply, or keeps a key it does not
@@ -532,6 +590,12 @@ void DataClient::SettleDoubts(bool now) {
       const std::string answer = SendAndWait(ask, true);
       const JsonObject json = Parsed(answer);
       const std::string code = json.GetValue("code");
+      // The host let the key go: the operator is told the outcome can no longer be known, as for a
+      // doubt older than the desk asks.
+      if (IsExpiredKeyAnswer(json)) {
+        Settle(doubt.save.key, std::string(kResultUnknownReply));
+        continue;
+      }
       if (code == kUndecidedCode) continue;
       if (code != "200") break;
       if (json.GetValue("data[0].STATE") == "stored") reply = json.GetValue("data[0].REPLY");
@@ -606,7 +670,11 @@ namespace {
 struct DoubtEntry {
   SaveInDoubt save;
   long long since = 0;
+  bool on_its_way = false;
 };
+
+// The field that marks an entry written before its request went out.
+constexpr std::string_view kOnItsWayField = "sending";
 
 // The most doubts the file keeps (the newest); older ones are dropped as a doubt past the host's keys is.
 constexpr std::size_t kDoubtFileLimit = 200;
@@ -633,6 +701,8 @@ std::vector<DoubtEntry> ReadDoubtFile(const std::filesystem::path& file) {
     for (std::size_t i = 3; i < fields.size(); ++i) {
       if (fields[i].starts_with(kOwnerPrefix)) {
         entry.save.owner = fields[i];
+      } else if (i > 3 && fields[i] == kOnItsWayField) {
+        entry.on_its_way = true;
       } else if (i == 3) {
         entry.save.host = fields[i];
       }
@@ -663,7 +733,8 @@ void WriteDoubtFile(const std::filesystem::path& file, std::vector<DoubtEntry> e
     std::ofstream out(part, std::ios::trunc);
     for (const DoubtEntry& entry : entries)
       out << Flat(entry.save.key) << '\t' << entry.since << '\t' << Flat(entry.save.login) << '\t'
-          << Flat(entry.save.host) << (entry.save.owner.empty() ? "" : "\t" + Flat(entry.save.owner)) << '\n'
+          << Flat(entry.save.host) << (entry.save.owner.empty() ? "" : "\t" + Flat(entry.save.owner))
+          << (entry.on_its_way ? "\t" + std::string(kOnItsWayField) : std::string()) << '\n'
           << Flat(entry.save.label) << '\n';
     out.flush();
     if (!out) {
@@ -715,14 +786,16 @@ void DataClient::StoreDoubts() {
   std::vector<DoubtEntry> entries;
   // Background work is left out: a desk started again would take it for a document's save.
   for (const Doubt& doubt : doubts_)
-    if (!doubt.background) entries.push_back({doubt.save, doubt.since});
+    if (!doubt.background) entries.push_back({doubt.save, doubt.since, doubt.on_its_way});
   // Other desks' doubts stay as they are.
   for (const DoubtEntry& entry : stored) {
     const bool held = std::any_of(doubts_.begin(), doubts_.end(),
                                   [&](const Doubt& doubt) { return doubt.save.key == entry.save.key; });
     const bool settled =
         std::find(settled_keys_.begin(), settled_keys_.end(), entry.save.key) != settled_keys_.end();
-    if (!held && !settled) entries.push_back(entry);
+    // An entry naming this desk that it no longer holds was settled or answered here.
+    const bool mine = !owner_.empty() && entry.save.owner == owner_;
+    if (!held && !settled && !mine) entries.push_back(entry);
   }
   WriteDoubtFile(file, std::move(entries));
 }
@@ -743,6 +816,8 @@ void DataClient::LoadDoubtsLocked() {
     Doubt doubt;
     doubt.save = std::move(entry.save);
     doubt.since = entry.since;
+    doubt.on_its_way = entry.on_its_way;
+    doubt.known_since = std::chrono::steady_clock::now();
     doubts_.push_back(std::move(doubt));
   }
 }
@@ -811,6 +886,8 @@ bool DataClient::TakeOverEndedDesksLocked() {
     Doubt doubt;
     doubt.save = std::move(entry.save);
     doubt.since = entry.since;
+    doubt.on_its_way = entry.on_its_way;
+    doubt.known_since = std::chrono::steady_clock::now();
     doubts_.push_back(std::move(doubt));
   }
   const std::string& owner = OwnerLocked();

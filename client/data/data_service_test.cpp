@@ -18,7 +18,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +32,11 @@
 #include <sstream>
 
 namespace vz {
+
+// The host's keys' upkeep (server/request/save_keys.h, whose names for the desk's texts this file takes
+// from the desk's own header).
+void DropExpiredSaveKeys(MysqlConnection& mysql);
+
 namespace {
 
 using testing_support::CompanyHost;
@@ -643,6 +654,60 @@ TEST_F(DataServiceTest, ASaveInDoubtPastTheKeysLifetimeIsToldUnknownAndNeverAske
   EXPECT_TRUE(desk->SavesInDoubt().empty());
 }
 
+// The host's clock, and the now() of its sessions, as `days` and `hours` from now in the host's zone.
+std::string HostClockIn(int days, int hours = 0) {
+  const std::time_t at = std::time(nullptr) + (days * 24 + hours) * 3600;
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// A desk whose clock runs two days behind the host's leaves saves in doubt (their replies cut, the desk
+// killed). Asked by the next desk of the folder, a save the host still holds is told stored; one whose
+// key the host let go after its clock jumped a week (its upkeep, on the host's own link, by that clock)
+// while the desk's own count of the doubt's days is not past its 6 is told "can no longer be known",
+// never "not stored", and its save is never run again.
+TEST_F(DataServiceTest, ASaveInDoubtOnADeskTwoDaysBehindTheHostIsToldRightly) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  const std::filesystem::path clock_file = host_->HostFolder() / "test-clock.txt";
+  std::ofstream(clock_file) << HostClockIn(2) << "\n";
+  struct Released {
+    std::filesystem::path file;
+    ~Released() { std::filesystem::remove(file); }
+  } released{clock_file};
+  const auto left_and_asked = [&](const std::string& remark, const std::function<void()>& meanwhile) {
+    const std::vector<std::string> keys = LeaveDoubtsOfKilledDesks(*host_, link.proxy, 1, remark);
+    EXPECT_EQ(keys.size(), 1u);
+    meanwhile();
+    auto desk = host_->LinkThrough(link.proxy.port());
+    RecordingDoubtView view(*desk);
+    EXPECT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    EXPECT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
+                                         [] { QCoreApplication::processEvents(); }))
+        << remark << ": never told";
+    EXPECT_TRUE(desk->SavesInDoubt().empty()) << remark;
+    return view.settled.empty() ? std::string("(not told)") : view.settled[0].second;
+  };
+  const std::string kept = left_and_asked("two days behind, kept", [] {});
+  EXPECT_EQ(Parsed(kept).GetValue("code"), "200") << kept;
+
+  const std::string let_go = left_and_asked("two days behind, let go", [&] {
+    // A week and an hour later.
+    const std::string jumped = HostClockIn(9, 1);
+    std::ofstream(clock_file, std::ios::trunc) << jumped << "\n";
+    MysqlConnection own;
+    ASSERT_TRUE(host_->Connect(own));
+    ASSERT_TRUE(own.PinClock(jumped));
+    DropExpiredSaveKeys(own);
+  });
+  EXPECT_EQ(let_go, kResultUnknownReply) << "told otherwise than unknown";
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'two days behind, let go'"),
+            "1");
+}
+
 // Two desks of one program folder, the same operator on both. The first's save never reached the host
 // (its link cut as the request went out) and the operator stopped waiting: while that desk runs, the
 // second desk's login leaves its doubt alone (the first still holds the request and sends it once its
@@ -707,6 +772,104 @@ TEST_F(DataServiceTest, ASecondDeskLeavesARunningDesksDoubtAloneAndFencesItOnceT
   EXPECT_EQ(refused.GetValue("code"), "400");
   EXPECT_EQ(refused.GetValue("message"), kSaveNotStoredText);
   EXPECT_EQ(testing_support::Value(root, stored), "0") << "a save told not stored was stored";
+}
+
+// The desk a test kills as it saves: this test program run again in a process of its own, which links
+// through the relay named by the environment, logs in and saves; the relay holds the save's request.
+TEST(KilledDeskProcess, SavesThroughTheRelayUntilKilled) {
+  const char* folder = std::getenv("VZ_KILLED_DESK_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "run only by the test that kills it";
+  DataClient client(std::filesystem::path(folder) / "sys_gsgl.ini",
+                    static_cast<std::uint16_t>(std::atoi(std::getenv("VZ_KILLED_DESK_PORT"))));
+  ASSERT_TRUE(client.Connect(""));
+  DataService service(client);
+  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, std::getenv("VZ_KILLED_DESK_DATABASE")).Get("ID").empty());
+  const std::string kind = std::getenv("VZ_KILLED_DESK_KIND");
+  (void)service.ExecuteBatch({"_jjdid_ insert into wxsj set KID='" + kind + "', BH='[自动]', NO='0', KHXM='killed mid-save'",
+                              "clBH,_jjdid_,[自动]," + kind + ","});
+  ADD_FAILURE() << "the save was answered while its request was held";
+}
+
+// A desk killed two seconds after its save went out, the request held on its way: the save's key was
+// on record in the folder's doubt file before the request left, so the next desk of the folder asks
+// about it; asked only once the request could no longer reach the host, it is told the save stored once
+// the request got there, and nothing is stored twice.
+TEST_F(DataServiceTest, ADeskKilledAsItSavesLeavesADoubtTheNextDeskOfTheFolderSettles) {
+  CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  std::atomic<bool> held = false;
+  std::atomic<bool> let_go = false;
+  proxy.ActOn("sign=begin", [&] {
+    held = true;
+    while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  struct LetGo {
+    std::atomic<bool>& flag;
+    ~LetGo() { flag = true; }
+  } let_go_at_end{let_go};
+  ASSERT_TRUE(root.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', 'KD', "
+                           "'YYMMDD-[000000]', '0', '1')"))
+      << root.error();
+  const std::string kind = std::to_string(root.last_insert_id());
+  const std::filesystem::path folder = DoubtFile(*host_).parent_path();
+  const pid_t desk = fork();
+  if (desk == 0) {
+    setenv("VZ_KILLED_DESK_FOLDER", folder.c_str(), 1);
+    setenv("VZ_KILLED_DESK_PORT", std::to_string(proxy.port()).c_str(), 1);
+    setenv("VZ_KILLED_DESK_DATABASE", host_->database().c_str(), 1);
+    setenv("VZ_KILLED_DESK_KIND", kind.c_str(), 1);
+    execl("/proc/self/exe", "killed-desk", "--gtest_filter=KilledDeskProcess.*", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(desk, 0);
+  const bool reached = testing_support::WaitFor([&] { return held.load(); }, std::chrono::seconds(20));
+  if (reached) std::this_thread::sleep_for(std::chrono::seconds(2));
+  kill(desk, SIGKILL);
+  waitpid(desk, nullptr, 0);
+  ASSERT_TRUE(reached) << "the killed desk's save never went out";
+  const std::string stored = "select count(*) from wxsj where KHXM = 'killed mid-save'";
+  EXPECT_EQ(testing_support::Value(root, stored), "0");
+  const std::string file = DoubtFileText(*host_);
+  ASSERT_NE(file.find("\tsending\n"), std::string::npos) << "no doubt left by the killed desk: " << file;
+
+  auto next = host_->LinkThrough(proxy.port());
+  RecordingDoubtView view(*next);
+  ASSERT_FALSE(DataService(*next).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  // The request reaches the host only now, after the next desk's login.
+  let_go = true;
+  ASSERT_TRUE(testing_support::WaitFor([&] { return testing_support::Value(root, stored) == "1"; },
+                                       std::chrono::seconds(10)))
+      << "the held save never reached the host";
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(60),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "the next desk never told the killed desk's save";
+  ASSERT_EQ(view.settled.size(), 1u);
+  JsonObject reply;
+  ASSERT_TRUE(reply.Parse(view.settled[0].second)) << "told not stored";
+  EXPECT_EQ(reply.GetValue("code"), "200");
+  // The reply names the stored document, whose number the window then reads.
+  EXPECT_EQ(reply.GetValue("data[0]._jjdid_"),
+            testing_support::Value(root, "select ID from wxsj where KHXM = 'killed mid-save'"))
+      << view.settled[0].second;
+  EXPECT_EQ(testing_support::Value(root, "select left(BH, 2) from wxsj where KHXM = 'killed mid-save'"), "KD");
+  EXPECT_EQ(testing_support::Value(root, stored), "1");
+  EXPECT_TRUE(next->SavesInDoubt().empty());
+  EXPECT_EQ(DoubtFileText(*host_).find("sending"), std::string::npos);
+}
+
+// Every save is on record in the doubt file while its request is out, and off it once its reply is read.
+TEST_F(DataServiceTest, ASavesKeyIsInTheDoubtFileOnlyWhileItsReplyIsAwaited) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  std::string while_out;
+  link.proxy.ActOn("sign=begin", [&] { while_out = DoubtFileText(*host_); });
+  const std::string reply = link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('w','on record')"});
+  EXPECT_NE(reply.find(R"("code":"200")"), std::string::npos) << reply;
+  EXPECT_NE(while_out.find("\tsending\n"), std::string::npos) << while_out;
+  EXPECT_EQ(DoubtFileText(*host_).find("sending"), std::string::npos);
+  EXPECT_TRUE(link.client->SavesInDoubt().empty());
 }
 
 // A link that only proves a login (the password check's) neither asks about, takes over nor rewrites the

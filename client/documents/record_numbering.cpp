@@ -1,5 +1,7 @@
 #include "client/documents/record_numbering.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -95,6 +97,15 @@ std::string FormatCodeFromPattern(std::string_view pattern, std::string_view pre
   if (const std::size_t at = text.find(bracket); at != std::string::npos)
     text.replace(at, bracket.size(), ZeroPadded(counter, bracket.size() - 2, bracket.size()));
   return std::string(prefix) + text;
+}
+
+std::chrono::year_month_day LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::chrono::year_month_day(std::chrono::year(local.tm_year + 1900),
+                                     std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                     std::chrono::day(static_cast<unsigned>(local.tm_mday)));
 }
 
 }  // namespace vz

@@ -24,4 +24,8 @@ std::string NextRecordCode(TableGateway& gateway, std::string_view table, std::s
 std::string FormatCodeFromPattern(std::string_view pattern, std::string_view prefix, long long running_number,
                                   int fill_counter, std::chrono::year_month_day date);
 
+// The desk's calendar day in its own zone: the day the operator reads on the desk's clock, which the
+// host (in the same zone as its company) also numbers by. The UTC day is yesterday's before 08:00 in China.
+std::chrono::year_month_day LocalToday();
+
 }  // namespace vz

@@ -19,10 +19,6 @@ namespace vz {
 
 namespace {
 
-std::chrono::year_month_day Today() {
-  return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-}
-
 bool IsAbove(std::string_view id) {
   return LeadingNumber(id) > kNumberTolerance;
 }
@@ -154,7 +150,7 @@ void StaffRecordsController::OpenRecord(std::string& edit_id) {
   }
   edit_id.clear();
   Row fresh;
-  fresh.Set("BH", NextRecordCode(gateway_, "ygsj", "YG", Today()));
+  fresh.Set("BH", NextRecordCode(gateway_, "ygsj", "YG", LocalToday()));
   fresh.Set("YWY", "真");
   fresh.Set("QXZID", "真");
   // A new employee starts in the store of the operator entering him, so that the store's own lists
@@ -223,7 +219,7 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
   if (!counted.empty()) result.notice = counted;
   if (record.Get("QXZID") == "真") {
     Row warehouse;
-    warehouse.Set("BH", NextRecordCode(gateway_, "kfsj", "KF", Today()));
+    warehouse.Set("BH", NextRecordCode(gateway_, "kfsj", "KF", LocalToday()));
     warehouse.Set("MC", record.Get("MC") + "库");
     warehouse.Set("SX1", "1");
     warehouse.Set("SX2", "0");

@@ -88,8 +88,7 @@ void WriteSortOrder(const std::string& ini_path, std::string_view key, std::stri
 }
 
 std::string ProposeRecordCode(TableGateway& gateway, std::string_view table, std::string_view prefix) {
-  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  return NextRecordCode(gateway, table, prefix, std::chrono::year_month_day(today));
+  return NextRecordCode(gateway, table, prefix, LocalToday());
 }
 
 std::string UpdateStoredRecord(TableGateway& gateway, GatewayTable table, Row& record, Row& shown) {

@@ -17,11 +17,6 @@ namespace vz {
 
 namespace {
 
-// A prefixed code does not depend on the date.
-std::chrono::year_month_day Today() {
-  return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-}
-
 bool IsAbove(std::string_view id) {
   return LeadingNumber(id) > kNumberTolerance;
 }
@@ -57,7 +52,7 @@ void PartEditController::OpenRecord(std::string& part_id) {
   part_id.clear();
   const std::string kind = record.Get("PJFL");
   Row fresh;
-  fresh.Set("BH", NextRecordCode(gateway_, "pjsj", "PJ", Today()));
+  fresh.Set("BH", NextRecordCode(gateway_, "pjsj", "PJ", LocalToday()));
   fresh.Set("PJFL", kind);
   record = fresh;
   shown_ = Row();

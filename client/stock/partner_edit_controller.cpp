@@ -26,10 +26,6 @@ const char* Flag(bool on) {
   return on ? "真" : "假";
 }
 
-std::chrono::year_month_day Today() {
-  return std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
-}
-
 }  // namespace
 
 std::string OpeningCategoryList(const Row& record, long long default_category) {
@@ -63,7 +59,7 @@ Row PartnerEditController::OpeningRecord(std::string_view partner_id, const Row&
   if (LeadingInteger(partner_id) > 0) return gateway_.GetPartnerById(partner_id);
   Row record = start;
   record.Set("ID", "");
-  record.SetBH(NextRecordCode(gateway_, "khsj", kPartnerCodePrefix, Today()));
+  record.SetBH(NextRecordCode(gateway_, "khsj", kPartnerCodePrefix, LocalToday()));
   return record;
 }
 

@@ -13,11 +13,6 @@ namespace vz {
 
 namespace {
 
-// A prefixed code does not depend on the date.
-std::chrono::year_month_day Today() {
-  return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-}
-
 std::string AttributeText(const std::string& value, const std::vector<std::string>& texts) {
   return GetArrayTextItem(static_cast<int>(LeadingInteger(value)) + 1, texts);
 }
@@ -75,7 +70,7 @@ RowSet WarehouseController::FreeEmployees() {
 }
 
 std::string WarehouseController::NextCode() {
-  return NextRecordCode(gateway_, "kfsj", "KF", Today());
+  return NextRecordCode(gateway_, "kfsj", "KF", LocalToday());
 }
 
 std::string WarehouseController::Save(Row& record, Row& shown, const WarehouseEditInput& input) {

@@ -110,6 +110,7 @@ std::string ReminderPushCycle::OpenLink(MysqlConnection& connection, const std::
   // The cycle, the modem bridge and the daily backup write on it: what they store is stored as sent or
   // not at all.
   connection.set_check_stored_values(true);
+  PinTestClock(context_, connection);
   // A client holding a row or a table the timed work needs holds up that step only briefly.
   const std::string wait = std::to_string(options_.lock_wait.count());
   if (!connection.ExecuteOwn("set session innodb_lock_wait_timeout=" + wait +

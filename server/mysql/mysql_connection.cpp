@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <utility>
 
@@ -315,6 +317,7 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   lost_ = false;
   writing_ = false;
   pinned_clock_.clear();
+  zone_.clear();
   std::vector<std::string> setup(std::begin(kSessionSetup), std::end(kSessionSetup));
   if (settings_.client_link) setup.emplace_back(kClientLinkSetup);
   // A statement that runs or waits for a table longer than the host waits for its answer is ended by the
@@ -333,6 +336,8 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
       return false;
     }
   }
+  // A zone the server refuses leaves the session in the server's own, as before.
+  (void)FollowHostZone();
   ClearError();
   return true;
 }
@@ -360,6 +365,20 @@ bool MysqlConnection::SetWriting(bool on) {
   if (!ExecuteOwn(on ? "SET SESSION tx_read_only=0" : "SET SESSION tx_read_only=1")) return false;
   writing_ = on;
   return true;
+}
+
+bool MysqlConnection::FollowHostZone() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return false;
+  const long offset = local.tm_gmtoff;
+  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  if (zone == zone_ || handle_ == nullptr) return true;
+  // Tried once per offset: a refused one is not sent again with every request.
+  zone_ = zone;
+  return ExecuteOwn("SET SESSION time_zone = '" + zone_ + "'");
 }
 
 bool MysqlConnection::PinClock(std::string_view at) {

@@ -174,6 +174,13 @@ class MysqlConnection {
   // is not taken as a client's, and its warnings are not looked at.
   [[nodiscard]] bool ExecuteOwn(std::string_view sql);
 
+  // Runs the session in the host's zone: its time_zone set to the host's present offset from UTC (such
+  // as '+08:00', which needs no zone tables on the server), at each connect and again whenever that
+  // offset has changed since, so that now() on the session, the dates the host numbers and stamps by
+  // its own clock, and the desk's server time agree, whatever zone the server runs in. Sent only when it
+  // changes; false when the server refuses the offset (the session then keeps the server's zone).
+  [[nodiscard]] bool FollowHostZone();
+
   // Sets the session's now() to a fixed date-time ("YYYY-MM-DD HH:MM:SS"), or lets the clock run again for
   // "": for tests, which pin the host's clock through a file the host reads (HostOptions::test_clock_file).
   // Sent only when it changes; a session opened again runs on the clock until set again.
@@ -302,6 +309,8 @@ class MysqlConnection {
   bool writing_ = false;
   // The date-time PinClock set as the session's now(); "" while it runs on the clock.
   std::string pinned_clock_;
+  // The offset FollowHostZone last set on this session ("" before it did).
+  std::string zone_;
   // A statement sent with kForeseen made a warning that was not foreseen: every one is looked at now.
   bool look_at_every_statement_ = false;
   // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.

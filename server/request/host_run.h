@@ -18,8 +18,9 @@ struct HostOptions {
   // Output recording on from the start; lines then also go to standard error.
   bool record_output = false;
   // For tests only (`--test-clock FILE`): a file naming a fixed date-time ("YYYY-MM-DD HH:MM:SS") that the
-  // host sets as now() on each client's session before each of its requests; an empty or missing file lets
-  // the clock run. Clients themselves may set no session setting, their clock among them.
+  // host sets as now() on each client's session before each of its requests, and on its own cycle's link
+  // before its timed work (the keys' upkeep); an empty or missing file lets the clock run. Clients
+  // themselves may set no session setting, their clock among them.
   std::filesystem::path test_clock_file;
   // Work beside the listener (the host's own MariaDB server): started once the host serves, ended
   // after the listener has closed.

@@ -224,15 +224,6 @@ bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::
   return mysql->connected() && SetLinkFor(verb, call).empty();
 }
 
-// For tests: the session's now() set to what the test clock file names, before the verb runs.
-void PinTestClock(const Call& call) {
-  MysqlConnection* mysql = call.Mysql();
-  if (call.context.test_clock_file.empty() || mysql == nullptr || !mysql->connected()) return;
-  std::ifstream in(call.context.test_clock_file);
-  std::string at;
-  std::getline(in, at);
-  (void)mysql->PinClock(Trim(at));
-}
 
 bool MayUse(const Verb& verb, Call& call) {
   switch (verb.access) {
@@ -248,6 +239,14 @@ bool MayUse(const Verb& verb, Call& call) {
 }
 
 }  // namespace
+
+void PinTestClock(const RequestContext& context, MysqlConnection& mysql) {
+  if (context.test_clock_file.empty() || !mysql.connected()) return;
+  std::ifstream in(context.test_clock_file);
+  std::string at;
+  std::getline(in, at);
+  (void)mysql.PinClock(Trim(at));
+}
 
 std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_view request) {
   std::optional<ConnectionRecord> record = context_.connections.Find(connection_id);
@@ -268,7 +267,11 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
       refused = SetLinkFor(*verb, call);
     }
     if (!refused.empty()) return refused;
-    PinTestClock(call);
+    if (MysqlConnection* mysql = call.Mysql(); mysql != nullptr && mysql->connected()) {
+      // The host's zone may have moved since the last request (summer time): the session follows it.
+      (void)mysql->FollowHostZone();
+      PinTestClock(call.context, *mysql);
+    }
     const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);
     // A rollback failed and the session was ended: whatever the verb answered, what it stored is not

@@ -12,6 +12,11 @@
 
 namespace vz {
 
+// For tests (HostOptions::test_clock_file): the session's now() set to what the test clock file names, on
+// a client's link before each request and on the host's own links before their timed work, so that a
+// test moves the one clock every session of the host reads.
+void PinTestClock(const RequestContext& context, MysqlConnection& mysql);
+
 class RequestHandler {
  public:
   explicit RequestHandler(RequestContext& context) : context_(context) {}

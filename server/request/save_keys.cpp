@@ -17,6 +17,9 @@ namespace {
 constexpr unsigned kNoSuchTable = 1146;
 constexpr unsigned kNoSuchRoutine = 1305;
 constexpr std::string_view kKeyField = "savekey=";
+// The digest an expired key keeps in place of its request's: no SHA-256 in hex reads so, nor does the
+// empty digest of a key kept as never stored.
+constexpr std::string_view kExpiredDigest = "expired";
 
 std::string Quoted(const MysqlConnection& mysql, std::string_view value) {
   return "'" + mysql.Escape(value) + "'";
@@ -62,6 +65,8 @@ std::string DigestedText(std::string_view request) {
 struct StoredKey {
   std::optional<std::string> reply;  // none when the run that stored the key ended without one
   std::string digest;                // empty for a key stored before digests were kept
+  // Its reply and digest let go after kSaveKeyDays: held, but what its save did is no longer known.
+  bool expired() const { return digest == kExpiredDigest; }
 };
 
 // The committed row of the key, read through the host's routine (the account reaches the table no
@@ -87,6 +92,8 @@ std::optional<StoredKey> StoredKeyRow(MysqlConnection& mysql, const SaveKey& key
 
 std::string AnswerOf(const StoredKey& stored, const SaveKey& key, std::string_view failure_code,
                      const SaveReplyOf& reply_of) {
+  // Whatever the request, it never runs: its key may be that of a save stored long ago.
+  if (stored.expired()) return reply_of(kUndecidedCode, kSaveKeyExpiredText);
   if (!stored.digest.empty() && stored.digest != key.digest) return reply_of(failure_code, kKeyOfAnotherSaveText);
   // The key was committed by a run that gave no reply with it (a batch that ended the transaction
   // itself, then failed; a send still going out): what that run stored is not known here.
@@ -276,6 +283,8 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) 
   // The key is held (or a run of it holds its row past the lock wait, which reads as no row yet).
   std::string error;
   const std::optional<StoredKey> stored = StoredKeyRow(mysql, SaveKey{std::string(key), {}}, error);
+  // A key let go after its days: held once, so never "not stored", whatever the clocks did since.
+  if (stored && stored->expired()) return BuildReply(kUndecidedCode, kSaveKeyExpiredText);
   if (!stored || !stored->reply) return undecided;
   if (stored->digest.empty() && *stored->reply == FenceReply()) return KeyStateReply(kKeyNotStoredState);
   return KeyStateReply(kKeyStoredState, *stored->reply);
@@ -295,8 +304,15 @@ void DropExpiredSaveKeys(MysqlConnection& mysql) {
     if (!first && now - entry->second < std::chrono::hours(1)) return;
     entry->second = now;
   }
-  (void)mysql.Execute("delete from `" + std::string(kSaveKeyTable) + "` where SJ < now() - interval " +
-                      std::to_string(kSaveKeyDays) + " day");
+  // A key expired keeps its name, so that a question about it or a request sent under it is answered
+  // "result unknown", never "not stored": the host cannot tell how the clock moved since it stamped it.
+  // A key kept as never stored stays so (its digest is empty): that answer holds for good.
+  const std::string table = "`" + std::string(kSaveKeyTable) + "`";
+  (void)mysql.Execute("update " + table + " set REPLY = null, DIGEST = '" + std::string(kExpiredDigest) +
+                      "' where SJ < now() - interval " + std::to_string(kSaveKeyDays) +
+                      " day and (DIGEST is null or DIGEST not in ('', '" + std::string(kExpiredDigest) + "'))");
+  (void)mysql.Execute("delete from " + table + " where SJ < now() - interval " +
+                      std::to_string(kExpiredSaveKeyDays) + " day");
 }
 
 }  // namespace vz

@@ -17,8 +17,16 @@ namespace vz {
 
 // The host's own table of save keys in each company database.
 inline constexpr std::string_view kSaveKeyTable = "savekey";
-// How long a key answers its repeats.
+// How long a key answers its repeats with its reply. Past it the key expires: it keeps its name and
+// loses its reply and digest, so that the host can still tell a key it let go from one it never held.
 inline constexpr int kSaveKeyDays = 7;
+// How long an expired key's name is kept: far longer than any sender asks about a save (the desk stops
+// after 6 days), so that a clock set forward by days or weeks cannot make a stored save read as never
+// stored.
+inline constexpr int kExpiredSaveKeyDays = 400;
+// The answer (kUndecidedCode) to a question about an expired key, and to any request sent under it,
+// which never runs: what became of that save can no longer be told.
+inline constexpr std::string_view kSaveKeyExpiredText = "保存标识已过期，无法再确认这次保存的结果，未执行。";
 // The refusal of a key that is not 1 to 64 letters, digits and "-" (a key of blanks included).
 inline constexpr std::string_view kBadSaveKeyText = "保存标识无效";
 // The refusal of a request whose key is already stored (or being stored) with another request.
@@ -112,8 +120,10 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key);
 std::vector<std::string> SaveKeyRoutineStatements();
 // The claim failed because the database has no table of keys or no routines (not up to date).
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
-// Drops the keys older than kSaveKeyDays, at most once an hour per database in this process. Run on
-// the host's own administrator link, whose clock and settings no client chose.
+// Expires the keys older than kSaveKeyDays (their reply and digest dropped, their name kept) and drops
+// the names older than kExpiredSaveKeyDays, at most once an hour per database in this process. Run on
+// the host's own administrator link, whose clock and settings no client chose: the key's age is read on
+// MariaDB's clock, the one that stamped it.
 void DropExpiredSaveKeys(MysqlConnection& mysql);
 
 }  // namespace vz

@@ -209,6 +209,14 @@ class SqlVerbsProtocolTest : public testing::Test {
     return reply;
   }
 
+  // A host of its own beside the test's (its settings `settings`), serving the suite's company database.
+  static std::unique_ptr<HostProcess> AnotherHost(const std::string& name, const std::string& settings) {
+    auto host = std::make_unique<HostProcess>(name, settings);
+    if (host->port() != 0)
+      std::filesystem::copy_file(shared_->accounts, host->folder() / std::string(kCompanyAccountFileName));
+    return host;
+  }
+
   MysqlConnection root_;
   std::unique_ptr<HostProcess> host_;
 
@@ -581,6 +589,84 @@ TEST_F(SqlVerbsProtocolTest, TheAskOfAnAbsentKeyFencesItSoTheSaveSentLaterUnderI
   EXPECT_EQ(Parsed(while_running).GetValue("data[0].REPLY"), R"({"code":"200","message":""})");
 
   EXPECT_EQ(ask("k' or '1").GetValue("message"), "保存标识无效");
+}
+
+// The host's clock set forward a week while saves are in doubt, then the host started again with it: its
+// key upkeep (on its own administrator link, at its first cycle that finds the database) lets the keys
+// go, and a key let go is never told "not stored" nor run again, whatever the clocks did.
+TEST_F(SqlVerbsProtocolTest, KeysOfStoredSavesAreNeverToldNotStoredAfterTheClockJumpsAWeek) {
+  const std::string kind = NewDocumentKind("KJ");
+  const std::string part = NewStockedPart(10, 5);
+  // Push on: the cycle that runs the keys' upkeep, on root's login.
+  const std::unique_ptr<HostProcess> jumping = AnotherHost(
+      "clock_jump", "[odbc]\nname=root\npassword=" + Server().RootSettings().password + "\n信息推送=真\n");
+  HostProcess& host = *jumping;
+  ASSERT_NE(host.port(), 0);
+  const auto logged_in = [&] {
+    return testing_support::LoggedIn(host.port(), testing_support::LoginRequest(database()));
+  };
+  const auto pin = [&](std::string_view at) { std::ofstream(host.TestClockFile(), std::ios::trunc) << at << "\n"; };
+  const auto save = [&](int n) { return KeyedBatch(DocumentBatch(kind, part, "jump-" + std::to_string(n), "1"), "k-jump-" + std::to_string(n)); };
+  const auto ask = [](WebSocketClient& client, int n) {
+    return Parsed(Ask(client, "sign=savekeystate&key=k-jump-" + std::to_string(n) + "&0xfe=1"));
+  };
+  const auto stored = [&](int n) {
+    return Value("select count(*) from wxsj where KID = '" + kind + "' and KHXM = 'jump-" + std::to_string(n) + "'");
+  };
+  pin("2031-03-01 15:41:00");
+  auto client = logged_in();
+  std::map<int, std::string> first;
+  for (int n = 1; n <= 3; ++n) {
+    first[n] = Ask(*client, save(n));
+    ASSERT_EQ(Parsed(first[n]).GetValue("code"), "200") << first[n];
+  }
+  EXPECT_EQ(Value("select min(SJ) from savekey where SKEY like 'k-jump-%'"), "2031-03-01 15:41:00");
+
+  // A week and a day later on the same host: the keys answer as stored (the upkeep runs once an hour).
+  pin("2031-03-09 16:00:00");
+  JsonObject answer = ask(*client, 1);
+  EXPECT_EQ(answer.GetValue("data[0].STATE"), "stored") << answer.ToJson();
+  EXPECT_EQ(Ask(*client, save(2)), first[2]);
+
+  // Started again on that clock: its first cycle that finds the database logged in lets the keys go.
+  ASSERT_EQ(host.Stop(), 0);
+  ASSERT_TRUE(host.StartAgain());
+  client = logged_in();
+  const auto end = std::chrono::steady_clock::now() + 90s;
+  // The cycle visits the databases a client is logged in to: the client keeps its link alive meanwhile.
+  const std::string replies_kept = "select count(*) from savekey where SKEY like 'k-jump-%' and REPLY is not null";
+  while (Value(replies_kept) != "0" && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(500ms);
+    (void)Ask(*client, "sign=select&sql=select 1 as n&0xfe=1");
+  }
+  ASSERT_EQ(Value(replies_kept), "0") << "the upkeep did not let the keys go: " << host.ErrorLog();
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY like 'k-jump-%' and DIGEST = 'expired'"), "3")
+      << "the names of the keys let go were not kept";
+  // The first key asked before its save is sent again, the others sent again first.
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("key " + std::to_string(n));
+    const auto asked = [&] {
+      answer = ask(*client, n);
+      EXPECT_NE(answer.GetValue("data[0].STATE"), "notstored") << "a stored save told not stored";
+      EXPECT_EQ(answer.GetValue("code"), "202") << answer.ToJson();
+      EXPECT_EQ(answer.GetValue("message"), kSaveKeyExpiredText);
+    };
+    if (n == 1) asked();
+    // Sent again byte for byte: never run a second time.
+    const JsonObject again = Parsed(Ask(*client, save(n)));
+    EXPECT_EQ(again.GetValue("code"), "202") << again.ToJson();
+    EXPECT_EQ(again.GetValue("message"), kSaveKeyExpiredText);
+    EXPECT_EQ(stored(n), "1") << "stored twice";
+    asked();
+  }
+  EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "13");
+  // A key asked about and never held stays "not stored" through the upkeep, and a fresh key still saves.
+  EXPECT_EQ(Parsed(Ask(*client, "sign=savekeystate&key=k-jump-never&0xfe=1")).GetValue("data[0].STATE"),
+            "notstored");
+  EXPECT_EQ(Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "jump-4", "1"), "k-jump-4"))).GetValue("code"),
+            "200");
+  EXPECT_EQ(stored(4), "1");
+  EXPECT_EQ(host.Stop(), 0);
 }
 
 TEST_F(SqlVerbsProtocolTest, AKeyedBatchThatFailedKeepsNoKeySoItsRepeatRuns) {
@@ -1210,6 +1296,57 @@ TEST_F(SqlVerbsProtocolTest, ATestPinsTheClockOfTheSessionsThroughTheHostsFile) 
   EXPECT_EQ(Parsed(Ask(*client, now)).GetValue("data[0].n"), "2031-06-15 23:55:07");
   std::filesystem::remove(host_->TestClockFile());
   EXPECT_NE(Parsed(Ask(*client, now)).GetValue("data[0].n").substr(0, 4), "2031");
+}
+
+// The host in a zone other than its MariaDB's: every session of the host runs in the host's zone, so a
+// numbered save's number and stamp (the host's clock) and a row stamped with now() in the same save
+// (MariaDB's) fall on one day, the host's. The host's offset is chosen so that its day now is not UTC's.
+TEST_F(SqlVerbsProtocolTest, ANumberedSavesNumberStampAndNowFallOnTheHostsDayWhateverTheServersZone) {
+  const auto utc_now = std::chrono::system_clock::now();
+  const std::time_t utc_seconds = std::chrono::system_clock::to_time_t(utc_now);
+  std::tm utc{};
+  gmtime_r(&utc_seconds, &utc);
+  // 12:00 UTC and after: thirteen hours ahead is the next day; before: twelve behind is the day before.
+  const int offset_hours = utc.tm_hour >= 12 ? 13 : -12;
+  std::string zone_text = utc.tm_hour >= 12 ? "XST-13" : "XST+12";
+  const std::time_t host_seconds = utc_seconds + offset_hours * 3600;
+  std::tm host_day{};
+  gmtime_r(&host_seconds, &host_day);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &host_day);
+  char number_day[16];
+  std::strftime(number_day, sizeof number_day, "%y%m%d", &host_day);
+  ASSERT_NE(std::string(day).substr(8), std::to_string(100 + utc.tm_mday).substr(1)) << "the test's own assumption";
+
+  const char* before = std::getenv("TZ");
+  const std::string kept = before ? before : "";
+  setenv("TZ", zone_text.c_str(), 1);
+  const std::unique_ptr<HostProcess> zoned = AnotherHost("zone", "[odbc]\nname=root\n");
+  HostProcess& host = *zoned;
+  if (before) {
+    setenv("TZ", kept.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  ASSERT_NE(host.port(), 0);
+  auto client = testing_support::LoggedIn(host.port(), testing_support::LoginRequest(database()));
+
+  ASSERT_TRUE(root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', 'TZ', "
+                            "'YYMMDD-[0000]', '0', '1')"))
+      << root_.error();
+  const std::string kind = std::to_string(root_.last_insert_id());
+  const std::string part = NewStockedPart(10, 5);
+  std::vector<std::string> batch = DocumentBatch(kind, part, "zone", "1");
+  batch.push_back("update wxsj set BZ = now() where ID = '_jjdid_'");
+  const JsonObject saved = Parsed(Ask(*client, Batch(batch)));
+  ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+  const std::string row = "from wxsj where KID = '" + kind + "'";
+  EXPECT_EQ(Value("select BH " + row), "TZ" + std::string(number_day) + "-0001");
+  EXPECT_EQ(Value("select date(ZDRQ) " + row), day) << "the stamp";
+  EXPECT_EQ(Value("select left(BZ, 10) " + row), day) << "now() in the save";
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select date(now()) as d&0xfe=1")).GetValue("data[0].d"), day)
+      << "now() on the client's session";
+  EXPECT_EQ(host.Stop(), 0);
 }
 
 // The desk's own forms: on the lists of their verbs and run (a note before a statement is a blank).
