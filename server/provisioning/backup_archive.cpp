@@ -145,6 +145,8 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
   ScopedFolderRemoval remover(*folder);
 
   for (const auto& table : *tables) {
+    // A restore's hold belongs to the restore under way, never to an archive.
+    if (table == kRestoreHoldTableName) continue;
     const std::string file = TableFileLiteral(connection, *folder, table);
     if (!connection.Execute("SELECT * INTO OUTFILE " + file + " FROM " + QuotedIdentifier(table) + ";")) {
       if (!failed_tables) return "备份表出现错误：" + file;
