@@ -57,15 +57,15 @@ struct HoldRow {
   bool live = false;  // its restoring link is still among the account's connections
 };
 
-// The hold on `connection`'s database; nothing inside when none is held, nothing at all when the server
-// failed (its error kept on the connection).
+// The hold on `connection`'s database; nothing inside when none is held (no hold was ever taken there
+// when the table is missing), nothing at all when the server failed (its error kept on the connection).
 std::optional<std::optional<HoldRow>> ReadRow(MysqlConnection& connection, bool for_update) {
   const auto rows = connection.Query(
       "select HOST, DESK, LINK, STAGE, (select count(*) from information_schema.PROCESSLIST p where p.ID = "
       "h.LINK and p.USER = " +
       Quoted(connection, CompanyAccountName(connection.database())) + ") from " + HoldTable() +
       " h where ID = 1" + (for_update ? " for update" : ""));
-  if (!rows) return std::nullopt;
+  if (!rows) return connection.error_number() == kNoSuchTable ? std::optional(std::optional<HoldRow>()) : std::nullopt;
   if (rows->rows.empty()) return std::optional<HoldRow>();
   const auto& row = rows->rows[0];
   HoldRow hold;
@@ -151,7 +151,7 @@ HoldFound ReadRestoreHold(const MysqlSettings& administrator, const std::string&
   if (!Open(connection, administrator, database))
     return connection.error_number() == kUnknownDatabase ? HoldFound::kNone : HoldFound::kHeld;
   const auto held = ReadRow(connection, false);
-  if (!held) return connection.error_number() == kNoSuchTable ? HoldFound::kNone : HoldFound::kHeld;
+  if (!held) return HoldFound::kHeld;
   if (!*held) return HoldFound::kNone;
   const HoldRow& hold = **held;
   if (IsOwn(hold, holder)) {
@@ -167,9 +167,7 @@ HoldFound ReadRestoreHold(const MysqlSettings& administrator, const std::string&
 
 std::string RestoreHoldRefusal(MysqlConnection& connection) {
   const auto held = ReadRow(connection, false);
-  if (!held)
-    return connection.error_number() == kNoSuchTable ? std::string()
-                                                     : "未能读取恢复标记：" + connection.error();
+  if (!held) return "未能读取恢复标记：" + connection.error();
   if (*held && (*held)->live && (*held)->stage != kMigrating) return "数据库正在恢复，恢复完成后再升级";
   return {};
 }
