@@ -54,7 +54,7 @@ struct HoldRow {
   std::uint64_t desk = 0;
   std::uint64_t link = 0;
   std::string stage;
-  bool live = false;  // its restoring link is still among the account's connections
+  bool live = false;  // its restoring link is still among the server's connections
 };
 
 // The hold on `connection`'s database; nothing inside when none is held (no hold was ever taken there
@@ -62,9 +62,8 @@ struct HoldRow {
 std::optional<std::optional<HoldRow>> ReadRow(MysqlConnection& connection, bool for_update) {
   const auto rows = connection.Query(
       "select HOST, DESK, LINK, STAGE, (select count(*) from information_schema.PROCESSLIST p where p.ID = "
-      "h.LINK and p.USER = " +
-      Quoted(connection, CompanyAccountName(connection.database())) + ") from " + HoldTable() +
-      " h where ID = 1" + (for_update ? " for update" : ""));
+      "h.LINK) from " +
+      HoldTable() + " h where ID = 1" + (for_update ? " for update" : ""));
   if (!rows) return connection.error_number() == kNoSuchTable ? std::optional(std::optional<HoldRow>()) : std::nullopt;
   if (rows->rows.empty()) return std::optional<HoldRow>();
   const auto& row = rows->rows[0];
@@ -175,8 +174,7 @@ std::string RestoreHoldRefusal(MysqlConnection& connection) {
 bool EndRestoreHold(MysqlConnection& connection) {
   if (connection.Execute("delete from " + HoldTable() +
                          " where ID = 1 and (STAGE = " + Quoted(connection, kMigrating) +
-                         " or LINK not in (select ID from " + "information_schema.PROCESSLIST where USER = " +
-                         Quoted(connection, CompanyAccountName(connection.database())) + "))"))
+                         " or LINK not in (select ID from information_schema.PROCESSLIST))"))
     return true;
   return connection.error_number() == kNoSuchTable;
 }

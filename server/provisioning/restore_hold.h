@@ -1,7 +1,8 @@
 // A desk's restore holds its company database in the database itself, in the host's own table
 // kRestoreHoldTableName (no company account has a right on it, and no archive carries it), so that every
-// host sharing the server sees it: the hold names the host and desk connection that restore and the
-// server connection of the desk's company link. Taken before the first table is emptied, with every
+// host sharing the server sees it: the hold names the host and desk connection that restore (or the
+// console) and the server connection of the restoring link (the desk's company link, or the console's
+// own). Taken before the first table is emptied, with every
 // other link of the company's account ended; from then on each host reads it whenever it logs a desk in
 // or opens a company link again, and serves nobody else until the restored database is migrated. A hold
 // whose restoring link is gone (its desk or host went) is let go of by the database's next run of its

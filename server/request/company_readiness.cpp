@@ -1,5 +1,6 @@
 #include "server/request/company_readiness.h"
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <map>
@@ -26,6 +27,8 @@ struct Entry {
 // A failed database is tried again by a login, but not more often than this: each try reads its state
 // and may run a long step again.
 constexpr std::chrono::seconds kRetryAfterFailure{10};
+// How often a caller that waits reads a restore's hold in the database again.
+constexpr std::chrono::milliseconds kHoldReadAgain{500};
 
 struct Gate {
   std::mutex mutex;
@@ -107,10 +110,14 @@ void CompanyReadiness::SetMigrate(Migrate migrate) {
 std::string CompanyReadiness::AwaitServed(const std::string& name, std::chrono::milliseconds wait) {
   const std::string database = Key(name);
   Gate& gate = TheGate();
-  if (ReadTheHold(gate, database, kNoHolder, 0) == HoldFound::kHeld)
-    return std::string(kDatabaseUpgradingText);
-  std::unique_lock lock(gate.mutex);
   const auto until = std::chrono::steady_clock::now() + wait;
+  // A hold in the database is read again now and then while the caller may wait: its restore may end.
+  while (ReadTheHold(gate, database, kNoHolder, 0) == HoldFound::kHeld) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return std::string(kDatabaseUpgradingText);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kHoldReadAgain, until - now));
+  }
+  std::unique_lock lock(gate.mutex);
   // A restore's hold that ends while the login waits leaves the database to be checked: the login then
   // starts that run and waits on for it.
   for (;;) {

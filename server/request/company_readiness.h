@@ -43,7 +43,8 @@ class CompanyReadiness {
   void SetReadHold(ReadHold read);
 
   // For a login or a backup: "" once the database is up to date and no restore holds it. A hold is
-  // read from the database first: held, kDatabaseUpgradingText at once. Otherwise starts its run
+  // read from the database first, and again now and then up to `wait` while it is held (then
+  // kDatabaseUpgradingText). Otherwise starts its run
   // (unless one is under way, or it is up to date and its hold was not let go of) and waits for it up
   // to `wait`: still running, kDatabaseUpgradingText; failed, the runner's reason.
   std::string AwaitServed(const std::string& database, std::chrono::milliseconds wait);
