@@ -64,7 +64,8 @@ std::optional<std::optional<HoldRow>> ReadRow(MysqlConnection& connection, bool 
       "select HOST, DESK, LINK, STAGE, (select count(*) from information_schema.PROCESSLIST p where p.ID = "
       "h.LINK) from " +
       HoldTable() + " h where ID = 1" + (for_update ? " for update" : ""));
-  if (!rows) return connection.error_number() == kNoSuchTable ? std::optional(std::optional<HoldRow>()) : std::nullopt;
+  if (!rows)
+    return connection.error_number() == kNoSuchTable ? std::optional(std::optional<HoldRow>()) : std::nullopt;
   if (rows->rows.empty()) return std::optional<HoldRow>();
   const auto& row = rows->rows[0];
   HoldRow hold;
