@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <optional>
 
 #include "common/host_own_tables.h"
@@ -49,6 +50,13 @@ std::string AccountLinks(const MysqlConnection& connection, std::uint64_t kept) 
          Quoted(connection, CompanyAccountName(connection.database())) + " and ID <> " + std::to_string(kept);
 }
 
+// A number the server gave (a connection ID); 0 for anything else.
+std::uint64_t Number(const std::optional<std::string>& text) {
+  std::uint64_t number = 0;
+  if (text) std::from_chars(text->data(), text->data() + text->size(), number);
+  return number;
+}
+
 struct HoldRow {
   std::string host;
   std::uint64_t desk = 0;
@@ -70,8 +78,8 @@ std::optional<std::optional<HoldRow>> ReadRow(MysqlConnection& connection, bool 
   const auto& row = rows->rows[0];
   HoldRow hold;
   hold.host = row[0].value_or("");
-  hold.desk = std::stoull(row[1].value_or("0"));
-  hold.link = std::stoull(row[2].value_or("0"));
+  hold.desk = Number(row[1]);
+  hold.link = Number(row[2]);
   hold.stage = row[3].value_or("");
   hold.live = row[4].value_or("0") != "0";
   return std::optional<HoldRow>(hold);
@@ -129,7 +137,8 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
     return "未能结束此公司的其他连接，不能恢复：" + failure;
   }
   // A link that ended by itself meanwhile is no failure.
-  for (const auto& row : others->rows) (void)work.Execute("KILL CONNECTION " + row[0].value_or("0"));
+  for (const auto& row : others->rows)
+    (void)work.Execute("KILL CONNECTION " + std::to_string(Number(row[0])));
   return {};
 }
 
