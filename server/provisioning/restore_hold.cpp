@@ -14,6 +14,7 @@ namespace {
 
 constexpr unsigned kUnknownDatabase = 1049;
 constexpr unsigned kNoSuchTable = 1146;
+constexpr unsigned kNoSuchThread = 1094;
 // The hold's stages: the tables are being emptied and put back; they are back, and migrations run.
 constexpr std::string_view kRestoring = "restoring";
 constexpr std::string_view kMigrating = "migrating";
@@ -119,6 +120,15 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
     (void)work.Rollback();
     return "另一连接正在恢复此数据库（主机 " + (*held)->host + "），不能恢复！";
   }
+  // Every host tells a hold's restoring link gone by the server's process list, and the links to end
+  // are found there: the administrator login must see other accounts' connections, not its own alone.
+  const auto seen =
+      work.Query("select count(*) from information_schema.PROCESSLIST where ID = " + std::to_string(link));
+  if (!seen || seen->rows.empty() || seen->rows[0][0].value_or("0") == "0") {
+    const std::string failure = work.error();
+    (void)work.Rollback();
+    return "主机的管理员登录看不到恢复的连接（需要 PROCESS 权限），不能恢复！" + failure;
+  }
   if (!work.Execute("replace into " + HoldTable() + " (ID, HOST, DESK, LINK, STAGE, SJ) values (1, " +
                     Quoted(work, ThisHost()) + ", " + std::to_string(desk) + ", " + std::to_string(link) +
                     ", " + Quoted(work, kRestoring) + ", now())") ||
@@ -136,9 +146,15 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
     (void)work.Execute("delete from " + HoldTable() + " where ID = 1");
     return "未能结束此公司的其他连接，不能恢复：" + failure;
   }
-  // A link that ended by itself meanwhile is no failure.
-  for (const auto& row : others->rows)
-    (void)work.Execute("KILL CONNECTION " + std::to_string(Number(row[0])));
+  for (const auto& row : others->rows) {
+    // A link that ended by itself meanwhile is no failure; a login that may not end it is.
+    if (work.Execute("KILL CONNECTION " + std::to_string(Number(row[0]))) ||
+        work.error_number() == kNoSuchThread)
+      continue;
+    const std::string failure = work.error();
+    (void)work.Execute("delete from " + HoldTable() + " where ID = 1");
+    return "未能结束此公司的其他连接，不能恢复：" + failure;
+  }
   return {};
 }
 

@@ -89,6 +89,9 @@ TEST(RestoreHoldTest, TheHoldTellsEachReaderWhoseItIsAndEndsWithTheRestoresMigra
   EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kHeld);
   EXPECT_EQ(migrate(), "");
   EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kNone);
+  // A restoring link the server does not list could never be told gone: such a hold is not taken.
+  EXPECT_NE(TakeRestoreHold(root, name, kDesk, 4000000000u).find("不能恢复"), std::string::npos);
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kNone);
 
   ASSERT_EQ(TakeRestoreHold(root, name, kDesk, desk.server_connection_id()), "");
   desk.Close();
