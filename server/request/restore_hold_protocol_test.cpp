@@ -265,7 +265,6 @@ TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARest
   saving.reset();
 
   for (int i = 0; i < kLinks; ++i) EXPECT_EQ(refusals[i], "") << "link " << i;
-  std::printf("saves %zu, waits %d\n", saved.size(), waits.load());
   EXPECT_GT(waits, 0) << "the second host's links never met the hold";
   std::set<std::string> must = archive;
   std::set<std::string> may = archive;
