@@ -12,7 +12,11 @@ namespace vz {
 
 // The record of the migrations the host ran on the database.
 inline constexpr std::string_view kHostMigrationTableName = "vzmigration";
-inline constexpr std::string_view kHostOwnTables[] = {"savekey", kHostMigrationTableName};
+// A restore's hold on the database, where every host sharing the server reads it. Never archived: a
+// hold belongs to the restore under way, not to the company's data.
+inline constexpr std::string_view kRestoreHoldTableName = "vzrestore";
+inline constexpr std::string_view kHostOwnTables[] = {"savekey", kHostMigrationTableName,
+                                                      kRestoreHoldTableName};
 
 // Table names compare without regard to case, as the server is set up to (lower_case_table_names=1).
 inline bool IsHostOwnTable(std::string_view table) {

@@ -21,6 +21,7 @@
 #include "server/provisioning/backup_download.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/daily_backup.h"
+#include "server/provisioning/restore_hold.h"
 #include "server/request/host_run.h"
 #include "server/transactions/bill_sql_handler.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
   options.prepare_context = [](vz::RequestContext& context, const vz::IniFile& settings) {
     // Before the host listens: no company is served before its migrations have run.
     vz::InstallCompanyMigrations(context.settings.mysql_user, context.settings.mysql_password);
+    // A restore through any host sharing the server holds its database on every one of them.
+    vz::InstallRestoreHolds(context.settings.mysql_user, context.settings.mysql_password);
     vz::InstallServerMessaging(context, vz::LoadSmsServiceSettings(settings));
     vz::InstallServerTransactions(context);
     vz::InstallBackupDownload(context);

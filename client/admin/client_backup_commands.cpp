@@ -94,7 +94,7 @@ void RunRestoreDialog(DeskSession& session) {
     ShowMessageBox(Q(kClientRestoreNoTempText));
     return;
   }
-  if (!CheckPermission("1111")) return;
+  if (!CheckPermission(kRestoreRight)) return;
   const std::optional<QString> code =
       ui::InputBox(Q(kClientRestorePrompt) + Q(kClientRestoreCode), Q(kClientRestoreTitle), QString(),
                    CurrentMainWindow());

@@ -287,9 +287,9 @@ bool ClientBackupController::Restore() {
     const std::uintmax_t size = fs::file_size(*folder / (table + ".txt"), error);
     if (!error) steps += size / kClientRestoreProgressBytes;
   }
-  // From here until the restored rows are brought up to date the host serves the database to nobody new:
-  // rows half put back, or still under older rules, must not be worked on. A restore that fails keeps it
-  // so until this desk goes, and the host then checks the database at the next login.
+  // From here until the restored rows are brought up to date no host serves the database to anyone
+  // else: rows half put back, or still under older rules, must not be worked on. A restore that fails
+  // keeps it so until this desk goes; the database is then checked before anyone is served again.
   if (const std::string refused = session_.data_service().HoldForRestore(); !refused.empty()) {
     view_.show(std::string(kClientRestoreFailedText) + refused, "");
     return false;

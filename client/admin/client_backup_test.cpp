@@ -285,14 +285,13 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
     SCOPED_TRACE(archive);
     SeedCompanyDatabase({"update djfygl set MDID = '3' where DJID = '9171'"});
     // A session holds the voucher lines, so that the restore waits with its tables half loaded; then
-    // another host's run holds the migrations back, so that it waits with its tables back. A second desk
-    // tries to log in at each point.
+    // another host's run holds the migrations back (it began once the restore's hold was taken), so that
+    // it waits with its tables back. A second desk tries to log in at each point.
     MysqlConnection other_host, table_holder;
     ASSERT_TRUE(host_->Connect(other_host) && host_->Connect(table_holder));
-    auto held = std::make_unique<MigrationLockHold>(other_host, host_->database(), 0, "升级");
-    ASSERT_TRUE(held->taken()) << held->error();
     ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
     std::atomic<bool> restored{false};
+    bool migrations_held = false;
     std::string while_loading, while_migrating, store_while_migrating;
     std::thread second_desk([&] {
       MysqlConnection db;
@@ -315,6 +314,8 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
         return testing_support::Parsed(testing_support::Ask(*link, login)).GetValue("message");
       };
       while_loading = log_in_when("LOCK TABLES `djfygl` WRITE");
+      auto held = std::make_unique<MigrationLockHold>(other_host, host_->database(), 0, "升级");
+      migrations_held = held->taken();
       (void)table_holder.Execute("unlock tables");
       while_migrating =
           log_in_when("select DB from `vzhost`.`dblock` where DB = '" + host_->database() + "'");
@@ -324,6 +325,7 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
     Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
     restored = true;
     second_desk.join();
+    EXPECT_TRUE(migrations_held);
     EXPECT_EQ(while_loading, kDatabaseUpgradingText);
     EXPECT_EQ(while_migrating, kDatabaseUpgradingText);
     EXPECT_EQ(store_while_migrating, "") << "the archive's rows were back, not yet migrated";

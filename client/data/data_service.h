@@ -92,8 +92,9 @@ class DataService {
   // login, which starts their ID counters again). "" when they were emptied, else the host's refusal;
   // `hosts_own` tells a refusal of a table that is the host's own, which no client empties or restores.
   std::string EmptyTables(const std::vector<std::string>& tables, bool* hosts_own = nullptr);
-  // A restore of the company database through the host (`migratedb`). HoldForRestore before its first
-  // table is emptied: the host serves the database to no new login from then on. MigrateRestored once
+  // A restore of the company database through the host (`migratedb`, the operator's restore right asked
+  // by the host too). HoldForRestore before its first table is emptied: from then on no host sharing
+  // the server serves the database to anyone else, and every other link of the company is ended. MigrateRestored once
   // every table is back, with the migrations the archive's own record named (none when it had no
   // record): the host runs the steps that record lacks and serves the database again once they
   // succeed. Each "" when the host did so, else its message.

@@ -11,33 +11,8 @@
 
 namespace vz {
 
-namespace {
-
-// Codes that the all-rights marker leaves refused: the narrow view scopes and two editor flags that
-// restrict rather than grant.
-constexpr std::array<std::string_view, 4> kNotInAllRights = {"90010", "90011", "21017", "21024"};
-
-bool Holds(std::string_view rights, std::string_view item) {
-  return rights.find(item) != std::string_view::npos;
-}
-
-}  // namespace
-
 RightsText RightsOf(const Row& staff) {
-  if (staff.GetID() == 1) return RightsText(kAllRightsMarker);
-  return staff.Get("QX");
-}
-
-bool RightsGrant(std::string_view code, std::string_view rights) {
-  std::string bare(code);
-  bare.erase(std::remove(bare.begin(), bare.end(), '#'), bare.end());
-  if (rights == kAllRightsMarker)
-    return std::find(kNotInAllRights.begin(), kNotInAllRights.end(), bare) == kNotInAllRights.end();
-  // An item is "#" + code + "=" + digit; matching the whole item keeps 3101 from finding 913101.
-  const std::string item = "#" + bare + "=";
-  if (Holds(rights, item + "1")) return true;
-  if (Holds(rights, item + "0")) return false;
-  return Holds(rights, "#0000=1");
+  return RightsOfStaff(staff.GetID(), staff.Get("QX"));
 }
 
 bool CheckPermission(std::string_view code, bool show_message, std::optional<std::string_view> rights) {

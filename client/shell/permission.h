@@ -10,23 +10,17 @@
 #include <vector>
 
 #include "common/row.h"
+#include "common/staff_rights.h"
 
 namespace vz {
 
 using PermissionCode = std::string;
 using RightsText = std::string;
 
-// Never stored: it stands for the rights of the built-in administrator (staff ID 1).
-inline constexpr std::string_view kAllRightsMarker = "{\"$\":1,";
 inline constexpr std::string_view kNoPermissionText = "您无权操作此模块！";
 
 // The rights that count for a staff row: the all-rights marker for the administrator, else its QX.
 RightsText RightsOf(const Row& staff);
-
-// Whether the rights grant the code (bare, "1101", or with its leading "#"). Items match whole, so
-// "3101" never finds "#913101=1"; the all-rights marker grants everything but the view scopes 90010
-// and 90011 and the flags 21017 and 21024; an empty text refuses everything.
-bool RightsGrant(std::string_view code, std::string_view rights);
 
 // The logged-in operator's right to the code, or the given rights' when rights is set. A refusal
 // with show_message set shows "您无权操作此模块！" once (never for the all-rights marker).

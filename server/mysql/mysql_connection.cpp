@@ -348,6 +348,15 @@ bool MysqlConnection::Reconnect() {
   return reconnected;
 }
 
+void MysqlConnection::CloseAsLost() {
+  Close();
+  lost_ = true;
+}
+
+std::uint64_t MysqlConnection::server_connection_id() const {
+  return handle_ != nullptr ? mysql_thread_id(handle_) : 0;
+}
+
 void MysqlConnection::Close() {
   if (handle_ != nullptr) mysql_close(handle_);
   handle_ = nullptr;

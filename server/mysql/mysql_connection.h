@@ -141,6 +141,10 @@ class MysqlConnection {
   // Opens the connection again with the settings of the last Connect, session set up as then. False
   // with the error kept, and then not connected.
   [[nodiscard]] bool Reconnect();
+  // Closes the connection as a broken link would leave it: lost() until it is opened again.
+  void CloseAsLost();
+  // The server's ID of this connection (CONNECTION_ID(), as its process list shows it); 0 when closed.
+  std::uint64_t server_connection_id() const;
 
   // Runs one statement; a result set it produces is read and dropped.
   [[nodiscard]] bool Execute(std::string_view sql);

@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_schema.h"
+#include "server/provisioning/restore_hold.h"
 #include "server/request/company_readiness.h"
 
 namespace vz {
@@ -145,6 +146,8 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
   ScopedFolderRemoval remover(*folder);
 
   for (const auto& table : *tables) {
+    // A restore's hold belongs to the restore under way, never to an archive.
+    if (table == kRestoreHoldTableName) continue;
     const std::string file = TableFileLiteral(connection, *folder, table);
     if (!connection.Execute("SELECT * INTO OUTFILE " + file + " FROM " + QuotedIdentifier(table) + ";")) {
       if (!failed_tables) return "备份表出现错误：" + file;
@@ -197,15 +200,30 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
 
 std::string RestoreCompanyArchive(const std::string& archive_path, const std::string& database,
                                   const MysqlSettings& root, const fs::path& export_folder) {
-  Readiness().Hold(database, CompanyReadiness::kConsoleHolder);
+  // The hold is written in the database, for every host sharing the server; its restoring link is a
+  // link of the console's own, open for the whole restore, so that a console that ends leaves a hold
+  // the next check lets go of.
+  MysqlSettings login = root;
+  login.database = database;
+  login.client_link = false;
+  MysqlConnection restoring;
+  if (!restoring.Connect(login)) return "连接Mysql失败！";
+  constexpr CompanyReadiness::Holder kConsole = CompanyReadiness::kConsoleHolder;
+  if (std::string refused = TakeRestoreHold(root, database, kConsole, restoring.server_connection_id());
+      !refused.empty())
+    return refused;
+  Readiness().Hold(database, kConsole);
   const auto migrate = [&](MysqlConnection&, const std::vector<std::string>& kept) {
+    if (std::string refused = MarkRestoreMigrating(root, database, kConsole); !refused.empty())
+      return refused;
     // The record came back with the archive's rows, unless the archive was written before it existed.
     const bool without_record = std::find(kept.begin(), kept.end(), kMigrationTable) != kept.end();
     return MigrateRestoredDatabase(root, database,
                                    without_record ? std::optional(std::vector<std::string>{}) : std::nullopt);
   };
   std::string answer = RestoreBackupArchive(archive_path, database, root, export_folder, migrate);
-  Readiness().Release(database, CompanyReadiness::kConsoleHolder);
+  restoring.Close();
+  Readiness().Release(database, kConsole);
   return answer;
 }
 

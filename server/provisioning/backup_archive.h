@@ -52,7 +52,8 @@ using AfterArchiveRestore =
                                                const AfterArchiveRestore& after_restore = {});
 
 // The console's restore of a database: RestoreBackupArchive with `root`, the database kept from being
-// served (Readiness) from before its first table is emptied until the migrations its restored record
+// served on every host sharing the server (its hold written in the database: restore_hold.h) from
+// before its first table is emptied until the migrations its restored record
 // lacks have run on it (MigrateRestoredDatabase; an archive without the record has each step checked by
 // its own condition), and served again only when they succeed. A restore refused or failed before its
 // tables were back ends the hold: the next login has the database checked first.

@@ -371,12 +371,11 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
     ASSERT_EQ(value(store), "3");
     ASSERT_EQ(Readiness().AwaitServed(name, 30s), "");
     // A session holds the voucher lines, so that the restore waits with its tables half loaded; then
-    // another host's run holds the migrations back, so that it waits with its tables back.
+    // another host's run holds the migrations back (it began once the restore's hold was taken), so that
+    // it waits with its tables back.
     MysqlConnection other_host, table_holder;
     ASSERT_TRUE(company.Connect(other_host));
     ASSERT_TRUE(company.Connect(table_holder));
-    auto held = std::make_unique<MigrationLockHold>(other_host, name, 0, "升级");
-    ASSERT_TRUE(held->taken()) << held->error();
     ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
     auto restore =
         std::async(std::launch::async, [&] { return RestoreCompanyArchive(archive, name, root, exports.path()); });
@@ -390,6 +389,8 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
       return false;
     };
     EXPECT_TRUE(reached("TRUNCATE TABLE `djfygl`")) << "the restore never came to the voucher lines";
+    auto held = std::make_unique<MigrationLockHold>(other_host, name, 0, "升级");
+    ASSERT_TRUE(held->taken()) << held->error();
     EXPECT_FALSE(Readiness().Served(name)) << "the timed work would visit the half-loaded database";
     EXPECT_EQ(Readiness().AwaitServed(name, 0ms), kDatabaseUpgradingText);
     EXPECT_TRUE(table_holder.Execute("unlock tables"));

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -13,11 +15,13 @@
 
 #include "common/base64.h"
 #include "common/json_object.h"
+#include "common/staff_rights.h"
 #include "common/text.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/managed_mariadb.h"
+#include "server/provisioning/restore_hold.h"
 #include "server/request/company_readiness.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
@@ -306,26 +310,74 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
   return BuildReply("200", "", sent.ToJson(), true);
 }
 
-std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRecord& record,
-                                                             std::string_view request) {
-  const std::string& database = record.database_name;
-  if (!IsPlainIdentifier(database)) return BuildReply("400", "没有登录公司数据库！");
-  const std::string stage = ExtractField(request, kRestoreStageField);
-  if (stage == kRestoreHoldStage) {
-    Readiness().Hold(database, record.connection_id);
-    return BuildReply("200", "");
-  }
-  if (stage != kRestoredStage) return BuildReply("400", "恢复的步骤不明：" + stage);
+namespace {
+
+// Whether the logged-in operator holds the desk's restore right, read from the staff row as the desk
+// reads it; nothing when the row cannot be read.
+std::optional<bool> MayRestore(MysqlConnection& link, const std::string& staff_id) {
+  const auto staff = link.Query("select ID, QX from ygsj where ID = '" + link.Escape(staff_id) + "'");
+  if (!staff) return std::nullopt;
+  if (staff->rows.empty()) return false;
+  const long long id = LeadingInteger(staff->rows[0][0].value_or("0"));
+  return RightsGrant(kRestoreRight, RightsOfStaff(id, staff->rows[0][1].value_or("")));
+}
+
+// The migrations a restored archive's record names, each one this host knows; nothing when one is not.
+std::optional<std::vector<std::string>> KnownMigrations(std::string_view list, std::string& unknown) {
+  const std::vector<std::string_view> known = CompanyMigrationNames();
   std::vector<std::string> names;
-  const std::string list = ExtractField(request, kRestoredRecordField);
   for (std::size_t start = 0; start < list.size();) {
     std::size_t comma = list.find(',', start);
     if (comma == std::string::npos) comma = list.size();
-    if (std::string name = Trim(std::string_view(list).substr(start, comma - start)); !name.empty())
+    if (std::string name = Trim(list.substr(start, comma - start)); !name.empty()) {
+      if (std::find(known.begin(), known.end(), name) == known.end()) {
+        unknown = name;
+        return std::nullopt;
+      }
       names.push_back(std::move(name));
+    }
     start = comma + 1;
   }
-  const std::string reason = MigrateRestoredDatabase(AdministratorLogin(context(), database), database, names);
+  return names;
+}
+
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+// `hold` before the restore's first table is emptied, `restored` once every table is back: the hold is
+// written in the database for every host to read, and only the desk whose hold is in place may have its
+// restored rows migrated. A desk without the restore right gets neither.
+std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRecord& record,
+                                                              std::string_view request) {
+  const std::string database = Lowered(record.database_name);
+  if (!IsPlainIdentifier(database) || record.mysql == nullptr)
+    return BuildReply("400", "没有登录公司数据库！");
+  const std::string stage = ExtractField(request, kRestoreStageField);
+  if (stage != kRestoreHoldStage && stage != kRestoredStage)
+    return BuildReply("400", "恢复的步骤不明：" + stage);
+  const std::optional<bool> may = MayRestore(*record.mysql, record.user_id);
+  if (!may) return BuildReply("400", record.mysql->error());
+  if (!*may) return BuildReply("400", std::string(kRestoreRefusedNoRightText));
+  const MysqlSettings administrator = AdministratorLogin(context(), database);
+  if (stage == kRestoreHoldStage) {
+    const std::string refused =
+        TakeRestoreHold(administrator, database, record.connection_id, record.mysql->server_connection_id());
+    if (!refused.empty()) return BuildReply("400", refused);
+    Readiness().Hold(database, record.connection_id);
+    return BuildReply("200", "");
+  }
+  std::string unknown;
+  const std::optional<std::vector<std::string>> names =
+      KnownMigrations(ExtractField(request, kRestoredRecordField), unknown);
+  if (!names) return BuildReply("400", "恢复的升级记录中有本主机不知道的步骤：" + unknown);
+  if (std::string refused = MarkRestoreMigrating(administrator, database, record.connection_id);
+      !refused.empty())
+    return BuildReply("400", refused);
+  const std::string reason = MigrateRestoredDatabase(administrator, database, *names);
   return reason.empty() ? BuildReply("200", "") : BuildReply("400", reason);
 }
 

@@ -40,6 +40,8 @@ inline constexpr std::string_view kRestoreStageField = "stage";
 inline constexpr std::string_view kRestoreHoldStage = "hold";
 inline constexpr std::string_view kRestoredStage = "restored";
 inline constexpr std::string_view kRestoredRecordField = "record";
+// A restore asked by an operator without the desk's restore right.
+inline constexpr std::string_view kRestoreRefusedNoRightText = "您无权操作此模块！";
 
 // Makes every dispatch of the context use BackupDownloadHandler and its verbs.
 void InstallBackupDownload(RequestContext& context);

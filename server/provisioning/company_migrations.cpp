@@ -13,6 +13,7 @@
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/part_line_repair.h"
 #include "server/provisioning/part_line_upgrade.h"
+#include "server/provisioning/restore_hold.h"
 #include "server/provisioning/template_print_forms.h"
 #include "server/request/company_readiness.h"
 #include "server/request/host_stop.h"
@@ -30,6 +31,8 @@ constexpr unsigned kNoSuchTable = 1146;
 constexpr unsigned kNoSuchDatabase = 1049;
 // How often a step that lost a deadlock or a lock wait is run again before the database is given up.
 constexpr int kStepRuns = 5;
+// How many waits of kMigrationLockWaitSeconds a restored database's record waits for another host's run.
+constexpr int kRestoredRecordLockWaits = 12;
 
 struct StepContext {
   MysqlConnection& connection;
@@ -390,6 +393,8 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
   }
   if (!lock.taken()) return refuse("未能取得升级锁：" + lock.error());
   if (!MakeRecordTable(connection)) return refuse("未能建立升级记录表：" + connection.error());
+  // Tables a restore is putting back are migrated only once they are all back.
+  if (std::string held = RestoreHoldRefusal(connection); !held.empty()) return refuse(held);
   const std::optional<std::set<std::string>> recorded = RecordedMigrations(connection);
   if (!recorded) return refuse("未能读取升级记录：" + connection.error());
   std::vector<const Migration*> pending;
@@ -411,6 +416,7 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
     }
     if (!done) return refuse("升级步骤 " + std::string(migration.name) + " 失败：" + error);
   }
+  if (!EndRestoreHold(connection)) return refuse("未能结束恢复标记：" + connection.error());
   if (!pending.empty()) say("升级完成");
   return {};
 }
@@ -424,8 +430,20 @@ std::string MigrateRestoredDatabase(const MysqlSettings& administrator, const st
       MysqlSettings login = administrator;
       login.database = database;
       login.client_link = false;
+      // The record is replaced under the migration lock, on a link of the lock's own: no host's run
+      // reads it half replaced.
+      MysqlConnection lock_link;
       MysqlConnection connection;
-      if (!connection.Connect(login) || !ReplaceRecord(connection, *archive_record))
+      std::optional<MigrationLockHold> lock;
+      if (lock_link.Connect(login) && connection.Connect(login)) {
+        for (int wait = 0; wait < kRestoredRecordLockWaits && (!lock || lock->busy()); ++wait)
+          lock.emplace(lock_link, database, kMigrationLockWaitSeconds);
+      }
+      if (!lock || !lock->taken())
+        reason = "数据库 " + database + " 未能升级，暂不能使用：未能取得升级锁：" +
+                 (lock && lock->busy() ? std::string("另一主机正在升级此数据库")
+                                       : lock_link.error() + connection.error());
+      else if (!ReplaceRecord(connection, *archive_record))
         reason = "数据库 " + database + " 未能升级，暂不能使用：未能写入恢复的升级记录：" + connection.error();
     }
     if (reason.empty()) reason = MigrateCompanyDatabase(administrator, database, OrStandardOutput(say));

@@ -1,5 +1,7 @@
 #include "server/request/company_readiness.h"
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -25,12 +27,15 @@ struct Entry {
 // A failed database is tried again by a login, but not more often than this: each try reads its state
 // and may run a long step again.
 constexpr std::chrono::seconds kRetryAfterFailure{10};
+// How often a caller that waits reads a restore's hold in the database again.
+constexpr std::chrono::milliseconds kHoldReadAgain{500};
 
 struct Gate {
   std::mutex mutex;
   std::condition_variable changed;
   std::map<std::string, Entry> entries;
   CompanyReadiness::Migrate migrate;
+  CompanyReadiness::ReadHold read_hold;
 };
 
 Gate& TheGate() {
@@ -58,7 +63,43 @@ std::string RunMigrations(Gate& gate, const std::string& database, const Company
   return reason;
 }
 
+// The gate's key of a database: its name in lower case, as the server compares database names.
+std::string Key(const std::string& database) {
+  std::string key = database;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+// The database's hold as the database keeps it, read outside the gate's lock (it asks the server).
+// A hold let go of without a restore leaves the database to be checked: its next run lets the hold go.
+CompanyReadiness::HoldFound ReadTheHold(Gate& gate, const std::string& database,
+                                        CompanyReadiness::Holder holder, std::uint64_t link) {
+  CompanyReadiness::ReadHold read;
+  {
+    std::lock_guard lock(gate.mutex);
+    read = gate.read_hold;
+  }
+  if (!read) return CompanyReadiness::HoldFound::kNone;
+  CompanyReadiness::HoldFound found = CompanyReadiness::HoldFound::kHeld;
+  try {
+    found = read(database, holder, link);
+  } catch (const std::exception&) {
+  }
+  if (found == CompanyReadiness::HoldFound::kAbandoned) {
+    std::lock_guard lock(gate.mutex);
+    Entry& entry = gate.entries[database];
+    if (!entry.Busy()) entry.state = State::kUnknown;
+  }
+  return found;
+}
+
 }  // namespace
+
+void CompanyReadiness::SetReadHold(ReadHold read) {
+  Gate& gate = TheGate();
+  std::lock_guard lock(gate.mutex);
+  gate.read_hold = std::move(read);
+}
 
 void CompanyReadiness::SetMigrate(Migrate migrate) {
   Gate& gate = TheGate();
@@ -66,10 +107,17 @@ void CompanyReadiness::SetMigrate(Migrate migrate) {
   gate.migrate = std::move(migrate);
 }
 
-std::string CompanyReadiness::AwaitServed(const std::string& database, std::chrono::milliseconds wait) {
+std::string CompanyReadiness::AwaitServed(const std::string& name, std::chrono::milliseconds wait) {
+  const std::string database = Key(name);
   Gate& gate = TheGate();
-  std::unique_lock lock(gate.mutex);
   const auto until = std::chrono::steady_clock::now() + wait;
+  // A hold in the database is read again now and then while the caller may wait: its restore may end.
+  while (ReadTheHold(gate, database, kNoHolder, 0) == HoldFound::kHeld) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return std::string(kDatabaseUpgradingText);
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kHoldReadAgain, until - now));
+  }
+  std::unique_lock lock(gate.mutex);
   // A restore's hold that ends while the login waits leaves the database to be checked: the login then
   // starts that run and waits on for it.
   for (;;) {
@@ -90,7 +138,16 @@ std::string CompanyReadiness::AwaitServed(const std::string& database, std::chro
   }
 }
 
-std::string CompanyReadiness::BringUpToDate(const std::string& database, const Log& log) {
+std::string CompanyReadiness::Readmit(const std::string& name, Holder holder, std::uint64_t link) {
+  const std::string database = Key(name);
+  const HoldFound found = ReadTheHold(TheGate(), database, holder, link);
+  if (found == HoldFound::kNone || found == HoldFound::kOwn) return {};
+  if (found == HoldFound::kHeld) return std::string(kDatabaseUpgradingText);
+  return AwaitServed(database, std::chrono::milliseconds(0));
+}
+
+std::string CompanyReadiness::BringUpToDate(const std::string& name, const Log& log) {
+  const std::string database = Key(name);
   Gate& gate = TheGate();
   std::unique_lock lock(gate.mutex);
   if (!gate.migrate) return {};
@@ -103,16 +160,12 @@ std::string CompanyReadiness::BringUpToDate(const std::string& database, const L
   return RunMigrations(gate, database, migrate, log);
 }
 
-bool CompanyReadiness::Served(const std::string& database) const {
-  Gate& gate = TheGate();
-  std::lock_guard lock(gate.mutex);
-  const auto found = gate.entries.find(database);
-  if (found != gate.entries.end() && found->second.Busy()) return false;
-  if (!gate.migrate) return true;
-  return found != gate.entries.end() && found->second.state == State::kServed;
+bool CompanyReadiness::Served(const std::string& database) {
+  return AwaitServed(database, std::chrono::milliseconds(0)).empty();
 }
 
-bool CompanyReadiness::ServedTo(const std::string& database, Holder holder) const {
+bool CompanyReadiness::ServedTo(const std::string& name, Holder holder) const {
+  const std::string database = Key(name);
   Gate& gate = TheGate();
   std::lock_guard lock(gate.mutex);
   const auto found = gate.entries.find(database);
@@ -122,13 +175,15 @@ bool CompanyReadiness::ServedTo(const std::string& database, Holder holder) cons
   return !entry.holder.has_value() || *entry.holder == holder;
 }
 
-void CompanyReadiness::Hold(const std::string& database, Holder holder) {
+void CompanyReadiness::Hold(const std::string& name, Holder holder) {
+  const std::string database = Key(name);
   Gate& gate = TheGate();
   std::lock_guard lock(gate.mutex);
   gate.entries[database].holder = holder;
 }
 
-void CompanyReadiness::Release(const std::string& database, Holder holder) {
+void CompanyReadiness::Release(const std::string& name, Holder holder) {
+  const std::string database = Key(name);
   Gate& gate = TheGate();
   {
     std::lock_guard lock(gate.mutex);
@@ -142,7 +197,8 @@ void CompanyReadiness::Release(const std::string& database, Holder holder) {
   gate.changed.notify_all();
 }
 
-std::string CompanyReadiness::RunAgain(const std::string& database, const Migrate& migrate, const Log& log) {
+std::string CompanyReadiness::RunAgain(const std::string& name, const Migrate& migrate, const Log& log) {
+  const std::string database = Key(name);
   Gate& gate = TheGate();
   std::unique_lock lock(gate.mutex);
   gate.changed.wait(lock, [&] { return gate.entries[database].state != State::kRunning; });

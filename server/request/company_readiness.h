@@ -1,6 +1,8 @@
 // Whether a company database may be served: a database is served only once this host has brought it up
-// to date (its migrations, run by the provisioning service, done or found done). Logins wait a moment
-// for a run under way and are otherwise refused; the host's timed work leaves a database alone until then.
+// to date (its migrations, run by the provisioning service, done or found done), and while no restore
+// holds it, through this host or another sharing the server. Logins wait a moment for a run under way
+// and are otherwise refused; the host's timed work leaves a database alone until then. Database names
+// compare without regard to case, as the server is set up to (lower_case_table_names=1).
 #pragma once
 
 #include <chrono>
@@ -23,21 +25,43 @@ class CompanyReadiness {
   // Installed once by the host's start-up, before it listens. Without one every database is served.
   void SetMigrate(Migrate migrate);
 
-  // For a login: "" once the database is up to date. Otherwise starts its run (unless one is under way)
-  // and waits for it up to `wait`: still running, kDatabaseUpgradingText; failed, the runner's reason.
+  // Who holds a database for its restore: the desk connection that restores it, or the console.
+  using Holder = std::uint64_t;
+  static constexpr Holder kConsoleHolder = ~Holder{0};
+  static constexpr Holder kNoHolder = ~Holder{0} - 1;
+
+  // What a restore's hold kept in the database itself (where every host sharing the server reads it)
+  // says to a link of this host: none; the link's own (its desk restores); another's, whose restoring
+  // link is still there; or another's whose restoring link is gone (its host or desk went), which
+  // the database's next run of its migrations lets go of.
+  enum class HoldFound { kNone, kOwn, kHeld, kAbandoned };
+  // Reads the hold for `holder` (kNoHolder for none); a holder's own company link opened again is
+  // `link` (its server connection ID, 0 when none), which the hold then names. kHeld when the hold
+  // cannot be read: nobody is served a database that may be in the middle of a restore.
+  using ReadHold = std::function<HoldFound(const std::string& database, Holder holder, std::uint64_t link)>;
+  // Installed once by the host's start-up, before it listens. Without one no hold is read.
+  void SetReadHold(ReadHold read);
+
+  // For a login or a backup: "" once the database is up to date and no restore holds it. A hold is
+  // read from the database first, and again now and then up to `wait` while it is held (then
+  // kDatabaseUpgradingText). Otherwise starts its run
+  // (unless one is under way, or it is up to date and its hold was not let go of) and waits for it up
+  // to `wait`: still running, kDatabaseUpgradingText; failed, the runner's reason.
   std::string AwaitServed(const std::string& database, std::chrono::milliseconds wait);
+
+  // For a client's company link of `holder` opened again (its server connection ID `link`), before it
+  // runs anything: "" when no restore holds the database or the holder's own does, else as
+  // AwaitServed(database, 0) answers.
+  std::string Readmit(const std::string& database, Holder holder, std::uint64_t link);
 
   // Runs the database's migrations on the caller's thread (the host's start-up), or waits for the run
   // under way; "" when it may be served, else why not.
   std::string BringUpToDate(const std::string& database, const Log& log = {});
 
-  // Whether the host's timed work may visit the database: it is up to date, or no runner is installed,
-  // and no restore holds it.
-  bool Served(const std::string& database) const;
-
-  // Who holds a database for its restore: the desk connection that restores it, or the console.
-  using Holder = std::uint64_t;
-  static constexpr Holder kConsoleHolder = ~Holder{0};
+  // Whether the host's timed work may visit the database: AwaitServed(database, 0) answers "". A
+  // database not known to be up to date (a restore's hold let go of without a restore) has its run
+  // started, so that it is visited again once that run is done, whoever logs in.
+  bool Served(const std::string& database);
 
   // Whether requests of a desk already logged in to the database may run: not while another holder's
   // restore holds it, nor while its migrations run. The holder's own requests carry its restore on.

@@ -253,6 +253,12 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
       OpenCompanyConnection(context_.program_folder, context_.settings, database, refused_by);
   if (!mysql)
     return LoginFailure(CompanyConnectionRefusal(database, refused_by, context_.settings.company_connections));
+  // A restore through another host ends every link of the company once its hold is committed: a link
+  // opened meanwhile is either ended with them or finds the hold here.
+  if (served_here) {
+    if (std::string refusal = Readiness().Readmit(database, CompanyReadiness::kNoHolder, 0); !refusal.empty())
+      return LoginFailure(refusal);
+  }
 
   std::optional<StaffCredentials> login = StaffQueryReader(GetField(request, "sql")).Read();
   if (!login) return LoginFailure(kWrongCodeOrPassword);

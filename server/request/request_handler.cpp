@@ -180,17 +180,11 @@ std::string SetLinkFor(const Verb& verb, const Call& call) {
   return ReadsOnly(verb) ? BuildReply("300", mysql->error(), "", true) : BuildReply("400", mysql->error());
 }
 
-// While a restore of another connection holds the client's company database, or its migrations run,
-// its tables are being emptied and put back or its rows are not yet under today's rules: the client's
-// requests are refused before anything runs (a keyed save claims no key), in the verb's own refusal
-// form, as a login is. The heartbeat keeps the link up; the restoring desk's own requests go on.
-std::string RefuseWhileUpgrading(const Verb& verb, const Call& call) {
-  const std::string& database = call.record.database_name;
-  if (verb.name == "HeartBeat" || database.empty() || Readiness().ServedTo(database, call.connection_id))
-    return {};
-  // A save that carries a key may be one sent again after its reply was lost, and may have run before
-  // the hold: "refused" could tell a stored save as not stored. It is undecided instead, so that its
-  // sender asks again once the database is served, and the key then answers what became of it.
+// The refusal of a request while its company database is held or migrated: a keyed save is undecided
+// (it may be a save sent again whose first sending ran, and may have run before the hold: "refused"
+// could tell a stored save as not stored), so that its sender asks again once the database is served
+// and the key then answers what became of it; anything else in the verb's own refusal form.
+std::string UpgradingReply(const Verb& verb, const Call& call) {
   if (!call.Field("savekey").empty()) return BuildReply(kUndecidedCode, kUndecidedText);
   // A backup asked by the desk answers its refusals as a query does.
   if (ReadsOnly(verb) || verb.name == "dbbackup")
@@ -198,30 +192,54 @@ std::string RefuseWhileUpgrading(const Verb& verb, const Call& call) {
   return BuildReply("400", std::string(kDatabaseUpgradingText));
 }
 
+// While a restore of another connection holds the client's company database, or its migrations run,
+// its tables are being emptied and put back or its rows are not yet under today's rules: the client's
+// requests are refused before anything runs (a keyed save claims no key), as a login is. The heartbeat
+// keeps the link up; the restoring desk's own requests go on.
+std::string RefuseWhileUpgrading(const Verb& verb, const Call& call) {
+  const std::string& database = call.record.database_name;
+  if (verb.name == "HeartBeat" || database.empty() || Readiness().ServedTo(database, call.connection_id))
+    return {};
+  return UpgradingReply(verb, call);
+}
+
 // Opens a client's lost MySQL link again before its next request runs; a failure leaves it closed,
-// so the request answers at once that there is no connection, and the next request tries again.
-void ReopenLostLink(const Call& call) {
+// so the request answers at once that there is no connection, and the next request tries again. A
+// restore through any host ends every link of its company: a link opened again reads the restore's
+// hold from the database (once it is open, so that a hold taken meanwhile is seen) and, while another
+// holds it or until it is brought up to date, is closed again and the request refused as upgrading.
+std::string ReopenLostLink(const Verb& verb, const Call& call) {
   MysqlConnection* mysql = call.Mysql();
-  if (mysql == nullptr || !mysql->lost()) return;
+  if (mysql == nullptr || !mysql->lost()) return {};
   const std::string prefix = " > [#" + std::to_string(call.connection_id) + "] ";
-  if (mysql->Reconnect()) {
-    LogOutput(prefix + "MySQL连接已断开，已重新连接");
-  } else {
+  if (!mysql->Reconnect()) {
     LogOutput(prefix + "MySQL连接已断开，重新连接失败：" + mysql->error());
+    return {};
   }
+  const std::string& database = call.record.database_name;
+  if (!database.empty() &&
+      !Readiness().Readmit(database, call.connection_id, mysql->server_connection_id()).empty()) {
+    mysql->CloseAsLost();
+    LogOutput(prefix + "MySQL连接已断开，数据库正在恢复或升级，暂不重新连接");
+    return UpgradingReply(verb, call);
+  }
+  LogOutput(prefix + "MySQL连接已断开，已重新连接");
+  return {};
 }
 
 // A query verb whose statement only reads, failed because its link broke, may run once more on the
 // link opened again. Not after a read that ran into its timeout: that statement would only stall
-// the client as long again.
-bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::duration took) {
+// the client as long again. A link ended by a restore's hold, opened again, finds the hold: `held` is
+// then the request's refusal.
+bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::duration took,
+                 std::string& held) {
   const bool query_verb = verb.name == "select" || verb.name == "selectpc" || verb.name == "selectpcmap";
   MysqlConnection* mysql = call.Mysql();
   if (!query_verb || mysql == nullptr || !mysql->lost()) return false;
   if (took >= std::chrono::seconds(kClientMysqlReadTimeoutSeconds) - std::chrono::seconds(1)) return false;
   if (!IsPlainSelect(call.Field("sql"))) return false;
-  ReopenLostLink(call);
-  return mysql->connected() && SetLinkFor(verb, call).empty();
+  held = ReopenLostLink(verb, call);
+  return held.empty() && mysql->connected() && SetLinkFor(verb, call).empty();
 }
 
 
@@ -257,13 +275,13 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
   if (verb && MayUse(*verb, call)) {
     if (CarriesKeyItDoesNotKeep(*verb, call)) return BuildReply("400", kKeyNotTakenText);
     if (std::string refused = RefuseWhileUpgrading(*verb, call); !refused.empty()) return refused;
-    ReopenLostLink(call);
+    if (std::string refused = ReopenLostLink(*verb, call); !refused.empty()) return refused;
     std::string refused = SetLinkFor(*verb, call);
     // A query verb whose link is found broken by the change of its mode goes on on the link opened
     // again (reading only, as every new link), as a query that finds it broken runs once more; a verb
     // that writes answers the failure, as it would have.
     if (!refused.empty() && ReadsOnly(*verb) && call.Mysql() != nullptr && call.Mysql()->lost()) {
-      ReopenLostLink(call);
+      if (std::string held = ReopenLostLink(*verb, call); !held.empty()) return held;
       refused = SetLinkFor(*verb, call);
     }
     if (!refused.empty()) return refused;
@@ -278,7 +296,11 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
     // known (the next request opens a fresh session).
     if (MysqlConnection* mysql = call.Mysql(); mysql != nullptr && mysql->outcome_unknown())
       return BuildReply(kUndecidedCode, kUndecidedText);
-    if (MayRunAgain(*verb, call, std::chrono::steady_clock::now() - started)) answer = verb->run(call);
+    if (std::string held; MayRunAgain(*verb, call, std::chrono::steady_clock::now() - started, held)) {
+      answer = verb->run(call);
+    } else if (!held.empty()) {
+      return held;
+    }
     if (!answer.empty() || verb->empty == kPassed) return answer;
   }
   return NotAvailableReply(request);

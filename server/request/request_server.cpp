@@ -174,7 +174,12 @@ void RequestServer::HandleConnectionClose(net::ConnectionId id, const net::Close
   // MySQL connection.
   std::optional<ConnectionRecord> record = context_.connections.Remove(id);
   // A desk gone in the middle of its restore holds its database no longer: the next login has it checked.
-  if (record) Readiness().Release(record->database_name, id);
+  // Its link is closed first, so that the check, on any host, finds the hold's restoring link gone.
+  if (record) {
+    const std::string database = record->database_name;
+    record.reset();
+    Readiness().Release(database, id);
+  }
 }
 
 }  // namespace vz

@@ -1,0 +1,46 @@
+// A desk's restore holds its company database in the database itself, in the host's own table
+// kRestoreHoldTableName (no company account has a right on it, and no archive carries it), so that every
+// host sharing the server sees it: the hold names the host and desk connection that restore (or the
+// console) and the server connection of the restoring link (the desk's company link, or the console's
+// own). Taken before the first table is emptied, with every
+// other link of the company's account ended; from then on each host reads it whenever it logs a desk in
+// or opens a company link again, and serves nobody else until the restored database is migrated. A hold
+// whose restoring link is gone (its desk or host went) is let go of by the database's next run of its
+// migrations, on whichever host reads it first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server/mysql/mysql_connection.h"
+#include "server/request/company_readiness.h"
+
+namespace vz {
+
+// Takes the database's hold for this host's desk connection `desk`, whose company link is the server
+// connection `link`: under the database's migration lock (no host migrates meanwhile), committed, then
+// every other connection of the company's account ended. "" when taken, else why the restore may not go
+// on (another link's hold, a migration under way, a server that refused).
+std::string TakeRestoreHold(const MysqlSettings& administrator, const std::string& database,
+                            std::uint64_t desk, std::uint64_t link);
+
+// The restored tables are back: the desk's own hold, if it is in place, is marked as migrating, so that
+// the migrations that follow may run under it. "" then, else why the desk may not go on.
+std::string MarkRestoreMigrating(const MysqlSettings& administrator, const std::string& database,
+                                 std::uint64_t desk);
+
+// The hold as CompanyReadiness reads it, for the desk connection `holder` of this host whose company link
+// opened again is `link` (0: none); the holder's own hold then names that link.
+CompanyReadiness::HoldFound ReadRestoreHold(const MysqlSettings& administrator, const std::string& database,
+                                            CompanyReadiness::Holder holder, std::uint64_t link);
+
+// For a migration run, on its connection to the database under the migration lock: "" when it may run
+// (no hold, one whose tables are back, or one let go of), else why not.
+std::string RestoreHoldRefusal(MysqlConnection& connection);
+// After a migration run succeeded, under its lock: the hold it ran under, or one let go of, ends.
+[[nodiscard]] bool EndRestoreHold(MysqlConnection& connection);
+
+// Installs ReadRestoreHold, through the settings' administrator login, as the gate's reader (Readiness).
+void InstallRestoreHolds(const std::string& administrator_user, const std::string& administrator_password);
+
+}  // namespace vz

@@ -1,0 +1,382 @@
+// Protocol tests of a desk's restore on two hosts sharing one MariaDB: the restore's hold is kept in the
+// database, so the host that does not restore stops serving the company too, and only the restoring
+// desk, with the restore right, may have its restored rows migrated.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "common/json_object.h"
+#include "common/login_refusals.h"
+#include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/company_migrations.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/reply.h"
+#include "server/request/testing/host_process.h"
+#include "server/request/testing/host_protocol.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using net::WebSocketClient;
+using testing_support::Ask;
+using testing_support::HostProcess;
+using testing_support::LoginRequest;
+using testing_support::Parsed;
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+std::string AllMigrations() {
+  std::string names;
+  for (std::string_view name : CompanyMigrationNames())
+    names += (names.empty() ? "" : ",") + std::string(name);
+  return names;
+}
+
+// One company database for the suite; two hosts for each test, each with the company's account.
+class RestoreHoldProtocolTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    shared_->problem = testing_support::MakeTestCompanyDatabase(Server(), shared_->database, shared_->folder,
+                                                                shared_->accounts);
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (Server().ConnectRoot(root)) testing_support::DropDatabaseAndAccount(root, shared_->database);
+    std::error_code ignored;
+    fs::remove_all(shared_->folder, ignored);
+    delete shared_;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(shared_->problem, "");
+    ASSERT_TRUE(Server().ConnectRoot(root_, database())) << Server().problem();
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (auto* host : {&first_, &second_}) {
+      *host = std::make_unique<HostProcess>(name + (host == &first_ ? "_a" : "_b"));
+      ASSERT_NE((*host)->port(), 0) << "a host did not start";
+      fs::copy_file(shared_->accounts, (*host)->folder() / std::string(kCompanyAccountFileName));
+    }
+  }
+  void TearDown() override {
+    for (auto* host : {&first_, &second_})
+      if (*host) EXPECT_EQ((*host)->Stop(), 0);
+  }
+
+  static const std::string& database() { return shared_->database; }
+  std::unique_ptr<WebSocketClient> LoggedIn(HostProcess& host, std::string_view code = "000",
+                                            std::string_view password = "946", std::string_view db = {}) {
+    return testing_support::LoggedIn(host.port(), LoginRequest(db.empty() ? database() : db, code, password));
+  }
+  std::string Value(const std::string& sql) { return testing_support::Value(root_, sql); }
+  std::set<std::string> Texts(const std::string& sql) {
+    std::set<std::string> texts;
+    for (const auto& row : testing_support::SelectRows(root_, sql)) texts.insert(row[0].value_or(""));
+    return texts;
+  }
+
+  MysqlConnection root_;
+  std::unique_ptr<HostProcess> first_;
+  std::unique_ptr<HostProcess> second_;
+
+ private:
+  struct Shared {
+    std::string database = TestDatabaseServer::UniqueName("restorehold");
+    fs::path folder = fs::temp_directory_path() / database;
+    fs::path accounts = folder / "accounts.ini";
+    std::string problem;
+  };
+  static inline Shared* shared_ = nullptr;
+};
+
+// Links on the second host save orders (each taking a piece of a part out of stock) while a desk on the
+// first restores an archive of the database: the second host serves none of them while the tables are
+// emptied and put back (each is told to wait, or undecided and sent again), and the restored database is
+// the archive plus the saves made after the restore, its stock what its lines moved, every line with its
+// head.
+TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARestoreEmpties) {
+  constexpr int kLinks = 3;
+  ASSERT_TRUE(root_.Execute("delete from wxmx")) << root_.error();
+  ASSERT_TRUE(root_.Execute("delete from wxsj")) << root_.error();
+  ASSERT_TRUE(
+      root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('恢复单', 'wxsj', 'RH', "
+                    "'[00000]', '0', '1')"))
+      << root_.error();
+  const std::string kind = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into pjsj (MC) values ('恢复配件')")) << root_.error();
+  const std::string part = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part +
+                            "', '1', 1000, 0, 5)"))
+      << root_.error();
+  // The order's customer name carries its mark, by which the test tells the orders apart.
+  const auto order = [&](const std::string& mark, const std::string& key) {
+    return "sign=billsave&savekey=" + key + R"(&sql={"H":{"ID":"0","BH":"[自动]","KID":")" + kind +
+           R"(","KFID":"1","KHXM":")" + mark + R"("},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"1","DJ":"9","JE":"9"}],"B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}}&0xfe=1)";
+  };
+
+  // The tables a save writes are the ones the restore puts back here; the archive is a copy of them.
+  std::string company_tables;
+  for (const auto& row : testing_support::SelectRows(root_, "show tables")) {
+    const std::string table = row[0].value_or("");
+    if (table != "savekey" && table != "vzmigration" && table != "vzrestore")
+      company_tables += (company_tables.empty() ? "`" : ", `") + table + "`";
+  }
+  const auto checksums = [&] {
+    return testing_support::SelectTexts(root_, "checksum table " + company_tables);
+  };
+  const auto before = checksums();
+  {
+    auto warm = LoggedIn(*second_);
+    ASSERT_EQ(Parsed(Ask(*warm, order("rh-archive", "rhk-archive"))).GetValue("code"), "200");
+  }
+  const auto after = checksums();
+  std::vector<std::string> written;
+  for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+    if (after[i] != before[i]) written.push_back(after[i][0].substr(after[i][0].find('.') + 1));
+  for (const char* table : {"wxsj", "wxmx", "pjkc"})
+    ASSERT_NE(std::find(written.begin(), written.end(), table), written.end()) << table;
+  const std::string copy = TestDatabaseServer::UniqueName("restorehold_archive");
+  const auto drop_copy = [&](void*) { (void)root_.Execute("drop database if exists " + copy); };
+  const std::unique_ptr<void, decltype(drop_copy)> dropped(&root_, drop_copy);
+  ASSERT_TRUE(root_.Execute("create database " + copy + " default character set gbk")) << root_.error();
+  ASSERT_TRUE(root_.Execute("set session innodb_strict_mode = 0")) << root_.error();
+  for (const std::string& table : written) {
+    ASSERT_TRUE(root_.Execute("create table " + copy + ".`" + table + "` like `" + table + "`"))
+        << root_.error();
+    ASSERT_TRUE(root_.Execute("insert into " + copy + ".`" + table + "` select * from `" + table + "`"))
+        << root_.error();
+  }
+  const std::set<std::string> archive = Texts("select KHXM from " + copy + ".wxsj where KHXM like 'rh-%'");
+
+  // 0 before the restore's hold is answered, 1 until its migrations are answered, 2 after.
+  std::atomic<int> phase{0};
+  struct Saved {
+    std::string mark;
+    int sent_in;
+    int answered_in;
+  };
+  std::mutex mutex;
+  std::vector<Saved> saved;
+  std::atomic<int> waits{0};
+  std::atomic<int> after_restore{0};
+  std::vector<std::string> refusals(kLinks);
+  std::vector<std::unique_ptr<WebSocketClient>> links;
+  for (int i = 0; i < kLinks; ++i) links.push_back(LoggedIn(*second_));
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> savers;
+  for (int i = 0; i < kLinks; ++i) {
+    savers.emplace_back([&, i] {
+      for (int n = 0; !stop; ++n) {
+        const std::string mark = "rh-" + std::to_string(i) + "-" + std::to_string(n);
+        const std::string request = order(mark, "rhk-" + std::to_string(i) + "-" + std::to_string(n));
+        const int sent_in = phase;
+        // Told to wait or undecided: the desk sends the same save again with its key.
+        for (;;) {
+          std::string reply;
+          if (!links[i]->Request(request, reply, 60s)) {
+            refusals[i] = links[i]->LastError();
+            return;
+          }
+          const JsonObject answer = Parsed(reply);
+          if (answer.GetValue("code") == "200") break;
+          if (answer.GetValue("code") != kUndecidedCode &&
+              answer.GetValue("message") != kDatabaseUpgradingText) {
+            refusals[i] = reply;
+            return;
+          }
+          ++waits;
+          std::this_thread::sleep_for(20ms);
+        }
+        std::lock_guard lock(mutex);
+        saved.push_back({mark, sent_in, phase});
+        if (sent_in == 2) ++after_restore;
+      }
+    });
+  }
+  const auto stop_saving = [&](void*) {
+    stop = true;
+    for (std::thread& saver : savers) saver.join();
+    savers.clear();
+  };
+  std::unique_ptr<void, decltype(stop_saving)> saving(&savers, stop_saving);
+  const auto wait_for = [](const std::function<bool()>& done) {
+    for (int wait = 0; !done() && wait < 3000; ++wait) std::this_thread::sleep_for(10ms);
+  };
+  wait_for([&] {
+    std::lock_guard lock(mutex);
+    return saved.size() >= 3 * kLinks;
+  });
+
+  // The desk's restore through the first host: hold, each table emptied and loaded, migrations.
+  auto restoring = LoggedIn(*first_);
+  const JsonObject held = Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1"));
+  ASSERT_EQ(held.GetValue("code"), "200") << held.GetValue("message");
+  phase = 1;
+  for (const std::string& table : written) {
+    const JsonObject emptied = Parsed(Ask(*restoring, "sign=emptytables&tables=" + table + "&0xfe=1"));
+    ASSERT_EQ(emptied.GetValue("code"), "200") << table << ": " << emptied.GetValue("message");
+    // A large table takes its time to load: the other host's links keep trying meanwhile.
+    std::this_thread::sleep_for(300ms);
+    std::string columns;
+    for (const auto& row : testing_support::SelectRows(
+             root_, "select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA = '" + copy +
+                        "' and TABLE_NAME = '" + table + "' order by ORDINAL_POSITION"))
+      columns += (columns.empty() ? "quote(`" : ", quote(`") + row[0].value_or("") + "`)";
+    std::string batch;
+    int statements = 0;
+    const auto send = [&] {
+      if (statements == 0) return;
+      const JsonObject loaded = Parsed(Ask(*restoring, "sign=begin" + batch + "&0xfe=1"));
+      EXPECT_EQ(loaded.GetValue("code"), "200") << table << ": " << loaded.GetValue("message");
+      batch.clear();
+      statements = 0;
+    };
+    for (const auto& row : testing_support::SelectRows(
+             root_, "select concat('insert into `" + table + "` values (', concat_ws(',', " + columns +
+                        "), ')') from " + copy + ".`" + table + "`")) {
+      batch += "&sql" + std::to_string(++statements) + "=" + row[0].value_or("");
+      if (statements == 50) send();
+    }
+    send();
+  }
+  const JsonObject migrated =
+      Parsed(Ask(*restoring, "sign=migratedb&stage=restored&record=" + AllMigrations() + "&0xfe=1", 120s));
+  ASSERT_EQ(migrated.GetValue("code"), "200") << migrated.GetValue("message");
+  phase = 2;
+  wait_for([&] { return after_restore >= 3 * kLinks; });
+  saving.reset();
+
+  for (int i = 0; i < kLinks; ++i) EXPECT_EQ(refusals[i], "") << "link " << i;
+  EXPECT_GT(waits, 0) << "the second host's links never met the hold";
+  std::set<std::string> must = archive;
+  std::set<std::string> may = archive;
+  for (const Saved& save : saved) {
+    // A save sent once the hold was in place is stored only after the restore.
+    if (save.sent_in >= 1) {
+      EXPECT_EQ(save.answered_in, 2) << save.mark << " was stored during the restore";
+      must.insert(save.mark);
+    }
+    // A save sent before may have been stored before the tables were emptied, or sent again after.
+    if (save.sent_in >= 1 || save.answered_in >= 1) may.insert(save.mark);
+  }
+  const std::set<std::string> stored = Texts("select KHXM from wxsj where KHXM like 'rh-%'");
+  for (const std::string& mark : must) EXPECT_TRUE(stored.contains(mark)) << mark << " is missing";
+  for (const std::string& mark : stored)
+    EXPECT_TRUE(may.contains(mark)) << mark << " should have been restored away";
+  EXPECT_EQ(Value("select count(*) from wxmx where PJID = '" + part +
+                  "' and not exists (select 1 from wxsj where wxsj.ID = wxmx.DJID)"),
+            "0");
+  EXPECT_EQ(testing_support::SelectTexts(
+                root_,
+                "select concat(KFID, ':', sum(q)) from (select KFID, Qty - if(KFID = '1', 1000, 0) q from "
+                "pjkc where PJID = '" +
+                    part +
+                    "' union all select KFID, -ifnull(KCSL, 0) from wxmx where "
+                    "PJID = '" +
+                    part + "') s group by KFID having sum(q) <> 0"),
+            testing_support::TextRows{});
+  EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
+}
+
+// `migratedb` is the restoring desk's alone: its operator needs the restore right, `restored` comes only
+// from the link whose hold is in place and names only migrations the host knows, and while a desk on one
+// host holds the database, a desk on the other (whatever the case of the name it logged in with) is not
+// served. Once the restore is migrated, the hold is gone on both hosts.
+TEST_F(RestoreHoldProtocolTest, OnlyTheRestoringDeskWithTheRestoreRightMigratesItsRestore) {
+  ASSERT_TRUE(root_.Execute("delete from ygsj where BH in ('rh1', 'rh2')")) << root_.error();
+  ASSERT_TRUE(
+      root_.Execute("insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('rh1', 'R1', '1', '真', '', "
+                    "'#0000=1#1111=0'), ('rh2', 'R2', '1', '真', '', '#1111=1')"))
+      << root_.error();
+  auto restoring = LoggedIn(*first_, "rh2", "1");
+  auto neighbour = LoggedIn(*first_);
+  auto no_right = LoggedIn(*first_, "rh1", "1");
+  auto elsewhere = LoggedIn(*second_);
+  const std::string restored = "sign=migratedb&stage=restored&record=" + AllMigrations() + "&0xfe=1";
+  const std::string kNoHold = "此连接没有开始恢复数据库，不能升级恢复的数据！";
+  const std::string upgrading(kDatabaseUpgradingText);
+  const std::string hold = "sign=migratedb&stage=hold&0xfe=1";
+  struct Case {
+    const char* what;
+    WebSocketClient* link;
+    std::string request;
+    std::string answer;  // code and message
+  };
+  const Case cases[] = {
+      {"no right", no_right.get(), hold, "400 您无权操作此模块！"},
+      {"no right, restored", no_right.get(), restored, "400 您无权操作此模块！"},
+      {"no hold", restoring.get(), restored, "400 " + kNoHold},
+      {"restoring desk holds", restoring.get(), hold, "200 "},
+      {"another link's hold", neighbour.get(), restored, "400 " + upgrading},
+      {"another link's second hold", neighbour.get(), hold, "400 " + upgrading},
+      // The other host's link was ended by the hold: opened again, it reads the hold.
+      {"another host's query", elsewhere.get(), "sign=select&sql=select 1 as N&0xfe=1", "300 " + upgrading},
+      {"another host's hold", elsewhere.get(), hold, "400 " + upgrading},
+      {"another host's restored", elsewhere.get(), restored, "400 " + upgrading},
+      {"unknown migration", restoring.get(),
+       "sign=migratedb&stage=restored&record=part-lines-1,bogus-9&0xfe=1",
+       "400 恢复的升级记录中有本主机不知道的步骤：bogus-9"},
+  };
+  for (const Case& c : cases) {
+    const JsonObject reply = Parsed(Ask(*c.link, c.request));
+    EXPECT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), c.answer) << c.what;
+  }
+  // The other host refuses a new login while the hold is in place, the name in any case (after waiting
+  // for the hold to end as long as a login waits for migrations).
+  std::string upper = database();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  {
+    auto link = testing_support::ConnectTo(second_->port());
+    const JsonObject refused = Parsed(Ask(*link, LoginRequest(upper)));
+    EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"), "300 " + upgrading);
+  }
+  EXPECT_EQ(Value("select count(*) from vzrestore"), "1");
+  const JsonObject migrated = Parsed(Ask(*restoring, restored, 120s));
+  EXPECT_EQ(migrated.GetValue("code"), "200") << migrated.GetValue("message");
+  EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
+  LoggedIn(*second_, "000", "946", upper);
+  EXPECT_EQ(Parsed(Ask(*elsewhere, "sign=select&sql=select count(*) as N from ygsj&0xfe=1")).GetValue("code"),
+            "200");
+}
+
+// A desk that goes in the middle of its restore lets its hold go on every host: the other host, reading
+// a hold whose restoring link is gone, checks the database and serves it again.
+TEST_F(RestoreHoldProtocolTest, AHoldWhoseDeskWentIsLetGoOnTheOtherHost) {
+  auto restoring = LoggedIn(*first_);
+  ASSERT_EQ(Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1")).GetValue("code"), "200");
+  {
+    auto link = testing_support::ConnectTo(second_->port());
+    EXPECT_EQ(Parsed(Ask(*link, LoginRequest(database()))).GetValue("message"), kDatabaseUpgradingText);
+  }
+  restoring.reset();
+  JsonObject login;
+  for (int i = 0; i < 50; ++i) {
+    auto link = testing_support::ConnectTo(second_->port());
+    login = Parsed(Ask(*link, LoginRequest(database())));
+    if (login.GetValue("code") == "200") break;
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_EQ(login.GetValue("code"), "200") << login.GetValue("message");
+  EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
+}
+
+}  // namespace
+}  // namespace vz
