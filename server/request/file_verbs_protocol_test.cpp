@@ -504,8 +504,12 @@ std::string NextPush(WebSocketClient& client) {
 }
 
 TEST_F(FileVerbsProtocolTest, PushesReachOnlyTheirConnectionsOfTheSameDatabase) {
-  auto admin = LoggedIn();                                // staff 1, pc
-  auto second = LoggedIn(database(), "002", "1", "app");  // staff 2, app
+  // The second desk names the database in capitals, which MariaDB reads as the same database: it is one
+  // company's desk to the pushes.
+  std::string upper = database();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto admin = LoggedIn();                           // staff 1, pc
+  auto second = LoggedIn(upper, "002", "1", "app");  // staff 2, app
   auto third = LoggedIn(database(), "003", "1");          // staff 3, pc
   auto stranger = LoggedIn(other_database());             // staff 1 of the other database
 

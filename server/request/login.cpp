@@ -235,6 +235,10 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   if (!Trim(GetField(request, "companyid")).empty()) return LoginFailure(kCompanyIdRefused);
   std::string database = GetField(request, "db");
   if (Trim(database).empty()) database = kDefaultDatabase;
+  // MariaDB reads a database's name in any case as one database (lower_case_table_names=1): the host
+  // keeps it in one spelling, so that the desks of `WX` and `wx` are one company to the pushes, the
+  // reminders, the holds and the login lock.
+  database = DatabaseNameKey(database);
   // Nobody works on a database before it is brought up to date: a save meanwhile would follow the
   // older rules the upgrade is about to change. The wait holds no other company's login.
   const bool served_here =
