@@ -160,6 +160,18 @@ class SqlVerbsProtocolTest : public testing::Test {
     }
     return true;
   }
+  // Whether the account's batch comes to stand inside its `select sleep` (the statements before it run)
+  // within 20 s.
+  bool BatchReachesItsSleep() {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    const std::string sleeping = "select count(*) from information_schema.PROCESSLIST where USER = '" +
+                                 CompanyAccountName(database()) + "' and INFO like 'select sleep%'";
+    while (Value(sleeping) != "1") {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
   // A document kind of its own for a test: never reset, pattern "[0000]" behind the prefix.
   std::string NewDocumentKind(std::string_view prefix) {
     EXPECT_TRUE(root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', '" +
@@ -1823,14 +1835,7 @@ TEST_F(SqlVerbsProtocolTest, AHostKilledInTheMiddleOfABatchLeavesNothingBehind) 
   ASSERT_TRUE(AccountSessionsBecome(1));
   ASSERT_TRUE(client->Send(Batch({"insert into wxsj set KHXM='killed'", "_pjkc,1," + part + ",5,8,3,0,",
                                   "select sleep(3)", "insert into wxmx set BH='killed'"})));
-  // Wait until the batch stands inside its sleep, with the first statements run.
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  const std::string sleeping = "select count(*) from information_schema.PROCESSLIST where USER = '" +
-                               CompanyAccountName(database()) + "' and INFO like 'select sleep%'";
-  while (Value(sleeping) != "1") {
-    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the batch did not reach its sleep";
-    std::this_thread::sleep_for(20ms);
-  }
+  ASSERT_TRUE(BatchReachesItsSleep()) << "the batch did not reach its sleep";
   host_->Kill();
   ASSERT_TRUE(AccountSessionsBecome(0)) << "the killed host's session did not end";
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'killed'"), "0");
@@ -1850,13 +1855,7 @@ TEST_F(SqlVerbsProtocolTest, AKeyedBatchUnderALockCutByTheHostsEndIsUndecidedNev
       {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('KC1', 'one')", "select sleep(3)", "UNLOCK TABLES"},
       "k-lock-cut");
   ASSERT_TRUE(client->Send(request));
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  const std::string sleeping = "select count(*) from information_schema.PROCESSLIST where USER = '" +
-                               CompanyAccountName(database()) + "' and INFO like 'select sleep%'";
-  while (Value(sleeping) != "1") {
-    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the batch did not reach its sleep";
-    std::this_thread::sleep_for(20ms);
-  }
+  ASSERT_TRUE(BatchReachesItsSleep()) << "the batch did not reach its sleep";
   host_->Kill();
   ASSERT_TRUE(AccountSessionsBecome(0)) << "the killed host's session did not end";
   EXPECT_EQ(Value("select count(*) from kfsj where BH = 'KC1'"), "0");
