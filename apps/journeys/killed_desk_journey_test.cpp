@@ -80,7 +80,7 @@ TEST_F(KilledDeskJourney, ADeskKilledTwoSecondsAfterSaveLeavesTheNextDeskOfTheFo
     ::setenv(kFolderVariable, folder_.path().c_str(), 1);
     ::setenv("VZ_KILLED_DESK_PORT", std::to_string(proxy.port()).c_str(), 1);
     ::setenv("VZ_KILLED_DESK_DATABASE", host_->database().c_str(), 1);
-    ::execl("/proc/self/exe", "killed-desk", "--gtest_filter=KilledDeskProcess.*",
+    ::execl("/proc/self/exe", "killed-desk", "--gtest_filter=KilledPurchaseDeskProcess.*",
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -141,7 +141,7 @@ TEST_F(KilledDeskJourney, ADeskKilledTwoSecondsAfterSaveLeavesTheNextDeskOfTheFo
 // port and the database. Its own X server; the main window of the administrator logged in through the
 // relay, the purchase opened from its menu and 保存 clicked. After the journey in this file, so that a run
 // of both sets the X server up before the application.
-class KilledDeskProcess : public testing_support::JourneyTest {
+class KilledPurchaseDeskProcess : public testing_support::JourneyTest {
  protected:
   static void SetUpTestSuite() {
     if (std::getenv(kFolderVariable) == nullptr) return;
@@ -172,7 +172,7 @@ class KilledDeskProcess : public testing_support::JourneyTest {
   }
 };
 
-TEST_F(KilledDeskProcess, SavesAPurchaseUntilKilled) {
+TEST_F(KilledPurchaseDeskProcess, SavesAPurchaseUntilKilled) {
   dialogs.ModalWindow(QStringLiteral("单据"), [&](ui::Window& window) {
     auto& purchase = static_cast<GoodsDocumentWindow&>(window);
     window.hide();
