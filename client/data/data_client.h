@@ -111,6 +111,11 @@ struct SaveInDoubt {
   // The running desk that holds it (its lock file in the program folder): a doubt of another desk still
   // running is left to that desk. Empty for a doubt of a desk before owners were named.
   std::string owner;
+  // Where its stored number is read for the notice, as the window that saved it names them: the
+  // document's table and the id it showed ("" for a new document, whose id the reply gives). Empty when
+  // the window names none; kept in the doubt file, so that a desk started again names the number too.
+  std::string document_table;
+  std::string document_id;
 };
 
 // What the desk shows of saves in doubt (the shell's overlay and notices). Called on the UI thread.
@@ -119,6 +124,9 @@ class SaveDoubtView {
   virtual ~SaveDoubtView() = default;
   // The document being saved, asked when its reply is lost.
   virtual std::string DocumentLabel() = 0;
+  // The table and id of the document being saved (see SaveInDoubt), asked right after DocumentLabel;
+  // none by default.
+  virtual std::pair<std::string, std::string> DocumentPlace() { return {}; }
   // The sender waits for a lost reply: the overlay with the seconds waited and its 不再等待, which calls
   // DataClient::StopWaitingForLostReply.
   virtual void WaitForLostReply(bool waiting) = 0;
@@ -278,8 +286,11 @@ class DataClient {
   std::string SendAndWait(const std::string& text, bool resolver = false);
   // The reply of a keyed request whose reply was lost, once the host gave it; else the result-unknown
   // reply with the save left in doubt. `password_login`: the login of the operator's own password change
-  // the request makes, if it makes one.
-  std::string FinishInDoubt(const std::string& text, const std::string& password_login, bool background);
+  // the request makes, if it makes one. `stopped`: the operator already stopped the wait for the host
+  // while the request waited for its reply; that click was his word for this save too, so it is left in
+  // doubt at once, without a second wait of its own.
+  std::string FinishInDoubt(const std::string& text, const std::string& password_login, bool background,
+                            bool stopped);
   enum class Relink { kLoggedIn, kNoLink, kRefused };
   // Links again and logs in as the same operator: with the text of the last login, and when that is
   // refused, on a fresh link, with each new password of his own that is in doubt.

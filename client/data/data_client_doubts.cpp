@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "client/data/data_client.h"
@@ -156,12 +157,15 @@ std::string DataClient::Request(std::string& text) {
   // Background work is never written to the file, where a desk started again would take it for a save.
   const std::string key = keyed && !background && keeps_doubts_ ? FieldOf(text, "savekey") : std::string();
   if (!key.empty()) RecordSaveOnItsWay(key);
+  // Set from here on only by the operator's 不再等待 during this request's wait.
+  if (OnUiThread() && ui_waits_ == 0) host_wait_stopped_ = false;
   std::string reply = SendAndWait(text);
+  const bool operator_stopped = OnUiThread() && host_wait_stopped_.load();
   if (reply == kResultUnknownReply && OnlyReads(text)) return std::string(kNotConnectedReply);
   if (login) {
     NoteLogin(text, reply);
   } else if (keyed && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
-    reply = FinishInDoubt(text, password_login, background);
+    reply = FinishInDoubt(text, password_login, background, operator_stopped && reply == kResultUnknownReply);
   } else if (!key.empty()) {
     ClearSaveOnItsWay(key);
   }
@@ -362,7 +366,10 @@ DataClient::Relink DataClient::LinkAndLogInAgain(const std::string& host) {
 void DataClient::RecordSaveOnItsWay(const std::string& key) {
   Doubt doubt;
   doubt.save.key = key;
-  doubt.save.label = OnUiThread() && doubt_view_ ? doubt_view_->DocumentLabel() : std::string();
+  if (OnUiThread() && doubt_view_) {
+    doubt.save.label = doubt_view_->DocumentLabel();
+    std::tie(doubt.save.document_table, doubt.save.document_id) = doubt_view_->DocumentPlace();
+  }
   {
     std::lock_guard lock(mutex_);
     doubt.save.login = login_;
@@ -392,7 +399,7 @@ void DataClient::ClearSaveOnItsWay(const std::string& key) {
 }
 
 std::string DataClient::FinishInDoubt(const std::string& text, const std::string& password_login,
-                                      bool background) {
+                                      bool background, bool stopped) {
   const std::string key = FieldOf(text, "savekey");
   const bool on_ui = OnUiThread();
   // Background work is no window's save: nothing is shown of it and no window is held for it.
@@ -407,7 +414,10 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
     Doubt doubt;
     doubt.background = background;
     doubt.save.key = key;
-    doubt.save.label = view ? view->DocumentLabel() : std::string();
+    if (view) {
+      doubt.save.label = view->DocumentLabel();
+      std::tie(doubt.save.document_table, doubt.save.document_id) = view->DocumentPlace();
+    }
     {
       std::lock_guard lock(mutex_);
       doubt.save.login = login_;
@@ -427,11 +437,11 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
   }
   StoreDoubts();
 
-  stop_waiting_ = false;
+  stop_waiting_ = stopped;
   resolving_ = true;
   // The operator's input stays held back from the windows for the whole wait, as for any reply.
   if (on_ui) BeginUiWait();
-  if (view) view->WaitForLostReply(true);
+  if (view && !stopped) view->WaitForLostReply(true);
   // Without an overlay nobody can say "stop": the sender tries for its patience.
   const auto give_up =
       std::chrono::steady_clock::now() +
@@ -471,7 +481,7 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
   }
   host_undecided_ = false;
   resolving_ = false;
-  if (view) view->WaitForLostReply(false);
+  if (view && !stopped) view->WaitForLostReply(false);
   if (on_ui) EndUiWait();
   if (settled) {
     {
@@ -675,6 +685,8 @@ struct DoubtEntry {
 
 // The field that marks an entry written before its request went out.
 constexpr std::string_view kOnItsWayField = "sending";
+// The field naming the saved document's table and id ("document=wxsj:" for a new one).
+constexpr std::string_view kDocumentPrefix = "document=";
 
 // The most doubts the file keeps (the newest); older ones are dropped as a doubt past the host's keys is.
 constexpr std::size_t kDoubtFileLimit = 200;
@@ -703,6 +715,11 @@ std::vector<DoubtEntry> ReadDoubtFile(const std::filesystem::path& file) {
         entry.save.owner = fields[i];
       } else if (i > 3 && fields[i] == kOnItsWayField) {
         entry.on_its_way = true;
+      } else if (i > 3 && fields[i].starts_with(kDocumentPrefix)) {
+        const std::string place = fields[i].substr(kDocumentPrefix.size());
+        const std::size_t colon = place.find(':');
+        entry.save.document_table = place.substr(0, colon);
+        if (colon != std::string::npos) entry.save.document_id = place.substr(colon + 1);
       } else if (i == 3) {
         entry.save.host = fields[i];
       }
@@ -734,7 +751,12 @@ void WriteDoubtFile(const std::filesystem::path& file, std::vector<DoubtEntry> e
     for (const DoubtEntry& entry : entries)
       out << Flat(entry.save.key) << '\t' << entry.since << '\t' << Flat(entry.save.login) << '\t'
           << Flat(entry.save.host) << (entry.save.owner.empty() ? "" : "\t" + Flat(entry.save.owner))
-          << (entry.on_its_way ? "\t" + std::string(kOnItsWayField) : std::string()) << '\n'
+          << (entry.on_its_way ? "\t" + std::string(kOnItsWayField) : std::string())
+          << (entry.save.document_table.empty()
+                  ? std::string()
+                  : "\t" + std::string(kDocumentPrefix) + Flat(entry.save.document_table) + ":" +
+                        Flat(entry.save.document_id))
+          << '\n'
           << Flat(entry.save.label) << '\n';
     out.flush();
     if (!out) {

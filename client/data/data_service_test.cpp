@@ -859,6 +859,51 @@ TEST_F(DataServiceTest, ADeskKilledAsItSavesLeavesADoubtTheNextDeskOfTheFolderSe
   EXPECT_EQ(DoubtFileText(*host_).find("sending"), std::string::npos);
 }
 
+// The host says nothing while a save waits for its reply and the operator stops the wait for it (the
+// host's wait window's 不再等待): that one click leaves the save in doubt; the save's own wait for its
+// outcome is never shown. Once the host has it and the operator is logged in again, it settles: stored
+// once.
+TEST_F(DataServiceTest, OneStopOfTheWaitForASilentHostLeavesTheSaveInDoubtAtOnce) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  struct CountingView : RecordingDoubtView {
+    using RecordingDoubtView::RecordingDoubtView;
+    void WaitForLostReply(bool waiting) override {
+      if (waiting) ++shown;
+      RecordingDoubtView::WaitForLostReply(waiting);
+    }
+    int shown = 0;
+  } view(*link.client);
+  std::atomic<bool> let_go = false;
+  link.proxy.ActOn("sign=begin", [&] {
+    while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  struct LetGo {
+    std::atomic<bool>& flag;
+    ~LetGo() { flag = true; }
+  } let_go_at_end{let_go};
+  QTimer::singleShot(std::chrono::milliseconds(500), [&] { link.client->StopWaitingForHost(); });
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('h','one stop')"}),
+            "连接中断，保存结果未知");
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5))
+      << "the stop did not end the wait";
+  EXPECT_EQ(view.shown, 0) << "a second wait asked for a second click";
+  ASSERT_EQ(view.left.size(), 1u);
+  ASSERT_EQ(link.client->SavesInDoubt().size(), 1u);
+
+  let_go = true;
+  const std::string stored = "select count(*) from khlbsj where BZ = 'one stop'";
+  ASSERT_TRUE(testing_support::WaitFor([&] { return testing_support::Value(link.root, stored) == "1"; },
+                                       std::chrono::seconds(10)));
+  ASSERT_NO_FATAL_FAILURE(LogIn(link));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(20),
+                                       [] { QCoreApplication::processEvents(); }));
+  EXPECT_EQ(Parsed(view.settled[0].second).GetValue("code"), "200");
+  EXPECT_EQ(testing_support::Value(link.root, stored), "1");
+  EXPECT_TRUE(link.client->SavesInDoubt().empty());
+}
+
 // Every save is on record in the doubt file while its request is out, and off it once its reply is read.
 TEST_F(DataServiceTest, ASavesKeyIsInTheDoubtFileOnlyWhileItsReplyIsAwaited) {
   CutLink link(*host_);

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "client/documents/save_batch.h"
@@ -138,6 +139,12 @@ void SaveDoubtOverlay::ShowHostWait() {
   host_wait_->raise();
 }
 
+std::pair<std::string, std::string> SaveDoubtOverlay::DocumentPlace() {
+  auto* taker = dynamic_cast<SettledSaveWindow*>(saving_.data());
+  if (!taker) return {};
+  return {taker->DocumentTable(), taker->ShownDocumentId()};
+}
+
 std::string SaveDoubtOverlay::DocumentLabel() {
   saving_ = WindowAround(QApplication::focusWidget());
   if (!saving_) saving_ = working_;
@@ -217,7 +224,9 @@ void PlaceBar(QLabel& bar, ui::Window& window) {
   std::vector<QRect> kept;
   std::vector<int> tops = {0};
   for (QWidget* control : window.findChildren<QWidget*>()) {
-    if (control == &bar || !control->isVisible() || control->window() != &window) continue;
+    // A popup the window owns is no part of it; a window shown as a tab of the main window has the main
+    // window as its top level, and its own tool bars still count.
+    if (control == &bar || !control->isVisible() || control->window() != window.window()) continue;
     if (!qobject_cast<QToolBar*>(control) && !qobject_cast<QMenuBar*>(control) &&
         !qobject_cast<QAbstractButton*>(control))
       continue;
@@ -291,7 +300,10 @@ void SaveDoubtOverlay::Release(Held& held) {
 }
 
 std::string SaveDoubtOverlay::StoredNumber(const Held& held, const std::string& reply) {
-  if (held.table.empty()) return {};
+  // The table may come from the doubt file: only a plain name goes into the statement.
+  if (held.table.empty() || !std::all_of(held.table.begin(), held.table.end(),
+                                         [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
+    return {};
   const std::string id = SettledDocumentId(reply, held.shown_id);
   if (id.empty()) return {};
   return Trim(client_
@@ -332,6 +344,12 @@ void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& repl
         left_undone = held.left_undone;
       }
     }
+  } else if (!reply.empty()) {
+    // A save of a desk started again, or taken over from another desk: the doubt names its document.
+    Held named;
+    named.table = doubt.document_table;
+    named.shown_id = doubt.document_id;
+    number = StoredNumber(named, reply);
   }
   ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply, number) + left_undone));
 }

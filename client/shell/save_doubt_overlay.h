@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "client/data/data_client.h"
 
@@ -76,6 +77,7 @@ class SaveDoubtOverlay : public SaveDoubtView {
   SaveDoubtOverlay& operator=(const SaveDoubtOverlay&) = delete;
 
   std::string DocumentLabel() override;
+  std::pair<std::string, std::string> DocumentPlace() override;
   void WaitForLostReply(bool waiting) override;
   void LeftInDoubt(const SaveInDoubt& doubt) override;
   void Settled(const SaveInDoubt& doubt, const std::string& reply) override;
