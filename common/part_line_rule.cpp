@@ -278,6 +278,15 @@ std::string PartLineChargedQuantitySql(std::string_view table) {
   return "IF(" + AddsNothingSql(t) + ", 0, abs(" + SignedQuantitySql(t) + "))";
 }
 
+double PartLineCost(const Row& line) {
+  return std::fabs(FiniteLeadingNumber(line.Get("CBDJ"))) * PartLineChargedQuantity(line);
+}
+
+std::string PartLineCostSql(std::string_view table) {
+  const std::string t(table);
+  return "(abs(ifnull(" + t + ".CBDJ, 0) + 0) * " + PartLineChargedQuantitySql(t) + ")";
+}
+
 PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {
   PartLinesTotals totals;
   for (const Row& line : lines) {

@@ -160,6 +160,14 @@ double PartLineChargedQuantity(const Row& line);
 // The same quantity as an SQL expression over the line table named `table`.
 std::string PartLineChargedQuantitySql(std::string_view table);
 
+// What the pieces behind what a stored line adds cost, unsigned: the cost price its pieces left their
+// warehouse at (CBDJ, recorded once, when they left or, for a line waiting for its shipment, when it
+// was saved) times PartLineChargedQuantity. What the audit's stock account, the business summary's
+// parts cost, the goods reports and the commission's profit read of a line's cost.
+double PartLineCost(const Row& line);
+// The same as an SQL expression over the line table named `table`.
+std::string PartLineCostSql(std::string_view table);
+
 // The parts' total (CLF) and its two shares, over an order's stored lines: the sum of what each adds.
 struct PartLinesTotals {
   double parts = 0;

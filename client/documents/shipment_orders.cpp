@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "client/documents/posting_rows.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -20,7 +21,9 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                            {"XSL", row.Get("XSL")},
                            {"KFID", row.Get("mxkfid")},
                            {"PJID", row.Get("pjid")},
-                           {"TYDID", row.Get("TYDID")}},
+                           {"TYDID", row.Get("TYDID")},
+                           {"KCSL", row.Get("mxkcsl")},
+                           {"CBDJ", row.Get("mxcbdj")}},
                  .moved_message = std::string(kShipmentLinesMovedText),
                  .gone_message = std::string(kShipmentLinesMovedText)};
     // A line the parts steps took up since it was read (lent, say) already moved its stock: it is theirs.
@@ -29,14 +32,37 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   }
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     const Row row = shipment.GetItem(i);
-    const double quantity = FiniteLeadingNumber(row.Get("XSL"));
-    const std::string text = PlainDecimal(quantity);
-    batch.Add(DocumentService::MakeStockDeltaLine(row.Get("mxkfid"), row.Get("pjid"), quantity, "",
-                                                  DocumentTypeOptions(), ""));
-    // The line says what moved its stock: the shipment's pieces besides anything its save moved.
-    batch.Add("update wxmx set SL ='" + text + "',KCSL = ifnull(KCSL,0)+(" + text + ") where ID='" +
+    // The line as stored, and as the shipment leaves it: a line waiting for its shipment takes its
+    // pending quantity as its own, a line with a quantity of its own keeps it. Its stock moves by what it
+    // has not moved yet (none where its save took its pieces); what it adds to its order stands.
+    Row line;
+    line.Set("TDWID", row.Get("mxtdwid"));
+    line.Set("SL", row.Get("mxsl"));
+    line.Set("XSL", row.Get("XSL"));
+    line.Set("KCSL", row.Get("mxkcsl"));
+    line.Set("KFID", IdText(row.Get("mxkfid")));
+    Row shipped = line;
+    shipped.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
+    const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
+    for (const PartLineStockMove& move : moves)
+      batch.Add(DocumentService::MakeStockDeltaLine(move.warehouse, row.Get("pjid"), move.quantity, "",
+                                                    DocumentTypeOptions(), ""));
+    // The cost its pieces left at is recorded once: a line that recorded one keeps it.
+    std::string cost;
+    if (IsZeroNumber(FiniteLeadingNumber(row.Get("mxcbdj"))) && !moves.empty()) {
+      cost = service
+                 .QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(moves.front().warehouse) +
+                             "' and pjkc.PJID = '" + IdText(row.Get("pjid")) + "'")
+                 .GetItem(1)
+                 .Get("Price");
+      if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    }
+    batch.Add("update wxmx set SL = '" + EscapeSqlText(shipped.Get("SL")) + "',KCSL = '" +
+              EscapeSqlText(PlainDecimal(StockMovedInState(shipped))) + "'" +
+              (cost.empty() ? std::string() : ",CBDJ = '" + EscapeSqlText(cost) + "'") + " where ID='" +
               IdNumber(row.Get("mxid")) + "'");
     if (!Trim(row.Get("TYDID")).empty()) {
+      const std::string text = PlainDecimal(FiniteLeadingNumber(row.Get("XSL")));
       const long long source = LeadingInteger(IdNumber(row.Get("TYDID")));
       batch.AddRelativeUpdate("wxmx", source, "TYSL =TYSL+" + text, SourceLineGoneText(source));
     }
