@@ -34,11 +34,12 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    // Only a line waiting for its shipment is sent: a line the parts steps hold is theirs (waiting in
-    // the panel, or lent, returned or written off), and a line with a quantity of its own keeps it.
-    if (!ShipmentSendsLine(line) || !PartLineWaitsForShipment(line)) continue;
-    // Its pending quantity becomes its own; its stock moves by what it has not moved yet, and what it
-    // adds to the order stands: the head's money does not move.
+    // A line the parts steps hold is theirs (waiting in the panel, or lent, returned or written off);
+    // a line with nothing pending keeps its quantity and cost as they are.
+    if (!ShipmentSendsLine(line) || IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")))) continue;
+    // A line waiting for its shipment takes its pending quantity as its own; one with a quantity of its
+    // own keeps it. Its stock moves by what it has not moved yet, and what it adds to the order stands:
+    // the head's money does not move.
     Row shipped = line;
     shipped.Set("SL", AmountText(PartLineSignedQuantity(line)));
     shipped.Set("XSL", "0");

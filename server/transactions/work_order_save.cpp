@@ -637,6 +637,9 @@ class WorkOrderSave {
       if (row->exists) {
         stock = row->quantity;
         line.cost = row->price_text;
+      } else {
+        // The warehouse takes the part in at its price: its pieces leave at that cost.
+        line.cost = line.price;
       }
     }
     if (Outgoing()) {
