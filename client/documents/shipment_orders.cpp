@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/data/data_client.h"
 #include "client/documents/posting_rows.h"
 #include "common/part_line_rule.h"
 #include "common/text.h"
@@ -40,7 +41,7 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     line.Set("SL", row.Get("mxsl"));
     line.Set("XSL", row.Get("XSL"));
     line.Set("KCSL", row.Get("mxkcsl"));
-    line.Set("KFID", IdText(row.Get("mxkfid")));
+    line.Set("KFID", IdNumber(row.Get("mxkfid")));
     Row shipped = line;
     shipped.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
     const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
@@ -51,8 +52,8 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     std::string cost;
     if (IsZeroNumber(FiniteLeadingNumber(row.Get("mxcbdj"))) && !moves.empty()) {
       cost = service
-                 .QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(moves.front().warehouse) +
-                             "' and pjkc.PJID = '" + IdText(row.Get("pjid")) + "'")
+                 .QueryStock("select * from pjkc where pjkc.KFID = '" + IdNumber(moves.front().warehouse) +
+                             "' and pjkc.PJID = '" + IdNumber(row.Get("pjid")) + "'")
                  .GetItem(1)
                  .Get("Price");
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;

@@ -528,7 +528,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   std::map<long long, Row> typed_lines;
   if (existing) {
     const RowSet now_stored = Session().data_service().SelectRows(
-        "select ID,TDWID,PJID,SL,XSL,JE,KFID,XHY from wxmx where DJID = '" + order_id + "'");
+        "select ID,TDWID,PJID,SL,XSL,JE,KFID,XHY,KCSL from wxmx where DJID = '" + order_id + "'");
     if (std::string error = Session().data_service().GetLastError(); !error.empty()) return error;
     for (int i = 1; i <= now_stored.GetCount(); ++i) {
       const Row stored_row = now_stored.GetItem(i);
@@ -631,7 +631,9 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       const std::string freight = line.Has("XHY")                     ? line.Get("XHY")
                                   : stored_typed != typed_lines.end() ? stored_typed->second.Get("XHY")
                                                                       : std::string();
-      if (ships_later || freight == "真") {
+      // A line whose save took its pieces before keeps them: its shipment moves no more.
+      const bool holds_pieces = stored_typed != typed_lines.end() && !IsZeroNumber(MovedStock(stored_typed->second));
+      if ((ships_later || freight == "真") && !holds_pieces) {
         line.Set("XSL", line.Get("SL"));
         line.Set("SL", "0");
       } else if (stored_typed != typed_lines.end() && PartLineWaitsForShipment(stored_typed->second)) {

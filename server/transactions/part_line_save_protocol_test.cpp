@@ -369,7 +369,7 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
 // A peer's save that changes what the steps own of a line: a request's quantity (SL given, or the one
 // it waits for, XSL) or part while it waits for its part, a step line's quantities. Each is refused
 // naming its row, as the editor refuses it, and nothing is stored or moved; the same lines sent back as
-// read are stored.
+// read are stored, a waiting request still without a warehouse.
 TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) {
   const std::string request = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','','0','1','用户结算'");
   const std::string lent = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','1','0','4','用户结算'");
@@ -410,8 +410,10 @@ TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) 
                                       R"(","SL":"0","XSL":"1","PJID":")" + step_part_ + R"("},{"ID":")" + lent +
                                       R"(","SL":"0","XSL":"1"},{"ID":")" + returned_new + R"(","SL":"1","XSL":"1"})");
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
-  EXPECT_EQ(Value("select concat_ws('/', SL + 0, XSL + 0, PJID) from wxmx where ID='" + request + "'"),
-            "0/-1/" + step_part_);
+  EXPECT_EQ(Value("select concat_ws('/', SL + 0, XSL + 0, PJID, ifnull(KFID, '')) from wxmx where ID='" + request +
+                  "'"),
+            "0/-1/" + step_part_ + "/")
+      << "it keeps waiting, with no warehouse";
   EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), stock);
 }
 

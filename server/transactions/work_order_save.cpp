@@ -569,7 +569,11 @@ class WorkOrderSave {
           still_pending = true;
         }
       }
-      const bool moves_stock = !still_pending && options_.GetValue("iq") == "1" && line.freight != "真" &&
+      // A line ticked 需货运 waits for its shipment, unless it holds its pieces already (a save before
+      // took them): it keeps them, and its shipment moves no more.
+      const bool holds_pieces = stored != nullptr && !IsZeroNumber(MovedStock(*stored));
+      const bool moves_stock = !still_pending && options_.GetValue("iq") == "1" &&
+                               (line.freight != "真" || holds_pieces) &&
                                !IsZeroNumber(FiniteLeadingNumber(line.quantity));
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
@@ -610,7 +614,7 @@ class WorkOrderSave {
     // A line waiting for its shipment records the cost its pieces will leave the head's warehouse at,
     // so that an audit before the shipment costs them (the shipment keeps it); a request the steps
     // hold keeps what it recorded.
-    if (line.stored == nullptr || !MovedByPartsStep(*line.stored)) {
+    if (line.stored == nullptr || PartLineStateOf(*line.stored) == PartLineState::kTyped) {
       const std::string warehouse = header_.Get("KFID");
       if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
         const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
@@ -835,7 +839,8 @@ class WorkOrderSave {
     carried("XAZ", line.install);
     carried("ZT", line.settlement);
     carried("JJRK", line.returned == "1" ? "真" : "假");
-    AddHeadColumns(pairs, true);
+    // A request waiting for its part has no warehouse until a step gives it its part.
+    AddHeadColumns(pairs, !PartLineWaitsForPart(*line.stored));
     Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" +
           IdText(line.stored->Get("ID")) + "'");
     parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
