@@ -447,8 +447,8 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
 }
 
 // A part added in the panel, lent from 总仓库 to 张三 and written off from 张三库, then the order
-// audited in the editor: the line records the cost the piece left 张三库 at, the audit's 库存商品 holds
-// it, and 经营状况报表's 维修配件成本 counts it.
+// audited in the editor: the line records the cost the piece left the company's 总仓库 at (4, not the 6
+// 张三库 holds it at), the audit's 库存商品 holds it, and 经营状况报表's 维修配件成本 counts it.
 TEST_F(PartsStepsJourney, APartLentAndWrittenOffIsCostedByTheAuditAndTheBusinessSummary) {
   // The summary of today before the order's part, as the operator reads it.
   const auto summary_parts_cost = [&] {
@@ -490,8 +490,8 @@ TEST_F(PartsStepsJourney, APartLentAndWrittenOffIsCostedByTheAuditAndTheBusiness
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
   ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9645"), "7") << "the write-off was not stored";
   EXPECT_EQ(Stored("select concat_ws('/', SL + 0, KFID, KCSL + 0, CBDJ + 0) from wxmx where DJID = 9645"),
-            "-1/9602/-1/6")
-      << "one piece out of 张三库, at its cost there";
+            "-1/9602/-1/4")
+      << "one piece fitted from 张三库, at the cost it left 总仓库 at";
 
   DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QStringLiteral("9645")), 1);
   ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
@@ -500,13 +500,13 @@ TEST_F(PartsStepsJourney, APartLentAndWrittenOffIsCostedByTheAuditAndTheBusiness
   ClickCommandButton(editor, QStringLiteral("sh"));
   ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SH from wxsj where ID = 9645") == "3"; }))
       << "not audited";
-  EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '39'"), "-6")
+  EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '39'"), "-4")
       << "库存商品 holds the written-off piece's cost";
   EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '19'"), "9");
   EXPECT_EQ(dialogs.Pending(), 0);
   editor.Destroy();
   list->Destroy();
-  EXPECT_DOUBLE_EQ(summary_parts_cost() - cost_before, 6) << "维修配件成本 counts the piece";
+  EXPECT_DOUBLE_EQ(summary_parts_cost() - cost_before, 4) << "维修配件成本 counts the piece";
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::string HoldLineAsRead(const Row& line) {
                .moved_message = std::string(kStepLineMovedText),
                .gone_message = std::string(kStepLineMovedText)};
   for (const char* column :
-       {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL", "DJ", "JE", "DJID"})
+       {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL", "DJ", "JE", "DJID",
+        "CBDJ"})
     held.shown.push_back({column, line.Get(column)});
   return HoldStatement(held);
 }
@@ -101,12 +102,25 @@ std::string GiveBackMovedStock(DocumentService& service, const Row& line,
   return {};
 }
 
-// The cost price of the pieces a step gives a line, read where they leave (the warehouse of the step's
-// last movement out), into `cost`; "" when the step takes no piece out, so that the line keeps the cost
-// its pieces recorded when they left. Answers a failed read's error.
+// The cost price of one piece of the part in the warehouse, "" where it holds none. Answers a failed
+// read's error.
+std::string CostPriceIn(DocumentService& service, std::string_view warehouse, std::string_view part,
+                        std::string& cost) {
+  const RowSet stock = service.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(warehouse) +
+                                          "' and pjkc.PJID = '" + IdText(part) + "'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  cost = stock.GetCount() > 0 ? stock.GetItem(1).Get("Price") : std::string();
+  return {};
+}
+
+// The cost price of the pieces a step fits on a line, into `cost`: "" (the line keeps its cost) where
+// the line recorded one when its pieces left the company's warehouse (its save, or its loan to the
+// technician), else read where the step takes them out (the warehouse of its last movement out).
+// Answers a failed read's error.
 std::string CostWherePiecesLeave(DocumentService& service, const Row& line,
                                  const std::vector<PartLineStockMove>& moves, std::string& cost) {
   cost.clear();
+  if (!IsZeroNumber(FiniteLeadingNumber(line.Get("CBDJ")))) return {};
   for (const PartLineStockMove& move : moves) {
     if (move.quantity >= 0) continue;
     const RowSet stock = service.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(move.warehouse) +
@@ -299,6 +313,15 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       return error;
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
+    if (kind == "15") {
+      // The loan takes the line's pieces out of the company's warehouse: the line records the cost they
+      // leave it at, which the audit posts once they are fitted.
+      std::string cost;
+      if (std::string error = CostPriceIn(service_, head.Get("KFID"), part, cost); !error.empty()) return error;
+      if (!cost.empty())
+        statements.push_back("update wxmx set CBDJ = '" + EscapeSqlText(cost) + "' where ID = '" + line_number +
+                             "'");
+    }
     if (kind == "16" && !IsZeroNumber(MovedStock(line_read))) {
       // The new part given back was not used: what the line moved before goes back where it left too,
       // and the line names no movement any more, so that a later delete of the line or its order gives

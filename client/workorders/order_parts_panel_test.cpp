@@ -1101,7 +1101,8 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
           EXPECT_EQ(SaveShipment(documents, listed, {}, SaveBatch()), "");
         } else {
           JsonObject reply;
-          reply.Parse(Session().data_client().Request("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}"));
+          std::string request = "sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}";
+          reply.Parse(Session().data_client().Request(request));
           EXPECT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
         }
         const Row line = Line(waiting);
