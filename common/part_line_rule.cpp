@@ -158,8 +158,7 @@ double StockMovedInState(const Row& line) {
     case PartLineState::kReturnedNew:
       return 0;
     case PartLineState::kReturnedOld:
-    case PartLineState::kWrittenOff:
-      // Its pieces were fitted: they left the line's warehouse, whatever sign the step stored them with.
+      // Its piece was fitted from the technician's warehouse, whatever sign its intake stored it with.
       return -std::fabs(FiniteLeadingNumber(line.Get("SL")));
     default:
       // Its quantity as stored: none while it waits for its part or its shipment.

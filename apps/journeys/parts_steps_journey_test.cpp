@@ -79,11 +79,14 @@ class PartsStepsJourney : public testing_support::JourneyTest {
          "(9634, 'CAP-1', 'Capacitor', 'CAP-1', '9', '假')",
          "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9601, 9633, 49, 0, 10), "
          "(9601, 9634, 20, 0, 4), (9602, 9634, 0, 0, 6)",
-         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, DWID, HHZT, RQ, KFID, YGID, BX, JCF, HJJE, YHHJ, "
-         "CJHJ, CLF, JCFJSLX) values (9644, '1', 'WX-9644', 9644, '0', '1', 'Carter', 9621, '待修', "
-         "date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', 0, 0, 0, 0, 0, '假'), "
+         // Both repaired today, ready for the audit.
+         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, DWID, HHZT, RQ, WGRQ, KFID, YGID, BX, JCF, HJJE, "
+         "YHHJ, CJHJ, CLF, JCFJSLX) values (9644, '1', 'WX-9644', 9644, '0', '1', 'Carter', 9621, '待修', "
+         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', 0, 0, "
+         "0, 0, 0, '假'), "
          "(9645, '1', 'WX-9645', 9645, '0', '1', 'Carter', 9621, '待修', "
-         "date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', 0, 0, 0, 0, 0, '假')",
+         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', 0, 0, "
+         "0, 0, 0, '假')",
          "insert into wxyg (DJID, YGID) values (9644, 9611), (9645, 9611)"});
   }
 
@@ -375,7 +378,7 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
 TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePieceAtTheShipment) {
   JsonObject layout;
   ASSERT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
-  layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60}");
+  layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
   SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '需货运', '" +
                        EscapeSqlText(layout.ToJson()) + "')"});
   ServiceOrderListWindow* list = OpenRepairList();
@@ -395,6 +398,11 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
   TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("单价")), "30");
   ClickCell(lines, 1, freight);
   ASSERT_TRUE(lines.IsChecked(1, freight)) << "not ticked";
+  if (Session().settings().GetShowChargeInFeedback() == "真") {
+    // The charge typed on the feedback page: the part alone, no check fee.
+    ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 0);
+    TypeIntoField(editor.FootPanel(), "HJJE", "30");
+  }
   ClickCommandButton(editor, QStringLiteral("save"));
   ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select count(*) from wxmx where DJID = 9644") == "1"; }))
       << "the order was not saved";
@@ -419,7 +427,6 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
   ASSERT_TRUE(XDisplay::WaitUntil([&] {
     return (freight_list = Main().findChild<FreightListWindow*>()) != nullptr;
   })) << "the freight list did not open";
-  Present(*freight_list);
   auto& documents = *freight_list->Find<ui::Grid>(QStringLiteral("高级表格1"));
   constexpr int kFreightIdColumn = 15;
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(documents, kFreightIdColumn, QStringLiteral("9644")) > 0; }))
@@ -458,7 +465,6 @@ TEST_F(PartsStepsJourney, APartLentAndWrittenOffIsCostedByTheAuditAndTheBusiness
       return (summary = Main().findChild<BusinessSummaryWindow*>()) != nullptr;
     })) << "the business summary did not open";
     if (summary == nullptr) return -1.0;
-    Present(*summary);
     ClickNamed(*summary, QStringLiteral("刷新经营状况"));
     auto& grid = *summary->Find<ui::Grid>(QStringLiteral("高级表格1"));
     const int row = RowHolding(grid, 1, QStringLiteral("    [维修配件成本]"));
@@ -502,7 +508,9 @@ TEST_F(PartsStepsJourney, APartLentAndWrittenOffIsCostedByTheAuditAndTheBusiness
       << "not audited";
   EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '39'"), "-4")
       << "库存商品 holds the written-off piece's cost";
-  EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '19'"), "9");
+  EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '19'"),
+            Stored("select YHHJ + 0 from wxsj where ID = 9645"))
+      << "the receivable is what the order charges the customer";
   EXPECT_EQ(dialogs.Pending(), 0);
   editor.Destroy();
   list->Destroy();

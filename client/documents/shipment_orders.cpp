@@ -14,8 +14,22 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   SaveBatch batch = std::move(start);
   // Every line as read: what the shipment moves and writes is what the dialog showed, or nothing is
   // stored. A source line's taken-over quantity is raised on what is stored, held only to exist.
+  // What each line moved and the cost it recorded, as the dialog read them, or as read now for a caller
+  // that did not.
+  RowSet rows;
   for (int i = 1; i <= shipment.GetCount(); ++i) {
-    const Row row = shipment.GetItem(i);
+    Row row = shipment.GetItem(i);
+    if (!row.Has("mxkcsl")) {
+      const Row stored = service.Query("select ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx "
+                                       "where ID = '" + IdNumber(row.Get("mxid")) + "'").GetItem(1);
+      if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+      row.Set("mxkcsl", stored.Get("mxkcsl"));
+      row.Set("mxcbdj", stored.Get("mxcbdj"));
+    }
+    rows.Append(row);
+  }
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
     HeldRow held{.table = "wxmx",
                  .id = LeadingInteger(IdNumber(row.Get("mxid"))),
                  .shown = {{"SL", row.Get("mxsl")},
@@ -31,8 +45,8 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     if (row.Has("mxtdwid")) held.shown.push_back({"TDWID", row.Get("mxtdwid")});
     batch.AddHeld(held);
   }
-  for (int i = 1; i <= shipment.GetCount(); ++i) {
-    const Row row = shipment.GetItem(i);
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
     // The line as stored, and as the shipment leaves it: a line waiting for its shipment takes its
     // pending quantity as its own, a line with a quantity of its own keeps it. Its stock moves by what it
     // has not moved yet (none where its save took its pieces); what it adds to its order stands.

@@ -250,7 +250,7 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     if (freight) {
       JsonObject layout;
       EXPECT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
-      layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60}");
+      layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
       SeedCompanyDatabase(
           {"insert into sysinfo (BH, MC, SZ) values ('wxsj', '需货运', '" + EscapeSqlText(layout.ToJson()) + "')"});
       layout_row = Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
