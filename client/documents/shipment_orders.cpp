@@ -19,12 +19,13 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   RowSet rows;
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     Row row = shipment.GetItem(i);
-    if (!row.Has("mxkcsl")) {
-      const Row stored = service.Query("select ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx "
-                                       "where ID = '" + IdNumber(row.Get("mxid")) + "'").GetItem(1);
+    if (!row.Has("mxkcsl") || !row.Has("mxkid")) {
+      const Row stored = service
+                             .Query("select ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj, ifnull(KID,'') "
+                                    "as mxkid from wxmx where ID = '" + IdNumber(row.Get("mxid")) + "'")
+                             .GetItem(1);
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;
-      row.Set("mxkcsl", stored.Get("mxkcsl"));
-      row.Set("mxcbdj", stored.Get("mxcbdj"));
+      for (const char* column : {"mxkcsl", "mxcbdj", "mxkid"}) row.Set(column, stored.Get(column));
     }
     rows.Append(row);
   }
@@ -58,13 +59,24 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     line.Set("KFID", IdNumber(row.Get("mxkfid")));
     Row shipped = line;
     shipped.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
-    const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
+    std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
+    if (LeadingInteger(row.Get("mxkid")) != 1) {
+      // Another document's line (a sale's) ships the pieces it still has to send, besides what it moved.
+      const double pending = FiniteLeadingNumber(row.Get("XSL"));
+      shipped.Set("SL", PlainDecimal(pending));
+      moves.clear();
+      if (!IsZeroNumber(pending)) moves.push_back({line.Get("KFID"), pending});
+      shipped.Set("KCSL", PlainDecimal(MovedStock(line) + pending));
+    } else {
+      shipped.Set("KCSL", PlainDecimal(StockMovedInState(shipped)));
+    }
     for (const PartLineStockMove& move : moves)
       batch.Add(DocumentService::MakeStockDeltaLine(move.warehouse, row.Get("pjid"), move.quantity, "",
                                                     DocumentTypeOptions(), ""));
     // The cost its pieces left at is recorded once: a line that recorded one keeps it.
     std::string cost;
-    if (IsZeroNumber(FiniteLeadingNumber(row.Get("mxcbdj"))) && !moves.empty()) {
+    if (LeadingInteger(row.Get("mxkid")) == 1 && IsZeroNumber(FiniteLeadingNumber(row.Get("mxcbdj"))) &&
+        !moves.empty()) {
       cost = service
                  .QueryStock("select * from pjkc where pjkc.KFID = '" + IdNumber(moves.front().warehouse) +
                              "' and pjkc.PJID = '" + IdNumber(row.Get("pjid")) + "'")
@@ -73,7 +85,7 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     }
     batch.Add("update wxmx set SL = '" + EscapeSqlText(shipped.Get("SL")) + "',KCSL = '" +
-              EscapeSqlText(PlainDecimal(StockMovedInState(shipped))) + "'" +
+              EscapeSqlText(shipped.Get("KCSL")) + "'" +
               (cost.empty() ? std::string() : ",CBDJ = '" + EscapeSqlText(cost) + "'") + " where ID='" +
               IdNumber(row.Get("mxid")) + "'");
     if (!Trim(row.Get("TYDID")).empty()) {

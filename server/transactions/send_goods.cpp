@@ -32,6 +32,9 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
                                       id + "'"};
   const RowSet lines = QueryRows(mysql, "select * from wxmx where DJID = '" + id + "'");
   if (!last_error_.empty()) return last_error_;
+  // A work order's lines ship by the part line's rule; another document's as they always did.
+  const bool work_order_head = IdText(QueryRow(mysql, "select KID from wxsj where ID = '" + id + "'").Get("KID")) == "1";
+  if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
     // A line the parts steps hold is theirs (waiting in the panel, or lent, returned or written off);
@@ -43,7 +46,15 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     Row shipped = line;
     shipped.Set("SL", AmountText(PartLineSignedQuantity(line)));
     shipped.Set("XSL", "0");
-    const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
+    std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
+    const bool work_order = work_order_head || IdText(line.Get("KID")) == "1";
+    if (!work_order) {
+      // Another document's line (a sale's) sends the pieces it still has to send, besides what it moved.
+      const double pending = FiniteLeadingNumber(line.Get("XSL"));
+      shipped.Set("SL", AmountText(pending));
+      moves.assign(1, {line.Get("KFID"), pending});
+    }
+    const double moved_after = work_order ? StockMovedInState(shipped) : MovedStock(line) + moves.front().quantity;
     // The cost its pieces left at is recorded once: a line that recorded one keeps it.
     std::string cost = line.Get("CBDJ");
     for (const PartLineStockMove& move : moves) {
@@ -53,13 +64,13 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       if (!last_error_.empty()) return last_error_;
       std::string price = stock.Get("Price");
       if (price.empty()) price = line.Get("DJ");
-      if (IsZeroNumber(FiniteLeadingNumber(cost))) cost = price;
+      if (!work_order || IsZeroNumber(FiniteLeadingNumber(cost))) cost = price;
       const StockStatement moved =
           UpdateStock(mysql, move.warehouse, line.Get("PJID"), move.quantity, line.Get("DJ"), "1", price);
       if (!moved.error.empty()) return moved.error;
       if (!moved.statement.empty()) statements.push_back(moved.statement);
     }
-    statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(StockMovedInState(shipped))) +
+    statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(moved_after)) +
                          "',SL = '" + mysql.Escape(shipped.Get("SL")) + "',XSL = '0',CBDJ = '" +
                          mysql.Escape(cost) + "' where ID = '" + IdText(line.Get("ID")) + "'");
   }
