@@ -52,7 +52,8 @@ constexpr std::string_view kStepColumns[] = {"PJID",  "KFID",  "SL", "XSL", "KCS
 std::string StepMarksSql() {
   std::string marks;
   for (const StateRow& row : kStates)
-    if (row.state != PartLineState::kTyped) marks += (marks.empty() ? "'" : ",'") + std::string(row.mark) + "'";
+    if (row.state != PartLineState::kTyped)
+      marks += (marks.empty() ? "'" : ",'") + std::string(row.mark) + "'";
   return marks;
 }
 
@@ -205,7 +206,8 @@ namespace {
 
 // Whether the line holds no quantity of its own yet, only the one it waits for (XSL).
 bool Pending(const Row& line) {
-  return IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) && !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
+  return IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) &&
+         !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
 }
 
 std::string ZeroSql(const std::string& t, const char* column) {

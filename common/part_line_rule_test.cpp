@@ -194,9 +194,9 @@ TEST(PartLineRuleTest, APendingLineWaitsForItsShipmentOrForItsPartByItsMark) {
     bool for_part, for_shipment;
     double charged_quantity;
   } const cases[] = {
-      {"", "0", "-1", false, true, 1},   {"", "", "3", false, true, 3},    {"1", "0", "-1", true, false, 0},
-      {"3", "0", "-2", true, false, 0},  {"4", "0", "-1", true, false, 0}, {"", "-1", "-1", false, false, 1},
-      {"2", "-1", "", false, false, 1},  {"", "0", "0", false, false, 0},  {"5", "0", "-1", true, false, 0},
+      {"", "0", "-1", false, true, 1},  {"", "", "3", false, true, 3},    {"1", "0", "-1", true, false, 0},
+      {"3", "0", "-2", true, false, 0}, {"4", "0", "-1", true, false, 0}, {"", "-1", "-1", false, false, 1},
+      {"2", "-1", "", false, false, 1}, {"", "0", "0", false, false, 0},  {"5", "0", "-1", true, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tdwid) + "/" + c.sl + "/" + c.xsl);
@@ -218,7 +218,8 @@ TEST(PartLineRuleTest, APendingLineWaitsForItsShipmentOrForItsPartByItsMark) {
 // Stock moves by difference: each step, save and shipment moves what the line's new state says it has
 // moved minus what it moved, so a piece taken at the save is not taken again by 核销 or the shipment.
 TEST(PartLineRuleTest, StockMovesByTheDifferenceFromWhatTheLineMoved) {
-  const auto line = [](const char* tdwid, const char* sl, const char* xsl, const char* kcsl, const char* kfid) {
+  const auto line = [](const char* tdwid, const char* sl, const char* xsl, const char* kcsl,
+                       const char* kfid) {
     Row row;
     row.Set("TDWID", tdwid);
     row.Set("SL", sl);
@@ -242,18 +243,20 @@ TEST(PartLineRuleTest, StockMovesByTheDifferenceFromWhatTheLineMoved) {
       {"a typed line saved", line("", "0", "", "", "1"), line("", "-1", "", "", "1"), "1:-1", -1},
       {"saved waiting for its shipment", line("", "0", "", "", "1"), line("", "0", "-1", "", "1"), "", 0},
       {"shipped after waiting", line("", "0", "-1", "0", "1"), line("", "-1", "0", "0", "1"), "1:-1", -1},
-      {"shipped after taking its stock at the save", line("", "-1", "", "-1", "1"), line("", "-1", "", "-1", "1"),
-       "", -1},
-      {"written off after a save took its piece", line("1", "-1", "", "-1", "1"), line("7", "-1", "", "-1", "1"),
-       "", -1},
-      {"a lent request written off", line("4", "0", "-1", "0", "1"), line("7", "-1", "", "0", "1"), "1:-1", -1},
-      {"lent: the loan is a document of its own", line("", "-1", "", "-1", "1"), line("4", "-1", "", "-1", "1"),
-       "", -1},
+      {"shipped after taking its stock at the save", line("", "-1", "", "-1", "1"),
+       line("", "-1", "", "-1", "1"), "", -1},
+      {"written off after a save took its piece", line("1", "-1", "", "-1", "1"),
+       line("7", "-1", "", "-1", "1"), "", -1},
+      {"a lent request written off", line("4", "0", "-1", "0", "1"), line("7", "-1", "", "0", "1"), "1:-1",
+       -1},
+      {"lent: the loan is a document of its own", line("", "-1", "", "-1", "1"),
+       line("4", "-1", "", "-1", "1"), "", -1},
       {"退旧 in the technician's warehouse", line("4", "-1", "", "-1", "1"), line("6", "1", "", "-1", "9"),
        "1:1 9:-1", -1},
-      {"退新 gives back what it moved", line("4", "-1", "", "-1", "1"), line("5", "-1", "", "-1", "1"), "1:1", 0},
-      {"a quantity changed in the editor", line("", "-1", "", "-1", "1"), line("", "-3", "", "-1", "1"), "1:-2",
-       -3},
+      {"退新 gives back what it moved", line("4", "-1", "", "-1", "1"), line("5", "-1", "", "-1", "1"), "1:1",
+       0},
+      {"a quantity changed in the editor", line("", "-1", "", "-1", "1"), line("", "-3", "", "-1", "1"),
+       "1:-2", -3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

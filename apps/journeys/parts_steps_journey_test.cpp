@@ -11,14 +11,14 @@
 #include <string>
 
 #include "apps/journeys/journey_display.h"
-#include "client/forms/drop_down_hand_over.h"
 #include "client/documents/layout_text.h"
+#include "client/finance/business_summary_window.h"
+#include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/main_window.h"
 #include "client/stock/freight_list_window.h"
-#include "client/finance/business_summary_window.h"
 #include "client/workorders/order_parts_panel.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
@@ -75,18 +75,18 @@ class PartsStepsJourney : public testing_support::JourneyTest {
          "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9602, 9632, 1, 0, 2)",
          // 9644: an order whose typed line waits for its shipment; 9645: one whose part is lent and
          // written off. BT400 costs 10 in 总仓库, the capacitor 4 there and 6 in 张三库.
-         "insert into pjsj (ID, BH, MC, PJCB, WXJ, XS) values (9633, 'BT400', 'Battery', 'BT400', '30', '假'), "
-         "(9634, 'CAP-1', 'Capacitor', 'CAP-1', '9', '假')",
+         "insert into pjsj (ID, BH, MC, PJCB, WXJ, XS) values "
+         "(9633, 'BT400', 'Battery', 'BT400', '30', '假'), (9634, 'CAP-1', 'Capacitor', 'CAP-1', '9', '假')",
          "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9601, 9633, 49, 0, 10), "
          "(9601, 9634, 20, 0, 4), (9602, 9634, 0, 0, 6)",
          // Both repaired today, ready for the audit.
          "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, DWID, HHZT, RQ, WGRQ, KFID, YGID, BX, JCF, HJJE, "
          "YHHJ, CJHJ, CLF, JCFJSLX) values (9644, '1', 'WX-9644', 9644, '0', '1', 'Carter', 9621, '待修', "
-         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', 0, 0, "
-         "0, 0, 0, '假'), "
+         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', "
+         "0, 0, 0, 0, 0, '假'), "
          "(9645, '1', 'WX-9645', 9645, '0', '1', 'Carter', 9621, '待修', "
-         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', 0, 0, "
-         "0, 0, 0, '假')",
+         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', "
+         "0, 0, 0, 0, 0, '假')",
          "insert into wxyg (DJID, YGID) values (9644, 9611), (9645, 9611)"});
   }
 
@@ -404,13 +404,16 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
     TypeIntoField(editor.FootPanel(), "HJJE", "30");
   }
   ClickCommandButton(editor, QStringLiteral("save"));
-  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select count(*) from wxmx where DJID = 9644") == "1"; }))
-      << "the order was not saved";
-  const std::string line = "select concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, 0) + 0, JE + 0, CBDJ + 0, XHY) "
-                           "from wxmx where DJID = 9644";
+  ASSERT_TRUE(XDisplay::WaitUntil([] {
+    return Stored("select count(*) from wxmx where DJID = 9644") == "1";
+  })) << "the order was not saved";
+  const std::string line =
+      "select concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, 0) + 0, JE + 0, CBDJ + 0, XHY) "
+      "from wxmx where DJID = 9644";
   EXPECT_EQ(Stored(line), "0/-1/0/-30/10/真") << "waits for its shipment, charged, its cost recorded";
   EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9633"), "49") << "no piece out yet";
-  EXPECT_EQ(Stored("select concat_ws('/', CLF + 0, HJJE + 0, YHHJ + 0) from wxsj where ID = 9644"), "30/30/30");
+  EXPECT_EQ(Stored("select concat_ws('/', CLF + 0, HJJE + 0, YHHJ + 0) from wxsj where ID = 9644"),
+            "30/30/30");
   ClickCommandButton(editor, QStringLiteral("sh"));
   ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SH from wxsj where ID = 9644") == "3"; }))
       << "not audited";
@@ -429,8 +432,9 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
   })) << "the freight list did not open";
   auto& documents = *freight_list->Find<ui::Grid>(QStringLiteral("高级表格1"));
   constexpr int kFreightIdColumn = 15;
-  ASSERT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(documents, kFreightIdColumn, QStringLiteral("9644")) > 0; }))
-      << "the order is not listed";
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return RowHolding(documents, kFreightIdColumn, QStringLiteral("9644")) > 0;
+  })) << "the order is not listed";
   ClickCell(documents, RowHolding(documents, kFreightIdColumn, QStringLiteral("9644")), 1);
   dialogs.ModalWindow(QStringLiteral("发货"), [](ui::Window& dialog) {
     Present(dialog);
@@ -445,10 +449,13 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
   ASSERT_EQ(Stored("select HFJG from wxsj where ID = 9644"), "2") << "not shipped";
   EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9633"), "48") << "one piece out";
-  EXPECT_EQ(Stored("select concat_ws('/', SL + 0, ifnull(KCSL, 0) + 0, JE + 0, CBDJ + 0) from wxmx where DJID = 9644"),
-            "-1/-1/-30/10")
+  EXPECT_EQ(
+      Stored(
+          "select concat_ws('/', SL + 0, ifnull(KCSL, 0) + 0, JE + 0, CBDJ + 0) from wxmx where DJID = 9644"),
+      "-1/-1/-30/10")
       << "the line keeps 数量 1, its charge and its cost";
-  EXPECT_EQ(Stored("select concat_ws('/', CLF + 0, HJJE + 0, YHHJ + 0) from wxsj where ID = 9644"), "30/30/30");
+  EXPECT_EQ(Stored("select concat_ws('/', CLF + 0, HJJE + 0, YHHJ + 0) from wxsj where ID = 9644"),
+            "30/30/30");
   EXPECT_EQ(Stored(posted + "'19'"), "30");
   freight_list->Destroy();
 }

@@ -26,9 +26,8 @@ std::string HoldLineAsRead(const Row& line) {
                .id = line.GetID(),
                .moved_message = std::string(kStepLineMovedText),
                .gone_message = std::string(kStepLineMovedText)};
-  for (const char* column :
-       {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL", "DJ", "JE", "DJID",
-        "CBDJ"})
+  for (const char* column : {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL",
+                             "DJ", "JE", "DJID", "CBDJ"})
     held.shown.push_back({column, line.Get(column)});
   return HoldStatement(held);
 }
@@ -123,8 +122,9 @@ std::string CostWherePiecesLeave(DocumentService& service, const Row& line,
   if (!IsZeroNumber(FiniteLeadingNumber(line.Get("CBDJ")))) return {};
   for (const PartLineStockMove& move : moves) {
     if (move.quantity >= 0) continue;
-    const RowSet stock = service.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(move.warehouse) +
-                                            "' and pjkc.PJID = '" + IdText(line.Get("PJID")) + "'");
+    const RowSet stock =
+        service.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(move.warehouse) +
+                           "' and pjkc.PJID = '" + IdText(line.Get("PJID")) + "'");
     if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     cost = stock.GetCount() > 0 ? stock.GetItem(1).Get("Price") : std::string();
   }
@@ -288,18 +288,20 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     // there.
     const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line_read, returned);
     std::string cost;
-    if (std::string error = CostWherePiecesLeave(service_, line_read, moves, cost); !error.empty()) return error;
+    if (std::string error = CostWherePiecesLeave(service_, line_read, moves, cost); !error.empty())
+      return error;
     for (const PartLineStockMove& move : moves) {
       if (move.warehouse == staff_warehouse) {
         // A stock line, so that a staff warehouse without a row of this part still gives it up.
-        statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), move.quantity,
-                                                                 PlainDecimal(FiniteLeadingNumber(unit_price)),
-                                                                 DocumentTypeOptions(), ""));
+        statements.push_back(DocumentService::MakeStockDeltaLine(
+            staff_warehouse, IdText(part), move.quantity, PlainDecimal(FiniteLeadingNumber(unit_price)),
+            DocumentTypeOptions(), ""));
       } else {
         Row earlier = line_read;
         earlier.Set("KCSL", PlainDecimal(-move.quantity));
         earlier.Set("KFID", move.warehouse);
-        if (std::string error = GiveBackMovedStock(service_, earlier, statements); !error.empty()) return error;
+        if (std::string error = GiveBackMovedStock(service_, earlier, statements); !error.empty())
+          return error;
       }
     }
     statements.push_back("update wxmx set SL = '" + EscapeSqlText(returned.Get("SL")) + "',XSL = '',JE = '" +
@@ -317,10 +319,11 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       // The loan takes the line's pieces out of the company's warehouse: the line records the cost they
       // leave it at, which the audit posts once they are fitted.
       std::string cost;
-      if (std::string error = CostPriceIn(service_, head.Get("KFID"), part, cost); !error.empty()) return error;
+      if (std::string error = CostPriceIn(service_, head.Get("KFID"), part, cost); !error.empty())
+        return error;
       if (!cost.empty())
-        statements.push_back("update wxmx set CBDJ = '" + EscapeSqlText(cost) + "' where ID = '" + line_number +
-                             "'");
+        statements.push_back("update wxmx set CBDJ = '" + EscapeSqlText(cost) + "' where ID = '" +
+                             line_number + "'");
     }
     if (kind == "16" && !IsZeroNumber(MovedStock(line_read))) {
       // The new part given back was not used: what the line moved before goes back where it left too,
@@ -430,7 +433,8 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   // already is not taken again.
   const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line_read, written_off);
   std::string cost;
-  if (std::string error = CostWherePiecesLeave(service_, line_read, moves, cost); !error.empty()) return error;
+  if (std::string error = CostWherePiecesLeave(service_, line_read, moves, cost); !error.empty())
+    return error;
   std::vector<std::string> order_holds;
   std::vector<std::string> order_totals;
   if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, written_off,

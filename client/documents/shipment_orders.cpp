@@ -20,10 +20,13 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     Row row = shipment.GetItem(i);
     if (!row.Has("mxkcsl") || !row.Has("mxkid")) {
-      const Row stored = service
-                             .Query("select ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj, ifnull(KID,'') "
-                                    "as mxkid from wxmx where ID = '" + IdNumber(row.Get("mxid")) + "'")
-                             .GetItem(1);
+      const Row stored =
+          service
+              .Query(
+                  "select ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj, ifnull(KID,'') "
+                  "as mxkid from wxmx where ID = '" +
+                  IdNumber(row.Get("mxid")) + "'")
+              .GetItem(1);
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;
       for (const char* column : {"mxkcsl", "mxcbdj", "mxkid"}) row.Set(column, stored.Get(column));
     }

@@ -104,7 +104,8 @@ RowSet FreightController::ShippingLines(std::string_view document_id) {
 
 RowSet FreightController::SignOffLines(std::string_view document_id) {
   return data_.SelectRows(
-      " select wxmx.ID as ID,pjsj.BH as BH,pjsj.MC as MC,pjsj.XH as XH,pjsj.jldw as JLDW,wxmx.XSL as XSL,wxmx.SL as SL "
+      " select wxmx.ID as ID,pjsj.BH as BH,pjsj.MC as MC,pjsj.XH as XH,pjsj.jldw as JLDW,wxmx.XSL as "
+      "XSL,wxmx.SL as SL "
       "from wxmx "
       "join pjsj on pjsj.id = wxmx.pjid where wxmx.djid ='" +
       IdOf(document_id) + "' and wxmx.XHY ='真'");

@@ -686,7 +686,8 @@ TEST_F(FreightListWindowTest, AShipmentMovesALineByWhatItHasNotMovedAndKeepsItsQ
   DocumentService documents(Session().data_client());
   documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
   FreightController controller(Session().data_service(), documents);
-  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8060, '1', 'FW-60', '3', '2020-01-01', '')"));
+  ASSERT_TRUE(RunSql(
+      "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8060, '1', 'FW-60', '3', '2020-01-01', '')"));
   ASSERT_TRUE(
       RunSql("insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, KCSL, JE, CBDJ, XHY, TDWID) values "
              "(8601, 8060, '1', '7871', '7856', -1, '', -1, -3, 10, '真', ''), "
@@ -699,10 +700,11 @@ TEST_F(FreightListWindowTest, AShipmentMovesALineByWhatItHasNotMovedAndKeepsItsQ
   const RowSet listed = controller.ShippingLines("8060");
   ASSERT_EQ(listed.GetCount(), 2);
   ASSERT_EQ(controller.Ship(listed, input, controller.FreightHead("8060")), "");
-  EXPECT_EQ(Select("select group_concat(concat_ws('/', ID, SL + 0, KCSL + 0, JE + 0, CBDJ + 0) order by ID) as v "
-                   "from wxmx where DJID = 8060")
-                .Get("v"),
-            "8601/-1/-1/-3/10,8602/-1/-1/-7/4");
+  EXPECT_EQ(
+      Select("select group_concat(concat_ws('/', ID, SL + 0, KCSL + 0, JE + 0, CBDJ + 0) order by ID) as v "
+             "from wxmx where DJID = 8060")
+          .Get("v"),
+      "8601/-1/-1/-3/10,8602/-1/-1/-7/4");
   EXPECT_EQ(Select("select Qty + 0 as v from pjkc where KFID = '7856' and PJID = '7871'").Get("v"), "9")
       << "one piece out, once";
 }

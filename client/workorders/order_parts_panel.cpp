@@ -234,9 +234,9 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     if (stored.Get("SH") == "3") return std::string(kAuditedElsewhereText);
     // Its cost price as the order's warehouse holds the part now; the step that gives the line its
     // pieces records where they leave.
-    const RowSet stock = documents.QueryStock("select * from pjkc where pjkc.KFID = '" +
-                                              IdText(stored.Get("KFID")) + "' and pjkc.PJID = '" +
-                                              IdText(part_id) + "'");
+    const RowSet stock =
+        documents.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(stored.Get("KFID")) +
+                             "' and pjkc.PJID = '" + IdText(part_id) + "'");
     if (std::string read_error = session.data_client().GetLastError(); !read_error.empty()) return read_error;
     line.Set("CBDJ", stock.GetCount() > 0 ? stock.GetItem(1).Get("Price") : std::string());
     // Whoever pays the order's parts pays this one: the manufacturer under warranty.

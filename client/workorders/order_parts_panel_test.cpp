@@ -251,9 +251,10 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
       JsonObject layout;
       EXPECT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
       layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
-      SeedCompanyDatabase(
-          {"insert into sysinfo (BH, MC, SZ) values ('wxsj', '需货运', '" + EscapeSqlText(layout.ToJson()) + "')"});
-      layout_row = Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
+      SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '需货运', '" +
+                           EscapeSqlText(layout.ToJson()) + "')"});
+      layout_row =
+          Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
     }
     WorkOrderWindow* editor = OpenEditor(order);
     if (editor == nullptr) {
@@ -1094,8 +1095,8 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         if (o.audited) {
           const RowSet listed = data.SelectRows(
               "select ID as mxid, PJID as pjid, XSL, SL as mxsl, TYDID, KFID as mxkfid, TDWID as mxtdwid, "
-              "ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx where DJID = '" + order +
-              "' and XHY = '真' and " + ShipmentSendsLineSql("wxmx"));
+              "ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx where DJID = '" +
+              order + "' and XHY = '真' and " + ShipmentSendsLineSql("wxmx"));
           DocumentService documents(Session().data_client());
           documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
           EXPECT_EQ(SaveShipment(documents, listed, {}, SaveBatch()), "");

@@ -632,7 +632,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
                                   : stored_typed != typed_lines.end() ? stored_typed->second.Get("XHY")
                                                                       : std::string();
       // A line whose save took its pieces before keeps them: its shipment moves no more.
-      const bool holds_pieces = stored_typed != typed_lines.end() && !IsZeroNumber(MovedStock(stored_typed->second));
+      const bool holds_pieces =
+          stored_typed != typed_lines.end() && !IsZeroNumber(MovedStock(stored_typed->second));
       if ((ships_later || freight == "真") && !holds_pieces) {
         line.Set("XSL", line.Get("SL"));
         line.Set("SL", "0");

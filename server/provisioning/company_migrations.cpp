@@ -90,7 +90,8 @@ bool FormWaitingLinesHeads(const StepContext& step, std::string& error) {
   const PartLineRepair done = FormHeadsWithLinesWaitingForShipment(step.connection, {}, error);
   if (!error.empty()) return false;
   if (done.heads_formed > 0) step.log("待发货配件计入材料费：" + std::to_string(done.heads_formed) + " 单");
-  if (done.audited_left > 0) step.log("材料费与配件合计不符而未改的工单：" + std::to_string(done.audited_left) + " 单");
+  if (done.audited_left > 0)
+    step.log("材料费与配件合计不符而未改的工单：" + std::to_string(done.audited_left) + " 单");
   return true;
 }
 

@@ -217,8 +217,10 @@ PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection,
   if (!setting) return fail("sysinfo");
   const bool charge_in_feedback = !setting->rows.empty() && Trim(setting->rows[0][0].value_or("")) == "真";
   const auto rows = connection.Query(
-      "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), ifnull(h.YHHJ,''), "
-      "ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), l.SL, l.XSL, l.JE, ifnull(l.ZT,''), ifnull(l.TDWID,'') from wxsj "
+      "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), "
+      "ifnull(h.YHHJ,''), "
+      "ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), l.SL, l.XSL, l.JE, ifnull(l.ZT,''), ifnull(l.TDWID,'') from "
+      "wxsj "
       "h join wxmx l on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
   if (!rows) return fail("wxsj");
   std::map<long long, WaitingHead> heads;
@@ -272,7 +274,8 @@ PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection,
     if (!connection.Execute("update wxsj set " + sets + " where ID = " + std::to_string(id)))
       return fail("wxsj.CLF");
     ++done.heads_formed;
-    said.push_back(named + "材料费由 " + head.clf + " 改记为配件合计 " + Figure(now.parts) + "（含待发货配件）");
+    said.push_back(named + "材料费由 " + head.clf + " 改记为配件合计 " + Figure(now.parts) +
+                   "（含待发货配件）");
   }
   if (own && !connection.Commit()) return fail("commit");
   for (const std::string& line : said)

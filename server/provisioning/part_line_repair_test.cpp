@@ -124,19 +124,20 @@ TEST(PartLineRepairTest, OrdersFormedWithoutTheirLinesWaitingForShipmentTakeThem
   ASSERT_EQ(company.problem(), "");
   MysqlConnection db;
   ASSERT_TRUE(company.Connect(db));
-  for (const char* sql : {
-           "insert into wxsj (ID, KID, BH, SH, CLF, HJJE, JCF, YHHJ, CJHJ, JCFJSLX) values "
-           "(951, '1', 'W1', '1', '3', '103', '100', '103', '0', '假'), "
-           "(952, '1', 'W2', '1', '3', '103', '100', '103', '0', '假'), "
-           "(953, '1', 'W3', '3', '3', '103', '100', '103', '0', '假'), "
-           "(954, '1', 'W4', '1', '50', '150', '100', '150', '0', '假')",
-           "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
-           "(961, 951, '', '-1', '', '3', '-3', '用户结算'), (962, 951, '', '0', '-1', '7', '-7', '用户结算'), "
-           "(963, 951, '1', '0', '-1', '5', '-5', '用户结算'), "
-           "(964, 952, '', '-1', '', '3', '-3', '用户结算'), (965, 952, null, '0', '-1', '7', '-7', '厂家结算'), "
-           "(966, 953, '', '-1', '', '3', '-3', '用户结算'), (967, 953, '', '0', '-1', '7', '-7', '用户结算'), "
-           "(968, 954, '', '-1', '', '3', '-3', '用户结算'), (969, 954, '', '0', '-1', '7', '-7', '用户结算')",
-           "delete from sysinfo where BH = '9997_09'"})
+  for (const char* sql :
+       {"insert into wxsj (ID, KID, BH, SH, CLF, HJJE, JCF, YHHJ, CJHJ, JCFJSLX) values "
+        "(951, '1', 'W1', '1', '3', '103', '100', '103', '0', '假'), "
+        "(952, '1', 'W2', '1', '3', '103', '100', '103', '0', '假'), "
+        "(953, '1', 'W3', '3', '3', '103', '100', '103', '0', '假'), "
+        "(954, '1', 'W4', '1', '50', '150', '100', '150', '0', '假')",
+        "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+        "(961, 951, '', '-1', '', '3', '-3', '用户结算'), (962, 951, '', '0', '-1', '7', '-7', '用户结算'), "
+        "(963, 951, '1', '0', '-1', '5', '-5', '用户结算'), "
+        "(964, 952, '', '-1', '', '3', '-3', '用户结算'), (965, 952, null, '0', '-1', '7', '-7', "
+        "'厂家结算'), "
+        "(966, 953, '', '-1', '', '3', '-3', '用户结算'), (967, 953, '', '0', '-1', '7', '-7', '用户结算'), "
+        "(968, 954, '', '-1', '', '3', '-3', '用户结算'), (969, 954, '', '0', '-1', '7', '-7', '用户结算')",
+        "delete from sysinfo where BH = '9997_09'"})
     ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
   const std::string heads =
       "select group_concat(concat_ws('/', ID, CLF + 0, HJJE + 0, JCF + 0, YHHJ + 0, CJHJ + 0) order by ID) "
@@ -148,7 +149,8 @@ TEST(PartLineRepairTest, OrdersFormedWithoutTheirLinesWaitingForShipmentTakeThem
   ASSERT_EQ(error, "");
   EXPECT_EQ(done.heads_formed, 2u);
   EXPECT_EQ(done.audited_left, 2u);
-  const std::string formed = "951/10/110/100/110/0,952/10/110/100/103/7,953/3/103/100/103/0,954/50/150/100/150/0";
+  const std::string formed =
+      "951/10/110/100/110/0,952/10/110/100/103/7,953/3/103/100/103/0,954/50/150/100/150/0";
   EXPECT_EQ(One(db, heads), formed);
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0], "维修单 951材料费由 3 改记为配件合计 10（含待发货配件）");

@@ -475,7 +475,8 @@ TEST_F(BillSaveProtocolTest, ALineThePartsStepsMovedKeepsItsStockWhenTheOrderIsS
   for (const Refused& refused :
        {Refused{"another quantity", R"("PJID":")" + part + R"(","SL":"4","DJ":"25","JE":"100")"},
         Refused{"another part", R"("PJID":")" + other + R"(","SL":"3","DJ":"25","JE":"75")"},
-        Refused{"another pending quantity", R"("PJID":")" + part + R"(","SL":"3","XSL":"1","DJ":"25","JE":"75")"}}) {
+        Refused{"another pending quantity",
+                R"("PJID":")" + part + R"(","SL":"3","XSL":"1","DJ":"25","JE":"75")"}}) {
     SCOPED_TRACE(refused.what);
     EXPECT_EQ(
         save("凹痕", refused.item),

@@ -309,19 +309,20 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
     SCOPED_TRACE(std::string("iq ") + c.iq);
     const std::string bt400 = NewPart(10, 2);
     const std::string fr500 = NewPart(10, 4);
-    const std::string options = std::string(R"("B":{"iq":")") + c.iq +
-                                R"(","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+    const std::string options =
+        std::string(R"("B":{"iq":")") + c.iq + R"(","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
     const auto request = [&](const std::string& head, const std::string& lines) {
-      return Ask(*client_, BillRequest("billsave", R"({"H":{)" + head + R"(,"KID":"1","KFID":"1","DWID":")" +
-                                                       customer +
-                                                       R"(","ZHID":"7","YGID":"2","MDID":"1","JCFJSLX":"假"},)" +
-                                                       R"("pjlist":[)" + lines + "]," + options + "}"));
+      return Ask(*client_,
+                 BillRequest("billsave", R"({"H":{)" + head + R"(,"KID":"1","KFID":"1","DWID":")" + customer +
+                                             R"(","ZHID":"7","YGID":"2","MDID":"1","JCFJSLX":"假"},)" +
+                                             R"("pjlist":[)" + lines + "]," + options + "}"));
     };
     const std::string money = R"("HJJE":"110","JCF":"100","CLF":"10","YHHJ":"110","CJHJ":"0")";
-    std::string reply = request(R"("ID":"0","BH":"[自动]","SH":"1",)" + money,
-                                R"({"PJID":")" + bt400 + R"(","SL":"1","DJ":"3","JE":"3","CBDJ":"99","ZT":"用户结算"},)" +
-                                    R"({"PJID":")" + fr500 +
-                                    R"(","SL":"1","DJ":"7","JE":"7","CBDJ":"99","XHY":"真","ZT":"用户结算"})");
+    std::string reply =
+        request(R"("ID":"0","BH":"[自动]","SH":"1",)" + money,
+                R"({"PJID":")" + bt400 + R"(","SL":"1","DJ":"3","JE":"3","CBDJ":"99","ZT":"用户结算"},)" +
+                    R"({"PJID":")" + fr500 +
+                    R"(","SL":"1","DJ":"7","JE":"7","CBDJ":"99","XHY":"真","ZT":"用户结算"})");
     JsonObject saved = Parsed(reply);
     ASSERT_EQ(saved.GetValue("code"), "200") << reply;
     const std::string id = saved.GetValue("data[0].id");
@@ -330,8 +331,9 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
       return Value(std::string("select concat_ws('/',") + columns + ") from wxsj where ID='" + id + "'");
     };
     const auto line = [&](const std::string& part) {
-      return Value("select concat_ws('/', SL + 0, ifnull(XSL,0) + 0, ifnull(KCSL,0) + 0) from wxmx where DJID='" +
-                   id + "' and PJID='" + part + "'");
+      return Value(
+          "select concat_ws('/', SL + 0, ifnull(XSL,0) + 0, ifnull(KCSL,0) + 0) from wxmx where DJID='" + id +
+          "' and PJID='" + part + "'");
     };
     const auto costs = [&]() {
       return Values("select concat_ws('/', PJID, CBDJ + 0) from wxmx where DJID='" + id + "' order by PJID");
@@ -341,6 +343,11 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
     EXPECT_EQ(line(fr500), "0/-1/0") << "waits for its shipment";
     EXPECT_EQ(costs(), bt400 + "/2 " + fr500 + "/4") << "the cost its warehouse holds, not the peer's";
     EXPECT_DOUBLE_EQ(TotalsOfPartLines(StoredLines(id)).parts, 10);
+    // The rule's SQL forms read the stored lines alike: the reports' charge and pieces, the summary's cost.
+    EXPECT_EQ(Value("select concat_ws('/', sum(" + PartLineChargeSql("wxmx") + ") + 0, sum(" +
+                    PartLineChargedQuantitySql("wxmx") + ") + 0, sum(" + PartLineCostSql("wxmx") +
+                    ") + 0) from wxmx where DJID='" + id + "' and " + PartLineAddsSql("wxmx")),
+              "10.00/2/6");
 
     reply = Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"(","HHZT":"已发货"}})"));
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
@@ -371,12 +378,15 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
 // naming its row, as the editor refuses it, and nothing is stored or moved; the same lines sent back as
 // read are stored, a waiting request still without a warehouse.
 TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) {
-  const std::string request = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','','0','1','用户结算'");
-  const std::string lent = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','1','0','4','用户结算'");
+  const std::string request =
+      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','','0','1','用户结算'");
+  const std::string lent =
+      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','1','0','4','用户结算'");
   const std::string returned_new =
       StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','-1','-1','-20','1','0','5','用户结算'");
   const std::string other_part = NewPart(5, 1);
-  const std::string waiting_text = "第 2 行的配件正在配件面板中等待配件，其配件和数量只能由配件流程更改，不能在此修改！";
+  const std::string waiting_text =
+      "第 2 行的配件正在配件面板中等待配件，其配件和数量只能由配件流程更改，不能在此修改！";
   struct Case {
     const char* what;
     std::string line, item, refusal;
@@ -398,20 +408,21 @@ TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string before = Snapshot();
-    const std::string reply =
-        SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + c.line + R"(",)" + c.item + "}" + others(c.line));
+    const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + c.line + R"(",)" +
+                                        c.item + "}" + others(c.line));
     EXPECT_EQ(Parsed(reply).GetValue("code"), "300") << reply;
     EXPECT_EQ(Parsed(reply).GetValue("message"), c.refusal);
     EXPECT_EQ(Snapshot(), before);
   }
   // Sent back as read (each line's quantities as stored, in the peer's form): stored, nothing moves.
   const std::string stock = Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID");
-  const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + request +
-                                      R"(","SL":"0","XSL":"1","PJID":")" + step_part_ + R"("},{"ID":")" + lent +
-                                      R"(","SL":"0","XSL":"1"},{"ID":")" + returned_new + R"(","SL":"1","XSL":"1"})");
+  const std::string reply =
+      SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + request + R"(","SL":"0","XSL":"1","PJID":")" +
+                step_part_ + R"("},{"ID":")" + lent + R"(","SL":"0","XSL":"1"},{"ID":")" + returned_new +
+                R"(","SL":"1","XSL":"1"})");
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
-  EXPECT_EQ(Value("select concat_ws('/', SL + 0, XSL + 0, PJID, ifnull(KFID, '')) from wxmx where ID='" + request +
-                  "'"),
+  EXPECT_EQ(Value("select concat_ws('/', SL + 0, XSL + 0, PJID, ifnull(KFID, '')) from wxmx where ID='" +
+                  request + "'"),
             "0/-1/" + step_part_ + "/")
       << "it keeps waiting, with no warehouse";
   EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), stock);

@@ -33,7 +33,8 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   const RowSet lines = QueryRows(mysql, "select * from wxmx where DJID = '" + id + "'");
   if (!last_error_.empty()) return last_error_;
   // A work order's lines ship by the part line's rule; another document's as they always did.
-  const bool work_order_head = IdText(QueryRow(mysql, "select KID from wxsj where ID = '" + id + "'").Get("KID")) == "1";
+  const bool work_order_head =
+      IdText(QueryRow(mysql, "select KID from wxsj where ID = '" + id + "'").Get("KID")) == "1";
   if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
@@ -54,7 +55,8 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       shipped.Set("SL", AmountText(pending));
       moves.assign(1, {line.Get("KFID"), pending});
     }
-    const double moved_after = work_order ? StockMovedInState(shipped) : MovedStock(line) + moves.front().quantity;
+    const double moved_after =
+        work_order ? StockMovedInState(shipped) : MovedStock(line) + moves.front().quantity;
     // The cost its pieces left at is recorded once: a line that recorded one keeps it.
     std::string cost = line.Get("CBDJ");
     for (const PartLineStockMove& move : moves) {
@@ -70,9 +72,9 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       if (!moved.error.empty()) return moved.error;
       if (!moved.statement.empty()) statements.push_back(moved.statement);
     }
-    statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(moved_after)) +
-                         "',SL = '" + mysql.Escape(shipped.Get("SL")) + "',XSL = '0',CBDJ = '" +
-                         mysql.Escape(cost) + "' where ID = '" + IdText(line.Get("ID")) + "'");
+    statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(moved_after)) + "',SL = '" +
+                         mysql.Escape(shipped.Get("SL")) + "',XSL = '0',CBDJ = '" + mysql.Escape(cost) +
+                         "' where ID = '" + IdText(line.Get("ID")) + "'");
   }
   if (std::string failure = RunStatements(mysql, statements); !failure.empty()) return failure;
   return "{\"id\":" + JsonQuote(id) + "}";

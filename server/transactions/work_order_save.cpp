@@ -530,7 +530,8 @@ class WorkOrderSave {
           return item.HasMember(member) && !NumbersEqual(std::fabs(FiniteLeadingNumber(sent)),
                                                          std::fabs(FiniteLeadingNumber(stored->Get(member))));
         };
-        const bool other_part = (waiting || !SaveMayChangeColumn(*stored, "PJID")) && item.HasMember("PJID") &&
+        const bool other_part = (waiting || !SaveMayChangeColumn(*stored, "PJID")) &&
+                                item.HasMember("PJID") &&
                                 IdText(item.GetValue("PJID")) != IdText(stored->Get("PJID"));
         const bool other_quantity = guarded && (differs("SL", line.quantity) || differs("XSL", line.pending));
         if ((other_part || other_quantity) && !MovedByPartsStep(*stored))
