@@ -48,6 +48,21 @@ std::size_t Index(PartStep step) {
 constexpr std::string_view kStepColumns[] = {"PJID",  "KFID",  "SL", "XSL", "KCSL", "TDWID",
                                              "TYGID", "TPPID", "S1", "S2",  "S5"};
 
+// The step marks of every state but the typed line's, quoted and joined for an SQL list.
+std::string StepMarksSql() {
+  std::string marks;
+  for (const StateRow& row : kStates)
+    if (row.state != PartLineState::kTyped)
+      marks += (marks.empty() ? "'" : ",'") + std::string(row.mark) + "'";
+  return marks;
+}
+
+// Whether the line in table `t` is typed, as SQL: read as PartLineStateOf reads the mark (trimmed, and a
+// mark of no state is a typed line).
+std::string TypedSql(const std::string& t) {
+  return "trim(ifnull(" + t + ".TDWID,'')) not in (" + StepMarksSql() + ")";
+}
+
 }  // namespace
 
 PartLineState PartLineStateOf(const Row& line) {
@@ -133,12 +148,38 @@ bool ShipmentSendsLine(const Row& line) {
 }
 
 std::string ShipmentSendsLineSql(std::string_view table) {
-  // Read as PartLineStateOf reads the mark: trimmed, and a mark of no state is a typed line.
-  std::string marks;
-  for (const StateRow& row : kStates)
-    if (row.state != PartLineState::kTyped)
-      marks += (marks.empty() ? "'" : ",'") + std::string(row.mark) + "'";
-  return "trim(ifnull(" + std::string(table) + ".TDWID,'')) not in (" + marks + ")";
+  return TypedSql(std::string(table));
+}
+
+double StockMovedInState(const Row& line) {
+  switch (PartLineStateOf(line)) {
+    case PartLineState::kLent:
+      // The loan moved a stock document of its own; the line keeps what it moved before.
+      return MovedStock(line);
+    case PartLineState::kReturnedNew:
+      return 0;
+    case PartLineState::kReturnedOld:
+      // Its piece was fitted from the technician's warehouse, whatever sign its intake stored it with.
+      return -std::fabs(FiniteLeadingNumber(line.Get("SL")));
+    default:
+      // Its quantity as stored: none while it waits for its part or its shipment.
+      return FiniteLeadingNumber(line.Get("SL"));
+  }
+}
+
+std::vector<PartLineStockMove> StockMovesOfPartLine(const Row& before, const Row& after) {
+  std::vector<PartLineStockMove> moves;
+  const std::string was = Trim(before.Get("KFID"));
+  const std::string now = Trim(after.Get("KFID"));
+  const double moved = MovedStock(before);
+  const double target = StockMovedInState(after);
+  if (was == now) {
+    if (!IsZeroNumber(target - moved)) moves.push_back({now, target - moved});
+    return moves;
+  }
+  if (!IsZeroNumber(moved)) moves.push_back({was, -moved});
+  if (!IsZeroNumber(target)) moves.push_back({now, target});
+  return moves;
 }
 
 bool OrderIntakeTakesOldPart(const Row& line) {
@@ -161,25 +202,50 @@ double PartLineSignedQuantity(const Row& line) {
   return IsZeroNumber(quantity) ? FiniteLeadingNumber(line.Get("XSL")) : quantity;
 }
 
-bool PartLineWaitsForPart(const Row& line) {
+namespace {
+
+// Whether the line holds no quantity of its own yet, only the one it waits for (XSL).
+bool Pending(const Row& line) {
   return IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) &&
          !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
+}
+
+std::string ZeroSql(const std::string& t, const char* column) {
+  return "round(ifnull(" + t + "." + column + ", 0) + 0, 8) = 0";
+}
+
+// The line's quantity with the sign it is stored with, as SQL: SL once it has one, else XSL.
+std::string SignedQuantitySql(const std::string& t) {
+  return "IF(" + ZeroSql(t, "SL") + ", ifnull(" + t + ".XSL, 0) + 0, " + t + ".SL + 0)";
+}
+
+}  // namespace
+
+bool PartLineWaitsForPart(const Row& line) {
+  return Pending(line) && PartLineStateOf(line) != PartLineState::kTyped;
+}
+
+bool PartLineWaitsForShipment(const Row& line) {
+  return Pending(line) && PartLineStateOf(line) == PartLineState::kTyped;
 }
 
 namespace {
 
 // Whether the line adds nothing to its order: a transfer's mirror, a new part given back (it used
-// nothing), a line without a quantity (a request still waiting for its part).
+// nothing), a line without a quantity of its own on a step's mark (a request still waiting for its
+// part), a line with no quantity at all. A typed line waiting for its shipment adds what it was typed at.
 bool AddsNothing(const Row& line) {
-  return Trim(line.Get("ZT")) == kTransferMirrorText || PartLineStateOf(line) == PartLineState::kReturnedNew ||
-         IsZeroNumber(FiniteLeadingNumber(line.Get("SL")));
+  if (Trim(line.Get("ZT")) == kTransferMirrorText || PartLineStateOf(line) == PartLineState::kReturnedNew)
+    return true;
+  if (!IsZeroNumber(FiniteLeadingNumber(line.Get("SL")))) return false;
+  return !PartLineWaitsForShipment(line);
 }
 
 // The same condition as SQL over the line table `t`.
 std::string AddsNothingSql(const std::string& t) {
-  return "ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR ifnull(" + t +
-         ".TDWID,'') = '" + std::string(PartLineStateMark(PartLineState::kReturnedNew)) + "' OR round(ifnull(" +
-         t + ".SL, 0) + 0, 8) = 0";
+  return "ifnull(" + t + ".ZT,'') = '" + std::string(kTransferMirrorText) + "' OR trim(ifnull(" + t +
+         ".TDWID,'')) = '" + std::string(PartLineStateMark(PartLineState::kReturnedNew)) + "' OR (" +
+         ZeroSql(t, "SL") + " AND NOT (" + TypedSql(t) + " AND NOT " + ZeroSql(t, "XSL") + "))";
 }
 
 }  // namespace
@@ -192,7 +258,7 @@ PartLineCharge ChargeOfPartLine(const Row& line) {
   PartLineCharge charge;
   charge.manufacturer = Trim(line.Get("ZT")) == kManufacturerSettlesText;
   if (AddsNothing(line)) return charge;
-  const double quantity = FiniteLeadingNumber(line.Get("SL"));
+  const double quantity = PartLineSignedQuantity(line);
   const double stored = RoundHalfAway(FiniteLeadingNumber(line.Get("JE")), 2);
   charge.amount = quantity < 0 ? -stored : stored;
   return charge;
@@ -200,17 +266,26 @@ PartLineCharge ChargeOfPartLine(const Row& line) {
 
 std::string PartLineChargeSql(std::string_view table) {
   const std::string t(table);
-  return "IF(" + AddsNothingSql(t) + ", 0, IF(" + t + ".SL + 0 < 0, -round(" + t + ".JE + 0, 2), round(" + t +
-         ".JE + 0, 2)))";
+  return "IF(" + AddsNothingSql(t) + ", 0, IF(" + SignedQuantitySql(t) + " < 0, -round(" + t +
+         ".JE + 0, 2), round(" + t + ".JE + 0, 2)))";
 }
 
 double PartLineChargedQuantity(const Row& line) {
-  return AddsNothing(line) ? 0 : std::fabs(FiniteLeadingNumber(line.Get("SL")));
+  return AddsNothing(line) ? 0 : std::fabs(PartLineSignedQuantity(line));
 }
 
 std::string PartLineChargedQuantitySql(std::string_view table) {
   const std::string t(table);
-  return "IF(" + AddsNothingSql(t) + ", 0, abs(" + t + ".SL + 0))";
+  return "IF(" + AddsNothingSql(t) + ", 0, abs(" + SignedQuantitySql(t) + "))";
+}
+
+double PartLineCost(const Row& line) {
+  return std::fabs(FiniteLeadingNumber(line.Get("CBDJ"))) * PartLineChargedQuantity(line);
+}
+
+std::string PartLineCostSql(std::string_view table) {
+  const std::string t(table);
+  return "(abs(ifnull(" + t + ".CBDJ, 0) + 0) * " + PartLineChargedQuantitySql(t) + ")";
 }
 
 PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {

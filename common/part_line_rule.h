@@ -103,18 +103,42 @@ bool OrderIntakeTakesOldPart(const Row& line);
 // whose KCSL is empty or NULL moved nothing.
 double MovedStock(const Row& line);
 
+// The stock a line has moved in its warehouse once it stands as it does (what its KCSL then says, signed
+// as the stock moved): a typed line or a request its quantity (none while it waits for its part or its
+// shipment), a lent line what it moved before its loan (the loan is a stock document of its own), a new
+// part given back nothing, a line fitted through 退旧 its piece out of the technician's warehouse (its
+// quantity is stored as its intake's, positive), any other its quantity as stored.
+double StockMovedInState(const Row& line);
+// What a writer moves to bring a line from `before` (what it moved, MovedStock, in its warehouse KFID) to
+// `after` (StockMovedInState, in its warehouse): where the warehouse stays, one movement by the
+// difference; where it changes, the earlier movement given back where it left and the new one where the
+// line now stands. Movements of nothing are left out. Every step, save and shipment moves a line's stock
+// by these, and then stores StockMovedInState(after) as its KCSL, so that no sequence moves a piece twice.
+struct PartLineStockMove {
+  std::string warehouse;  // KFID, as the line stores it
+  double quantity = 0;    // signed as the stock moves
+};
+std::vector<PartLineStockMove> StockMovesOfPartLine(const Row& before, const Row& after);
+
 // The line's one quantity, unsigned, as the editor, the panel and the steps show and use it: its
 // quantity (SL) once it has one, else the quantity it waits for (XSL). Never the two added.
 double PartLineQuantity(const Row& line);
 // The same quantity with the sign it is stored with.
 double PartLineSignedQuantity(const Row& line);
-// Whether the line is a request still waiting for its part: no quantity of its own yet, only the one it
-// waits for (XSL). Such a line shows that quantity and adds nothing until a step gives it its part.
+// Whether the line is a request still waiting for its part: a line on a step's mark (TDWID) with no
+// quantity of its own yet, only the one it waits for (XSL). Such a line shows that quantity and adds
+// nothing until a step gives it its part.
 bool PartLineWaitsForPart(const Row& line);
+// Whether the line waits for its shipment: a typed line (no step mark) with no quantity of its own yet,
+// only the one it ships (XSL), as a save stores a line ticked 需货运 or any line of a kind that moves no
+// stock at its save (option iq "0"). It is charged as typed, and moves its stock once, at its shipment.
+// Which of the two a pending line is comes from its step mark, never from its quantities.
+bool PartLineWaitsForShipment(const Row& line);
 
-// What a stored line adds to its order: its amount (JE) signed as its quantity (SL) is (an outgoing
-// order stores both negative; a step line stored with SL 1 and JE 5 adds 5); a line without a quantity
-// (a request still waiting for its part) and a transfer's mirror add nothing. The payer is the line's
+// What a stored line adds to its order: its amount (JE) signed as its quantity (SL, or XSL for a line
+// waiting for its shipment) is (an outgoing order stores both negative; a step line stored with SL 1 and
+// JE 5 adds 5); a request still waiting for its part, a line with no quantity at all and a transfer's
+// mirror add nothing. The payer is the line's
 // settlement: the manufacturer's when ZT says so, else the customer's.
 struct PartLineCharge {
   double amount = 0;  // in cents; a line priced below zero takes off
@@ -125,16 +149,25 @@ PartLineCharge ChargeOfPartLine(const Row& line);
 // the same place as the rule so that the two read a line alike.
 std::string PartLineChargeSql(std::string_view table);
 // Whether a line adds to its order at all, as an SQL condition over the line table named `table`: not
-// a request still waiting for its part, a new part given back or a transfer's mirror. For a reader that
+// a request still waiting for its part (its step mark read), a new part given back or a transfer's
+// mirror; a line waiting for its shipment does. For a reader that
 // counts something else of the lines an order charges (their cost).
 std::string PartLineAddsSql(std::string_view table);
-// The pieces behind what a stored line adds, unsigned: its quantity (SL) when the line adds at all, 0
+// The pieces behind what a stored line adds, unsigned: its one quantity when the line adds at all, 0
 // for a line that adds nothing (a request still waiting for its part was not fitted, a new part given
 // back was not used, a transfer's mirror only moves stock). What a reader of the parts an order used
 // counts beside the line's charge.
 double PartLineChargedQuantity(const Row& line);
 // The same quantity as an SQL expression over the line table named `table`.
 std::string PartLineChargedQuantitySql(std::string_view table);
+
+// What the pieces behind what a stored line adds cost, unsigned: the cost price its pieces left their
+// warehouse at (CBDJ, recorded once, when they left or, for a line waiting for its shipment, when it
+// was saved) times PartLineChargedQuantity. What the audit's stock account, the business summary's
+// parts cost, the goods reports and the commission's profit read of a line's cost.
+double PartLineCost(const Row& line);
+// The same as an SQL expression over the line table named `table`.
+std::string PartLineCostSql(std::string_view table);
 
 // The parts' total (CLF) and its two shares, over an order's stored lines: the sum of what each adds.
 struct PartLinesTotals {

@@ -102,7 +102,10 @@ TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
     const char* tdwid = "";
   } cases[] = {
       {"-1", "", "-3", "用户结算", 1, 3, false},        // typed in an outgoing order
-      {"0", "-1", "-5", "", 1, 0, false},               // a request waiting for its part adds nothing
+      {"0", "-1", "-5", "", 1, 0, false, "1"},          // a request waiting for its part adds nothing
+      {"0", "-1", "-5", "", 1, 0, false, "4"},          // lent before it had a quantity: still waiting
+      {"0", "-1", "-7", "", 1, 7, false},               // typed, waiting for its shipment: charged
+      {"0", "-2", "-7", "厂家结算", 2, 7, true, " 9"},  // a mark of no state reads as typed
       {"-1", "-1", "-5", "", 1, 5, false},              // a request given its quantity: one piece
       {"1", "", "5", "厂家结算", 1, 5, true},           // a 退旧 line stored positive
       {"1", "", "-20", "", 1, -20, false},              // a row at odds with itself takes off
@@ -179,6 +182,86 @@ TEST(PartLineRuleTest, TheAmountALineStoresForItsPiecesAtItsPrice) {
     EXPECT_FALSE(std::signbit(stored) && stored == 0) << "no negative zero";
     line.Set("JE", FormatNumber(stored));
     EXPECT_DOUBLE_EQ(ChargeOfPartLine(line).amount, c.adds);
+  }
+}
+
+// Which of the two a pending line (SL 0, XSL set) is comes from its step mark: typed, it waits for its
+// shipment and is charged as typed; on a step's mark it waits for its part and adds nothing. The SQL
+// forms read every case alike (checked against the same table in the protocol tests on MariaDB).
+TEST(PartLineRuleTest, APendingLineWaitsForItsShipmentOrForItsPartByItsMark) {
+  struct Case {
+    const char *tdwid, *sl, *xsl;
+    bool for_part, for_shipment;
+    double charged_quantity;
+  } const cases[] = {
+      {"", "0", "-1", false, true, 1},  {"", "", "3", false, true, 3},    {"1", "0", "-1", true, false, 0},
+      {"3", "0", "-2", true, false, 0}, {"4", "0", "-1", true, false, 0}, {"", "-1", "-1", false, false, 1},
+      {"2", "-1", "", false, false, 1}, {"", "0", "0", false, false, 0},  {"5", "0", "-1", true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tdwid) + "/" + c.sl + "/" + c.xsl);
+    Row line;
+    line.Set("TDWID", c.tdwid);
+    line.Set("SL", c.sl);
+    line.Set("XSL", c.xsl);
+    line.Set("JE", "-4");
+    EXPECT_EQ(PartLineWaitsForPart(line), c.for_part);
+    EXPECT_EQ(PartLineWaitsForShipment(line), c.for_shipment);
+    EXPECT_DOUBLE_EQ(PartLineChargedQuantity(line), c.charged_quantity);
+    EXPECT_EQ(ChargeOfPartLine(line).amount != 0, c.charged_quantity != 0);
+  }
+  // The SQL forms name the step marks; a typed line's pending quantity is its signed quantity there.
+  EXPECT_NE(PartLineAddsSql("wxmx").find("'7'"), std::string::npos);
+  EXPECT_NE(PartLineChargeSql("wxmx").find("wxmx.XSL"), std::string::npos);
+}
+
+// Stock moves by difference: each step, save and shipment moves what the line's new state says it has
+// moved minus what it moved, so a piece taken at the save is not taken again by 核销 or the shipment.
+TEST(PartLineRuleTest, StockMovesByTheDifferenceFromWhatTheLineMoved) {
+  const auto line = [](const char* tdwid, const char* sl, const char* xsl, const char* kcsl,
+                       const char* kfid) {
+    Row row;
+    row.Set("TDWID", tdwid);
+    row.Set("SL", sl);
+    row.Set("XSL", xsl);
+    row.Set("KCSL", kcsl);
+    row.Set("KFID", kfid);
+    return row;
+  };
+  const auto moves = [](const Row& before, const Row& after) {
+    std::string text;
+    for (const PartLineStockMove& move : StockMovesOfPartLine(before, after))
+      text += (text.empty() ? "" : " ") + move.warehouse + ":" + FormatNumber(move.quantity);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    Row before, after;
+    const char* moves;
+    double kcsl;
+  } const cases[] = {
+      {"a typed line saved", line("", "0", "", "", "1"), line("", "-1", "", "", "1"), "1:-1", -1},
+      {"saved waiting for its shipment", line("", "0", "", "", "1"), line("", "0", "-1", "", "1"), "", 0},
+      {"shipped after waiting", line("", "0", "-1", "0", "1"), line("", "-1", "0", "0", "1"), "1:-1", -1},
+      {"shipped after taking its stock at the save", line("", "-1", "", "-1", "1"),
+       line("", "-1", "", "-1", "1"), "", -1},
+      {"written off after a save took its piece", line("1", "-1", "", "-1", "1"),
+       line("7", "-1", "", "-1", "1"), "", -1},
+      {"a lent request written off", line("4", "0", "-1", "0", "1"), line("7", "-1", "", "0", "1"), "1:-1",
+       -1},
+      {"lent: the loan is a document of its own", line("", "-1", "", "-1", "1"),
+       line("4", "-1", "", "-1", "1"), "", -1},
+      {"退旧 in the technician's warehouse", line("4", "-1", "", "-1", "1"), line("6", "1", "", "-1", "9"),
+       "1:1 9:-1", -1},
+      {"退新 gives back what it moved", line("4", "-1", "", "-1", "1"), line("5", "-1", "", "-1", "1"), "1:1",
+       0},
+      {"a quantity changed in the editor", line("", "-1", "", "-1", "1"), line("", "-3", "", "-1", "1"),
+       "1:-2", -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(moves(c.before, c.after), c.moves);
+    EXPECT_DOUBLE_EQ(StockMovedInState(c.after), c.kcsl);
   }
 }
 

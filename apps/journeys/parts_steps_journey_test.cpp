@@ -11,15 +11,20 @@
 #include <string>
 
 #include "apps/journeys/journey_display.h"
+#include "client/documents/layout_text.h"
+#include "client/finance/business_summary_window.h"
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/main_window.h"
+#include "client/stock/freight_list_window.h"
 #include "client/workorders/order_parts_panel.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
+#include "common/layout_json.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -67,7 +72,22 @@ class PartsStepsJourney : public testing_support::JourneyTest {
          "insert into wxyg (DJID, YGID) values (9642, 9611), (9643, 9611)",
          "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, JE, ZT, TDWID, KFID, KCSL) values "
          "(9651, 9643, 9643, '1', 9632, '', '-1', '5', '-5', '厂家结算', '4', '', '0')",
-         "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9602, 9632, 1, 0, 2)"});
+         "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9602, 9632, 1, 0, 2)",
+         // 9644: an order whose typed line waits for its shipment; 9645: one whose part is lent and
+         // written off. BT400 costs 10 in 总仓库, the capacitor 4 there and 6 in 张三库.
+         "insert into pjsj (ID, BH, MC, PJCB, WXJ, XS) values "
+         "(9633, 'BT400', 'Battery', 'BT400', '30', '假'), (9634, 'CAP-1', 'Capacitor', 'CAP-1', '9', '假')",
+         "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9601, 9633, 49, 0, 10), "
+         "(9601, 9634, 20, 0, 4), (9602, 9634, 0, 0, 6)",
+         // Both repaired today, ready for the audit.
+         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, DWID, HHZT, RQ, WGRQ, KFID, YGID, BX, JCF, HJJE, "
+         "YHHJ, CJHJ, CLF, JCFJSLX) values (9644, '1', 'WX-9644', 9644, '0', '1', 'Carter', 9621, '待修', "
+         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', "
+         "0, 0, 0, 0, 0, '假'), "
+         "(9645, '1', 'WX-9645', 9645, '0', '1', 'Carter', 9621, '待修', "
+         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', "
+         "0, 0, 0, 0, 0, '假')",
+         "insert into wxyg (DJID, YGID) values (9644, 9611), (9645, 9611)"});
   }
 
   // The repair list's controller lives on to the program's exit, after the windows: its field panels
@@ -349,6 +369,159 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9602 and PJID = 9632"), "0");
   EXPECT_EQ(dialogs.Pending(), 0);
   list->Destroy();
+}
+
+// A work order whose typed line is ticked 需货运 (in a layout of the kind that shows the column), saved
+// and audited in the editor, then shipped from 货运信息管理 › 收发货: the line waits for its shipment
+// with its quantity and charge, the audit posts the order's total as owed and the piece's cost, and the
+// shipment takes one piece out of 总仓库 and leaves the line 数量 1 and the order's money as it was.
+TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePieceAtTheShipment) {
+  JsonObject layout;
+  ASSERT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
+  layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
+  SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '需货运', '" +
+                       EscapeSqlText(layout.ToJson()) + "')"});
+  ServiceOrderListWindow* list = OpenRepairList();
+  ASSERT_NE(list, nullptr);
+  auto& orders = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QStringLiteral("9644")), 1);
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
+  auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  Present(*editor.window());
+  ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 2);
+  auto& lines = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const int freight = ColumnTitled(lines, QStringLiteral("需货运"));
+  ASSERT_GT(freight, 0) << "the layout shows no 需货运";
+  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("编号")), "BT400");
+  ASSERT_EQ(lines.Text(1, lines.ColumnCount() - 1), QStringLiteral("9633")) << "the code found no part";
+  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("数量")), "1");
+  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("单价")), "30");
+  ClickCell(lines, 1, freight);
+  ASSERT_TRUE(lines.IsChecked(1, freight)) << "not ticked";
+  if (Session().settings().GetShowChargeInFeedback() == "真") {
+    // The charge typed on the feedback page: the part alone, no check fee.
+    ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 0);
+    TypeIntoField(editor.FootPanel(), "HJJE", "30");
+  }
+  ClickCommandButton(editor, QStringLiteral("save"));
+  ASSERT_TRUE(XDisplay::WaitUntil([] {
+    return Stored("select count(*) from wxmx where DJID = 9644") == "1";
+  })) << "the order was not saved";
+  const std::string line =
+      "select concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, 0) + 0, JE + 0, CBDJ + 0, XHY) "
+      "from wxmx where DJID = 9644";
+  EXPECT_EQ(Stored(line), "0/-1/0/-30/10/真") << "waits for its shipment, charged, its cost recorded";
+  EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9633"), "49") << "no piece out yet";
+  EXPECT_EQ(Stored("select concat_ws('/', CLF + 0, HJJE + 0, YHHJ + 0) from wxsj where ID = 9644"),
+            "30/30/30");
+  ClickCommandButton(editor, QStringLiteral("sh"));
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SH from wxsj where ID = 9644") == "3"; }))
+      << "not audited";
+  const std::string posted = "select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9644' and ZHID = ";
+  EXPECT_EQ(Stored(posted + "'19'"), "30") << "the receivable is the order's total";
+  EXPECT_EQ(Stored(posted + "'39'"), "-10") << "the piece's cost, once";
+  editor.Destroy();
+  list->Destroy();
+  SeedCompanyDatabase({"delete from sysinfo where BH = 'wxsj' and MC = '需货运'"});
+
+  // 货运信息管理: the order's row, 收发货, the waybill typed and 确定.
+  ChooseMenuItem(QStringLiteral("&C 备件业务"), QStringLiteral("货运信息管理"));
+  FreightListWindow* freight_list = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (freight_list = Main().findChild<FreightListWindow*>()) != nullptr;
+  })) << "the freight list did not open";
+  auto& documents = *freight_list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  constexpr int kFreightIdColumn = 15;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return RowHolding(documents, kFreightIdColumn, QStringLiteral("9644")) > 0;
+  })) << "the order is not listed";
+  ClickCell(documents, RowHolding(documents, kFreightIdColumn, QStringLiteral("9644")), 1);
+  dialogs.ModalWindow(QStringLiteral("发货"), [](ui::Window& dialog) {
+    Present(dialog);
+    auto& shipped = *dialog.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    EXPECT_EQ(shipped.Text(1, 5), QStringLiteral("1")) << "the dialog lists the line's one quantity";
+    auto& waybill = *dialog.Find<QLineEdit>(QStringLiteral("编辑框运单号"));
+    Display().Click(&waybill);
+    Display().Type("SF-9644");
+    ClickNamedToClose(dialog, QStringLiteral("按钮确定"));
+  });
+  ClickNamed(*freight_list, QStringLiteral("按钮收发货"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ASSERT_EQ(Stored("select HFJG from wxsj where ID = 9644"), "2") << "not shipped";
+  EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9633"), "48") << "one piece out";
+  EXPECT_EQ(
+      Stored(
+          "select concat_ws('/', SL + 0, ifnull(KCSL, 0) + 0, JE + 0, CBDJ + 0) from wxmx where DJID = 9644"),
+      "-1/-1/-30/10")
+      << "the line keeps 数量 1, its charge and its cost";
+  EXPECT_EQ(Stored("select concat_ws('/', CLF + 0, HJJE + 0, YHHJ + 0) from wxsj where ID = 9644"),
+            "30/30/30");
+  EXPECT_EQ(Stored(posted + "'19'"), "30");
+  freight_list->Destroy();
+}
+
+// A part added in the panel, lent from 总仓库 to 张三 and written off from 张三库, then the order
+// audited in the editor: the line records the cost the piece left the company's 总仓库 at (4, not the 6
+// 张三库 holds it at), the audit's 库存商品 holds it, and 经营状况报表's 维修配件成本 counts it.
+TEST_F(PartsStepsJourney, APartLentAndWrittenOffIsCostedByTheAuditAndTheBusinessSummary) {
+  // The summary of today before the order's part, as the operator reads it.
+  const auto summary_parts_cost = [&] {
+    ChooseMenuItem(QStringLiteral("&T 统计查询"), QStringLiteral("经营情况报表"), QStringLiteral("财务统计"));
+    BusinessSummaryWindow* summary = nullptr;
+    EXPECT_TRUE(XDisplay::WaitUntil([&] {
+      return (summary = Main().findChild<BusinessSummaryWindow*>()) != nullptr;
+    })) << "the business summary did not open";
+    if (summary == nullptr) return -1.0;
+    ClickNamed(*summary, QStringLiteral("刷新经营状况"));
+    auto& grid = *summary->Find<ui::Grid>(QStringLiteral("高级表格1"));
+    const int row = RowHolding(grid, 1, QStringLiteral("    [维修配件成本]"));
+    EXPECT_GT(row, 0);
+    const double cost = row > 0 ? LeadingNumber(grid.Text(row, 2).toStdString()) : -1;
+    summary->Destroy();
+    return cost;
+  };
+  const double cost_before = summary_parts_cost();
+  ASSERT_FALSE(HasFailure());
+
+  ServiceOrderListWindow* list = OpenRepairList();
+  ASSERT_NE(list, nullptr);
+  auto& orders = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  auto& parts = *list->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  ChooseOrder(orders, parts, "9645", 0);
+  ASSERT_FALSE(HasFatalFailure());
+  const int capacitor = AddPart(*list, parts, "CAP-1");
+  ASSERT_FALSE(HasFailure());
+  Lend(*list, parts, capacitor);
+  ASSERT_FALSE(HasFailure());
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    Present(window);
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框5出库员工库"))->currentText(),
+              QStringLiteral("张三库"));
+    ClickNamedToClose(window, QStringLiteral("按钮确定"));
+  });
+  RunStep(*list, parts, capacitor, "核销");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9645"), "7") << "the write-off was not stored";
+  EXPECT_EQ(Stored("select concat_ws('/', SL + 0, KFID, KCSL + 0, CBDJ + 0) from wxmx where DJID = 9645"),
+            "-1/9602/-1/4")
+      << "one piece fitted from 张三库, at the cost it left 总仓库 at";
+
+  DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QStringLiteral("9645")), 1);
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
+  auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  Present(*editor.window());
+  ClickCommandButton(editor, QStringLiteral("sh"));
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SH from wxsj where ID = 9645") == "3"; }))
+      << "not audited";
+  EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '39'"), "-4")
+      << "库存商品 holds the written-off piece's cost";
+  EXPECT_EQ(Stored("select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9645' and ZHID = '19'"),
+            Stored("select YHHJ + 0 from wxsj where ID = 9645"))
+      << "the receivable is what the order charges the customer";
+  EXPECT_EQ(dialogs.Pending(), 0);
+  editor.Destroy();
+  list->Destroy();
+  EXPECT_DOUBLE_EQ(summary_parts_cost() - cost_before, 4) << "维修配件成本 counts the piece";
 }
 
 }  // namespace

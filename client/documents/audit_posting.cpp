@@ -4,18 +4,22 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/posting_rows.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
 namespace {
 
 // What leaves stock with an outgoing document: the cost of its lines, booked as a minus on the stock
-// account whatever sign the stored quantities carry (outgoing lines store negative quantities).
-double OutgoingStockCost(const RowSet& lines) {
+// account whatever sign the stored quantities carry (outgoing lines store negative quantities). A work
+// order's lines cost what the part line's rule reads of them: every piece fitted, however it was fitted,
+// and a line waiting for its shipment with them, each at the cost its pieces recorded.
+double OutgoingStockCost(const RowSet& lines, bool work_order) {
   double cost = 0;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    cost += FiniteLeadingNumber(line.Get("CBDJ")) * FiniteLeadingNumber(line.Get("SL"));
+    cost += work_order ? PartLineCost(line)
+                       : FiniteLeadingNumber(line.Get("CBDJ")) * FiniteLeadingNumber(line.Get("SL"));
   }
   return -std::fabs(cost);
 }
@@ -94,7 +98,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
 
     double stock = total;  // C
     if (direction == "o") {
-      stock = OutgoingStockCost(audit.lines);
+      stock = OutgoingStockCost(audit.lines, LeadingInteger(audit.kind) == 1);
       const std::string nature = audit.options.GetStep1Nature();
       if (nature == "1") out.push_back(rows.PostingLine(kSalesIncomeAccount, audit.partner, total));
       if (nature == "5") {

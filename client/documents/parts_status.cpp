@@ -26,8 +26,8 @@ std::string HoldLineAsRead(const Row& line) {
                .id = line.GetID(),
                .moved_message = std::string(kStepLineMovedText),
                .gone_message = std::string(kStepLineMovedText)};
-  for (const char* column :
-       {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL", "DJ", "JE", "DJID"})
+  for (const char* column : {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL",
+                             "DJ", "JE", "DJID", "CBDJ"})
     held.shown.push_back({column, line.Get(column)});
   return HoldStatement(held);
 }
@@ -99,6 +99,41 @@ std::string GiveBackMovedStock(DocumentService& service, const Row& line,
   if (std::string error = ReadKindOptions(service, line_kind, options); !error.empty()) return error;
   statements.push_back(DocumentService::TakeBackStockLine(line, options));
   return {};
+}
+
+// The cost price of one piece of the part in the warehouse, "" where it holds none. Answers a failed
+// read's error.
+std::string CostPriceIn(DocumentService& service, std::string_view warehouse, std::string_view part,
+                        std::string& cost) {
+  const RowSet stock = service.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(warehouse) +
+                                          "' and pjkc.PJID = '" + IdText(part) + "'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  cost = stock.GetCount() > 0 ? stock.GetItem(1).Get("Price") : std::string();
+  return {};
+}
+
+// The cost price of the pieces a step fits on a line, into `cost`: "" (the line keeps its cost) where
+// the line recorded one when its pieces left the company's warehouse (its save, or its loan to the
+// technician), else read where the step takes them out (the warehouse of its last movement out).
+// Answers a failed read's error.
+std::string CostWherePiecesLeave(DocumentService& service, const Row& line,
+                                 const std::vector<PartLineStockMove>& moves, std::string& cost) {
+  cost.clear();
+  if (!IsZeroNumber(FiniteLeadingNumber(line.Get("CBDJ")))) return {};
+  for (const PartLineStockMove& move : moves) {
+    if (move.quantity >= 0) continue;
+    const RowSet stock =
+        service.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(move.warehouse) +
+                           "' and pjkc.PJID = '" + IdText(line.Get("PJID")) + "'");
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    cost = stock.GetCount() > 0 ? stock.GetItem(1).Get("Price") : std::string();
+  }
+  return {};
+}
+
+// The assignment that records a cost read by CostWherePiecesLeave, "" for none.
+std::string CostAssignment(const std::string& cost) {
+  return cost.empty() ? std::string() : ",CBDJ = '" + EscapeSqlText(cost) + "'";
 }
 
 }  // namespace
@@ -244,24 +279,52 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     Row returned = line_read;
     returned.Set("SL", PlainDecimal(quantity));
     returned.Set("JE", PlainDecimal(StoredAmountOfPartLine(quantity, FiniteLeadingNumber(unit_price))));
-    // What the line moved before goes back where it left in the same batch: the line then names one
-    // movement, this one, and a later delete of the line or its order gives back exactly that.
-    if (std::string error = GiveBackMovedStock(service_, line_read, statements); !error.empty()) return error;
+    returned.Set("XSL", "");
+    returned.Set("KFID", staff_warehouse);
+    returned.Set("TDWID", PartLineStateMark(PartLineState::kReturnedOld));
+    // What the line moved before goes back where it left and the fitted piece leaves the technician's
+    // warehouse, in the same batch, by the rule's difference: the line then names one movement, this one,
+    // and a later delete of the line or its order gives back exactly that. The piece records its cost
+    // there.
+    const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line_read, returned);
+    std::string cost;
+    if (std::string error = CostWherePiecesLeave(service_, line_read, moves, cost); !error.empty())
+      return error;
+    for (const PartLineStockMove& move : moves) {
+      if (move.warehouse == staff_warehouse) {
+        // A stock line, so that a staff warehouse without a row of this part still gives it up.
+        statements.push_back(DocumentService::MakeStockDeltaLine(
+            staff_warehouse, IdText(part), move.quantity, PlainDecimal(FiniteLeadingNumber(unit_price)),
+            DocumentTypeOptions(), ""));
+      } else {
+        Row earlier = line_read;
+        earlier.Set("KCSL", PlainDecimal(-move.quantity));
+        earlier.Set("KFID", move.warehouse);
+        if (std::string error = GiveBackMovedStock(service_, earlier, statements); !error.empty())
+          return error;
+      }
+    }
     statements.push_back("update wxmx set SL = '" + EscapeSqlText(returned.Get("SL")) + "',XSL = '',JE = '" +
                          EscapeSqlText(returned.Get("JE")) + "',KFID = '" + staff_warehouse +
                          "',TDWID = '6',TYGID='" + staff_name + "',TPPID = '" + EscapeSqlText(now) +
-                         "',KCSL = '" + EscapeSqlText(PlainDecimal(-quantity)) + "' where ID = '" +
-                         line_number + "'");
+                         "',KCSL = '" + EscapeSqlText(PlainDecimal(StockMovedInState(returned))) + "'" +
+                         CostAssignment(cost) + " where ID = '" + line_number + "'");
     if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
                                               charge_in_feedback_, step_holds, statements);
         !error.empty())
       return error;
-    // A stock line, so that a staff warehouse without a row of this part still gives it up.
-    statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
-                                                             PlainDecimal(FiniteLeadingNumber(unit_price)),
-                                                             DocumentTypeOptions(), ""));
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
+    if (kind == "15") {
+      // The loan takes the line's pieces out of the company's warehouse: the line records the cost they
+      // leave it at, which the audit posts once they are fitted.
+      std::string cost;
+      if (std::string error = CostPriceIn(service_, head.Get("KFID"), part, cost); !error.empty())
+        return error;
+      if (!cost.empty())
+        statements.push_back("update wxmx set CBDJ = '" + EscapeSqlText(cost) + "' where ID = '" +
+                             line_number + "'");
+    }
     if (kind == "16" && !IsZeroNumber(MovedStock(line_read))) {
       // The new part given back was not used: what the line moved before goes back where it left too,
       // and the line names no movement any more, so that a later delete of the line or its order gives
@@ -354,15 +417,24 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   SaveBatch batch;
   batch.Append(holds);
   batch.Add(HoldLineAsRead(line_read));
-  // The written-off pieces leave the line's warehouse: the line says so beside what it moved before.
-  // The line's one quantity, as the panel shows it; its payer (ZT) stays: the step is its TDWID.
+  // The line's one quantity, as the panel shows it, is what was used; its payer (ZT) stays: the step is
+  // its TDWID. Its amount follows the quantity written off, and the order's totals take up what it now
+  // adds.
   const double used_quantity = PartLineSignedQuantity(line_read);
   const std::string used = PlainDecimal(used_quantity);
-  // The line's amount follows the quantity written off, and the order's totals take up what it now adds.
   Row written_off = line_read;
+  written_off.Set("TDWID", PartLineStateMark(PartLineState::kWrittenOff));
+  written_off.Set("KFID", warehouse);
   written_off.Set("SL", used);
+  written_off.Set("XSL", "");
   written_off.Set(
       "JE", PlainDecimal(StoredAmountOfPartLine(LeadingNumber(used), FiniteLeadingNumber(line.Get("DJ")))));
+  // The pieces leave the line's warehouse by what the line has not moved yet: a piece a save took out
+  // already is not taken again.
+  const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line_read, written_off);
+  std::string cost;
+  if (std::string error = CostWherePiecesLeave(service_, line_read, moves, cost); !error.empty())
+    return error;
   std::vector<std::string> order_holds;
   std::vector<std::string> order_totals;
   if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, written_off,
@@ -373,14 +445,17 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   batch.Add("update wxmx set TDWID = '7',KFID = '" + warehouse + "',TYGID = '" +
             EscapeSqlText(service_.GetOperator().name) + "',SL = '" + EscapeSqlText(used) +
             "',XSL = '',JE = '" + EscapeSqlText(written_off.Get("JE")) + "',TPPID = '" +
-            EscapeSqlText(stamp.empty() ? StampNow() : std::string(stamp)) + "',KCSL = ifnull(KCSL,0)+('" +
-            EscapeSqlText(used) + "') where ID = '" + line_text + "'");
+            EscapeSqlText(stamp.empty() ? StampNow() : std::string(stamp)) + "',KCSL = '" +
+            EscapeSqlText(PlainDecimal(StockMovedInState(written_off))) + "'" + CostAssignment(cost) +
+            " where ID = '" + line_text + "'");
   batch.Append(order_totals);
-  const std::string stock =
-      DocumentService::MakeStockDeltaLine(warehouse, IdText(line.Get("PJID")), used_quantity,
-                                          PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
-  if (stock.find("error") != std::string::npos) return stock;
-  batch.Add(stock);
+  for (const PartLineStockMove& move : moves) {
+    const std::string stock =
+        DocumentService::MakeStockDeltaLine(IdText(move.warehouse), IdText(line.Get("PJID")), move.quantity,
+                                            PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
+    if (stock.find("error") != std::string::npos) return stock;
+    batch.Add(stock);
+  }
   return service_.SendBatch(batch).error;
 }
 

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "client/data/data_client.h"
 #include "client/documents/posting_rows.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -12,31 +14,85 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   SaveBatch batch = std::move(start);
   // Every line as read: what the shipment moves and writes is what the dialog showed, or nothing is
   // stored. A source line's taken-over quantity is raised on what is stored, held only to exist.
+  // What each line moved and the cost it recorded, as the dialog read them, or as read now for a caller
+  // that did not.
+  RowSet rows;
   for (int i = 1; i <= shipment.GetCount(); ++i) {
-    const Row row = shipment.GetItem(i);
+    Row row = shipment.GetItem(i);
+    if (!row.Has("mxkcsl") || !row.Has("mxkid")) {
+      const Row stored =
+          service
+              .Query(
+                  "select ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj, ifnull(KID,'') "
+                  "as mxkid from wxmx where ID = '" +
+                  IdNumber(row.Get("mxid")) + "'")
+              .GetItem(1);
+      if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+      for (const char* column : {"mxkcsl", "mxcbdj", "mxkid"}) row.Set(column, stored.Get(column));
+    }
+    rows.Append(row);
+  }
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
     HeldRow held{.table = "wxmx",
                  .id = LeadingInteger(IdNumber(row.Get("mxid"))),
                  .shown = {{"SL", row.Get("mxsl")},
                            {"XSL", row.Get("XSL")},
                            {"KFID", row.Get("mxkfid")},
                            {"PJID", row.Get("pjid")},
-                           {"TYDID", row.Get("TYDID")}},
+                           {"TYDID", row.Get("TYDID")},
+                           {"KCSL", row.Get("mxkcsl")},
+                           {"CBDJ", row.Get("mxcbdj")}},
                  .moved_message = std::string(kShipmentLinesMovedText),
                  .gone_message = std::string(kShipmentLinesMovedText)};
     // A line the parts steps took up since it was read (lent, say) already moved its stock: it is theirs.
     if (row.Has("mxtdwid")) held.shown.push_back({"TDWID", row.Get("mxtdwid")});
     batch.AddHeld(held);
   }
-  for (int i = 1; i <= shipment.GetCount(); ++i) {
-    const Row row = shipment.GetItem(i);
-    const double quantity = FiniteLeadingNumber(row.Get("XSL"));
-    const std::string text = PlainDecimal(quantity);
-    batch.Add(DocumentService::MakeStockDeltaLine(row.Get("mxkfid"), row.Get("pjid"), quantity, "",
-                                                  DocumentTypeOptions(), ""));
-    // The line says what moved its stock: the shipment's pieces besides anything its save moved.
-    batch.Add("update wxmx set SL ='" + text + "',KCSL = ifnull(KCSL,0)+(" + text + ") where ID='" +
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    // The line as stored, and as the shipment leaves it: a line waiting for its shipment takes its
+    // pending quantity as its own, a line with a quantity of its own keeps it. Its stock moves by what it
+    // has not moved yet (none where its save took its pieces); what it adds to its order stands.
+    Row line;
+    line.Set("TDWID", row.Get("mxtdwid"));
+    line.Set("SL", row.Get("mxsl"));
+    line.Set("XSL", row.Get("XSL"));
+    line.Set("KCSL", row.Get("mxkcsl"));
+    line.Set("KFID", IdNumber(row.Get("mxkfid")));
+    Row shipped = line;
+    shipped.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
+    std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
+    if (LeadingInteger(row.Get("mxkid")) != 1) {
+      // Another document's line (a sale's) ships the pieces it still has to send, besides what it moved.
+      const double pending = FiniteLeadingNumber(row.Get("XSL"));
+      shipped.Set("SL", PlainDecimal(pending));
+      moves.clear();
+      if (!IsZeroNumber(pending)) moves.push_back({line.Get("KFID"), pending});
+      shipped.Set("KCSL", PlainDecimal(MovedStock(line) + pending));
+    } else {
+      shipped.Set("KCSL", PlainDecimal(StockMovedInState(shipped)));
+    }
+    for (const PartLineStockMove& move : moves)
+      batch.Add(DocumentService::MakeStockDeltaLine(move.warehouse, row.Get("pjid"), move.quantity, "",
+                                                    DocumentTypeOptions(), ""));
+    // The cost its pieces left at is recorded once: a line that recorded one keeps it.
+    std::string cost;
+    if (LeadingInteger(row.Get("mxkid")) == 1 && IsZeroNumber(FiniteLeadingNumber(row.Get("mxcbdj"))) &&
+        !moves.empty()) {
+      cost = service
+                 .QueryStock("select * from pjkc where pjkc.KFID = '" + IdNumber(moves.front().warehouse) +
+                             "' and pjkc.PJID = '" + IdNumber(row.Get("pjid")) + "'")
+                 .GetItem(1)
+                 .Get("Price");
+      if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    }
+    batch.Add("update wxmx set SL = '" + EscapeSqlText(shipped.Get("SL")) + "',KCSL = '" +
+              EscapeSqlText(shipped.Get("KCSL")) + "'" +
+              (cost.empty() ? std::string() : ",CBDJ = '" + EscapeSqlText(cost) + "'") + " where ID='" +
               IdNumber(row.Get("mxid")) + "'");
     if (!Trim(row.Get("TYDID")).empty()) {
+      const std::string text = PlainDecimal(FiniteLeadingNumber(row.Get("XSL")));
       const long long source = LeadingInteger(IdNumber(row.Get("TYDID")));
       batch.AddRelativeUpdate("wxmx", source, "TYSL =TYSL+" + text, SourceLineGoneText(source));
     }

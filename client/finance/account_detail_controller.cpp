@@ -65,7 +65,9 @@ bool IsPositiveNumber(std::string_view text) {
 
 std::string PartsCostSql(std::string_view kind) {
   if (kind != kWorkOrderKind) return "wxmx.CBDJ*wxmx.SL";
-  return "IF(" + PartLineAddsSql("wxmx") + ", wxmx.CBDJ*wxmx.SL, 0)";
+  // What the pieces a work order fitted cost, by the part line's rule, as stock leaving (an outgoing
+  // order's lines always showed so): every piece alike, however its step stored its quantity's sign.
+  return "-" + PartLineCostSql("wxmx");
 }
 
 std::string AccountDetailStatement(const AccountDetailRequest& request, std::string_view date_column) {

@@ -276,7 +276,8 @@ TEST_F(BusinessSummaryWindowTest, TheDetailListsLinesOrHeadsWithIncreaseDecrease
   window->Find<QComboBox>(QStringLiteral("门店组合框"))->setCurrentIndex(0);
   window->Refresh();
 
-  // The repair parts cost: one row per line, a three-line repair gives three rows; 0 under 增加金额.
+  // The repair parts cost: one row per line, a three-line repair gives three rows, each piece's cost as
+  // stock leaving (under 减少金额) whatever sign its quantity was stored with; 0 under 增加金额.
   ASSERT_TRUE(ui::DoubleClickCell(Grid(*window), RowOf(*window, QStringLiteral("    [维修配件成本]")), 1));
   AccountDetailWindow* detail = host_.Tab<AccountDetailWindow>("账务明细表");
   ASSERT_NE(detail, nullptr);
@@ -285,11 +286,11 @@ TEST_F(BusinessSummaryWindowTest, TheDetailListsLinesOrHeadsWithIncreaseDecrease
     rows << Grid(*detail).Text(row, 2) + "/" + Grid(*detail).Text(row, 7) + "/" + Grid(*detail).Text(row, 8) +
                 "/" + Grid(*detail).Text(row, 10);
   rows.sort();
-  EXPECT_EQ(rows, (QStringList{"WX-F1/0.00//9001|1", "WX-F1/10.00//9001|1", "WX-F1/10.00//9001|1",
-                               "WX-F2/3.00//9002|1"}));
+  EXPECT_EQ(rows, (QStringList{"WX-F1//10.00/9001|1", "WX-F1//10.00/9001|1", "WX-F1/0.00//9001|1",
+                               "WX-F2//3.00/9002|1"}));
   EXPECT_TRUE(detail->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))
                   ->Hypertext()
-                  .contains(QStringLiteral("合计：23.00")));
+                  .contains(QStringLiteral("合计：-23.00")));
 
   // The hidden key must name a document.
   Grid(*detail).SetText(1, 10, QStringLiteral("x|1"));

@@ -33,7 +33,8 @@ OrderDetailData LoadOrderDetail(long long id) {
   data.lines.SetTag(stored.GetTag());
   for (int i = 1; i <= stored.GetCount(); ++i) {
     Row line = stored.GetItem(i);
-    if (PartLineWaitsForPart(line)) line.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
+    if (PartLineWaitsForPart(line) || PartLineWaitsForShipment(line))
+      line.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
     data.lines.Append(line);
   }
   data.services = documents.QueryServiceItems(

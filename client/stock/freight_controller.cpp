@@ -94,7 +94,8 @@ FreightCommands FreightCommandsOf(const Row& head) {
 RowSet FreightController::ShippingLines(std::string_view document_id) {
   return data_.SelectRows(
       "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.SL as mxsl,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid,"
-      "wxmx.TDWID as mxtdwid "
+      "wxmx.TDWID as mxtdwid,ifnull(wxmx.KCSL,'') as mxkcsl,ifnull(wxmx.CBDJ,'') as mxcbdj,"
+      "ifnull(wxmx.KID,'') as mxkid "
       "from wxmx join "
       "pjsj on "
       "wxmx.PJID=pjsj.ID where XHY = '真' and wxmx.djid ='" +
@@ -103,7 +104,8 @@ RowSet FreightController::ShippingLines(std::string_view document_id) {
 
 RowSet FreightController::SignOffLines(std::string_view document_id) {
   return data_.SelectRows(
-      " select wxmx.ID as ID,pjsj.BH as BH,pjsj.MC as MC,pjsj.XH as XH,pjsj.jldw as JLDW,wxmx.XSL as XSL "
+      " select wxmx.ID as ID,pjsj.BH as BH,pjsj.MC as MC,pjsj.XH as XH,pjsj.jldw as JLDW,wxmx.XSL as "
+      "XSL,wxmx.SL as SL "
       "from wxmx "
       "join pjsj on pjsj.id = wxmx.pjid where wxmx.djid ='" +
       IdOf(document_id) + "' and wxmx.XHY ='真'");

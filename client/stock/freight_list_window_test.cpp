@@ -678,6 +678,37 @@ TEST_F(FreightListWindowTest, AShipmentLeavesTheLinesThePartsStepsHold) {
   EXPECT_EQ(stored("8051"), "8511/-1/-1/-1,8512/0/-2/ | 8");
 }
 
+// An audited work order's freight lines: one whose save took its piece (SL -1, KCSL -1, its cost
+// recorded), one waiting for its shipment (its quantity pending, no cost yet). The shipment moves each
+// by what it has not moved yet: the first keeps its quantity, amount and cost and moves nothing, the
+// second takes its quantity, moves one piece and records the cost the warehouse holds it at.
+TEST_F(FreightListWindowTest, AShipmentMovesALineByWhatItHasNotMovedAndKeepsItsQuantity) {
+  DocumentService documents(Session().data_client());
+  documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+  FreightController controller(Session().data_service(), documents);
+  ASSERT_TRUE(RunSql(
+      "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8060, '1', 'FW-60', '3', '2020-01-01', '')"));
+  ASSERT_TRUE(
+      RunSql("insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, KCSL, JE, CBDJ, XHY, TDWID) values "
+             "(8601, 8060, '1', '7871', '7856', -1, '', -1, -3, 10, '真', ''), "
+             "(8602, 8060, '1', '7871', '7856', 0, -1, 0, -7, '', '真', '')"));
+  ASSERT_TRUE(RunSql("insert into pjkc (KFID, PJID, Qty, Price) values ('7856', '7871', 10, 4)"));
+  ShipInput input;
+  input.waybill = "SF-60";
+  input.shipped_at = "2026-03-02 10:00";
+  input.document_id = "8060";
+  const RowSet listed = controller.ShippingLines("8060");
+  ASSERT_EQ(listed.GetCount(), 2);
+  ASSERT_EQ(controller.Ship(listed, input, controller.FreightHead("8060")), "");
+  EXPECT_EQ(
+      Select("select group_concat(concat_ws('/', ID, SL + 0, KCSL + 0, JE + 0, CBDJ + 0) order by ID) as v "
+             "from wxmx where DJID = 8060")
+          .Get("v"),
+      "8601/-1/-1/-3/10,8602/-1/-1/-7/4");
+  EXPECT_EQ(Select("select Qty + 0 as v from pjkc where KFID = '7856' and PJID = '7871'").Get("v"), "9")
+      << "one piece out, once";
+}
+
 TEST_F(FreightListWindowTest, LogisticsSettlementIsHandedTheSelectedDocument) {
   Open();
   SearchState("已发货,未签收");

@@ -19,6 +19,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
 #include "client/stock/freight_controller.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -114,7 +115,11 @@ void ShipGoodsWindow::LoadStored() {
     grid_->SetText(row, 2, Q(line.Get("PJCB")));
     grid_->SetText(row, 3, Q(line.Get("MC")));
     grid_->SetText(row, 4, Q(line.Get("XH")));
-    grid_->SetText(row, 5, Q(PlainDecimal(std::fabs(FiniteLeadingNumber(line.Get("XSL"))))));
+    // The line's one quantity: what it waits to ship, or what it took at its save.
+    Row quantity;
+    quantity.Set("SL", line.Get("mxsl"));
+    quantity.Set("XSL", line.Get("XSL"));
+    grid_->SetText(row, 5, Q(PlainDecimal(PartLineQuantity(quantity))));
     grid_->SetText(row, 6, Q(line.Get("mxid")));
   }
 }

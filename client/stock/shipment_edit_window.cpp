@@ -19,6 +19,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
 #include "client/stock/freight_controller.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -118,7 +119,7 @@ void ShipmentEditWindow::OnCreate() {
     grid_->SetText(row, 2, Q(line.Get("MC")));
     grid_->SetText(row, 3, Q(line.Get("XH")));
     grid_->SetText(row, 4, Q(line.Get("JLDW")));
-    grid_->SetText(row, 5, Q(PlainDecimal(std::fabs(FiniteLeadingNumber(line.Get("XSL"))))));
+    grid_->SetText(row, 5, Q(PlainDecimal(PartLineQuantity(line))));
     grid_->SetText(row, 7, Q(line.Get("ID")));
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
@@ -129,6 +130,9 @@ std::string BatchAuditController::BuildOne(const AuditCandidate& row, const Audi
   audit.settling_unit = IdText(manufacturer);
   audit.unit_paid = FormatNumber(Number(row.unit_paid));
   audit.unit_total = FormatNumber(Number(row.unit_total));
+  // The order's stored lines: the audit costs the pieces they fitted, as the editor's audit does.
+  audit.lines = documents_.QueryLines("select * from wxmx where DJID = '" + IdText(id) + "'");
+  if (std::string error = documents_.client().GetLastError(); !error.empty()) return error;
   AuditDocument(documents_, audit, &built);
   built.push_back("update wxsj set JSDWID = '" + IdText(manufacturer) + "',ZHID = '" + IdText(account) + "'" +
                   status_part_ + " where ID = '" + IdText(id) + "'");

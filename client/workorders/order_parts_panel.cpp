@@ -226,12 +226,19 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     // The order as it is now, held like the panel's other steps: an audited order takes no part line,
     // and an audit, a change of its note, or a deletion meanwhile refuses the save. The order's 机器外观
     // (JQWG) is the operator's text: the line's state is its own (TDWID).
-    const Row stored = session.data_service().SelectRow("select ID,SH,KF,BX from wxsj where ID = '" +
+    const Row stored = session.data_service().SelectRow("select ID,SH,KF,BX,KFID from wxsj where ID = '" +
                                                         order_text + "' limit 1");
     if (std::string read_error = session.data_service().GetLastError(); !read_error.empty())
       return read_error;
     if (stored.GetID() < 1) return std::string(kRecordGoneText);
     if (stored.Get("SH") == "3") return std::string(kAuditedElsewhereText);
+    // Its cost price as the order's warehouse holds the part now; the step that gives the line its
+    // pieces records where they leave.
+    const RowSet stock =
+        documents.QueryStock("select * from pjkc where pjkc.KFID = '" + IdText(stored.Get("KFID")) +
+                             "' and pjkc.PJID = '" + IdText(part_id) + "'");
+    if (std::string read_error = session.data_client().GetLastError(); !read_error.empty()) return read_error;
+    line.Set("CBDJ", stock.GetCount() > 0 ? stock.GetItem(1).Get("Price") : std::string());
     // Whoever pays the order's parts pays this one: the manufacturer under warranty.
     line.Set("ZT", std::string(SettlementOfNewLine(stored.Get("BX"))));
     SaveBatch batch;

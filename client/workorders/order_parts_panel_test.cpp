@@ -14,7 +14,9 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/shipment_orders.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/service/part_line_steps.h"
@@ -30,6 +32,7 @@
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/layout_json.h"
 #include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
@@ -136,10 +139,11 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8611, 'B8611', '继电器乙', 'PP-S1', '8'), (8612, 'B8612', '继电器丙', 'PP-S2', '8'), "
         "(8613, 'B8613', '继电器丁', 'PP-S3', '8'), (8614, 'B8614', '继电器戊', 'PP-S4', '8'), "
         "(8615, 'B8615', '继电器己', 'PP-S5', '8'), (8616, 'B8616', '继电器庚', 'PP-S6', '8'), "
-        "(8617, 'B8617', '继电器辛', 'PP-S7', '8')",
+        "(8617, 'B8617', '继电器辛', 'PP-S7', '8'), (8618, 'B8618', '继电器壬', 'PP-S8', '8')",
         "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8620, 100, 8), (8701, 8621, 100, 8), "
         "(8701, 8610, 100, 8), (8701, 8611, 100, 8), (8701, 8612, 100, 8), (8701, 8613, 100, 8), "
-        "(8701, 8614, 100, 8), (8701, 8615, 100, 8), (8701, 8616, 100, 8), (8701, 8617, 100, 8)",
+        "(8701, 8614, 100, 8), (8701, 8615, 100, 8), (8701, 8616, 100, 8), (8701, 8617, 100, 8), "
+        "(8701, 8618, 100, 8)",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8704, 'PPK4', '旧件仓', '0', '1', '假')",
     };
     for (int i = 0; i < 12; ++i) {
@@ -239,7 +243,19 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
   }
   // A line of the part typed in the editor's parts grid, one piece at `price`, from 配件仓 and paid by
   // whoever the order's warranty names, then saved. Its ID.
-  std::string TypeLineInEditor(const std::string& order, const std::string& part, const char* price) {
+  // With `freight` the line is ticked 需货运, in a layout of the kind that shows that column.
+  std::string TypeLineInEditor(const std::string& order, const std::string& part, const char* price,
+                               bool freight = false) {
+    std::string layout_row;
+    if (freight) {
+      JsonObject layout;
+      EXPECT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
+      layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
+      SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '需货运', '" +
+                           EscapeSqlText(layout.ToJson()) + "')"});
+      layout_row =
+          Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
+    }
     WorkOrderWindow* editor = OpenEditor(order);
     if (editor == nullptr) {
       ADD_FAILURE() << "no editor for " << order;
@@ -255,12 +271,14 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     lines.SetText(row, ColumnTitled(lines, "结算类型"),
                   QString::fromUtf8(std::string(SettlementOfNewLine(head.Get("BX"))).c_str()));
     lines.SetText(row, lines.ColumnCount() - 1, QString::fromStdString(part));
+    if (freight) lines.SetChecked(row, ColumnTitled(lines, "需货运"), true);
     SelectComboItemById(Session().data_service(), "kfsj",
                         *editor->Find<QComboBox>(QStringLiteral("库房组合框")), "8701");
     editor->RecalculateWorkOrderTotals();
     EXPECT_TRUE(editor->SaveWorkOrder())
         << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
     editor->Destroy();
+    if (!layout_row.empty()) SeedCompanyDatabase({"delete from sysinfo where ID = " + layout_row});
     return Session()
         .data_service()
         .SelectRow("select max(ID) as v from wxmx where DJID = '" + order + "'")
@@ -882,8 +900,9 @@ struct StepState {
   bool adds;
   double moved;
   const char* warehouse;
+  bool waits_for_shipment = false;  // typed ticked 需货运: charged as typed, its stock moved at its shipment
 };
-constexpr const char* kTableParts = "8610 and 8617";
+constexpr const char* kTableParts = "8610 and 8618";
 const StepState kStepStates[] = {
     {"", "8610", "PP-S0", "3", {}, true, -1, "8701"},
     {"1", "8611", "PP-S1", "5", {}, false, 0, ""},
@@ -894,6 +913,7 @@ const StepState kStepStates[] = {
     {"5", "8615", "PP-S5", "17", {"出库", "退新"}, false, 0, ""},
     {"6", "8616", "PP-S6", "19", {"出库", "退旧"}, true, -1, "8702"},
     {"7", "8617", "PP-S7", "23", {"出库", "核销"}, true, -1, "8702"},
+    {"", "8618", "PP-S8", "29", {}, true, 0, "8701", true},
 };
 
 // An order holding a line in every state, made by the steps, out of warranty or under it, audited or
@@ -934,8 +954,9 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
     std::map<std::string, const StepState*> state_of;
     for (const StepState& state : kStepStates) {
       SCOPED_TRACE(std::string("state '") + state.mark + "'");
-      const std::string line = *state.mark == '\0' ? TypeLineInEditor(order, state.part, state.price)
-                                                   : AddLineInPanel(order, state.code, state.price);
+      const std::string line =
+          *state.mark == '\0' ? TypeLineInEditor(order, state.part, state.price, state.waits_for_shipment)
+                              : AddLineInPanel(order, state.code, state.price);
       ASSERT_GT(LeadingInteger(line), 0);
       for (const char* step : state.steps) {
         RunConfirmedStep(order, line, step);
@@ -963,9 +984,10 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
       EXPECT_EQ(line.Get("PJID"), state.part);
       EXPECT_EQ(MovedStock(line), state.moved);
       if (*state.warehouse != '\0') EXPECT_EQ(line.Get("KFID"), state.warehouse);
+      EXPECT_EQ(PartLineWaitsForShipment(line), state.waits_for_shipment);
       parts += charge.amount;
     }
-    EXPECT_EQ(parts, 3 + 19 + 23);
+    EXPECT_EQ(parts, 3 + 19 + 23 + 29);
     const std::string lines_made = kept(made);
     const std::map<std::string, double> stock_made = StockOf(kTableParts);
     const auto head_is_the_sum_of_the_lines = [&](const char* path) {
@@ -1054,6 +1076,43 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         if (SaveMayDropLine(line)) continue;
         EXPECT_EQ(billsave(std::to_string(line.GetID())), "300 " + StepLineDroppedText(line, 0));
         nothing_moved("a peer's save leaving a line out");
+      }
+    }
+
+    // The shipment of the line waiting for it: the host's billsendgoods for an order not audited, the
+    // desk's freight shipment for an audited one. The line takes its one quantity and its piece leaves
+    // 配件仓 once, at the cost it recorded; nothing else moves, and the head stays the sum of its lines.
+    // Shipped again, nothing moves twice.
+    {
+      std::string waiting;
+      for (const auto& [id, state] : state_of)
+        if (state->waits_for_shipment) waiting = id;
+      const std::string where = "8701/8618";
+      std::map<std::string, double> shipped_stock = StockOf(kTableParts);
+      shipped_stock[where] -= 1;
+      for (int shipment = 1; shipment <= 2; ++shipment) {
+        SCOPED_TRACE(shipment);
+        if (o.audited) {
+          const RowSet listed = data.SelectRows(
+              "select ID as mxid, PJID as pjid, XSL, SL as mxsl, TYDID, KFID as mxkfid, TDWID as mxtdwid, "
+              "ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx where DJID = '" +
+              order + "' and XHY = '真' and " + ShipmentSendsLineSql("wxmx"));
+          DocumentService documents(Session().data_client());
+          documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+          EXPECT_EQ(SaveShipment(documents, listed, {}, SaveBatch()), "");
+        } else {
+          JsonObject reply;
+          std::string request = "sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}";
+          reply.Parse(Session().data_client().Request(request));
+          EXPECT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
+        }
+        const Row line = Line(waiting);
+        EXPECT_EQ(PlainDecimal(LeadingNumber(line.Get("SL"))) + "/" + PlainDecimal(MovedStock(line)) + "@" +
+                      line.Get("KFID") + " " + PlainDecimal(LeadingNumber(line.Get("CBDJ"))),
+                  "-1/-1@8701 8");
+        EXPECT_DOUBLE_EQ(ChargeOfPartLine(line).amount, 29) << "its charge stands";
+        EXPECT_EQ(StockOf(kTableParts), shipped_stock);
+        head_is_the_sum_of_the_lines("the shipment");
       }
     }
 

@@ -310,8 +310,9 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
     for (int j = 1; j <= part_grid_rows_.GetCount() && j < id_column; ++j) {
       const std::string key = part_grid_rows_.GetItem(j).Get("LM");
       const std::string value = line.Get(key);
-      if (key == "SL" && PartLineWaitsForPart(line)) {
-        // A request shows the one quantity it waits for, as the parts panel does.
+      if (key == "SL" && (PartLineWaitsForPart(line) || PartLineWaitsForShipment(line))) {
+        // A request shows the one quantity it waits for, as the parts panel does, and a line waiting for
+        // its shipment the one it ships.
         part_grid_->SetText(row, j, Q(FormatNumber(PartLineQuantity(line))));
       } else if (key == "SL" || key == "DJ" || key == "JE") {
         // Stored quantities and amounts carry the stock direction; the grid shows them unsigned.

@@ -504,6 +504,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   const DocumentTypeOptions options = KindOptions();
   const bool outgoing = options.GetOption("S1_d").starts_with("o");
   const bool stock_guarded = outgoing && options.GetOption("zs") == "1";
+  // A kind that moves no stock at its save ships every line later: each waits for its shipment.
+  const bool ships_later = options.GetPostStockQuantity() != "1";
   const std::string warehouse_id = std::to_string(PositiveId(head_row_.Get("KFID")));
   RowSet lines;
   // What the save writes of each line: a line the operator left as loaded, on a head whose line
@@ -522,14 +524,17 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   std::map<long long, Row> step_lines;
   // The stored requests still waiting for their part: the parts panel's steps give them their part.
   std::map<long long, Row> waiting_lines;
+  // The stored typed lines, for those waiting for their shipment.
+  std::map<long long, Row> typed_lines;
   if (existing) {
     const RowSet now_stored = Session().data_service().SelectRows(
-        "select ID,TDWID,PJID,SL,XSL,JE,KFID from wxmx where DJID = '" + order_id + "'");
+        "select ID,TDWID,PJID,SL,XSL,JE,KFID,XHY,KCSL from wxmx where DJID = '" + order_id + "'");
     if (std::string error = Session().data_service().GetLastError(); !error.empty()) return error;
     for (int i = 1; i <= now_stored.GetCount(); ++i) {
       const Row stored_row = now_stored.GetItem(i);
       if (MovedByPartsStep(stored_row)) step_lines[stored_row.GetID()] = stored_row;
       if (PartLineWaitsForPart(stored_row)) waiting_lines[stored_row.GetID()] = stored_row;
+      if (PartLineStateOf(stored_row) == PartLineState::kTyped) typed_lines[stored_row.GetID()] = stored_row;
       // A step another desk ran on a line since this window loaded it: the order changed elsewhere, not
       // by the operator's hand.
       for (int k = 1; k <= held_rows_.lines.GetCount(); ++k) {
@@ -617,6 +622,25 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     line.Set("JE", FormatNumber(StoredAmountOfPartLine(stored_negative ? -shown_quantity : shown_quantity,
                                                        TypedAmountValue(line.Get("DJ")))));
     line.Set("PJID", std::to_string(part_id));
+    if (!moved_by_step && !waiting) {
+      // A typed line ticked 需货运, or of a kind that moves no stock at its save, waits for its shipment
+      // as a sale's line does: its quantity pending, no stock taken now, charged as typed; its shipment
+      // takes its pieces once. Unticked, a line that waited takes its quantity and its stock now.
+      const auto stored_typed = typed_lines.find(stored_line);
+      // Ticked in the grid, or as stored where the layout shows no 需货运.
+      const std::string freight = line.Has("XHY")                     ? line.Get("XHY")
+                                  : stored_typed != typed_lines.end() ? stored_typed->second.Get("XHY")
+                                                                      : std::string();
+      // A line whose save took its pieces before keeps them: its shipment moves no more.
+      const bool holds_pieces =
+          stored_typed != typed_lines.end() && !IsZeroNumber(MovedStock(stored_typed->second));
+      if ((ships_later || freight == "真") && !holds_pieces) {
+        line.Set("XSL", line.Get("SL"));
+        line.Set("SL", "0");
+      } else if (stored_typed != typed_lines.end() && PartLineWaitsForShipment(stored_typed->second)) {
+        line.Set("XSL", "0");
+      }
+    }
     Row write = line;
     line.Set("DJID", order_id);
     line.Set("KID", kind_id);

@@ -93,6 +93,15 @@ bool BringLinesUnderRules(const StepContext& step, std::string& error) {
   return true;
 }
 
+bool FormWaitingLinesHeads(const StepContext& step, std::string& error) {
+  const PartLineRepair done = FormHeadsWithLinesWaitingForShipment(step.connection, {}, error);
+  if (!error.empty()) return false;
+  if (done.heads_formed > 0) step.log("待发货配件计入材料费：" + std::to_string(done.heads_formed) + " 单");
+  if (done.audited_left > 0)
+    step.log("材料费与配件合计不符而未改的工单：" + std::to_string(done.audited_left) + " 单");
+  return true;
+}
+
 bool ReplacePrintForms(const StepContext& step, std::string& error) {
   (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
   return error.empty();
@@ -149,6 +158,7 @@ constexpr Migration kMigrations[] = {
     {"savekey-routines-1", false, MakeSaveKeyRoutines},
     {"company-account-rights-1", false, SettleAccountRights},
     {"part-line-rules-1", true, BringLinesUnderRules, {"wxmx", "wxsj"}},
+    {"part-line-rules-2", true, FormWaitingLinesHeads, {"wxmx", "wxsj", "sysinfo"}},
 };
 
 std::string HostName() {

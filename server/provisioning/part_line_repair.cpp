@@ -185,4 +185,102 @@ PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const In
   return done;
 }
 
+namespace {
+
+// An order formed without its lines waiting for their shipment: its parts total and shares as the rule
+// reads its lines now, moved by what those lines add (per payer), as billsave moves a head: the charged
+// total by the parts, or where the charge is typed on the feedback panel the check fee against them on
+// its payer's share.
+struct WaitingHead {
+  std::string clf, hjje, jcf, yhhj, cjhj, check_fee_payer;
+  bool audited = false;
+  std::vector<Row> lines;
+};
+
+}  // namespace
+
+PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection, const IndexLog& log,
+                                                    std::string& error) {
+  PartLineRepair done;
+  const bool own = !connection.in_transaction();
+  if (own && !connection.Begin()) {
+    error = connection.error();
+    return done;
+  }
+  std::vector<std::string> said;
+  const auto fail = [&](const std::string& what) {
+    error = what + ": " + connection.error();
+    if (own) (void)connection.Rollback();
+    return PartLineRepair{};
+  };
+  const auto setting = connection.Query("select SZ from sysinfo where BH = '9997_09' order by ID limit 1");
+  if (!setting) return fail("sysinfo");
+  const bool charge_in_feedback = !setting->rows.empty() && Trim(setting->rows[0][0].value_or("")) == "真";
+  const auto rows = connection.Query(
+      "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), "
+      "ifnull(h.YHHJ,''), "
+      "ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), l.SL, l.XSL, l.JE, ifnull(l.ZT,''), ifnull(l.TDWID,'') from "
+      "wxsj "
+      "h join wxmx l on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
+  if (!rows) return fail("wxsj");
+  std::map<long long, WaitingHead> heads;
+  for (const auto& row : rows->rows) {
+    WaitingHead& head = heads[LeadingInteger(row[0].value_or(""))];
+    head.clf = row[1].value_or("");
+    head.audited = row[2].value_or("") == "3";
+    head.hjje = row[3].value_or("");
+    head.jcf = row[4].value_or("");
+    head.yhhj = row[5].value_or("");
+    head.cjhj = row[6].value_or("");
+    head.check_fee_payer = row[7].value_or("");
+    Row line;
+    const char* names[] = {"SL", "XSL", "JE", "ZT", "TDWID"};
+    for (std::size_t i = 0; i < 5; ++i) line.Set(names[i], row[8 + i].value_or(""));
+    head.lines.push_back(std::move(line));
+  }
+  for (const auto& [id, head] : heads) {
+    std::vector<Row> without;
+    for (const Row& line : head.lines)
+      if (!PartLineWaitsForShipment(line)) without.push_back(line);
+    if (without.size() == head.lines.size()) continue;
+    const PartLinesTotals now = TotalsOfPartLines(head.lines);
+    const PartLinesTotals before = TotalsOfPartLines(without);
+    const double stored = FiniteLeadingNumber(head.clf);
+    if (NumbersEqual(stored, now.parts)) continue;
+    const std::string named = "维修单 " + std::to_string(id);
+    if (head.audited || !NumbersEqual(stored, before.parts)) {
+      ++done.audited_left;
+      said.push_back(named + "材料费 " + head.clf + " 与配件合计 " + Figure(now.parts) + " 不符，" +
+                     (head.audited ? "工单已审核" : "非待发货配件所致") + "，未改");
+      continue;
+    }
+    const double parts = now.parts - before.parts;
+    double customer = now.customer - before.customer;
+    double manufacturer = now.manufacturer - before.manufacturer;
+    std::string sets = "CLF = " + Quoted(connection, Figure(now.parts));
+    const auto moved = [&](const char* column, const std::string& value, double change) {
+      if (IsZeroNumber(change)) return;
+      sets += std::string(", ") + column + " = " +
+              Quoted(connection, Figure(FiniteLeadingNumber(value) + change));
+    };
+    if (charge_in_feedback) {
+      moved("JCF", head.jcf, -parts);
+      (Trim(head.check_fee_payer) == "真" ? manufacturer : customer) -= parts;
+    } else {
+      moved("HJJE", head.hjje, parts);
+    }
+    moved("YHHJ", head.yhhj, customer);
+    moved("CJHJ", head.cjhj, manufacturer);
+    if (!connection.Execute("update wxsj set " + sets + " where ID = " + std::to_string(id)))
+      return fail("wxsj.CLF");
+    ++done.heads_formed;
+    said.push_back(named + "材料费由 " + head.clf + " 改记为配件合计 " + Figure(now.parts) +
+                   "（含待发货配件）");
+  }
+  if (own && !connection.Commit()) return fail("commit");
+  for (const std::string& line : said)
+    if (log) log(line);
+  return done;
+}
+
 }  // namespace vz

@@ -30,4 +30,14 @@ struct PartLineRepair {
 PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log,
                                            std::string& error);
 
+// In one transaction as above, for work orders whose parts total was formed without their lines waiting
+// for their shipment (typed lines with their quantity pending, which the rule now charges as typed): an
+// order not audited whose CLF is what its other lines add takes what all its lines add, and its shares
+// and charged total move by what those lines add for each payer (the check fee against them where the
+// charge is typed on the feedback panel, sysinfo 9997_09), as billsave moves a head. An audited order, or
+// one apart from its lines otherwise, is logged and left (counted in audited_left). A second run changes
+// nothing.
+PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection, const IndexLog& log,
+                                                    std::string& error);
+
 }  // namespace vz

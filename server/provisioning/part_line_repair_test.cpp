@@ -113,5 +113,64 @@ TEST(PartLineRepairTest, InTheCallersTransactionTheCallerCommitsOrTakesItBack) {
   }
 }
 
+// Orders formed while the rule read a typed line waiting for its shipment as adding nothing: 951's
+// head (services 100, parts 3 formed without its waiting FR500 line of 7) takes 10 and its receivable
+// and charged total 110; 952's waiting line is the manufacturer's (CJHJ takes it); 953 is audited and
+// 954 apart from its lines otherwise: both logged and left. A request waiting for its part still adds
+// nothing. Where the charge is typed on the feedback panel, 955's check fee gives way instead of the
+// charged total. A second run changes nothing.
+TEST(PartLineRepairTest, OrdersFormedWithoutTheirLinesWaitingForShipmentTakeThemWithTheirShares) {
+  TestCompanyDatabase company("partwaiting");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql :
+       {"insert into wxsj (ID, KID, BH, SH, CLF, HJJE, JCF, YHHJ, CJHJ, JCFJSLX) values "
+        "(951, '1', 'W1', '1', '3', '103', '100', '103', '0', '假'), "
+        "(952, '1', 'W2', '1', '3', '103', '100', '103', '0', '假'), "
+        "(953, '1', 'W3', '3', '3', '103', '100', '103', '0', '假'), "
+        "(954, '1', 'W4', '1', '50', '150', '100', '150', '0', '假')",
+        "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+        "(961, 951, '', '-1', '', '3', '-3', '用户结算'), (962, 951, '', '0', '-1', '7', '-7', '用户结算'), "
+        "(963, 951, '1', '0', '-1', '5', '-5', '用户结算'), "
+        "(964, 952, '', '-1', '', '3', '-3', '用户结算'), (965, 952, null, '0', '-1', '7', '-7', "
+        "'厂家结算'), "
+        "(966, 953, '', '-1', '', '3', '-3', '用户结算'), (967, 953, '', '0', '-1', '7', '-7', '用户结算'), "
+        "(968, 954, '', '-1', '', '3', '-3', '用户结算'), (969, 954, '', '0', '-1', '7', '-7', '用户结算')",
+        "delete from sysinfo where BH = '9997_09'"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  const std::string heads =
+      "select group_concat(concat_ws('/', ID, CLF + 0, HJJE + 0, JCF + 0, YHHJ + 0, CJHJ + 0) order by ID) "
+      "from wxsj";
+  std::vector<std::string> log;
+  std::string error;
+  PartLineRepair done = FormHeadsWithLinesWaitingForShipment(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.heads_formed, 2u);
+  EXPECT_EQ(done.audited_left, 2u);
+  const std::string formed =
+      "951/10/110/100/110/0,952/10/110/100/103/7,953/3/103/100/103/0,954/50/150/100/150/0";
+  EXPECT_EQ(One(db, heads), formed);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "维修单 951材料费由 3 改记为配件合计 10（含待发货配件）");
+
+  // The charge typed on the feedback panel: the check fee gives way on its payer's share.
+  for (const char* sql :
+       {"insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '真')",
+        "insert into wxsj (ID, KID, BH, SH, CLF, HJJE, JCF, YHHJ, CJHJ, JCFJSLX) values "
+        "(955, '1', 'W5', '1', '3', '110', '107', '110', '0', '假')",
+        "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+        "(970, 955, '', '-1', '', '3', '-3', '用户结算'), (971, 955, '', '0', '-1', '7', '-7', '用户结算')"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  done = FormHeadsWithLinesWaitingForShipment(db, {}, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.heads_formed, 1u) << "955 alone: the others are formed or left";
+  EXPECT_EQ(One(db, heads), formed + ",955/10/110/100/110/0");
+  done = FormHeadsWithLinesWaitingForShipment(db, {}, error);
+  EXPECT_EQ(done.heads_formed, 0u);
+  EXPECT_EQ(One(db, heads), formed + ",955/10/110/100/110/0");
+}
+
 }  // namespace
 }  // namespace vz

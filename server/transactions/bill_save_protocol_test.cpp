@@ -182,18 +182,19 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
             "张三|DW-0001|zs|0000000-6|假|真||1|139");
 
   // Stock: out of warehouse 1, on into the staff warehouse, returned parts into the old-part one; a
-  // part without stock row goes negative (the kind allows it) at the cost sent.
+  // part without stock row goes negative (the kind allows it) at its price: a cost a peer sends is
+  // never stored, a line records the cost its warehouse holds its pieces at.
   EXPECT_EQ(Stock(p1, "1"), "8");
   EXPECT_EQ(Stock(p1, staff_warehouse_), "2");
   EXPECT_EQ(Stock(p1, old_part_warehouse_, "JJSL"), "2");
-  EXPECT_EQ(Stock(p2, "1") + "@" + Stock(p2, "1", "Price"), "-1@12");
+  EXPECT_EQ(Stock(p2, "1") + "@" + Stock(p2, "1", "Price"), "-1@30");
   EXPECT_EQ(Stock(p2, staff_warehouse_), "1");
   EXPECT_EQ(Stock(p2, old_part_warehouse_, "JJSL"), "1");
 
   EXPECT_EQ(Values("select concat_ws('/', PJID, KFID, SL, XSL, JE, CBDJ, ZT, JJRK) from wxmx where DJID='" +
                    id + "' order by ID"),
             p1 + "/" + staff_warehouse_ + "/2/0/40/8/DB/ " + p1 + "/1/-2/0/-40/8//真 " + p2 + "/" +
-                staff_warehouse_ + "/1/0/30/12/DB/ " + p2 + "/1/-1/0/-30/12//真 " + p1 + "/1/0/-3/-60///假");
+                staff_warehouse_ + "/1/0/30/30/DB/ " + p2 + "/1/-1/0/-30/30//真 " + p1 + "/1/0/-3/-60/8//假");
   // One intake document for both returned parts, its lines pointing back at the order.
   EXPECT_EQ(Values("select concat_ws('/', KID, SH, BZ, GDID) from wxsj where ZDYGID='" + id + "'"),
             "37/3/维修单自动建旧件入库单/" + id);
@@ -456,7 +457,7 @@ TEST_F(BillSaveProtocolTest, ALineThePartsStepsMovedKeepsItsStockWhenTheOrderIsS
   };
 
   const std::string reply =
-      save("划痕", R"("PJID":")" + part + R"(","SL":"3","XSL":"1","DJ":"25","JE":"75","JJRK":"1")");
+      save("划痕", R"("PJID":")" + part + R"(","SL":"3","XSL":"0","DJ":"25","JE":"75","JJRK":"1")");
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   EXPECT_EQ(Value("select JQWG from wxsj where ID='" + id + "'"), "划痕");
   EXPECT_EQ(Values(kept_columns), stored_line);
@@ -473,7 +474,9 @@ TEST_F(BillSaveProtocolTest, ALineThePartsStepsMovedKeepsItsStockWhenTheOrderIsS
   };
   for (const Refused& refused :
        {Refused{"another quantity", R"("PJID":")" + part + R"(","SL":"4","DJ":"25","JE":"100")"},
-        Refused{"another part", R"("PJID":")" + other + R"(","SL":"3","DJ":"25","JE":"75")"}}) {
+        Refused{"another part", R"("PJID":")" + other + R"(","SL":"3","DJ":"25","JE":"75")"},
+        Refused{"another pending quantity",
+                R"("PJID":")" + part + R"(","SL":"3","XSL":"1","DJ":"25","JE":"75")"}}) {
     SCOPED_TRACE(refused.what);
     EXPECT_EQ(
         save("凹痕", refused.item),

@@ -57,10 +57,10 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
   }
 
   // The order's stored lines, as the desk reads them for its totals.
-  std::vector<Row> StoredLines() {
+  std::vector<Row> StoredLines(const std::string& order = "") {
     std::vector<Row> lines;
-    for (const auto& row :
-         SelectRows(db_, "select ID,SL,XSL,JE,ZT,TDWID from wxmx where DJID='" + id_ + "' order by ID")) {
+    for (const auto& row : SelectRows(db_, "select ID,SL,XSL,JE,ZT,TDWID from wxmx where DJID='" +
+                                               (order.empty() ? id_ : order) + "' order by ID")) {
       Row line;
       const char* names[] = {"ID", "SL", "XSL", "JE", "ZT", "TDWID"};
       for (std::size_t i = 0; i < 6; ++i) line.Set(names[i], row[i].value_or(""));
@@ -286,6 +286,146 @@ TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThe
                   number("YHHJ"), 0.001);
     }
   }
+}
+
+// A peer's new order with a line ticked 需货运 (and, under iq "0", every line) whose charge is not typed
+// on the feedback panel: the head it sends (HJJE 110 = services 100 + parts 10) is stored as sent, each
+// line waiting for its shipment charged as typed; billsendgoods then moves each waiting line's piece
+// once and no money; the audit (a peer's save of the order as read, audited) posts the receivable the
+// peer sent and, on the stock account, the cost of every piece (BT400 at 2, FR500 at 4).
+TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAndMoveOnceAtTheShipment) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
+  Insert("delete from sysinfo where BH='9997_09'");
+  Insert("insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '假')");
+  struct Case {
+    const char* iq;
+    const char* typed_moved_at_save;  // the BT400 line's SL/XSL/KCSL once saved
+    const char* shipped;              // both lines' SL/XSL/KCSL once shipped
+  } const cases[] = {
+      {"1", "-1/0/-1", "-1/0/-1 -1/0/-1"},
+      {"0", "0/-1/0", "-1/0/-1 -1/0/-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("iq ") + c.iq);
+    const std::string bt400 = NewPart(10, 2);
+    const std::string fr500 = NewPart(10, 4);
+    const std::string options =
+        std::string(R"("B":{"iq":")") + c.iq + R"(","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+    const auto request = [&](const std::string& head, const std::string& lines) {
+      return Ask(*client_,
+                 BillRequest("billsave", R"({"H":{)" + head + R"(,"KID":"1","KFID":"1","DWID":")" + customer +
+                                             R"(","ZHID":"7","YGID":"2","MDID":"1","JCFJSLX":"假"},)" +
+                                             R"("pjlist":[)" + lines + "]," + options + "}"));
+    };
+    const std::string money = R"("HJJE":"110","JCF":"100","CLF":"10","YHHJ":"110","CJHJ":"0")";
+    std::string reply =
+        request(R"("ID":"0","BH":"[自动]","SH":"1",)" + money,
+                R"({"PJID":")" + bt400 + R"(","SL":"1","DJ":"3","JE":"3","CBDJ":"99","ZT":"用户结算"},)" +
+                    R"({"PJID":")" + fr500 +
+                    R"(","SL":"1","DJ":"7","JE":"7","CBDJ":"99","XHY":"真","ZT":"用户结算"})");
+    JsonObject saved = Parsed(reply);
+    ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+    const std::string id = saved.GetValue("data[0].id");
+    const std::string number = saved.GetValue("data[0].BH");
+    const auto head = [&](const char* columns) {
+      return Value(std::string("select concat_ws('/',") + columns + ") from wxsj where ID='" + id + "'");
+    };
+    const auto line = [&](const std::string& part) {
+      return Value(
+          "select concat_ws('/', SL + 0, ifnull(XSL,0) + 0, ifnull(KCSL,0) + 0) from wxmx where DJID='" + id +
+          "' and PJID='" + part + "'");
+    };
+    const auto costs = [&]() {
+      return Values("select concat_ws('/', PJID, CBDJ + 0) from wxmx where DJID='" + id + "' order by PJID");
+    };
+    EXPECT_EQ(head("CLF + 0, HJJE + 0, YHHJ + 0, JCF + 0"), "10/110/110/100") << "stored as sent";
+    EXPECT_EQ(line(bt400), c.typed_moved_at_save);
+    EXPECT_EQ(line(fr500), "0/-1/0") << "waits for its shipment";
+    EXPECT_EQ(costs(), bt400 + "/2 " + fr500 + "/4") << "the cost its warehouse holds, not the peer's";
+    EXPECT_DOUBLE_EQ(TotalsOfPartLines(StoredLines(id)).parts, 10);
+    // The rule's SQL forms read the stored lines alike: the reports' charge and pieces, the summary's cost.
+    EXPECT_EQ(Value("select concat_ws('/', sum(" + PartLineChargeSql("wxmx") + ") + 0, sum(" +
+                    PartLineChargedQuantitySql("wxmx") + ") + 0, sum(" + PartLineCostSql("wxmx") +
+                    ") + 0) from wxmx where DJID='" + id + "' and " + PartLineAddsSql("wxmx")),
+              "10.00/2/6");
+
+    reply = Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"(","HHZT":"已发货"}})"));
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    EXPECT_EQ(line(bt400) + " " + line(fr500), c.shipped);
+    EXPECT_EQ(Stock(bt400, "1") + " " + Stock(fr500, "1"), "9 9") << "one piece out each, once";
+    EXPECT_EQ(head("CLF + 0, HJJE + 0, YHHJ + 0, JCF + 0"), "10/110/110/100") << "no money moves";
+
+    // Sent again: nothing moves twice.
+    reply = Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"(","HHZT":"已发货"}})"));
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    EXPECT_EQ(Stock(bt400, "1") + " " + Stock(fr500, "1"), "9 9");
+
+    std::string as_read;
+    for (const auto& row : SelectRows(db_, "select ID from wxmx where DJID='" + id + "' order by ID"))
+      as_read += (as_read.empty() ? "" : ",") + std::string(R"({"ID":")") + row[0].value_or("") + R"("})";
+    reply = request(R"("ID":")" + id + R"(","BH":")" + number + R"(","SH":"3",)" + money, as_read);
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    const std::string postings = " from djfygl where DJID='" + id + "' and ZHID=";
+    EXPECT_EQ(Value("select sum(JE) + 0" + postings + "'19' and DWID='" + customer + "'"), "110")
+        << "the receivable is the total the peer sent";
+    EXPECT_EQ(Value("select sum(JE) + 0" + postings + "'39'"), "-6") << "BT400 at 2 and FR500 at 4";
+    EXPECT_EQ(Stock(bt400, "1") + " " + Stock(fr500, "1"), "9 9") << "the audit moves no stock";
+  }
+}
+
+// A peer's save that changes what the steps own of a line: a request's quantity (SL given, or the one
+// it waits for, XSL) or part while it waits for its part, a step line's quantities. Each is refused
+// naming its row, as the editor refuses it, and nothing is stored or moved; the same lines sent back as
+// read are stored, a waiting request still without a warehouse.
+TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) {
+  const std::string request =
+      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','','0','1','用户结算'");
+  const std::string lent =
+      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','0','-1','-20','1','0','4','用户结算'");
+  const std::string returned_new =
+      StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT", "20','-1','-1','-20','1','0','5','用户结算'");
+  const std::string other_part = NewPart(5, 1);
+  const std::string waiting_text =
+      "第 2 行的配件正在配件面板中等待配件，其配件和数量只能由配件流程更改，不能在此修改！";
+  struct Case {
+    const char* what;
+    std::string line, item, refusal;
+  } const cases[] = {
+      {"a waiting request given a quantity", request, R"("SL":"1")", waiting_text},
+      {"a waiting request waiting for two", request, R"("XSL":"2","JE":"40")", waiting_text},
+      {"a waiting request for another part", request, R"("PJID":")" + other_part + R"(")", waiting_text},
+      {"a lent request's quantity", lent, R"("XSL":"2","JE":"40")",
+       "第 2 行的配件已员工借出，其配件和数量只能由配件流程更改，不能在此修改！"},
+      {"a 退新 line's quantity", returned_new, R"("SL":"3")",
+       "第 2 行的配件已退新，其配件和数量只能由配件流程更改，不能在此修改！"},
+  };
+  const auto others = [&](const std::string& except) {
+    std::string items;
+    for (const std::string& id : {request, lent, returned_new})
+      if (id != except) items += R"(,{"ID":")" + id + R"("})";
+    return items;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Snapshot();
+    const std::string reply = SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + c.line + R"(",)" +
+                                        c.item + "}" + others(c.line));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "300") << reply;
+    EXPECT_EQ(Parsed(reply).GetValue("message"), c.refusal);
+    EXPECT_EQ(Snapshot(), before);
+  }
+  // Sent back as read (each line's quantities as stored, in the peer's form): stored, nothing moves.
+  const std::string stock = Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID");
+  const std::string reply =
+      SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + request + R"(","SL":"0","XSL":"1","PJID":")" +
+                step_part_ + R"("},{"ID":")" + lent + R"(","SL":"0","XSL":"1"},{"ID":")" + returned_new +
+                R"(","SL":"1","XSL":"1"})");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(Value("select concat_ws('/', SL + 0, XSL + 0, PJID, ifnull(KFID, '')) from wxmx where ID='" +
+                  request + "'"),
+            "0/-1/" + step_part_ + "/")
+      << "it keeps waiting, with no warehouse";
+  EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), stock);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// billsendgoods: the parts still to be sent for a document have been sent: each line's pending
-// quantity becomes its quantity, moves the stock and records the cost it left at.
+// billsendgoods: the parts still to be sent for a document have been sent: each line waiting for its
+// shipment takes its pending quantity as its own, its stock moves by what it has not moved yet, and it
+// records the cost its pieces left at unless it recorded one. The order's money stays as it is.
 #include <cmath>
 
 #include "common/part_line_rule.h"
@@ -31,28 +32,48 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
                                       id + "'"};
   const RowSet lines = QueryRows(mysql, "select * from wxmx where DJID = '" + id + "'");
   if (!last_error_.empty()) return last_error_;
+  // A work order's lines ship by the part line's rule; another document's as they always did.
+  const bool work_order_head =
+      IdText(QueryRow(mysql, "select KID from wxsj where ID = '" + id + "'").Get("KID")) == "1";
+  if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    // A line the parts steps hold is theirs: waiting in the panel, or lent, returned or written off.
-    if (!ShipmentSendsLine(line)) continue;
-    const std::string pending = line.Get("XSL");
-    const double quantity = LeadingNumber(pending);
-    // Lines with nothing pending keep their quantity and cost as they are.
-    if (!std::isfinite(quantity) || IsZeroNumber(quantity)) continue;
-    const Row stock = QueryRow(mysql, "select * from pjkc where PJID = '" + mysql.Escape(line.Get("PJID")) +
-                                          "' and KFID = '" + mysql.Escape(line.Get("KFID")) + "'");
-    // Without its stock row read the line cannot be sent: its stock would not move.
-    if (!last_error_.empty()) return last_error_;
-    std::string cost = stock.Get("Price");
-    if (cost.empty()) cost = line.Get("DJ");
-    const StockStatement moved =
-        UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), quantity, line.Get("DJ"), "1", cost);
-    if (!moved.error.empty()) return moved.error;
-    if (!moved.statement.empty()) statements.push_back(moved.statement);
-    // The line says what it moved: the sent pieces besides what it moved before (none when it never
-    // said), as the desk's shipment writes it.
-    statements.push_back("update wxmx set KCSL = ifnull(KCSL, 0) + (" + AmountText(quantity) +
-                         "),SL = '" + mysql.Escape(pending) + "',XSL = '0',CBDJ = '" + mysql.Escape(cost) +
+    // A line the parts steps hold is theirs (waiting in the panel, or lent, returned or written off);
+    // a line with nothing pending keeps its quantity and cost as they are.
+    if (!ShipmentSendsLine(line) || IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")))) continue;
+    // A line waiting for its shipment takes its pending quantity as its own; one with a quantity of its
+    // own keeps it. Its stock moves by what it has not moved yet, and what it adds to the order stands:
+    // the head's money does not move.
+    Row shipped = line;
+    shipped.Set("SL", AmountText(PartLineSignedQuantity(line)));
+    shipped.Set("XSL", "0");
+    std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
+    const bool work_order = work_order_head || IdText(line.Get("KID")) == "1";
+    if (!work_order) {
+      // Another document's line (a sale's) sends the pieces it still has to send, besides what it moved.
+      const double pending = FiniteLeadingNumber(line.Get("XSL"));
+      shipped.Set("SL", AmountText(pending));
+      moves.assign(1, {line.Get("KFID"), pending});
+    }
+    const double moved_after =
+        work_order ? StockMovedInState(shipped) : MovedStock(line) + moves.front().quantity;
+    // The cost its pieces left at is recorded once: a line that recorded one keeps it.
+    std::string cost = line.Get("CBDJ");
+    for (const PartLineStockMove& move : moves) {
+      const Row stock = QueryRow(mysql, "select * from pjkc where PJID = '" + mysql.Escape(line.Get("PJID")) +
+                                            "' and KFID = '" + mysql.Escape(move.warehouse) + "'");
+      // Without its stock row read the line cannot be sent: its stock would not move.
+      if (!last_error_.empty()) return last_error_;
+      std::string price = stock.Get("Price");
+      if (price.empty()) price = line.Get("DJ");
+      if (!work_order || IsZeroNumber(FiniteLeadingNumber(cost))) cost = price;
+      const StockStatement moved =
+          UpdateStock(mysql, move.warehouse, line.Get("PJID"), move.quantity, line.Get("DJ"), "1", price);
+      if (!moved.error.empty()) return moved.error;
+      if (!moved.statement.empty()) statements.push_back(moved.statement);
+    }
+    statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(moved_after)) + "',SL = '" +
+                         mysql.Escape(shipped.Get("SL")) + "',XSL = '0',CBDJ = '" + mysql.Escape(cost) +
                          "' where ID = '" + IdText(line.Get("ID")) + "'");
   }
   if (std::string failure = RunStatements(mysql, statements); !failure.empty()) return failure;

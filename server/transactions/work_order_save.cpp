@@ -442,7 +442,7 @@ class WorkOrderSave {
     keep("XSL", line.pending, PeerForm(stored.Get("XSL")));
     keep("DJ", line.price, stored.Get("DJ"));
     keep("JE", line.amount, PeerForm(stored.Get("JE")));
-    keep("CBDJ", line.cost, stored.Get("CBDJ"));
+    line.cost = stored.Get("CBDJ");
     keep("XHY", line.freight, stored.Get("XHY"));
     keep("XAZ", line.install, stored.Get("XAZ"));
     keep("ZT", line.settlement, stored.Get("ZT"));
@@ -463,7 +463,7 @@ class WorkOrderSave {
     const std::string amount = CentsMemberText(item.GetValue("JE"));
     carried("JE", MovedByPartsStep(stored) ? StepLineAmount(amount, item, stored)
                                            : (Outgoing() ? Negated(amount) : amount));
-    carried("CBDJ", item.GetValue("CBDJ"));
+    // The cost its pieces left at is recorded when they leave, never taken from a peer.
     carried("XHY", item.GetValue("XHY"));
     carried("XAZ", item.GetValue("XAZ"));
     carried("ZT", item.GetValue("ZT"));
@@ -471,8 +471,6 @@ class WorkOrderSave {
     AddHeadColumns(pairs, false);
     Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" + IdText(stored.Get("ID")) +
           "'");
-    const std::string cost = item.HasMember("CBDJ") ? item.GetValue("CBDJ") : stored.Get("CBDJ");
-    parts_cost_ += FiniteLeadingNumber(cost) * FiniteLeadingNumber(stored.Get("SL"));
   }
 
   // The amount a peer sends for a line the steps moved is what the line adds (as the desk shows it,
@@ -517,15 +515,28 @@ class WorkOrderSave {
                     item.GetValue("JJRK")};
       bool still_pending = false;
       const Row* stored = TakeStoredLine(item);
+      // A line's cost is what its pieces left their warehouse at, as this save reads it there or as the
+      // line recorded it: never what a peer sends.
+      line.cost = stored != nullptr ? stored->Get("CBDJ") : "";
       sent_lines_.push_back(SentLine(item, line, stored));
       if (stored != nullptr) {
-        // Its part and quantity are the steps' to change: another one sent is refused, as the desk
-        // refuses it, rather than stored beside stock that stays where the steps put it.
-        const bool other_part = !SaveMayChangeColumn(*stored, "PJID") && item.HasMember("PJID") &&
+        // Its part and quantities are the steps' to change, and so are a request's still waiting for its
+        // part: another one sent (its quantity, SL, or the one it waits for, XSL, read unsigned) is
+        // refused naming the row, as the desk refuses it, rather than stored beside stock that stays
+        // where the steps put it, or answered as stored and kept as it was.
+        const bool waiting = PartLineWaitsForPart(*stored);
+        const bool guarded = waiting || !SaveMayChangeColumn(*stored, "SL");
+        const auto differs = [&](const char* member, const std::string& sent) {
+          return item.HasMember(member) && !NumbersEqual(std::fabs(FiniteLeadingNumber(sent)),
+                                                         std::fabs(FiniteLeadingNumber(stored->Get(member))));
+        };
+        const bool other_part = (waiting || !SaveMayChangeColumn(*stored, "PJID")) &&
+                                item.HasMember("PJID") &&
                                 IdText(item.GetValue("PJID")) != IdText(stored->Get("PJID"));
-        const bool other_quantity = !SaveMayChangeColumn(*stored, "SL") && item.HasMember("SL") &&
-                                    !NumbersEqual(std::fabs(FiniteLeadingNumber(line.quantity)),
-                                                  std::fabs(FiniteLeadingNumber(stored->Get("SL"))));
+        const bool other_quantity = guarded && (differs("SL", line.quantity) || differs("XSL", line.pending));
+        if ((other_part || other_quantity) && !MovedByPartsStep(*stored))
+          return "第 " + std::to_string(i + 1) +
+                 " 行的配件正在配件面板中等待配件，其配件和数量只能由配件流程更改，不能在此修改！";
         if (other_part || other_quantity)
           return "第 " + std::to_string(i + 1) + " 行的配件已" + PartsStepName(*stored) +
                  "，其配件和数量只能由配件流程更改，不能在此修改！";
@@ -559,7 +570,11 @@ class WorkOrderSave {
           still_pending = true;
         }
       }
-      const bool moves_stock = !still_pending && options_.GetValue("iq") == "1" && line.freight != "真" &&
+      // A line ticked 需货运 waits for its shipment, unless it holds its pieces already (a save before
+      // took them): it keeps them, and its shipment moves no more.
+      const bool holds_pieces = stored != nullptr && !IsZeroNumber(MovedStock(*stored));
+      const bool moves_stock = !still_pending && options_.GetValue("iq") == "1" &&
+                               (line.freight != "真" || holds_pieces) &&
                                !IsZeroNumber(FiniteLeadingNumber(line.quantity));
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
@@ -597,6 +612,17 @@ class WorkOrderSave {
   }
 
   std::string SavePendingLine(PartLine& line) {
+    // A line waiting for its shipment records the cost its pieces will leave the head's warehouse at,
+    // so that an audit before the shipment costs them (the shipment keeps it); a request the steps
+    // hold keeps what it recorded.
+    if (line.stored == nullptr || PartLineStateOf(*line.stored) == PartLineState::kTyped) {
+      const std::string warehouse = header_.Get("KFID");
+      if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
+        const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
+        if (!row) return mysql_.error();
+        if (row->exists) line.cost = row->price_text;
+      }
+    }
     line.pending = line.quantity;
     line.quantity = "0";
     if (Outgoing()) {
@@ -616,6 +642,9 @@ class WorkOrderSave {
       if (row->exists) {
         stock = row->quantity;
         line.cost = row->price_text;
+      } else {
+        // The warehouse takes the part in at its price: its pieces leave at that cost.
+        line.cost = line.price;
       }
     }
     if (Outgoing()) {
@@ -811,7 +840,8 @@ class WorkOrderSave {
     carried("XAZ", line.install);
     carried("ZT", line.settlement);
     carried("JJRK", line.returned == "1" ? "真" : "假");
-    AddHeadColumns(pairs, true);
+    // A request waiting for its part has no warehouse until a step gives it its part.
+    AddHeadColumns(pairs, !PartLineWaitsForPart(*line.stored));
     Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" +
           IdText(line.stored->Get("ID")) + "'");
     parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
@@ -999,10 +1029,20 @@ class WorkOrderSave {
     if (header_.Get("SH") != "3") return {};
     std::vector<std::string> statements;
     const std::string kind = header_.Get("KID");
+    double parts_cost = parts_cost_;
+    if (IdText(kind) == kWorkOrderKind) {
+      // A work order's pieces cost what the part line's rule reads of its stored lines: every line that
+      // adds, a line waiting for its shipment with them, each at the cost its pieces recorded.
+      const RowSet stored = handler_.QueryRows(
+          mysql_, "select SL,XSL,JE,ZT,TDWID,CBDJ from wxmx where DJID = " + Quoted(order_id_));
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      parts_cost = 0;
+      for (int i = 1; i <= stored.GetCount(); ++i) parts_cost += PartLineCost(stored.GetItem(i));
+    }
     const std::string failure =
         kind == "4" || kind == "5"
             ? handler_.PostSettlementLines(mysql_, order_id_, header_, options_, statements)
-            : handler_.PostSettlement(mysql_, order_id_, header_, options_, parts_cost_, statements);
+            : handler_.PostSettlement(mysql_, order_id_, header_, options_, parts_cost, statements);
     if (!failure.empty()) return failure;
     for (std::string& statement : statements) Queue(std::move(statement));
     return {};
