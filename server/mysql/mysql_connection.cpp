@@ -665,8 +665,14 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     } else {
       const std::size_t at = results.size();
       warnings_next = at < statements.size() && looked_at[at];
-      if (const unsigned made = mysql_warning_count(handle_); at < counted.size() && counted[at] && made > 0)
-        warned.push_back({at, made, {}, !warnings_next});
+      if (const unsigned made = mysql_warning_count(handle_); at < counted.size() && counted[at]) {
+        if (made > 0) {
+          warned.push_back({at, made, {}, !warnings_next});
+        } else if (MayStoreZeroDate(statements[at])) {
+          // A date with a zero month or day is stored without a warning: its text is read instead.
+          warned.push_back({at, 0, {}, false});
+        }
+      }
       if (settings_.client_link && !own_statement_) changed_setting = ChangedSessionSetting(handle_);
       if (!changed_setting.empty()) {
         changed_at = at;
@@ -761,12 +767,14 @@ bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
   // The count comes with the statement's answer: a statement without warnings costs no further read.
   // Every statement's count is read, whatever its text reads as; a link that only reads stores nothing.
   const unsigned made = handle_ == nullptr ? 0 : mysql_warning_count(handle_);
-  if (!check_stored_values_ || own_statement_ || made == 0 || !writing()) return true;
+  if (!check_stored_values_ || own_statement_ || !writing()) return true;
+  // A date with a zero month or day is stored without a warning: only a text that may hold one is read.
+  if (made == 0 && !MayStoreZeroDate(sql)) return true;
   // What the statement answered stays its answer: the reads below are the check's own.
   const std::uint64_t affected = affected_rows_;
   const std::uint64_t insert_id = last_insert_id_;
   std::vector<StatementWarning> warnings;
-  {
+  if (made > 0) {
     const bool before = std::exchange(own_statement_, true);
     if (std::optional<MysqlResult> shown = Query("SHOW WARNINGS")) warnings = WarningsOf(*shown);
     own_statement_ = before;

@@ -627,6 +627,98 @@ std::vector<std::string> StatementTables(std::string_view statement) {
   return tables;
 }
 
+namespace {
+
+// A text MariaDB reads as a date whose month or day is 0 while its year is not: "2026-00-10",
+// "2026-12-00", "2026-0-10", "2026/00/10", "20260010" (or "260010"), with or without a time after it.
+// Under sql_mode '' such a date is stored without a warning, yet falls in no month. "0000-00-00" is the
+// empty date the system writes.
+bool IsDateWithZeroPart(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  const auto digits = [&](std::size_t most) {
+    const std::size_t start = at;
+    while (at < text.size() && at - start < most && text[at] >= '0' && text[at] <= '9') ++at;
+    return text.substr(start, at - start);
+  };
+  const auto number = [](std::string_view part) {
+    int value = 0;
+    std::from_chars(part.data(), part.data() + part.size(), value);
+    return value;
+  };
+  const auto zero_part = [&](std::string_view year, std::string_view month, std::string_view day) {
+    return number(year) != 0 && (number(month) == 0 || number(day) == 0);
+  };
+  const std::size_t start = at;
+  std::size_t run = start;
+  while (run < text.size() && text[run] >= '0' && text[run] <= '9') ++run;
+  const std::size_t length = run - start;
+  const bool ends = run == text.size() || text[run] == '.' || text[run] == ' ';
+  // Digits alone: YYYYMMDD[hhmmss] or YYMMDD[hhmmss].
+  if (ends && (length == 8 || length == 14))
+    return zero_part(text.substr(start, 4), text.substr(start + 4, 2), text.substr(start + 6, 2));
+  if (ends && (length == 6 || length == 12))
+    return zero_part(text.substr(start, 2), text.substr(start + 2, 2), text.substr(start + 4, 2));
+  // Delimited: year, month and day apart by one punctuation character each.
+  const std::string_view year = digits(4);
+  if (year.size() != 2 && year.size() != 4) return false;
+  if (at >= text.size() || !std::ispunct(static_cast<unsigned char>(text[at]))) return false;
+  ++at;
+  const std::string_view month = digits(2);
+  if (month.empty() || at >= text.size() || !std::ispunct(static_cast<unsigned char>(text[at]))) return false;
+  ++at;
+  const std::string_view day = digits(2);
+  if (day.empty()) return false;
+  if (at < text.size() && text[at] != ' ' && text[at] != 'T' && text[at] != '\t') return false;
+  return zero_part(year, month, day);
+}
+
+// The refusal of a date with a zero month or day the statement writes into a date or datetime column;
+// "" when there is none. Only a value sent as one quoted text is read (a comparison in a WHERE stores
+// nothing).
+std::string ZeroDateRefusalOf(std::string_view statement, const ColumnTypeOf& column_type) {
+  if (!MayStoreZeroDate(statement)) return {};
+  const WrittenColumns written = WrittenColumnsOf(statement);
+  std::optional<bool> several;
+  for (const WrittenColumn& candidate : written.columns) {
+    for (std::size_t i = 0; i < candidate.values.size(); ++i) {
+      const std::optional<std::string>& value = candidate.values[i];
+      if (!value || !IsDateWithZeroPart(*value)) continue;
+      std::string type;
+      std::string table = candidate.table;
+      if (table.empty()) {
+        table = TableOfColumn(written.tables, candidate.column, column_type, type);
+      } else {
+        type = column_type(table, candidate.column);
+      }
+      if (!Lower(type).starts_with("date")) continue;
+      if (!several) several = InsertsSeveralRows(statement);
+      return StoredValueRefusalText(table, candidate.column, kNotADateReason,
+                                    *several ? static_cast<int>(i) + 1 : 0);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool MayStoreZeroDate(std::string_view statement) {
+  // Each quoted text is looked at once; a statement without a quote costs one pass.
+  for (std::size_t at = 0; at < statement.size(); ++at) {
+    const char quote = statement[at];
+    if (quote != '\'' && quote != '"') continue;
+    const std::size_t start = at + 1;
+    std::size_t end = start;
+    while (end < statement.size() && statement[end] != quote) {
+      if (statement[end] == '\\') ++end;
+      ++end;
+    }
+    if (end - start <= 32 && IsDateWithZeroPart(statement.substr(start, end - start))) return true;
+    at = end;
+  }
+  return false;
+}
+
 std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
                                  const ColumnTypeOf& column_type) {
   std::optional<std::vector<std::string>> tables;
@@ -705,7 +797,7 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
         break;
     }
   }
-  return {};
+  return ZeroDateRefusalOf(statement, column_type);
 }
 
 }  // namespace vz

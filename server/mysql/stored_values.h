@@ -44,9 +44,14 @@ using ColumnTypeOf = std::function<std::string(std::string_view table, std::stri
 // The refusal (common/stored_value_refusal.h) of the first warning that means a value was not stored
 // as sent; "" when there is none. A warning about a column is placed on the column the statement writes
 // (read through its table or alias); one that cannot be placed on exactly one written column is refused,
-// and so is a changed value in a column of a kind the net does not know (blob, binary, ...).
+// and so is a changed value in a column of a kind the net does not know (blob, binary, ...). A date with a
+// zero month or day sent into a date or datetime column is refused as no date, warned of or not.
 std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
                                  const ColumnTypeOf& column_type);
+
+// Whether a statement holds a quoted text MariaDB reads as a date with a zero month or day and a year
+// that is not 0, which it stores without a warning: only then is its text read for where that date goes.
+bool MayStoreZeroDate(std::string_view statement);
 
 // The refusal of a statement whose warnings could not all be read: MariaDB counted `made`, `read` came
 // back. A value among the unread ones may have been cut, so nothing of it may be kept.

@@ -162,6 +162,52 @@ TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
   }
 }
 
+// MariaDB stores a date with a zero month or day without a warning: the statement's text is read for it.
+// Into a date or datetime column it is refused as no date, in any form MariaDB reads as a date, unless
+// it is the empty date; into another column, or compared, it stores no date.
+TEST(StoredValuesTest, ADateWithAZeroMonthOrDayIsRefusedWithoutAWarning) {
+  const ColumnTypeOf types = [](std::string_view table, std::string_view column) -> std::string {
+    const std::string name = std::string(table) + "." + std::string(column);
+    if (name == "wxmx.RQ") return "date";
+    if (name == "wxsj.D1") return "datetime";
+    if (name == "wxsj.SM") return "text";
+    return "";
+  };
+  const std::string d1 = "【wxsj.D1】不是日期，不能保存！";
+  const std::string rq = "【wxmx.RQ】不是日期，不能保存！";
+  struct Case {
+    std::string statement, refusal;
+  } const cases[] = {
+      {"update wxsj set D1='2026-00-10' where ID=1", d1},
+      {"update wxsj set D1 = \"2026-12-00\" where ID=1", d1},
+      {"update wxsj set D1='2026-0-10' where ID=1", d1},
+      {"update wxsj set D1='2026/00/10' where ID=1", d1},
+      {"update wxsj set D1='20260010' where ID=1", d1},
+      {"update wxsj set D1='261200' where ID=1", d1},
+      {"update wxsj set D1='2026-12-00 10:11:12' where ID=1", d1},
+      {"update wxsj set D1='2026-12-0T10:11:12' where ID=1", d1},
+      {"insert into wxmx set RQ='2026-00-01'", rq},
+      {"update wxsj a, wxmx b set a.SM='x', b.RQ='2026-00-10' where a.ID=b.DJID", rq},
+      {"update wxsj, wxmx set RQ='2026-00-10' where wxsj.ID=wxmx.DJID", rq},
+      {"insert into wxmx (DJID, RQ) values ('a', '2026-12-10'), ('b', '2026-12-00')",
+       "【wxmx.RQ】第 2 行，不是日期，不能保存！"},
+      {"insert into wxmx (DJID, RQ) values ('a', '2026-12-10') on duplicate key update RQ='2026-00-10'", rq},
+      // The empty date, whole dates, another column, a comparison, a value that is no date.
+      {"update wxsj set D1='0000-00-00' where ID=1", ""},
+      {"update wxsj set D1='0000-00-00 00:00:00' where ID=1", ""},
+      {"update wxsj set D1='' where ID=1", ""},
+      {"update wxsj set D1='2026-10-01', SM='2026-00-10' where ID=1", ""},
+      {"update wxsj set SM='x' where D1 <> '2026-00-10'", ""},
+      {"update wxsj set D1='2026-00-10x' where ID=1", ""},
+      {"select '2026-00-10'", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StoredValueRefusalOf(c.statement, {}, types), c.refusal) << c.statement;
+  // Only a statement holding such a text is read further.
+  EXPECT_TRUE(MayStoreZeroDate("update wxsj set SM='x' where D1 <> '2026-00-10'"));
+  EXPECT_FALSE(MayStoreZeroDate("update wxsj set D1='2026-12-10', SM='it''s 0000-00-00' where ID=1"));
+}
+
 // Only a statement that inserts several rows names the refused row: there it is the row the operator
 // sent (a sheet's line, a wage line); in a one-row insert or an update the count means nothing to him.
 TEST(StoredValuesTest, ARefusalNamesTheRowOfAStatementInsertingSeveralRows) {

@@ -1402,10 +1402,12 @@ TEST_F(SqlVerbsProtocolTest, TheListsTakeReadsWritesTablesAndHolds) {
 // note (one holding a quote, or a "--" ended by a control character) is refused through `select` by the
 // read-only session and has its warnings read on the verbs that write; a warning goes to the column the
 // statement writes (through an alias), a value changed in a column of a kind the net does not know and a
-// text that is no date are refused. Nothing of any of them is stored.
+// text that is no date are refused, and so is a date with a zero month or day, which MariaDB stores
+// without a warning. Nothing of any of them is stored.
 TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEveryForm) {
   auto client = LoggedIn();
-  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='told form', JFSM='as stored'")) << root_.error();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='told form', JFSM='as stored', D1='2026-01-02'"))
+      << root_.error();
   const std::string order = std::to_string(root_.last_insert_id());
   ASSERT_TRUE(root_.Execute("insert into wxmx (DJID, RQ) values ('told form', '2026-01-02')"))
       << root_.error();
@@ -1420,13 +1422,13 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
   const std::string printed = std::to_string(root_.last_insert_id());
   const auto stored = [&] {
     return Value(
-        "select concat_ws('/', (select concat(JFSM, ',', ifnull(BZ, '')) from wxsj where ID=" + order +
-        "), (select RQ from wxmx where ID=" + line + "), (select RQ from djfygl where ID=" + posting +
+        "select concat_ws('/', (select concat(JFSM, ',', ifnull(BZ, ''), ',', D1) from wxsj where ID=" +
+        order + "), (select RQ from wxmx where ID=" + line + "), (select RQ from djfygl where ID=" + posting +
         "), (select length(BZ) from xt where ID=" + setting_row +
         "), (select RQ from dygxb where ID=" + printed + "))");
   };
   const std::string as_stored = stored();
-  ASSERT_EQ(as_stored, "as stored,/2026-01-02/2026-01-02/9/2026-01-02 03:04:05");
+  ASSERT_EQ(as_stored, "as stored,,2026-01-02 00:00:00/2026-01-02/2026-01-02/9/2026-01-02 03:04:05");
   std::string too_long;
   for (int i = 0; i < 151; ++i) too_long += "说";
   const std::string cut = "JFSM='" + too_long + "' WHERE ID='" + order + "'";
@@ -1445,6 +1447,21 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
        "【xt.BZ】数据库没有照原样保存这个值，不能保存！", true},
       {"a text that is no date", "UPDATE dygxb SET RQ='2026-02-30' WHERE ID=" + printed,
        "【dygxb.RQ】不是日期，不能保存！", true},
+      {"month 0", "UPDATE wxsj SET D1='2026-00-10' WHERE ID=" + order, "【wxsj.D1】不是日期，不能保存！",
+       true},
+      {"day 0", "UPDATE wxsj SET D1='2026-12-00' WHERE ID=" + order, "【wxsj.D1】不是日期，不能保存！", true},
+      {"month 0 of a line", "UPDATE wxmx SET RQ='2026-00-10' WHERE ID=" + line,
+       "【wxmx.RQ】不是日期，不能保存！", true},
+      {"day 0 of a line", "UPDATE wxmx SET RQ='2026-12-00' WHERE ID=" + line,
+       "【wxmx.RQ】不是日期，不能保存！", true},
+      {"day 0 with a time", "UPDATE dygxb SET RQ='2026-01-00 03:04:05' WHERE ID=" + printed,
+       "【dygxb.RQ】不是日期，不能保存！", true},
+      {"month 0 in one digit", "UPDATE wxmx SET RQ='2026-0-10' WHERE ID=" + line,
+       "【wxmx.RQ】不是日期，不能保存！", true},
+      {"month 0 between slashes", "UPDATE wxsj SET D1='2026/00/10' WHERE ID=" + order,
+       "【wxsj.D1】不是日期，不能保存！", true},
+      {"month 0 in digits alone", "UPDATE wxsj SET D1='20260010' WHERE ID=" + order,
+       "【wxsj.D1】不是日期，不能保存！", true},
   };
   for (const Form& form : forms) {
     for (const VerbRequest& verb : ThroughEachVerb(form.statement, order, "told form")) {
@@ -1473,6 +1490,33 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
     EXPECT_EQ(reply.GetValue("code"), "200") << request << ": " << reply.ToJson();
     EXPECT_EQ(Value("select concat(RQ, '/', S1) from dygxb where ID=" + printed),
               std::string("0000-00-00 00:00:00/") + (request.starts_with("sign=upd") ? "upd" : "batch"));
+  }
+
+  // The empty date, '' and a whole date are stored, and a zero month compared in a WHERE stores nothing.
+  const struct {
+    std::string statement, read, stored;
+  } dates[] = {
+      {"UPDATE wxsj SET D1='0000-00-00' WHERE ID=" + order, "select D1 from wxsj where ID=" + order,
+       "0000-00-00 00:00:00"},
+      {"UPDATE wxsj SET D1='' WHERE ID=" + order, "select D1 from wxsj where ID=" + order,
+       "0000-00-00 00:00:00"},
+      {"UPDATE wxsj SET D1='2026-12-10' WHERE ID=" + order, "select D1 from wxsj where ID=" + order,
+       "2026-12-10 00:00:00"},
+      {"UPDATE wxmx SET RQ='2026-12-10' WHERE ID=" + line, "select RQ from wxmx where ID=" + line,
+       "2026-12-10"},
+      {"UPDATE wxsj SET BZ='compared' WHERE ID=" + order + " and D1 <> '2026-00-10'",
+       "select BZ from wxsj where ID=" + order, "compared"},
+  };
+  for (const auto& date : dates) {
+    for (const std::string& request :
+         {"sign=upd&sql=" + date.statement + "&0xfe=1", Batch({date.statement})}) {
+      ASSERT_TRUE(root_.Execute("update wxsj set D1='2026-01-02', BZ=null where ID=" + order))
+          << root_.error();
+      ASSERT_TRUE(root_.Execute("update wxmx set RQ='2026-01-02' where ID=" + line)) << root_.error();
+      const JsonObject reply = Parsed(Ask(*client, request));
+      EXPECT_EQ(reply.GetValue("code"), "200") << request << ": " << reply.ToJson();
+      EXPECT_EQ(Value(date.read), date.stored) << request;
+    }
   }
 
   // A keyed `upd` whose insert comes behind a note is keyed all the same: stored once.
