@@ -301,6 +301,43 @@ PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {
   return totals;
 }
 
+WorkOrderMoney FormWorkOrderMoney(const WorkOrderMoneyParts& in) {
+  double customer = in.services_customer + in.parts.customer;
+  double manufacturer = in.services_manufacturer + in.parts.manufacturer;
+  // The fees a payer's share counts: each one above nothing, by the payer written after its amount.
+  double fees = 0;
+  std::string_view text = in.fees;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view fee = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    const std::size_t payer_at = fee.rfind('-');
+    if (payer_at == std::string_view::npos || payer_at == 0) continue;
+    const std::size_t amount_at = fee.rfind('-', payer_at - 1);
+    if (amount_at == std::string_view::npos) continue;
+    const double amount = RoundHalfAway(
+        FiniteLeadingNumber(std::string(fee.substr(amount_at + 1, payer_at - amount_at - 1))), 2);
+    if (!(amount > kNumberTolerance)) continue;
+    (fee.substr(payer_at + 1) == kManufacturerSettlesText ? manufacturer : customer) += amount;
+    fees += amount;
+  }
+  WorkOrderMoney out;
+  const double services = RoundHalfAway(in.services_customer + in.services_manufacturer, 2);
+  const double parts = RoundHalfAway(in.parts.parts, 2);
+  fees = RoundHalfAway(fees, 2);
+  if (in.charge_in_feedback) {
+    out.charged = RoundHalfAway(in.charged, 2);
+    out.check_fee = RoundHalfAway(out.charged - services - parts - fees, 2);
+  } else {
+    out.check_fee = RoundHalfAway(in.check_fee, 2);
+    out.charged = RoundHalfAway(out.check_fee + services + parts + fees, 2);
+  }
+  (in.manufacturer_pays_check_fee ? manufacturer : customer) += out.check_fee;
+  out.customer = RoundHalfAway(customer, 2);
+  out.manufacturer = RoundHalfAway(manufacturer, 2);
+  return out;
+}
+
 double StoredAmountOfCharge(double charge, double quantity) {
   return quantity < 0 ? -charge : charge;
 }

@@ -177,6 +177,24 @@ struct PartLinesTotals {
 };
 PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines);
 
+// A work order's money as the desk's editor forms it from what the order holds: its services' and its
+// other fees' amounts per payer, its parts' shares (TotalsOfPartLines over its stored lines) and its
+// check fee. The charged total (HJJE) is the services, the parts, the fees and the check fee; where the
+// charge is typed on the feedback panel (sysinfo 9997_09) the charge stands and the check fee is what
+// it leaves. Each share is its payer's services, parts and fees, and the check fee on its payer's share.
+struct WorkOrderMoneyParts {
+  double services_customer = 0, services_manufacturer = 0;
+  PartLinesTotals parts;
+  std::string fees;  // the order's other fees as stored (HJFXX: "name-amount-payer " per fee)
+  double charged = 0, check_fee = 0;
+  bool charge_in_feedback = false;
+  bool manufacturer_pays_check_fee = false;  // JCFJSLX "真"
+};
+struct WorkOrderMoney {
+  double charged = 0, check_fee = 0, customer = 0, manufacturer = 0;
+};
+WorkOrderMoney FormWorkOrderMoney(const WorkOrderMoneyParts& parts);
+
 // The amount a line whose quantity is `quantity` stores for what it adds (`charge`): signed as its
 // quantity, so that ChargeOfPartLine reads `charge` back.
 double StoredAmountOfCharge(double charge, double quantity);

@@ -288,6 +288,46 @@ TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThe
   }
 }
 
+// An order with a typed line (3) and a 退旧 line (20), both the customer's, and a service (77): its
+// head 100, the customer's alone. A peer changes the 退旧 line's payer to the manufacturer's and sends
+// the shares it read: the shares split as the stored lines say (customer 80, manufacturer 20), the
+// charged total as sent. A save whose shares agree with the lines stores them as sent.
+TEST_F(PartLineSaveProtocolTest, AStepLinesPayerChangedByAPeerMovesItsChargeBetweenTheShares) {
+  Insert("delete from sysinfo where BH='9997_09'");
+  Insert("insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '假')");
+  const std::string returned = StepLine("SL,XSL,JE,KFID,KCSL,TDWID,ZT",
+                                        "20','1','','20','" + staff_warehouse_ + "','-1','6','用户结算'");
+  const auto save = [&](const char* customer_share, const char* manufacturer_share) {
+    const std::string head = R"({"H":{"ID":")" + id_ + R"(","BH":")" + number_ +
+                             R"(","KID":"1","KFID":"1","FPKFID":")" + old_part_warehouse_ +
+                             R"(","SH":"1","HJJE":"100","JCF":"0","JCFJSLX":"假","YHHJ":")" + customer_share +
+                             R"(","CJHJ":")" + manufacturer_share + R"("},)";
+    const std::string lines = R"({"ID":")" + typed_line_ + R"("},{"ID":")" + returned +
+                              R"(","SL":"1","DJ":"20","JE":"20","ZT":"厂家结算"})";
+    return Ask(*client_,
+               BillRequest("billsave", head + R"("pjlist":[)" + lines +
+                                           R"(],"fwlist":[{"FWID":"1","FWJE":"77","JSLX":"用户结算"}],)" +
+                                           std::string(kOutgoingOptions) + "}"));
+  };
+  struct Case {
+    const char* what;
+    const char *customer, *manufacturer;
+  } cases[] = {{"the shares as read before the change", "100", "0"},
+               {"shares that agree with the lines", "80", "20"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string reply = save(c.customer, c.manufacturer);
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    EXPECT_EQ(Value("select ZT from wxmx where ID='" + returned + "'"), "厂家结算");
+    const PartLinesTotals stored = TotalsOfPartLines(StoredLines());
+    EXPECT_DOUBLE_EQ(stored.customer, 3);
+    EXPECT_DOUBLE_EQ(stored.manufacturer, 20);
+    EXPECT_NEAR(FiniteLeadingNumber(Head("YHHJ")), 77 + stored.customer, 0.001);
+    EXPECT_NEAR(FiniteLeadingNumber(Head("CJHJ")), stored.manufacturer, 0.001);
+    EXPECT_NEAR(FiniteLeadingNumber(Head("HJJE")), 100, 0.001);
+  }
+}
+
 // A peer's new order with a line ticked 需货运 (and, under iq "0", every line) whose charge is not typed
 // on the feedback panel: the head it sends (HJJE 110 = services 100 + parts 10) is stored as sent, each
 // line waiting for its shipment charged as typed; billsendgoods then moves each waiting line's piece

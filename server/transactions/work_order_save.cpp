@@ -519,6 +519,8 @@ class WorkOrderSave {
       // line recorded it: never what a peer sends.
       line.cost = stored != nullptr ? stored->Get("CBDJ") : "";
       sent_lines_.push_back(SentLine(item, line, stored));
+      if (stored != nullptr && item.HasMember("ZT") && Trim(item.GetValue("ZT")) != Trim(stored->Get("ZT")))
+        payer_changed_ = true;
       if (stored != nullptr) {
         // Its part and quantities are the steps' to change, and so are a request's still waiting for its
         // part: another one sent (its quantity, SL, or the one it waits for, XSL, read unsigned) is
@@ -990,6 +992,53 @@ class WorkOrderSave {
     if (!mysql_.Execute("update wxsj set " + AssignmentList(mysql_, pairs) +
                         " where ID = " + Quoted(order_id_)))
       return mysql_.error();
+    return FormSharesByPayer(lines);
+  }
+
+  // A work order's shares split as its stored lines say who pays each, once this save changed a stored
+  // line's payer (a peer may change it and send the shares it read): where the head's two shares add up to
+  // what its services, lines, fees and check fee form (FormWorkOrderMoney, as the desk's editor forms them)
+  // but split otherwise, they take the formed split. Shares that add up to another figure are the peer's to
+  // answer for and stand.
+  std::string FormSharesByPayer(const std::vector<Row>& lines) {
+    if (!payer_changed_) return {};
+    const Row head = handler_.QueryRow(
+        mysql_, "select KID,HJJE,JCF,YHHJ,CJHJ,JCFJSLX,HJFXX from wxsj where ID = " + Quoted(order_id_));
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    if (IdText(head.Get("KID")) != kWorkOrderKind) return {};
+    const Row setting =
+        handler_.QueryRow(mysql_, "select SZ from sysinfo where BH = " + Quoted(kChargeInFeedbackSwitch) +
+                                      " order by ID limit 1");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    const RowSet services =
+        handler_.QueryRows(mysql_, "select FWJE,JSLX from wxfwxm where DJID = " + Quoted(order_id_));
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    WorkOrderMoneyParts parts;
+    for (int i = 1; i <= services.GetCount(); ++i) {
+      const Row service = services.GetItem(i);
+      const double amount = RoundHalfAway(FiniteLeadingNumber(service.Get("FWJE")), 2);
+      (Trim(service.Get("JSLX")) == kManufacturerSettlesText ? parts.services_manufacturer
+                                                             : parts.services_customer) += amount;
+    }
+    parts.parts = TotalsOfPartLines(lines);
+    parts.fees = head.Get("HJFXX");
+    parts.charged = FiniteLeadingNumber(head.Get("HJJE"));
+    parts.check_fee = FiniteLeadingNumber(head.Get("JCF"));
+    parts.charge_in_feedback = Trim(setting.Get("SZ")) == "真";
+    parts.manufacturer_pays_check_fee = Trim(head.Get("JCFJSLX")) == "真";
+    const WorkOrderMoney formed = FormWorkOrderMoney(parts);
+    const double customer = FiniteLeadingNumber(head.Get("YHHJ"));
+    const double manufacturer = FiniteLeadingNumber(head.Get("CJHJ"));
+    if (!NumbersEqual(RoundHalfAway(customer + manufacturer, 2),
+                      RoundHalfAway(formed.customer + formed.manufacturer, 2)) ||
+        (NumbersEqual(customer, formed.customer) && NumbersEqual(manufacturer, formed.manufacturer)))
+      return {};
+    const HeadColumns::Pairs pairs{{"YHHJ", AmountText(formed.customer)},
+                                   {"CJHJ", AmountText(formed.manufacturer)}};
+    for (const auto& [column, value] : pairs) header_.Set(column, value);
+    if (!mysql_.Execute("update wxsj set " + AssignmentList(mysql_, pairs) +
+                        " where ID = " + Quoted(order_id_)))
+      return mysql_.error();
     return {};
   }
 
@@ -1074,6 +1123,8 @@ class WorkOrderSave {
   // The save writes or removes part lines of the order: its parts charge is formed from them, the sum
   // of the amounts they are stored with.
   bool writes_part_lines_ = false;
+  // The save changes the payer (ZT) of a line the order already held.
+  bool payer_changed_ = false;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the line (from 1) of a queued statement that writes one
