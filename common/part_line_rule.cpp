@@ -314,7 +314,8 @@ WorkOrderMoney FormWorkOrderMoney(const WorkOrderMoneyParts& in) {
     const std::size_t payer_at = fee.rfind('-');
     if (payer_at == std::string_view::npos || payer_at == 0) continue;
     const std::size_t amount_at = fee.rfind('-', payer_at - 1);
-    if (amount_at == std::string_view::npos) continue;
+    // A dash just before the amount is its sign: a fee below nothing counts nothing.
+    if (amount_at == std::string_view::npos || (amount_at > 0 && fee[amount_at - 1] == '-')) continue;
     const double amount = RoundHalfAway(
         FiniteLeadingNumber(std::string(fee.substr(amount_at + 1, payer_at - amount_at - 1))), 2);
     if (!(amount > kNumberTolerance)) continue;

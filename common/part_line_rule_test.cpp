@@ -146,6 +146,39 @@ TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {
   EXPECT_DOUBLE_EQ(totals.manufacturer, 20.02);
 }
 
+// A work order's money as the desk forms it: services 50 (the manufacturer's 20), parts (customer 3,
+// manufacturer 20), fees from their stored summary (a name with a dash, a fee of nothing and one below
+// nothing count nothing), and the check fee on its payer's share; with the charge typed on the feedback
+// panel the check fee is what the typed charge leaves.
+TEST(PartLineRuleTest, TheOrdersMoneyIsItsServicesLinesFeesAndCheckFee) {
+  WorkOrderMoneyParts in;
+  in.services_customer = 30;
+  in.services_manufacturer = 20;
+  in.parts = {23, 3, 20};
+  in.fees = "上门-费-5-用户结算 运费-7.5-厂家结算 杂费-0-用户结算 退费--4-用户结算 ";
+  in.check_fee = 10;
+  in.charged = 150;
+  struct Case {
+    const char* what;
+    bool in_feedback, maker_pays;
+    WorkOrderMoney expected;
+  } cases[] = {
+      {"charged total formed", false, false, {95.5, 10, 48, 47.5}},
+      {"the manufacturer pays the check fee", false, true, {95.5, 10, 38, 57.5}},
+      {"charge typed on the feedback panel", true, false, {150, 64.5, 102.5, 47.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    in.charge_in_feedback = c.in_feedback;
+    in.manufacturer_pays_check_fee = c.maker_pays;
+    const WorkOrderMoney out = FormWorkOrderMoney(in);
+    EXPECT_DOUBLE_EQ(out.charged, c.expected.charged);
+    EXPECT_DOUBLE_EQ(out.check_fee, c.expected.check_fee);
+    EXPECT_DOUBLE_EQ(out.customer, c.expected.customer);
+    EXPECT_DOUBLE_EQ(out.manufacturer, c.expected.manufacturer);
+  }
+}
+
 // The amount each writer stores for a line's pieces at its price, in every state a line is written in,
 // and what the line then adds by the rule that reads it back.
 TEST(PartLineRuleTest, TheAmountALineStoresForItsPiecesAtItsPrice) {
