@@ -995,6 +995,15 @@ class WorkOrderSave {
     return FormSharesByPayer(lines);
   }
 
+  // Whether the company types a work order's charge on the feedback panel, where the check fee takes what
+  // the parts move; a failed read leaves its error on the handler.
+  bool ChargeTypedOnFeedback() {
+    const Row setting =
+        handler_.QueryRow(mysql_, "select SZ from sysinfo where BH = " + Quoted(kChargeInFeedbackSwitch) +
+                                      " order by ID limit 1");
+    return Trim(setting.Get("SZ")) == "真";
+  }
+
   // A work order's shares split as its stored lines say who pays each, once this save changed a stored
   // line's payer (a peer may change it and send the shares it read): where the head's two shares add up to
   // what its services, lines, fees and check fee form (FormWorkOrderMoney, as the desk's editor forms them)
@@ -1006,9 +1015,7 @@ class WorkOrderSave {
         mysql_, "select KID,HJJE,JCF,YHHJ,CJHJ,JCFJSLX,HJFXX from wxsj where ID = " + Quoted(order_id_));
     if (!handler_.last_error().empty()) return handler_.last_error();
     if (IdText(head.Get("KID")) != kWorkOrderKind) return {};
-    const Row setting =
-        handler_.QueryRow(mysql_, "select SZ from sysinfo where BH = " + Quoted(kChargeInFeedbackSwitch) +
-                                      " order by ID limit 1");
+    const bool charge_in_feedback = ChargeTypedOnFeedback();
     if (!handler_.last_error().empty()) return handler_.last_error();
     const RowSet services =
         handler_.QueryRows(mysql_, "select FWJE,JSLX from wxfwxm where DJID = " + Quoted(order_id_));
@@ -1024,7 +1031,7 @@ class WorkOrderSave {
     parts.fees = head.Get("HJFXX");
     parts.charged = FiniteLeadingNumber(head.Get("HJJE"));
     parts.check_fee = FiniteLeadingNumber(head.Get("JCF"));
-    parts.charge_in_feedback = Trim(setting.Get("SZ")) == "真";
+    parts.charge_in_feedback = charge_in_feedback;
     parts.manufacturer_pays_check_fee = Trim(head.Get("JCFJSLX")) == "真";
     const WorkOrderMoney formed = FormWorkOrderMoney(parts);
     const double customer = FiniteLeadingNumber(head.Get("YHHJ"));
@@ -1053,9 +1060,7 @@ class WorkOrderSave {
         mysql_, "select KID,YHHJ,CJHJ,HJJE,JCF,JCFJSLX from wxsj where ID = " + Quoted(order_id_));
     if (!handler_.last_error().empty()) return handler_.last_error();
     if (IdText(head.Get("KID")) != kWorkOrderKind) return {};
-    const Row setting =
-        handler_.QueryRow(mysql_, "select SZ from sysinfo where BH = " + Quoted(kChargeInFeedbackSwitch) +
-                                      " order by ID limit 1");
+    const bool charge_in_feedback = ChargeTypedOnFeedback();
     if (!handler_.last_error().empty()) return handler_.last_error();
     const auto moved = [&](const char* column, double change) {
       if (IsZeroNumber(change)) return;
@@ -1063,7 +1068,7 @@ class WorkOrderSave {
       pairs.emplace_back(column, value);
       header_.Set(column, value);
     };
-    if (Trim(setting.Get("SZ")) == "真") {
+    if (charge_in_feedback) {
       moved("JCF", -parts);
       (Trim(head.Get("JCFJSLX")) == "真" ? manufacturer : customer) -= parts;
     } else {
