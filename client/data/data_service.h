@@ -94,9 +94,9 @@ class DataService {
   std::string EmptyTables(const std::vector<std::string>& tables, bool* hosts_own = nullptr);
   // A restore of the company database through the host (`migratedb`, the operator's restore right asked
   // by the host too). HoldForRestore before its first table is emptied: from then on no host sharing
-  // the server serves the database to anyone else, and every other link of the company is ended. MigrateRestored once
-  // every table is back, with the migrations the archive's own record named (none when it had no
-  // record): the host runs the steps that record lacks and serves the database again once they
+  // the server serves the database to anyone else, and every other link of the company is ended.
+  // MigrateRestored once every table is back, with the migrations the archive's own record named (none when
+  // it had no record): the host runs the steps that record lacks and serves the database again once they
   // succeed. Each "" when the host did so, else its message.
   std::string HoldForRestore();
   std::string MigrateRestored(const std::vector<std::string>& archive_record);

@@ -684,7 +684,8 @@ TEST_F(DataServiceTest, ASaveInDoubtOnADeskTwoDaysBehindTheHostIsToldRightly) {
     meanwhile();
     auto desk = host_->LinkThrough(link.proxy.port());
     RecordingDoubtView view(*desk);
-    EXPECT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    EXPECT_FALSE(
+        DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
     EXPECT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
                                          [] { QCoreApplication::processEvents(); }))
         << remark << ": never told";
@@ -704,8 +705,9 @@ TEST_F(DataServiceTest, ASaveInDoubtOnADeskTwoDaysBehindTheHostIsToldRightly) {
     DropExpiredSaveKeys(own);
   });
   EXPECT_EQ(let_go, kResultUnknownReply) << "told otherwise than unknown";
-  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'two days behind, let go'"),
-            "1");
+  EXPECT_EQ(
+      testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'two days behind, let go'"),
+      "1");
 }
 
 // Two desks of one program folder, the same operator on both. The first's save never reached the host
@@ -783,10 +785,13 @@ TEST(KilledDeskProcess, SavesThroughTheRelayUntilKilled) {
                     static_cast<std::uint16_t>(std::atoi(std::getenv("VZ_KILLED_DESK_PORT"))));
   ASSERT_TRUE(client.Connect(""));
   DataService service(client);
-  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, std::getenv("VZ_KILLED_DESK_DATABASE")).Get("ID").empty());
+  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, std::getenv("VZ_KILLED_DESK_DATABASE"))
+                   .Get("ID")
+                   .empty());
   const std::string kind = std::getenv("VZ_KILLED_DESK_KIND");
-  (void)service.ExecuteBatch({"_jjdid_ insert into wxsj set KID='" + kind + "', BH='[自动]', NO='0', KHXM='killed mid-save'",
-                              "clBH,_jjdid_,[自动]," + kind + ","});
+  (void)service.ExecuteBatch(
+      {"_jjdid_ insert into wxsj set KID='" + kind + "', BH='[自动]', NO='0', KHXM='killed mid-save'",
+       "clBH,_jjdid_,[自动]," + kind + ","});
   ADD_FAILURE() << "the save was answered while its request was held";
 }
 
@@ -809,8 +814,9 @@ TEST_F(DataServiceTest, ADeskKilledAsItSavesLeavesADoubtTheNextDeskOfTheFolderSe
     std::atomic<bool>& flag;
     ~LetGo() { flag = true; }
   } let_go_at_end{let_go};
-  ASSERT_TRUE(root.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', 'KD', "
-                           "'YYMMDD-[000000]', '0', '1')"))
+  ASSERT_TRUE(
+      root.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', 'KD', "
+                   "'YYMMDD-[000000]', '0', '1')"))
       << root.error();
   const std::string kind = std::to_string(root.last_insert_id());
   const std::filesystem::path folder = DoubtFile(*host_).parent_path();
@@ -853,7 +859,8 @@ TEST_F(DataServiceTest, ADeskKilledAsItSavesLeavesADoubtTheNextDeskOfTheFolderSe
   EXPECT_EQ(reply.GetValue("data[0]._jjdid_"),
             testing_support::Value(root, "select ID from wxsj where KHXM = 'killed mid-save'"))
       << view.settled[0].second;
-  EXPECT_EQ(testing_support::Value(root, "select left(BH, 2) from wxsj where KHXM = 'killed mid-save'"), "KD");
+  EXPECT_EQ(testing_support::Value(root, "select left(BH, 2) from wxsj where KHXM = 'killed mid-save'"),
+            "KD");
   EXPECT_EQ(testing_support::Value(root, stored), "1");
   EXPECT_TRUE(next->SavesInDoubt().empty());
   EXPECT_EQ(DoubtFileText(*host_).find("sending"), std::string::npos);
@@ -910,7 +917,8 @@ TEST_F(DataServiceTest, ASavesKeyIsInTheDoubtFileOnlyWhileItsReplyIsAwaited) {
   ASSERT_NO_FATAL_FAILURE(Open(link));
   std::string while_out;
   link.proxy.ActOn("sign=begin", [&] { while_out = DoubtFileText(*host_); });
-  const std::string reply = link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('w','on record')"});
+  const std::string reply =
+      link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('w','on record')"});
   EXPECT_NE(reply.find(R"("code":"200")"), std::string::npos) << reply;
   EXPECT_NE(while_out.find("\tsending\n"), std::string::npos) << while_out;
   EXPECT_EQ(DoubtFileText(*host_).find("sending"), std::string::npos);

@@ -508,8 +508,8 @@ TEST_F(FileVerbsProtocolTest, PushesReachOnlyTheirConnectionsOfTheSameDatabase) 
   // company's desk to the pushes.
   std::string upper = database();
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto admin = LoggedIn();                           // staff 1, pc
-  auto second = LoggedIn(upper, "002", "1", "app");  // staff 2, app
+  auto admin = LoggedIn();                                // staff 1, pc
+  auto second = LoggedIn(upper, "002", "1", "app");       // staff 2, app
   auto third = LoggedIn(database(), "003", "1");          // staff 3, pc
   auto stranger = LoggedIn(other_database());             // staff 1 of the other database
 

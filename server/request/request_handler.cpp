@@ -242,7 +242,6 @@ bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::
   return held.empty() && mysql->connected() && SetLinkFor(verb, call).empty();
 }
 
-
 bool MayUse(const Verb& verb, Call& call) {
   switch (verb.access) {
     case kAnyone:

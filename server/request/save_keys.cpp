@@ -310,7 +310,8 @@ void DropExpiredSaveKeys(MysqlConnection& mysql) {
   const std::string table = "`" + std::string(kSaveKeyTable) + "`";
   (void)mysql.Execute("update " + table + " set REPLY = null, DIGEST = '" + std::string(kExpiredDigest) +
                       "' where SJ < now() - interval " + std::to_string(kSaveKeyDays) +
-                      " day and (DIGEST is null or DIGEST not in ('', '" + std::string(kExpiredDigest) + "'))");
+                      " day and (DIGEST is null or DIGEST not in ('', '" + std::string(kExpiredDigest) +
+                      "'))");
   (void)mysql.Execute("delete from " + table + " where SJ < now() - interval " +
                       std::to_string(kExpiredSaveKeyDays) + " day");
 }

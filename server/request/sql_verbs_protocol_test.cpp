@@ -617,13 +617,19 @@ TEST_F(SqlVerbsProtocolTest, KeysOfStoredSavesAreNeverToldNotStoredAfterTheClock
   const auto logged_in = [&] {
     return testing_support::LoggedIn(host.port(), testing_support::LoginRequest(database()));
   };
-  const auto pin = [&](std::string_view at) { std::ofstream(host.TestClockFile(), std::ios::trunc) << at << "\n"; };
-  const auto save = [&](int n) { return KeyedBatch(DocumentBatch(kind, part, "jump-" + std::to_string(n), "1"), "k-jump-" + std::to_string(n)); };
+  const auto pin = [&](std::string_view at) {
+    std::ofstream(host.TestClockFile(), std::ios::trunc) << at << "\n";
+  };
+  const auto save = [&](int n) {
+    return KeyedBatch(DocumentBatch(kind, part, "jump-" + std::to_string(n), "1"),
+                      "k-jump-" + std::to_string(n));
+  };
   const auto ask = [](WebSocketClient& client, int n) {
     return Parsed(Ask(client, "sign=savekeystate&key=k-jump-" + std::to_string(n) + "&0xfe=1"));
   };
   const auto stored = [&](int n) {
-    return Value("select count(*) from wxsj where KID = '" + kind + "' and KHXM = 'jump-" + std::to_string(n) + "'");
+    return Value("select count(*) from wxsj where KID = '" + kind + "' and KHXM = 'jump-" +
+                 std::to_string(n) + "'");
   };
   pin("2031-03-01 15:41:00");
   auto client = logged_in();
@@ -646,7 +652,8 @@ TEST_F(SqlVerbsProtocolTest, KeysOfStoredSavesAreNeverToldNotStoredAfterTheClock
   client = logged_in();
   const auto end = std::chrono::steady_clock::now() + 90s;
   // The cycle visits the databases a client is logged in to: the client keeps its link alive meanwhile.
-  const std::string replies_kept = "select count(*) from savekey where SKEY like 'k-jump-%' and REPLY is not null";
+  const std::string replies_kept =
+      "select count(*) from savekey where SKEY like 'k-jump-%' and REPLY is not null";
   while (Value(replies_kept) != "0" && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(500ms);
     (void)Ask(*client, "sign=select&sql=select 1 as n&0xfe=1");
@@ -675,8 +682,9 @@ TEST_F(SqlVerbsProtocolTest, KeysOfStoredSavesAreNeverToldNotStoredAfterTheClock
   // A key asked about and never held stays "not stored" through the upkeep, and a fresh key still saves.
   EXPECT_EQ(Parsed(Ask(*client, "sign=savekeystate&key=k-jump-never&0xfe=1")).GetValue("data[0].STATE"),
             "notstored");
-  EXPECT_EQ(Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "jump-4", "1"), "k-jump-4"))).GetValue("code"),
-            "200");
+  EXPECT_EQ(
+      Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "jump-4", "1"), "k-jump-4"))).GetValue("code"),
+      "200");
   EXPECT_EQ(stored(4), "1");
   EXPECT_EQ(host.Stop(), 0);
 }
@@ -1328,7 +1336,8 @@ TEST_F(SqlVerbsProtocolTest, ANumberedSavesNumberStampAndNowFallOnTheHostsDayWha
   std::strftime(day, sizeof day, "%Y-%m-%d", &host_day);
   char number_day[16];
   std::strftime(number_day, sizeof number_day, "%y%m%d", &host_day);
-  ASSERT_NE(std::string(day).substr(8), std::to_string(100 + utc.tm_mday).substr(1)) << "the test's own assumption";
+  ASSERT_NE(std::string(day).substr(8), std::to_string(100 + utc.tm_mday).substr(1))
+      << "the test's own assumption";
 
   const char* before = std::getenv("TZ");
   const std::string kept = before ? before : "";
@@ -1343,8 +1352,9 @@ TEST_F(SqlVerbsProtocolTest, ANumberedSavesNumberStampAndNowFallOnTheHostsDayWha
   ASSERT_NE(host.port(), 0);
   auto client = testing_support::LoggedIn(host.port(), testing_support::LoginRequest(database()));
 
-  ASSERT_TRUE(root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', 'TZ', "
-                            "'YYMMDD-[0000]', '0', '1')"))
+  ASSERT_TRUE(
+      root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', 'TZ', "
+                    "'YYMMDD-[0000]', '0', '1')"))
       << root_.error();
   const std::string kind = std::to_string(root_.last_insert_id());
   const std::string part = NewStockedPart(10, 5);
@@ -1895,9 +1905,10 @@ TEST_F(SqlVerbsProtocolTest, AHostKilledInTheMiddleOfABatchLeavesNothingBehind) 
 TEST_F(SqlVerbsProtocolTest, AKeyedBatchUnderALockCutByTheHostsEndIsUndecidedNeverNotStored) {
   auto client = LoggedIn();
   ASSERT_TRUE(AccountSessionsBecome(1));
-  const std::string request = KeyedBatch(
-      {"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('KC1', 'one')", "select sleep(3)", "UNLOCK TABLES"},
-      "k-lock-cut");
+  const std::string request =
+      KeyedBatch({"LOCK TABLES kfsj WRITE", "insert into kfsj (BH, MC) values ('KC1', 'one')",
+                  "select sleep(3)", "UNLOCK TABLES"},
+                 "k-lock-cut");
   ASSERT_TRUE(client->Send(request));
   ASSERT_TRUE(BatchReachesItsSleep()) << "the batch did not reach its sleep";
   host_->Kill();
