@@ -102,6 +102,17 @@ bool FormWaitingLinesHeads(const StepContext& step, std::string& error) {
   return true;
 }
 
+// Heads whose parts total part-line-rules-1 formed while their charged total, check fee and shares
+// stayed as they were take the money their services, lines, fees and check fee form.
+bool FormHeadsMoney(const StepContext& step, std::string& error) {
+  const PartLineRepair done = FormHeadsMoneyWithTheirPartsTotal(step.connection, {}, error);
+  if (!error.empty()) return false;
+  if (done.heads_formed > 0) step.log("收费与分摊随材料费改记：" + std::to_string(done.heads_formed) + " 单");
+  if (done.audited_left > 0)
+    step.log("收费与分摊未随材料费改记而未改的已审核工单：" + std::to_string(done.audited_left) + " 单");
+  return true;
+}
+
 bool ReplacePrintForms(const StepContext& step, std::string& error) {
   (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
   return error.empty();
@@ -159,6 +170,7 @@ constexpr Migration kMigrations[] = {
     {"company-account-rights-1", false, SettleAccountRights},
     {"part-line-rules-1", true, BringLinesUnderRules, {"wxmx", "wxsj"}},
     {"part-line-rules-2", true, FormWaitingLinesHeads, {"wxmx", "wxsj", "sysinfo"}},
+    {"part-line-rules-3", true, FormHeadsMoney, {"wxmx", "wxsj", "wxfwxm", "sysinfo"}},
 };
 
 std::string HostName() {

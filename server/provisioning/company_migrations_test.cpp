@@ -219,34 +219,49 @@ TEST(CompanyMigrationsTest, TheAccountHoldsOnlyTheCompanyTablesRightsMadeOrMigra
 }
 
 // Work orders whose lines older steps left at odds with the part line's rules are brought under them by
-// the migrations, and the run says how many rows it changed and left, never the rows themselves.
+// the migrations, the heads whose parts total that left behind their money take it, and the run says how
+// many rows it changed and left, never the rows themselves.
 TEST(CompanyMigrationsTest, PartLinesAtOddsWithTheRulesAreBroughtUnderThemAndCounted) {
   TestCompanyDatabase company("migratelinerules", true);
   ASSERT_EQ(company.problem(), "");
   MysqlConnection db;
   ASSERT_TRUE(company.Connect(db));
   // 801 under warranty: a written-off line whose payer the step word replaced; 802: a 退旧 line stored
-  // with the other sign; 803 audited, as 801. Each head's 材料费 apart from its lines.
+  // with the other sign; 803 audited, as 801. Each head's 材料费 apart from its lines, and no charge typed
+  // on the feedback panel (the company's default). 801's shares never added up to its total (5 against
+  // nothing): its money is its own and stays. 802's money (nothing) was formed without its line: once its
+  // parts total is, its check fee gives way. 804, audited, as 802 once its parts total is formed.
   for (const char* sql :
-       {"insert into wxsj (ID, KID, BH, BX, SH, CLF, YHHJ, CJHJ) values (801, '1', 'L1', '保内', '1', '0', '5', "
-        "'0'), (802, '1', 'L2', '保外', '1', '0', '0', '0'), (803, '1', 'L3', '保内', '3', '0', '5', '0')",
+       {"insert into wxsj (ID, KID, BH, BX, SH, CLF, YHHJ, CJHJ) values (801, '1', 'L1', '保内', '1', '0', "
+        "'5', '0'), (802, '1', 'L2', '保外', '1', '0', '0', '0'), (803, '1', 'L3', '保内', '3', '0', '5', "
+        "'0'), (804, '1', 'L4', '保外', '3', '20', '0', '0')",
         "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values (812, 801, '7', '-1', '', '5', '-5', "
-        "'核销'), (822, 802, '6', '1', '', '20', '-20', '退旧'), (832, 803, '7', '-1', '', '5', '-5', '核销')"})
+        "'核销'), (822, 802, '6', '1', '', '20', '-20', '退旧'), (832, 803, '7', '-1', '', '5', '-5', "
+        "'核销'), (842, 804, '6', '1', '', '20', '20', '用户结算')"})
     ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
   std::vector<std::string> said;
   ASSERT_EQ(Migrate(company.name(), &said), "");
-  EXPECT_EQ(Value(db, "select group_concat(concat_ws('/', l.ID, l.JE + 0, l.ZT, h.CLF + 0, h.YHHJ + 0, h.CJHJ + 0) "
-                      "order by l.ID) from wxmx l join wxsj h on h.ID = l.DJID where l.ID in (812, 822, 832)"),
-            "812/-5/厂家结算/5/0/5,822/20/用户结算/20/0/0,832/-5/核销/0/5/0");
-  EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'part-line-rules-1'"), "1");
+  // Line / its amount / its payer / the head's CLF / HJJE / JCF / YHHJ / CJHJ.
+  EXPECT_EQ(Value(db,
+                  "select group_concat(concat_ws('/', l.ID, l.JE + 0, l.ZT, h.CLF + 0, ifnull(h.HJJE, 0) + "
+                  "0, ifnull(h.JCF, 0) + 0, h.YHHJ + 0, h.CJHJ + 0) order by l.ID) from wxmx l join wxsj h "
+                  "on h.ID = l.DJID"),
+            "812/-5/厂家结算/5/0/0/0/5,822/20/用户结算/20/0/-20/0/0,832/-5/核销/0/0/0/5/0,"
+            "842/20/用户结算/20/0/0/0/0");
+  EXPECT_EQ(Value(db,
+                  "select count(*) from vzmigration where NAME in ('part-line-rules-1', "
+                  "'part-line-rules-3')"),
+            "2");
   std::string all;
   for (const std::string& line : said) all += line + "\n";
   const std::string prefix = "数据库 " + company.name() + "：";
-  for (const std::string& count : {prefix + "配件明细按现行规则改记：结算方 2 行，金额符号 1 行，材料费 2 单\n",
-                                   prefix + "已审核工单中与配件规则不符之处未改：2 处\n"})
+  for (const std::string& count :
+       {prefix + "配件明细按现行规则改记：结算方 2 行，金额符号 1 行，材料费 2 单\n",
+        prefix + "已审核工单中与配件规则不符之处未改：2 处\n", prefix + "收费与分摊随材料费改记：1 单\n",
+        prefix + "收费与分摊未随材料费改记而未改的已审核工单：1 单\n"})
     EXPECT_NE(all.find(count), std::string::npos) << count << all;
-  // The wording of a row changed or left (结算方式由「…」, 金额由 …, 材料费由 …, …工单已审核，未改).
-  for (const char* row : {"结算方式", "金额由", "材料费由", "工单已审核，未改"})
+  // The wording of a row changed or left (结算方式由「…」, 金额由 …, 材料费由 …, JCF 0 → -20, …未改).
+  for (const char* row : {"结算方式", "金额由", "材料费由", "→", "工单已审核，未改"})
     EXPECT_EQ(all.find(row), std::string::npos) << "a row said:\n" << all;
 }
 

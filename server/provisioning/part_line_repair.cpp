@@ -1,7 +1,9 @@
 #include "server/provisioning/part_line_repair.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "common/part_line_rule.h"
@@ -197,6 +199,14 @@ struct WaitingHead {
   std::vector<Row> lines;
 };
 
+// Whether the company types a work order's charge on the feedback panel (sysinfo 9997_09 "真"), where the
+// charge stands and the check fee is what it leaves; nothing when the setting cannot be read.
+std::optional<bool> ChargeTypedOnFeedback(MysqlConnection& connection) {
+  const auto setting = connection.Query("select SZ from sysinfo where BH = '9997_09' order by ID limit 1");
+  if (!setting) return std::nullopt;
+  return !setting->rows.empty() && Trim(setting->rows[0][0].value_or("")) == "真";
+}
+
 }  // namespace
 
 PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection, const IndexLog& log,
@@ -213,9 +223,8 @@ PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection,
     if (own) (void)connection.Rollback();
     return PartLineRepair{};
   };
-  const auto setting = connection.Query("select SZ from sysinfo where BH = '9997_09' order by ID limit 1");
-  if (!setting) return fail("sysinfo");
-  const bool charge_in_feedback = !setting->rows.empty() && Trim(setting->rows[0][0].value_or("")) == "真";
+  const std::optional<bool> charge_in_feedback = ChargeTypedOnFeedback(connection);
+  if (!charge_in_feedback) return fail("sysinfo");
   const auto rows = connection.Query(
       "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), "
       "ifnull(h.YHHJ,''), "
@@ -263,7 +272,7 @@ PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection,
       sets += std::string(", ") + column + " = " +
               Quoted(connection, Figure(FiniteLeadingNumber(value) + change));
     };
-    if (charge_in_feedback) {
+    if (*charge_in_feedback) {
       moved("JCF", head.jcf, -parts);
       (Trim(head.check_fee_payer) == "真" ? manufacturer : customer) -= parts;
     } else {
@@ -276,6 +285,143 @@ PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection,
     ++done.heads_formed;
     said.push_back(named + "材料费由 " + head.clf + " 改记为配件合计 " + Figure(now.parts) +
                    "（含待发货配件）");
+  }
+  if (own && !connection.Commit()) return fail("commit");
+  for (const std::string& line : said)
+    if (log) log(line);
+  return done;
+}
+
+namespace {
+
+// A work order's head as stored, its services per payer and its lines, for forming its money.
+struct MoneyHead {
+  std::string hjje, jcf, yhhj, cjhj, check_fee_payer, fees;
+  double clf = 0;
+  bool audited = false;
+  double services_customer = 0, services_manufacturer = 0;
+  std::vector<Row> lines;
+};
+
+// Work orders with lines, read with their heads and their services.
+std::optional<std::map<long long, MoneyHead>> ReadMoneyHeads(MysqlConnection& connection,
+                                                             std::string& table) {
+  const auto rows = connection.Query(
+      "select h.ID, ifnull(h.SH,''), ifnull(h.CLF,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), "
+      "ifnull(h.YHHJ,''), "
+      "ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), ifnull(h.HJFXX,''), l.SL, l.XSL, l.JE, ifnull(l.ZT,''), "
+      "ifnull(l.TDWID,'') from wxsj h join wxmx l on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
+  if (!rows) {
+    table = "wxsj";
+    return std::nullopt;
+  }
+  std::map<long long, MoneyHead> heads;
+  for (const auto& row : rows->rows) {
+    MoneyHead& head = heads[LeadingInteger(row[0].value_or(""))];
+    head.audited = row[1].value_or("") == "3";
+    head.clf = FiniteLeadingNumber(row[2].value_or(""));
+    head.hjje = row[3].value_or("");
+    head.jcf = row[4].value_or("");
+    head.yhhj = row[5].value_or("");
+    head.cjhj = row[6].value_or("");
+    head.check_fee_payer = row[7].value_or("");
+    head.fees = row[8].value_or("");
+    Row line;
+    const char* names[] = {"SL", "XSL", "JE", "ZT", "TDWID"};
+    for (std::size_t i = 0; i < 5; ++i) line.Set(names[i], row[9 + i].value_or(""));
+    head.lines.push_back(std::move(line));
+  }
+  // Each service in cents by its payer, as billsave reads them.
+  const auto services = connection.Query(
+      "select s.DJID, s.FWJE, ifnull(s.JSLX,'') from wxfwxm s join wxsj h on h.ID = s.DJID where h.KID = "
+      "'1'");
+  if (!services) {
+    table = "wxfwxm";
+    return std::nullopt;
+  }
+  for (const auto& row : services->rows) {
+    const auto head = heads.find(LeadingInteger(row[0].value_or("")));
+    if (head == heads.end()) continue;
+    const double amount = RoundHalfAway(FiniteLeadingNumber(row[1].value_or("")), 2);
+    (Trim(row[2].value_or("")) == kManufacturerSettlesText ? head->second.services_manufacturer
+                                                           : head->second.services_customer) += amount;
+  }
+  return heads;
+}
+
+// Whether the head is one the parts total's repair left behind (see FormHeadsMoneyWithTheirPartsTotal):
+// its CLF formed from lines a step moved, its shares adding up to its charged total, which is not what
+// its services, CLF, fees and check fee add.
+bool LeftBehindItsPartsTotal(const MoneyHead& head, const PartLinesTotals& lines,
+                             const WorkOrderMoney& formed, bool charge_in_feedback) {
+  if (!NumbersEqual(head.clf, lines.parts)) return false;
+  const bool step_line = std::any_of(head.lines.begin(), head.lines.end(), [](const Row& line) {
+    return MovedByPartsStep(line) && !IsZeroNumber(ChargeOfPartLine(line).amount);
+  });
+  if (!step_line) return false;
+  const double charged = RoundHalfAway(FiniteLeadingNumber(head.hjje), 2);
+  const double shares = RoundHalfAway(FiniteLeadingNumber(head.yhhj) + FiniteLeadingNumber(head.cjhj), 2);
+  if (!NumbersEqual(shares, charged)) return false;
+  return charge_in_feedback ? !NumbersEqual(FiniteLeadingNumber(head.jcf), formed.check_fee)
+                            : !NumbersEqual(charged, formed.charged);
+}
+
+}  // namespace
+
+PartLineRepair FormHeadsMoneyWithTheirPartsTotal(MysqlConnection& connection, const IndexLog& log,
+                                                 std::string& error) {
+  PartLineRepair done;
+  const bool own = !connection.in_transaction();
+  if (own && !connection.Begin()) {
+    error = connection.error();
+    return done;
+  }
+  std::vector<std::string> said;
+  const auto fail = [&](const std::string& what) {
+    error = what + ": " + connection.error();
+    if (own) (void)connection.Rollback();
+    return PartLineRepair{};
+  };
+  const std::optional<bool> charge_in_feedback = ChargeTypedOnFeedback(connection);
+  if (!charge_in_feedback) return fail("sysinfo");
+  std::string table;
+  const auto heads = ReadMoneyHeads(connection, table);
+  if (!heads) return fail(table);
+  for (const auto& [id, head] : *heads) {
+    WorkOrderMoneyParts parts;
+    parts.services_customer = head.services_customer;
+    parts.services_manufacturer = head.services_manufacturer;
+    parts.parts = TotalsOfPartLines(head.lines);
+    parts.fees = head.fees;
+    parts.charged = FiniteLeadingNumber(head.hjje);
+    parts.check_fee = FiniteLeadingNumber(head.jcf);
+    parts.charge_in_feedback = *charge_in_feedback;
+    parts.manufacturer_pays_check_fee = Trim(head.check_fee_payer) == "真";
+    const WorkOrderMoney formed = FormWorkOrderMoney(parts);
+    if (!LeftBehindItsPartsTotal(head, parts.parts, formed, *charge_in_feedback)) continue;
+    std::string sets, changes;
+    const auto column = [&](const char* name, const std::string& stored, double value) {
+      if (NumbersEqual(FiniteLeadingNumber(stored), value)) return;
+      sets += std::string(sets.empty() ? "" : ", ") + name + " = " + Quoted(connection, Figure(value));
+      changes += std::string(changes.empty() ? "" : "，") + name + " " + (stored.empty() ? "0" : stored) +
+                 " → " + Figure(value);
+    };
+    if (*charge_in_feedback)
+      column("JCF", head.jcf, formed.check_fee);
+    else
+      column("HJJE", head.hjje, formed.charged);
+    column("YHHJ", head.yhhj, formed.customer);
+    column("CJHJ", head.cjhj, formed.manufacturer);
+    const std::string named = "维修单 " + std::to_string(id);
+    if (head.audited) {
+      ++done.audited_left;
+      said.push_back(named + "收费与分摊未随材料费改记（" + changes + "），工单已审核，未改");
+      continue;
+    }
+    if (!connection.Execute("update wxsj set " + sets + " where ID = " + std::to_string(id)))
+      return fail("wxsj.HJJE");
+    ++done.heads_formed;
+    said.push_back(named + "收费与分摊随材料费改记：" + changes);
   }
   if (own && !connection.Commit()) return fail("commit");
   for (const std::string& line : said)

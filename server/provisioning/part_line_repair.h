@@ -40,4 +40,19 @@ PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const In
 PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection, const IndexLog& log,
                                                     std::string& error);
 
+// In one transaction as above, for the heads BringPartLinesUnderTheRules gave the parts total its lines
+// add while it left their charged total and check fee as they stood (and their shares, but for the
+// charge it moved between them where it set a line's payer). Such a head is told by what the repair
+// changed and what it left: a work order whose CLF is what its lines add, with a line a parts step
+// moved (TDWID 4 to 7) that adds to it, whose two shares (YHHJ + CJHJ) still add up to its charged total
+// (HJJE) as the desk forms every head, and whose charged total is not its services, its CLF, its other
+// fees and its check fee. Not audited, it takes the charged total, or where the charge is typed on the
+// feedback panel (sysinfo 9997_09) the check fee, and the shares that FormWorkOrderMoney forms from them,
+// as billsave forms a head; audited, it is logged and left (counted in audited_left). A head whose shares
+// do not add up to its total was set apart otherwise (by an operator or a peer) and is left, as is one
+// with no such line. A formed head agrees with its services, lines, fees and check fee, so a second run
+// changes nothing.
+PartLineRepair FormHeadsMoneyWithTheirPartsTotal(MysqlConnection& connection, const IndexLog& log,
+                                                 std::string& error);
+
 }  // namespace vz

@@ -55,7 +55,8 @@ TEST(PartLineRepairTest, StepWordsBecomePayersAmountsTakeTheirQuantitysSignAndHe
   EXPECT_EQ(done.audited_left, 2u) << "803's payer and its parts total";
   const std::string lines = "select group_concat(concat_ws('/', ID, JE + 0, ZT) order by ID) from wxmx";
   const std::string repaired =
-      "811/-3/用户结算,812/-5/厂家结算,821/-3/用户结算,822/20/用户结算,823/-5/,824/-7/用户结算,831/-3/用户结算,"
+      "811/-3/用户结算,812/-5/厂家结算,821/-3/用户结算,822/20/用户结算,823/-5/,824/-7/用户结算,831/-3/"
+      "用户结算,"
       "832/-5/核销,"
       "841/-5/核销";
   EXPECT_EQ(One(db, lines), repaired);
@@ -93,12 +94,14 @@ TEST(PartLineRepairTest, InTheCallersTransactionTheCallerCommitsOrTakesItBack) {
   ASSERT_EQ(company.problem(), "");
   MysqlConnection db;
   ASSERT_TRUE(company.Connect(db));
-  for (const char* sql : {"insert into wxsj (ID, KID, BH, BX, SH, CLF) values (901, '1', 'T1', '保外', '1', '0')",
-                          "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
-                          "(911, 901, '6', '1', '', '20', '-20', '退旧')"})
+  for (const char* sql :
+       {"insert into wxsj (ID, KID, BH, BX, SH, CLF) values (901, '1', 'T1', '保外', '1', '0')",
+        "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+        "(911, 901, '6', '1', '', '20', '-20', '退旧')"})
     ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
   const std::string rows =
-      "select concat_ws('/', l.JE + 0, l.ZT, h.CLF + 0) from wxmx l join wxsj h on h.ID = l.DJID where l.ID = 911";
+      "select concat_ws('/', l.JE + 0, l.ZT, h.CLF + 0) from wxmx l join wxsj h on h.ID = l.DJID where l.ID "
+      "= 911";
   ASSERT_EQ(One(db, rows), "-20/退旧/0");
   std::string error;
   for (const bool commit : {false, true}) {
@@ -109,7 +112,8 @@ TEST(PartLineRepairTest, InTheCallersTransactionTheCallerCommitsOrTakesItBack) {
     EXPECT_TRUE(db.in_transaction()) << "the caller's transaction is still open";
     EXPECT_EQ(One(db, rows), "20/用户结算/20");
     ASSERT_TRUE(commit ? db.Commit() : db.Rollback());
-    EXPECT_EQ(One(db, rows), commit ? "20/用户结算/20" : "-20/退旧/0") << (commit ? "committed" : "taken back");
+    EXPECT_EQ(One(db, rows), commit ? "20/用户结算/20" : "-20/退旧/0")
+        << (commit ? "committed" : "taken back");
   }
 }
 
@@ -170,6 +174,87 @@ TEST(PartLineRepairTest, OrdersFormedWithoutTheirLinesWaitingForShipmentTakeThem
   done = FormHeadsWithLinesWaitingForShipment(db, {}, error);
   EXPECT_EQ(done.heads_formed, 0u);
   EXPECT_EQ(One(db, heads), formed + ",955/10/110/100/110/0");
+}
+
+// One way of typing the charge: the heads after the parts total's repair, the money's repair run twice.
+struct ChargeCase {
+  const char* charge_typed;  // sysinfo 9997_09
+  const char* formed;        // ID/CLF/HJJE/JCF/YHHJ/CJHJ after the money's repair
+  const char* said_901;
+  const char* said_903;
+};
+
+void FormHeadsTheRepairLeftBehind(const ChargeCase& c) {
+  TestCompanyDatabase company("partmoney");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const std::string& sql : std::vector<std::string>{
+           "delete from sysinfo where BH = '9997_09'",
+           "insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '" +
+               std::string(c.charge_typed) + "')",
+           "insert into wxsj (ID, KID, BH, BX, SH, CLF, HJJE, JCF, YHHJ, CJHJ, JCFJSLX, HJFXX) values "
+           "(901, '1', 'M1', '保外', '1', '0', '65', '20', '65', '0', '假', '运费-5-用户结算 '), "
+           "(902, '1', 'M2', '保内', '1', '0', '10', '10', '0', '10', '真', ''), "
+           "(903, '1', 'M3', '保外', '1', '0', '65', '20', '65', '0', '假', '运费-5-用户结算 '), "
+           "(904, '1', 'M4', '保内', '1', '0', '0', '0', '5', '0', '假', ''), "
+           "(905, '1', 'M5', '保外', '1', '3', '50', '0', '50', '0', '假', '')",
+           "insert into wxfwxm (DJID, FWID, FWJE, JSLX) values (901, 1, '40', '用户结算'), "
+           "(903, 1, '40', '用户结算')",
+           "insert into wxmx (ID, DJID, TDWID, SL, XSL, DJ, JE, ZT) values "
+           "(911, 901, '6', '1', '', '20', '-20', '退旧'), (912, 902, '7', '-1', '', '5', '-5', '核销'), "
+           "(913, 903, '6', '1', '', '20', '-20', '退旧'), (914, 904, '7', '-1', '', '5', '-5', '核销'), "
+           "(915, 905, '', '-1', '', '3', '-3', '用户结算')"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  const std::string heads =
+      "select group_concat(concat_ws('/', ID, CLF + 0, HJJE + 0, JCF + 0, YHHJ + 0, CJHJ + 0) order by ID) "
+      "from wxsj";
+  std::string error;
+  (void)BringPartLinesUnderTheRules(db, {}, error);
+  ASSERT_EQ(error, "");
+  ASSERT_TRUE(db.Execute("update wxsj set SH = '3' where ID = 903"));
+  const std::string left =
+      "901/20/65/20/65/0,902/5/10/10/-5/15,903/20/65/20/65/0,904/5/0/0/0/5,905/3/50/0/50/0";
+  ASSERT_EQ(One(db, heads), left) << "the parts totals formed alone";
+
+  std::vector<std::string> log;
+  PartLineRepair done = FormHeadsMoneyWithTheirPartsTotal(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.heads_formed, 2u);
+  EXPECT_EQ(done.audited_left, 1u);
+  EXPECT_EQ(One(db, heads), c.formed);
+  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(log.empty() ? "" : log.front(), c.said_901);
+  EXPECT_EQ(log.empty() ? "" : log.back(), c.said_903);
+
+  done = FormHeadsMoneyWithTheirPartsTotal(db, {}, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(done.heads_formed, 0u);
+  EXPECT_EQ(done.audited_left, 1u) << "the audited head is found again";
+  EXPECT_EQ(One(db, heads), c.formed);
+}
+
+// Heads as the parts total's repair left them, run in both ways a company types the charge: 901's 退旧
+// line (stored −20) and 902's written-off line under warranty (its payer the step word) were never in
+// their head's money; the repair formed their CLF alone and moved 902's line to the manufacturer's share,
+// so its customer's share went below nothing. Both take the money their services, lines, fees and check
+// fee form. 903 is 901 audited since the repair: logged and left. 904's shares never added up to its
+// total, and 905's total was typed apart with no step line: both are someone's own and left. A second
+// run changes nothing.
+TEST(PartLineRepairTest, HeadsWhosePartsTotalTheRepairFormedAloneTakeTheirMoneyBothWaysTheChargeIsTyped) {
+  const ChargeCase cases[] = {
+      {"假", "901/20/85/20/85/0,902/5/15/10/0/15,903/20/65/20/65/0,904/5/0/0/0/5,905/3/50/0/50/0",
+       "维修单 901收费与分摊随材料费改记：HJJE 65 → 85，YHHJ 65 → 85",
+       "维修单 903收费与分摊未随材料费改记（HJJE 65 → 85，YHHJ 65 → 85），工单已审核，未改"},
+      {"真", "901/20/65/0/65/0,902/5/10/5/0/10,903/20/65/20/65/0,904/5/0/0/0/5,905/3/50/0/50/0",
+       "维修单 901收费与分摊随材料费改记：JCF 20 → 0",
+       "维修单 903收费与分摊未随材料费改记（JCF 20 → 0），工单已审核，未改"},
+  };
+  for (const ChargeCase& c : cases) {
+    SCOPED_TRACE(std::string("9997_09 ") + c.charge_typed);
+    FormHeadsTheRepairLeftBehind(c);
+  }
 }
 
 }  // namespace
