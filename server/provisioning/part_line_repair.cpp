@@ -308,9 +308,9 @@ std::optional<std::map<long long, MoneyHead>> ReadMoneyHeads(MysqlConnection& co
                                                              std::string& table) {
   const auto rows = connection.Query(
       "select h.ID, ifnull(h.SH,''), ifnull(h.CLF,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), "
-      "ifnull(h.YHHJ,''), "
-      "ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), ifnull(h.HJFXX,''), l.SL, l.XSL, l.JE, ifnull(l.ZT,''), "
-      "ifnull(l.TDWID,'') from wxsj h join wxmx l on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
+      "ifnull(h.YHHJ,''), ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), ifnull(h.HJFXX,''), "
+      "l.SL, l.XSL, l.JE, ifnull(l.ZT,''), ifnull(l.TDWID,'') "
+      "from wxsj h join wxmx l on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
   if (!rows) {
     table = "wxsj";
     return std::nullopt;
@@ -333,8 +333,8 @@ std::optional<std::map<long long, MoneyHead>> ReadMoneyHeads(MysqlConnection& co
   }
   // Each service in cents by its payer, as billsave reads them.
   const auto services = connection.Query(
-      "select s.DJID, s.FWJE, ifnull(s.JSLX,'') from wxfwxm s join wxsj h on h.ID = s.DJID where h.KID = "
-      "'1'");
+      "select s.DJID, s.FWJE, ifnull(s.JSLX,'') from wxfwxm s join wxsj h on h.ID = s.DJID "
+      "where h.KID = '1'");
   if (!services) {
     table = "wxfwxm";
     return std::nullopt;
