@@ -19,6 +19,7 @@
 #include "client/documents/posting_rows.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/shipment_orders.h"
+#include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/service/part_line_steps.h"
@@ -28,6 +29,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "client/workorders/batch_audit_controller.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_saving.h"
@@ -930,15 +932,17 @@ enum class OrderStep {
   kShipmentByHost,  // the host's billsendgoods
   kShipmentAtDesk,  // the desk's freight shipment of the lines ticked 需货运
   kAudit,           // the editor's 审核
+  kBatchAudit,      // the same through 批量审核 (an order listed once it has a completion date)
   kUnauditByHost,   // the host's cancelaudit
   kUnauditAtDesk,   // the editor's 取消审核
   kDeleteByHost,    // the host's delbill
   kDeleteAtDesk,    // the desk's delete
 };
 const char* OrderStepName(OrderStep step) {
-  static constexpr const char* kNames[] = {"the editor's save",   "a peer's save", "billsendgoods",
-                                           "the desk's shipment", "the audit",     "cancelaudit",
-                                           "the desk's un-audit", "delbill",       "the desk's delete"};
+  static constexpr const char* kNames[] = {"the editor's save",   "a peer's save",       "billsendgoods",
+                                           "the desk's shipment", "the audit",           "the batch audit",
+                                           "cancelaudit",         "the desk's un-audit", "delbill",
+                                           "the desk's delete"};
   return kNames[static_cast<int>(step)];
 }
 
@@ -967,7 +971,7 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
        {kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost, kAudit, kUnauditAtDesk, kAudit,
         kUnauditByHost, kDeleteAtDesk}},
       {"8832",
-       {kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost, kAudit, kUnauditByHost, kAudit,
+       {kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost, kAudit, kUnauditByHost, kBatchAudit,
         kDeleteByHost}},
       // Audited before its shipment: the line waiting for it is costed by the audit, and the shipment and
       // an audit after it post no second cost.
@@ -975,7 +979,7 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
        {kAudit, kUnauditByHost, kAudit, kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk,
         kUnauditByHost, kAudit, kDeleteByHost}},
       {"8834",
-       {kAudit, kUnauditAtDesk, kAudit, kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk,
+       {kAudit, kUnauditAtDesk, kBatchAudit, kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk,
         kUnauditAtDesk, kAudit, kDeleteAtDesk}},
   };
   DataService& data = Session().data_service();
@@ -1251,6 +1255,26 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
               << (dialogs.ShownBoxes().empty() ? std::string()
                                                : dialogs.ShownBoxes().back().text.toStdString());
           editor->Destroy();
+          EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "3");
+          break;
+        }
+        case kBatchAudit: {
+          // The order ticked as the list shows it, with the company's cash account chosen.
+          TableGateway gateway(Session().data_client());
+          const std::unique_ptr<DocumentService> service = documents();
+          BatchAuditController batch(data, *service, gateway, Session().layouts());
+          ASSERT_EQ(batch.Prepare(), "");
+          const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
+          const AuditCandidate ticked{1,
+                                      AuditRowKey(head),
+                                      head.Get("CJHJ"),
+                                      head.Get("BCJS"),
+                                      head.Get("YHHJ"),
+                                      head.Get("YHJS"),
+                                      head.Get("YHJE"),
+                                      head.GetBH()};
+          const BatchAuditController::Outcome outcome = batch.Approve({ticked}, {.account = 8401});
+          EXPECT_EQ(outcome.error + outcome.left_out, "");
           EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "3");
           break;
         }
