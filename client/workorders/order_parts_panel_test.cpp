@@ -968,7 +968,7 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
   } orders[] = {
       // Audited after its shipment, taken back at the desk and by the host, deleted at the desk unaudited.
       {"8831",
-       {kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost, kAudit, kUnauditAtDesk, kAudit,
+       {kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk, kAudit, kUnauditAtDesk, kAudit,
         kUnauditByHost, kDeleteAtDesk}},
       {"8832",
        {kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost, kAudit, kUnauditByHost, kBatchAudit,
@@ -976,7 +976,7 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
       // Audited before its shipment: the line waiting for it is costed by the audit, and the shipment and
       // an audit after it post no second cost.
       {"8833",
-       {kAudit, kUnauditByHost, kAudit, kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk,
+       {kAudit, kUnauditByHost, kAudit, kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost,
         kUnauditByHost, kAudit, kDeleteByHost}},
       {"8834",
        {kAudit, kUnauditAtDesk, kBatchAudit, kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk,
