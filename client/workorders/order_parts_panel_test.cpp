@@ -954,10 +954,12 @@ const char* OrderStepName(OrderStep step) {
 // shares are the sum of what the lines add. An audited order has posted once: its stock account the cost
 // of every piece its lines fitted (a line waiting for its shipment at the cost recorded at its save; the
 // shipment posts nothing), its receivables the order's total on its payer's balance; an un-audit takes
-// exactly that back and moves nothing, and the audit again posts the same figures. The saves, the audits
+// exactly that back and moves nothing, and the audit again (the editor's or 批量审核) posts the same
+// figures; a peer's save of an audited order posts it again, by the same figures. The saves, the audits
 // and the un-audits keep every line's state, quantity, moved stock and payer; a peer's 200 means the
-// order holds what it sent; neither save drops a line the steps own (the editor names its row, the host
-// its ID), and the editor saves no more than the remark of an audited order. The shipment gives the line
+// order holds what it sent (as read, a remark changed, a line priced higher with the head's totals);
+// neither save drops a line the steps own (the editor names its row, the host its ID), and the editor
+// saves no more than the remark of an audited order. The shipment gives the line
 // waiting for it its quantity and takes its piece once. The delete, at the desk or by the host (an
 // audited order's audit taken back in the same batch), gives each warehouse back what the lines moved.
 TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheOrdersDelete) {
@@ -1176,13 +1178,19 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
               "\",\"a\":\"" + kind.GetStep1Nature() + "\"}}";
           // The order as read back, in the peer's form (an outgoing order stores its amounts and
           // quantities negative; a figure is its number, an empty quantity nothing), leaving out the line
-          // `left_out`.
+          // `left_out`, with the remark `remark`, or with the line `raised` priced one more and the head's
+          // totals as the peer forms them from its lines.
           const auto peer_form = [](const std::string& stored) {
             return IsZeroNumber(LeadingNumber(stored)) ? std::string() : PlainDecimal(-LeadingNumber(stored));
           };
-          const auto as_read = [&](const std::string& left_out, const std::string& remark = {}) {
+          const auto as_read = [&](const std::string& left_out, const std::string& remark = {},
+                                   const std::string& raised = {}) {
             Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
             if (!remark.empty()) head.Set("BZ", remark);
+            if (!raised.empty()) {
+              for (const char* column : {"CLF", "HJJE", payer == kManufacturerSettlesText ? "CJHJ" : "YHHJ"})
+                head.Set(column, PlainDecimal(LeadingNumber(head.Get(column)) + 1));
+            }
             JsonObject h;
             h.Init();
             for (const char* column :
@@ -1199,20 +1207,28 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
               item.SetText("PJID", line.Get("PJID"));
               item.SetText("SL", peer_form(line.Get("SL")));
               item.SetText("XSL", peer_form(line.Get("XSL")));
-              item.SetText("DJ", line.Get("DJ"));
-              item.SetText("JE", peer_form(line.Get("JE")));
+              const double more = std::to_string(line.GetID()) == raised ? 1 : 0;
+              item.SetText("DJ", PlainDecimal(LeadingNumber(line.Get("DJ")) + more));
+              item.SetText("JE", PlainDecimal(LeadingNumber(peer_form(line.Get("JE"))) + more));
               item.SetText("ZT", line.Get("ZT"));
               list += (list.empty() ? "" : ",") + item.ToJson();
             }
             return "sign=billsave&sql={\"H\":" + h.ToJson() + ",\"pjlist\":[" + list +
                    "],\"B\":" + kind_options + "}";
           };
-          // As read, and with its remark changed: the order holds what the peer sent.
-          for (const char* remark : {"", "对端备注"}) {
-            const std::string sent = as_read("", remark);
-            EXPECT_EQ(peer(sent), "200 ") << remark;
-            EXPECT_EQ(as_read(""), sent) << "the order holds what the peer sent " << remark;
+          // As read, with its remark changed, and with the typed line priced one more (an audited order
+          // posts its money again): the order holds what the peer sent.
+          std::string typed;
+          for (const auto& [id, state] : state_of)
+            if (*state->mark == '\0' && !state->waits_for_shipment) typed = id;
+          for (const auto& [remark, raised] :
+               {std::pair<std::string, std::string>{"", ""}, {"对端备注", ""}, {"", typed}}) {
+            const std::string sent = as_read("", remark, raised);
+            EXPECT_EQ(peer(sent), "200 ") << remark << raised;
+            EXPECT_EQ(as_read(""), sent) << "the order holds what the peer sent " << remark << raised;
           }
+          parts += 1;
+          audit_postings.clear();
           for (const Row& line : OrderLines(order)) {
             if (SaveMayDropLine(line)) continue;
             EXPECT_EQ(peer(as_read(std::to_string(line.GetID()))), "300 " + StepLineDroppedText(line, 0));
