@@ -955,7 +955,7 @@ const char* OrderStepName(OrderStep step) {
 // of every piece its lines fitted (a line waiting for its shipment at the cost recorded at its save; the
 // shipment posts nothing), its receivables the order's total on its payer's balance; an un-audit takes
 // exactly that back and moves nothing, and the audit again (the editor's or 批量审核) posts the same
-// figures; a peer's save of an audited order posts it again, by the same figures. The saves, the audits
+// figures; a peer's save of an audited order posts it again as the desk's audit does. The saves, the audits
 // and the un-audits keep every line's state, quantity, moved stock and payer; a peer's 200 means the
 // order holds what it sent (as read, a remark changed, a line priced higher with the head's totals);
 // neither save drops a line the steps own (the editor names its row, the host its ID), and the editor
