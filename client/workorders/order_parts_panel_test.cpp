@@ -9,14 +9,17 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/posting_rows.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/shipment_orders.h"
+#include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/service/part_line_steps.h"
@@ -26,6 +29,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "client/workorders/batch_audit_controller.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_saving.h"
@@ -156,11 +160,11 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
          {std::pair{8831, "保外"}, {8832, "保内"}, {8833, "保外"}, {8834, "保内"}, {8835, "保外"}}) {
       const std::string id = std::to_string(order);
       statements.push_back(
-          "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, BX, CLF, HJJE, JCF, YHHJ, "
-          "CJHJ) values (" +
+          "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, JSDWID, BX, CLF, HJJE, "
+          "JCF, YHHJ, CJHJ) values (" +
           id + ", '1', 'PP" + id + "', " + id +
-          ", '0', '1', '全程', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', '8302', '" + warranty +
-          "', 0, 0, 0, 0, 0)");
+          ", '0', '1', '全程', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '8701', '8302', '8302', '" +
+          warranty + "', 0, 0, 0, 0, 0)");
       statements.push_back("insert into wxyg (DJID, YGID) values (" + id + ", '8951')");
     }
     SeedCompanyDatabase(statements);
@@ -221,10 +225,13 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     for (int i = 1; i <= rows.GetCount(); ++i) lines.push_back(rows.GetItem(i));
     return lines;
   }
-  // The stock of the parts `between` names (an SQL range of IDs), by warehouse/part.
+  // The stock of the parts `between` names (an SQL range of IDs), by warehouse/part: an old-parts
+  // warehouse counts its old parts (JJSL).
   std::map<std::string, double> StockOf(const std::string& between) {
     const RowSet rows = Session().data_service().SelectRows(
-        "select KFID, PJID, Qty from pjkc where PJID between " + between + " order by KFID, PJID");
+        "select pjkc.KFID, PJID, if(kfsj.SX2 = '1', JJSL, Qty) as Qty from pjkc join kfsj on kfsj.ID = "
+        "pjkc.KFID where PJID between " +
+        between + " order by KFID, PJID");
     std::map<std::string, double> stock;
     for (int i = 1; i <= rows.GetCount(); ++i)
       stock[rows.GetItem(i).Get("KFID") + "/" + rows.GetItem(i).Get("PJID")] =
@@ -903,6 +910,8 @@ struct StepState {
   bool waits_for_shipment = false;  // typed ticked 需货运: charged as typed, its stock moved at its shipment
 };
 constexpr const char* kTableParts = "8610 and 8618";
+// What one piece of each of them costs in 配件仓, where every line takes its pieces.
+constexpr double kTablePartCost = 8;
 const StepState kStepStates[] = {
     {"", "8610", "PP-S0", "3", {}, true, -1, "8701"},
     {"1", "8611", "PP-S1", "5", {}, false, 0, ""},
@@ -916,20 +925,65 @@ const StepState kStepStates[] = {
     {"", "8618", "PP-S8", "29", {}, true, 0, "8701", true},
 };
 
-// An order holding a line in every state, made by the steps, out of warranty or under it, audited or
-// not. Read back, each line adds what the table says for its order's payer and moved what it says. The
-// editor's save of the order as shown, and a peer's billsave of it as read back, keep every line's
-// state, quantity, moved stock and payer, move no stock, and leave the head's parts total and its shares
-// the sum of what the lines add; neither drops a line the steps own (the editor names its row, the host
-// its ID), and the editor saves no more than the remark of an audited order. The order's delete, at the
-// desk or by the host (an audited order's audit is taken back in the same batch), gives each warehouse
-// back exactly what the lines moved there.
+// What an order goes through once its lines are made, one step after another as the table lists them.
+enum class OrderStep {
+  kEditorsSave,     // the editor's save of the order as shown, with a remark typed
+  kPeersSave,       // a peer's billsave of the order as read back, and without each line the steps own
+  kShipmentByHost,  // the host's billsendgoods
+  kShipmentAtDesk,  // the desk's freight shipment of the lines ticked 需货运
+  kAudit,           // the editor's 审核
+  kBatchAudit,      // the same through 批量审核 (an order listed once it has a completion date)
+  kUnauditByHost,   // the host's cancelaudit
+  kUnauditAtDesk,   // the editor's 取消审核
+  kDeleteByHost,    // the host's delbill
+  kDeleteAtDesk,    // the desk's delete
+};
+const char* OrderStepName(OrderStep step) {
+  static constexpr const char* kNames[] = {"the editor's save",   "a peer's save",       "billsendgoods",
+                                           "the desk's shipment", "the audit",           "the batch audit",
+                                           "cancelaudit",         "the desk's un-audit", "delbill",
+                                           "the desk's delete"};
+  return kNames[static_cast<int>(step)];
+}
+
+// An order holding a line in every state, made by the steps, out of warranty or under it, then taken
+// through the saves, the shipment, the audit and its un-audit, and the delete in the order its row lists.
+// Read back, each line adds what the table says for its order's payer and moved what it says. After every
+// step each warehouse holds its opening plus what the lines of the order and of the stock documents its
+// steps wrote say they moved, each line has moved what its state moves, and the head's parts total and
+// shares are the sum of what the lines add. An audited order has posted once: its stock account the cost
+// of every piece its lines fitted (a line waiting for its shipment at the cost recorded at its save; the
+// shipment posts nothing), its receivables the order's total on its payer's balance; an un-audit takes
+// exactly that back and moves nothing, and the audit again (the editor's or 批量审核) posts the same
+// figures; a peer's save of an audited order posts it again as the desk's audit does. The saves, the audits
+// and the un-audits keep every line's state, quantity, moved stock and payer; a peer's 200 means the
+// order holds what it sent (as read, a remark changed, a line priced higher with the head's totals);
+// neither save drops a line the steps own (the editor names its row, the host its ID), and the editor
+// saves no more than the remark of an audited order. The shipment gives the line
+// waiting for it its quantity and takes its piece once. The delete, at the desk or by the host (an
+// audited order's audit taken back in the same batch), gives each warehouse back what the lines moved.
 TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheOrdersDelete) {
+  using enum OrderStep;
   const struct {
     const char* order;
-    bool audited;
-    bool by_host;  // the delete: the host's delbill, else the desk's
-  } orders[] = {{"8831", false, false}, {"8832", false, true}, {"8833", true, true}, {"8834", true, false}};
+    std::vector<OrderStep> steps;
+  } orders[] = {
+      // Audited after its shipment, taken back at the desk and by the host, deleted at the desk unaudited.
+      {"8831",
+       {kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk, kAudit, kUnauditAtDesk, kAudit,
+        kUnauditByHost, kDeleteAtDesk}},
+      {"8832",
+       {kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost, kAudit, kUnauditByHost, kBatchAudit,
+        kDeleteByHost}},
+      // Audited before its shipment: the line waiting for it is costed by the audit, and the shipment and
+      // an audit after it post no second cost.
+      {"8833",
+       {kAudit, kUnauditByHost, kAudit, kEditorsSave, kPeersSave, kShipmentByHost, kShipmentByHost,
+        kUnauditByHost, kAudit, kDeleteByHost}},
+      {"8834",
+       {kAudit, kUnauditAtDesk, kBatchAudit, kEditorsSave, kPeersSave, kShipmentAtDesk, kShipmentAtDesk,
+        kUnauditAtDesk, kAudit, kDeleteAtDesk}},
+  };
   DataService& data = Session().data_service();
   const auto value = [&](const std::string& sql) { return data.SelectRow(sql).Get("v"); };
   // What a save must keep of each line: its state, part, one quantity, payer, and the stock it moved with
@@ -944,11 +998,23 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
     }
     return text;
   };
+  // A stock map without the warehouses that hold none of a part: a row at nothing and no row are alike.
+  const auto held = [](std::map<std::string, double> stock) {
+    std::erase_if(stock, [](const auto& entry) { return IsZeroNumber(entry.second); });
+    return stock;
+  };
+  // Every piece a line adds to its order cost what the parts cost in 配件仓.
+  double fitted_cost = 0;
+  for (const StepState& state : kStepStates)
+    if (state.adds) fitted_cost += kTablePartCost;
   for (const auto& o : orders) {
-    SCOPED_TRACE(std::string(o.order) + (o.audited ? " audited" : " not audited"));
+    SCOPED_TRACE(o.order);
     const std::string order = o.order;
     const std::string payer =
         std::string(SettlementOfNewLine(value("select BX as v from wxsj where ID = '" + order + "'")));
+    const std::map<std::string, double> opening = StockOf(kTableParts);
+    const auto balance = [&] { return LeadingNumber(value("select YE as v from khsj where ID = 8302")); };
+    const double opening_balance = balance();
 
     // The lines, each by its own steps.
     std::map<std::string, const StepState*> state_of;
@@ -966,7 +1032,6 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         SeedCompanyDatabase({"update wxmx set TDWID = '3' where ID = " + line});
       state_of[line] = &state;
     }
-    if (o.audited) SeedCompanyDatabase({"update wxsj set SH = '3' where ID = " + order});
 
     // Each line as the table says, and the head the sum of what they add.
     const std::vector<Row> made = OrderLines(order);
@@ -988,157 +1053,293 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
       parts += charge.amount;
     }
     EXPECT_EQ(parts, 3 + 19 + 23 + 29);
-    const std::string lines_made = kept(made);
     const std::map<std::string, double> stock_made = StockOf(kTableParts);
-    const auto head_is_the_sum_of_the_lines = [&](const char* path) {
-      const PartLinesTotals totals = TotalsOfPartLines(OrderLines(order));
-      EXPECT_DOUBLE_EQ(totals.parts, parts) << path;
-      const Row head = data.SelectRow("select CLF, YHHJ, CJHJ from wxsj where ID = '" + order + "'");
-      EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CLF")), totals.parts) << path;
-      EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("YHHJ")), totals.customer) << path;
-      EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CJHJ")), totals.manufacturer) << path;
+
+    // The order's postings as stored, one text a row.
+    const auto postings = [&] {
+      const RowSet rows = data.SelectRows("select ZHID, DWID, JE from djfygl where DJID = '" + order +
+                                          "' order by ZHID, DWID, JE");
+      std::vector<std::string> list;
+      for (int i = 1; i <= rows.GetCount(); ++i) {
+        const Row row = rows.GetItem(i);
+        list.push_back(row.Get("ZHID") + "/" + row.Get("DWID") + "/" +
+                       PlainDecimal(LeadingNumber(row.Get("JE"))));
+      }
+      return list;
     };
-    const auto nothing_moved = [&](const char* path) {
-      EXPECT_EQ(kept(OrderLines(order)), lines_made) << path;
-      EXPECT_EQ(StockOf(kTableParts), stock_made) << path;
-      head_is_the_sum_of_the_lines(path);
+    std::vector<std::string> audit_postings;  // what the first audit posted
+    // What holds after every step.
+    const auto check = [&](const char* path) {
+      SCOPED_TRACE(path);
+      // Every warehouse holds its opening and what the lines say they moved: the order's own and those of
+      // the stock documents its steps wrote (a loan, a given-back part, an old-part intake).
+      std::map<std::string, double> expected = opening;
+      const RowSet moved = data.SelectRows(
+          "select KFID, PJID, KCSL from wxmx where PJID between " + std::string(kTableParts) +
+          " and (DJID = '" + order + "' or DJID in (select ID from wxsj where GDID = '" + order + "'))");
+      for (int i = 1; i <= moved.GetCount(); ++i)
+        expected[moved.GetItem(i).Get("KFID") + "/" + moved.GetItem(i).Get("PJID")] +=
+            MovedStock(moved.GetItem(i));
+      EXPECT_EQ(held(StockOf(kTableParts)), held(expected));
+      const Row head =
+          data.SelectRow("select ID, SH, HJJE, CLF, YHHJ, CJHJ from wxsj where ID = '" + order + "'");
+      const std::vector<Row> lines = OrderLines(order);
+      double cost = 0;
+      if (head.GetID() > 0) {
+        const PartLinesTotals totals = TotalsOfPartLines(lines);
+        EXPECT_DOUBLE_EQ(totals.parts, parts);
+        EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CLF")), totals.parts);
+        EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("YHHJ")), totals.customer);
+        EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CJHJ")), totals.manufacturer);
+        for (const Row& line : lines) {
+          EXPECT_EQ(MovedStock(line), StockMovedInState(line)) << "line " << line.GetID();
+          cost += PartLineCost(line);
+        }
+        EXPECT_DOUBLE_EQ(cost, fitted_cost) << "each fitted piece at the cost it recorded";
+      }
+      const std::vector<std::string> posted = postings();
+      EXPECT_EQ(value("select count(*) as v from sfkmx where DJID = '" + order + "'"), "0");
+      if (head.Get("SH") != "3") {
+        EXPECT_EQ(posted, std::vector<std::string>()) << "nothing posted for an order not audited";
+        EXPECT_DOUBLE_EQ(balance(), opening_balance);
+        return;
+      }
+      double receivable = 0;
+      std::vector<double> stock_postings;
+      for (const std::string& row : posted) {
+        const double amount = LeadingNumber(row.substr(row.rfind('/') + 1));
+        if (row.starts_with(std::string(kReceivablesAccount) + "/")) receivable += amount;
+        if (row.starts_with(std::string(kStockGoodsAccount) + "/")) stock_postings.push_back(amount);
+      }
+      EXPECT_EQ(stock_postings, std::vector<double>{-cost}) << "the cost posted once";
+      EXPECT_DOUBLE_EQ(receivable, LeadingNumber(head.Get("HJJE")));
+      EXPECT_DOUBLE_EQ(receivable, parts);
+      EXPECT_DOUBLE_EQ(balance(), opening_balance + receivable);
+      if (audit_postings.empty()) audit_postings = posted;
+      EXPECT_EQ(posted, audit_postings) << "every audit posts the same figures";
     };
-    head_is_the_sum_of_the_lines("the steps");
+    check("the steps");
 
-    // The editor's save of the order as shown, with a remark typed.
-    {
-      WorkOrderWindow* editor = OpenEditor(order);
-      ASSERT_NE(editor, nullptr);
-      ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
-      // Dropping a row the steps own (every one but the typed and the unapplied) is refused naming the
-      // row; the row stays.
-      int refused = 0;
-      for (int row = 1; row < lines.RowCount(); ++row) {
-        const std::string id = lines.RowKey(row).toStdString();
-        if (id.empty() || !state_of.contains(id)) continue;
-        const Row line = Line(id);
-        if (SaveMayDropLine(line)) continue;
-        lines.SetCurrentCell(row, ColumnTitled(lines, "数量"));
-        dialogs.Message(kAnswerOk, QString::fromStdString(StepLineDroppedText(line, row)));
-        editor->OnRemovePartLine();
-        EXPECT_EQ(dialogs.Pending(), 0) << id;
-        EXPECT_EQ(lines.RowKey(row).toStdString(), id);
-        ++refused;
-      }
-      EXPECT_EQ(refused, 6);
-      editor->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("全程"));
-      if (o.audited)
-        dialogs.Message(kAnswerOk, QStringLiteral("数据保存成功！ 已审核单据只能保存[备注] 栏。"));
-      EXPECT_EQ(editor->SaveWorkOrder(), !o.audited)
-          << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
-      EXPECT_EQ(dialogs.Pending(), 0);
-      editor->Destroy();
-      EXPECT_EQ(value("select BZ as v from wxsj where ID = '" + order + "'"), "全程");
-      nothing_moved("the editor's save");
-    }
-
-    // A peer's billsave of the order as read back (amounts and quantities in the peer's form: an outgoing
-    // order stores them negative), and of the order without a line the steps own.
-    {
-      const auto peer_form = [](const std::string& stored) {
-        return Trim(stored).empty() ? std::string() : PlainDecimal(-LeadingNumber(stored));
-      };
-      const auto billsave = [&](const std::string& left_out) {
-        const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
-        JsonObject h;
-        h.Init();
-        for (const char* column : {"ID", "BH", "KID", "KFID", "SH", "BX", "DWID", "KHXM", "HJJE", "JCF",
-                                   "YHHJ", "CJHJ", "CLF", "BZ"})
-          h.SetText(column, head.Get(column));
-        std::string list;
-        for (const Row& line : OrderLines(order)) {
-          if (std::to_string(line.GetID()) == left_out) continue;
-          JsonObject item;
-          item.Init();
-          item.SetText("ID", std::to_string(line.GetID()));
-          item.SetText("PJID", line.Get("PJID"));
-          item.SetText("SL", peer_form(line.Get("SL")));
-          item.SetText("XSL", peer_form(line.Get("XSL")));
-          item.SetText("DJ", line.Get("DJ"));
-          item.SetText("JE", peer_form(line.Get("JE")));
-          item.SetText("ZT", line.Get("ZT"));
-          list += (list.empty() ? "" : ",") + item.ToJson();
-        }
-        std::string request = "sign=billsave&sql={\"H\":" + h.ToJson() + ",\"pjlist\":[" + list +
-                              R"(],"B":{"iq":"1","zs":"1","S1":{"d":"o,i","a":"16"}}})";
-        JsonObject reply;
-        reply.Parse(Session().data_client().Request(request));
-        return reply.GetValue("code") + " " + reply.GetValue("message");
-      };
-      EXPECT_EQ(billsave(""), "200 ");
-      nothing_moved("a peer's save");
-      for (const Row& line : made) {
-        if (SaveMayDropLine(line)) continue;
-        EXPECT_EQ(billsave(std::to_string(line.GetID())), "300 " + StepLineDroppedText(line, 0));
-        nothing_moved("a peer's save leaving a line out");
-      }
-    }
-
-    // The shipment of the line waiting for it: the host's billsendgoods for an order not audited, the
-    // desk's freight shipment for an audited one. The line takes its one quantity and its piece leaves
-    // 配件仓 once, at the cost it recorded; nothing else moves, and the head stays the sum of its lines.
-    // Shipped again, nothing moves twice.
-    {
-      std::string waiting;
-      for (const auto& [id, state] : state_of)
-        if (state->waits_for_shipment) waiting = id;
-      const std::string where = "8701/8618";
-      std::map<std::string, double> shipped_stock = StockOf(kTableParts);
-      shipped_stock[where] -= 1;
-      for (int shipment = 1; shipment <= 2; ++shipment) {
-        SCOPED_TRACE(shipment);
-        if (o.audited) {
-          const RowSet listed = data.SelectRows(
-              "select ID as mxid, PJID as pjid, XSL, SL as mxsl, TYDID, KFID as mxkfid, TDWID as mxtdwid, "
-              "ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx where DJID = '" +
-              order + "' and XHY = '真' and " + ShipmentSendsLineSql("wxmx"));
-          DocumentService documents(Session().data_client());
-          documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
-          EXPECT_EQ(SaveShipment(documents, listed, {}, SaveBatch()), "");
-        } else {
-          JsonObject reply;
-          std::string request = "sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}";
-          reply.Parse(Session().data_client().Request(request));
-          EXPECT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
-        }
-        const Row line = Line(waiting);
-        EXPECT_EQ(PlainDecimal(LeadingNumber(line.Get("SL"))) + "/" + PlainDecimal(MovedStock(line)) + "@" +
-                      line.Get("KFID") + " " + PlainDecimal(LeadingNumber(line.Get("CBDJ"))),
-                  "-1/-1@8701 8");
-        EXPECT_DOUBLE_EQ(ChargeOfPartLine(line).amount, 29) << "its charge stands";
-        EXPECT_EQ(StockOf(kTableParts), shipped_stock);
-        head_is_the_sum_of_the_lines("the shipment");
-      }
-    }
-
-    // The delete gives each warehouse back what the lines moved there, and no more.
-    std::map<std::string, double> expected = StockOf(kTableParts);
-    for (const Row& line : OrderLines(order)) {
-      if (!IsZeroNumber(MovedStock(line)))
-        expected[line.Get("KFID") + "/" + line.Get("PJID")] -= MovedStock(line);
-    }
-    if (o.by_host) {
-      std::string request = "sign=delbill&sql=" + order;
+    const auto documents = [&] {
+      auto service = std::make_unique<DocumentService>(Session().data_client());
+      service->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+      return service;
+    };
+    const auto peer = [&](std::string request) {
       JsonObject reply;
       reply.Parse(Session().data_client().Request(request));
-      EXPECT_EQ(reply.GetValue("code") + " " + reply.GetValue("message"), "200 ");
-    } else {
-      DocumentService documents(Session().data_client());
-      documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
-      std::vector<std::string> statements;
-      EXPECT_EQ(DeleteDocument(documents, order, statements), "");
-    }
-    EXPECT_EQ(value("select count(*) as v from wxsj where ID = '" + order + "'"), "0");
-    EXPECT_EQ(StockOf(kTableParts), expected);
-    // As the table says: the typed piece back in 配件仓, the fitted ones in the technician's warehouse.
-    for (const StepState& state : kStepStates) {
-      const std::string where = std::string(*state.warehouse ? state.warehouse : "8701") + "/" + state.part;
-      EXPECT_EQ(expected[where] - stock_made.at(where), -state.moved) << where;
+      return reply.GetValue("code") + " " + reply.GetValue("message");
+    };
+    int shipments = 0;
+    for (const OrderStep step : o.steps) {
+      SCOPED_TRACE(OrderStepName(step));
+      const std::string lines_before = kept(OrderLines(order));
+      const std::map<std::string, double> stock_before = StockOf(kTableParts);
+      const bool audited = value("select SH as v from wxsj where ID = '" + order + "'") == "3";
+      switch (step) {
+        case kEditorsSave: {
+          WorkOrderWindow* editor = OpenEditor(order);
+          ASSERT_NE(editor, nullptr);
+          ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+          // Dropping a row the steps own (every one but the typed and the unapplied) is refused naming
+          // the row; the row stays.
+          int refused = 0;
+          for (int row = 1; row < lines.RowCount(); ++row) {
+            const std::string id = lines.RowKey(row).toStdString();
+            if (id.empty() || !state_of.contains(id)) continue;
+            const Row line = Line(id);
+            if (SaveMayDropLine(line)) continue;
+            lines.SetCurrentCell(row, ColumnTitled(lines, "数量"));
+            dialogs.Message(kAnswerOk, QString::fromStdString(StepLineDroppedText(line, row)));
+            editor->OnRemovePartLine();
+            EXPECT_EQ(dialogs.Pending(), 0) << id;
+            EXPECT_EQ(lines.RowKey(row).toStdString(), id);
+            ++refused;
+          }
+          EXPECT_EQ(refused, 6);
+          editor->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("全程"));
+          if (audited)
+            dialogs.Message(kAnswerOk, QStringLiteral("数据保存成功！ 已审核单据只能保存[备注] 栏。"));
+          EXPECT_EQ(editor->SaveWorkOrder(), !audited)
+              << (dialogs.ShownBoxes().empty() ? std::string()
+                                               : dialogs.ShownBoxes().back().text.toStdString());
+          EXPECT_EQ(dialogs.Pending(), 0);
+          editor->Destroy();
+          EXPECT_EQ(value("select BZ as v from wxsj where ID = '" + order + "'"), "全程");
+          break;
+        }
+        case kPeersSave: {
+          // The kind's options, as a peer sends them with the order: whether and how it posts.
+          DocumentTypeOptions kind;
+          (void)Session().layouts().GetLayoutText("wxsj", &kind);
+          const std::string kind_options =
+              "{\"iq\":\"" + kind.GetPostStockQuantity() + "\",\"zs\":\"" + kind.GetNoNegativeStock() +
+              "\",\"ip\":\"" + kind.GetPostFinance() + "\",\"S1\":{\"d\":\"" + kind.GetStep1Direction() +
+              "\",\"a\":\"" + kind.GetStep1Nature() + "\"}}";
+          // The order as read back, in the peer's form (an outgoing order stores its amounts and
+          // quantities negative; a figure is its number, an empty quantity nothing), leaving out the line
+          // `left_out`, with the remark `remark`, or with the line `raised` priced one more and the head's
+          // totals as the peer forms them from its lines.
+          const auto peer_form = [](const std::string& stored) {
+            return IsZeroNumber(LeadingNumber(stored)) ? std::string() : PlainDecimal(-LeadingNumber(stored));
+          };
+          const auto as_read = [&](const std::string& left_out, const std::string& remark = {},
+                                   const std::string& raised = {}) {
+            Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
+            if (!remark.empty()) head.Set("BZ", remark);
+            if (!raised.empty()) {
+              for (const char* column : {"CLF", "HJJE", payer == kManufacturerSettlesText ? "CJHJ" : "YHHJ"})
+                head.Set(column, PlainDecimal(LeadingNumber(head.Get(column)) + 1));
+            }
+            JsonObject h;
+            h.Init();
+            for (const char* column :
+                 {"ID", "BH", "KID", "KFID", "SH", "BX", "DWID", "KHXM", "BZ", "ZHID", "JSDWID"})
+              h.SetText(column, head.Get(column));
+            for (const char* column : {"HJJE", "JCF", "YHHJ", "CJHJ", "CLF", "YHJS", "BCJS", "YHJE"})
+              h.SetText(column, PlainDecimal(LeadingNumber(head.Get(column))));
+            std::string list;
+            for (const Row& line : OrderLines(order)) {
+              if (std::to_string(line.GetID()) == left_out) continue;
+              JsonObject item;
+              item.Init();
+              item.SetText("ID", std::to_string(line.GetID()));
+              item.SetText("PJID", line.Get("PJID"));
+              item.SetText("SL", peer_form(line.Get("SL")));
+              item.SetText("XSL", peer_form(line.Get("XSL")));
+              const double more = std::to_string(line.GetID()) == raised ? 1 : 0;
+              item.SetText("DJ", PlainDecimal(LeadingNumber(line.Get("DJ")) + more));
+              item.SetText("JE", PlainDecimal(LeadingNumber(peer_form(line.Get("JE"))) + more));
+              item.SetText("ZT", line.Get("ZT"));
+              list += (list.empty() ? "" : ",") + item.ToJson();
+            }
+            return "sign=billsave&sql={\"H\":" + h.ToJson() + ",\"pjlist\":[" + list +
+                   "],\"B\":" + kind_options + "}";
+          };
+          // As read, with its remark changed, and with the typed line priced one more (an audited order
+          // posts its money again): the order holds what the peer sent.
+          std::string typed;
+          for (const auto& [id, state] : state_of)
+            if (*state->mark == '\0' && !state->waits_for_shipment) typed = id;
+          for (const auto& [remark, raised] :
+               {std::pair<std::string, std::string>{"", ""}, {"对端备注", ""}, {"", typed}}) {
+            const std::string sent = as_read("", remark, raised);
+            EXPECT_EQ(peer(sent), "200 ") << remark << raised;
+            EXPECT_EQ(as_read(""), sent) << "the order holds what the peer sent " << remark << raised;
+          }
+          parts += 1;
+          audit_postings.clear();
+          for (const Row& line : OrderLines(order)) {
+            if (SaveMayDropLine(line)) continue;
+            EXPECT_EQ(peer(as_read(std::to_string(line.GetID()))), "300 " + StepLineDroppedText(line, 0));
+          }
+          break;
+        }
+        case kShipmentByHost:
+        case kShipmentAtDesk: {
+          // The line waiting for its shipment takes its one quantity and its piece leaves 配件仓 once, at
+          // the cost it recorded; nothing else moves. Shipped again, nothing moves twice.
+          std::string waiting;
+          for (const auto& [id, state] : state_of)
+            if (state->waits_for_shipment) waiting = id;
+          std::map<std::string, double> shipped_stock = stock_before;
+          if (++shipments == 1) shipped_stock["8701/8618"] -= 1;
+          if (step == kShipmentAtDesk) {
+            const RowSet listed = data.SelectRows(
+                "select ID as mxid, PJID as pjid, XSL, SL as mxsl, TYDID, KFID as mxkfid, TDWID as mxtdwid, "
+                "ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx where DJID = '" +
+                order + "' and XHY = '真' and " + ShipmentSendsLineSql("wxmx"));
+            EXPECT_EQ(SaveShipment(*documents(), listed, {}, SaveBatch()), "");
+          } else {
+            EXPECT_EQ(peer("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}"), "200 ");
+          }
+          const Row line = Line(waiting);
+          EXPECT_EQ(PlainDecimal(LeadingNumber(line.Get("SL"))) + "/" + PlainDecimal(MovedStock(line)) + "@" +
+                        line.Get("KFID") + " " + PlainDecimal(LeadingNumber(line.Get("CBDJ"))),
+                    "-1/-1@8701 8");
+          EXPECT_DOUBLE_EQ(ChargeOfPartLine(line).amount, 29) << "its charge stands";
+          EXPECT_EQ(StockOf(kTableParts), shipped_stock);
+          break;
+        }
+        case kAudit: {
+          WorkOrderWindow* editor = OpenEditor(order);
+          ASSERT_NE(editor, nullptr);
+          editor->FootPanel().SetFieldValue(editor->FootPanel().FindField("WGRQ"), "2031-06-15 10:00");
+          const std::size_t boxes = dialogs.ShownBoxes().size();
+          editor->OnAuditSelected();
+          EXPECT_EQ(dialogs.ShownBoxes().size(), boxes)
+              << (dialogs.ShownBoxes().empty() ? std::string()
+                                               : dialogs.ShownBoxes().back().text.toStdString());
+          editor->Destroy();
+          EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "3");
+          break;
+        }
+        case kBatchAudit: {
+          // The order ticked as the list shows it, with the company's cash account chosen.
+          TableGateway gateway(Session().data_client());
+          const std::unique_ptr<DocumentService> service = documents();
+          BatchAuditController batch(data, *service, gateway, Session().layouts());
+          ASSERT_EQ(batch.Prepare(), "");
+          const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
+          const AuditCandidate ticked{1,
+                                      AuditRowKey(head),
+                                      head.Get("CJHJ"),
+                                      head.Get("BCJS"),
+                                      head.Get("YHHJ"),
+                                      head.Get("YHJS"),
+                                      head.Get("YHJE"),
+                                      head.GetBH()};
+          const BatchAuditController::Outcome outcome = batch.Approve({ticked}, {.account = 8401});
+          EXPECT_EQ(outcome.error + outcome.left_out, "");
+          EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "3");
+          break;
+        }
+        case kUnauditByHost:
+          EXPECT_EQ(peer("sign=cancelaudit&sql=" + order), "200 ");
+          EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "1");
+          break;
+        case kUnauditAtDesk: {
+          WorkOrderWindow* editor = OpenEditor(order);
+          ASSERT_NE(editor, nullptr);
+          dialogs.Message(kAnswerYes);
+          editor->OnCancelAuditSelected();
+          EXPECT_EQ(dialogs.Pending(), 0);
+          editor->Destroy();
+          EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "1");
+          break;
+        }
+        case kDeleteByHost:
+        case kDeleteAtDesk: {
+          // The delete gives each warehouse back what the lines moved there, and no more.
+          std::map<std::string, double> expected = stock_before;
+          for (const Row& line : OrderLines(order)) {
+            if (!IsZeroNumber(MovedStock(line)))
+              expected[line.Get("KFID") + "/" + line.Get("PJID")] -= MovedStock(line);
+          }
+          if (step == kDeleteByHost) {
+            EXPECT_EQ(peer("sign=delbill&sql=" + order), "200 ");
+          } else {
+            std::vector<std::string> statements;
+            EXPECT_EQ(DeleteDocument(*documents(), order, statements), "");
+          }
+          EXPECT_EQ(value("select count(*) as v from wxsj where ID = '" + order + "'"), "0");
+          EXPECT_EQ(StockOf(kTableParts), expected);
+          // As the table says: the typed piece back in 配件仓, the fitted ones in the technician's
+          // warehouse.
+          for (const StepState& state : kStepStates) {
+            const std::string where =
+                std::string(*state.warehouse ? state.warehouse : "8701") + "/" + state.part;
+            EXPECT_EQ(expected[where] - stock_made.at(where), -state.moved) << where;
+          }
+          break;
+        }
+      }
+      if (step != kShipmentByHost && step != kShipmentAtDesk && step != kDeleteByHost &&
+          step != kDeleteAtDesk) {
+        EXPECT_EQ(kept(OrderLines(order)), lines_before) << "no line changed";
+        EXPECT_EQ(StockOf(kTableParts), stock_before) << "no stock moved";
+      }
+      check(OrderStepName(step));
     }
   }
 }
