@@ -35,6 +35,7 @@ inline constexpr std::string_view kSettledStoredBarText =
 // The bar's object name, for tests.
 inline constexpr std::string_view kSaveInDoubtBarName = "保存结果未知提示条";
 inline constexpr std::string_view kStopWaitingButtonName = "不再等待按钮";
+
 // The notice of a settled save: the document, its number where the window showing it knows the stored
 // one, and what became of it.
 std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply,
