@@ -1,7 +1,8 @@
 // A desk killed while a save waited for its lost reply, on the whole desk on a real X server: the desk
 // of the same folder started again, its login window's 登录 clicked with the remembered password, and
 // the main window it opens shows what became of the save in a notice the mouse can answer; the main
-// window then takes the mouse as before.
+// window then takes the mouse as before. A login to a frozen host is given up with the mouse first.
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include "client/data/data_client.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/connection_watch.h"
+#include "client/shell/host_wait.h"
 #include "client/shell/login_controller.h"
 #include "client/shell/login_window.h"
 #include "client/shell/main_window.h"
@@ -21,6 +23,7 @@
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
 #include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/window.h"
 
@@ -29,8 +32,40 @@ namespace {
 
 using testing_support::XDisplay;
 
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 class RestartedDeskJourney : public testing_support::JourneyTest {
  protected:
+  // The host freezes before the operator's 登录: the login window says that it waits, its 不再等待 takes
+  // the mouse and gives the login up at once, and the window stays for the next 登录 with the host back.
+  void GiveUpALoginToAFrozenHost(LoginWindow& login) {
+    struct Woken {
+      ~Woken() { (void)host_->Resume(); }
+    } woken;
+    ASSERT_TRUE(host_->Pause());
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+      QWidget* stop = nullptr;
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == Q(kHostWaitWindowName) && window->isVisible())
+          stop = window->findChild<QWidget*>(Q(kStopHostWaitButtonName));
+      if (!stop || !stop->isVisible() || stopped) return;
+      stopped = true;
+      Display().Click(stop);
+    });
+    stopper.start(200);
+    auto* log_in = login.Find<QPushButton>(QStringLiteral("超级按钮登录"));
+    Display().Click(log_in);
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return stopped && log_in->isEnabled(); }, 40))
+        << "no wait for the frozen host could be stopped";
+    stopper.stop();
+    EXPECT_EQ(CurrentMainWindow(), nullptr);
+    const QString status = login.Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext();
+    EXPECT_TRUE(status.contains(Q(kLoginGivenUpStatus))) << status.toStdString();
+  }
   static void SetUpTestSuite() {
     JourneyTest::SetUpTestSuite();
     SeedCompanyDatabase(
@@ -107,6 +142,7 @@ TEST_F(RestartedDeskJourney, ADeskKilledWhileASaveWaitedShowsItsOutcomeAtTheNext
   ASSERT_TRUE(XDisplay::WaitUntil([&] {
     return login && login->LoginPanel().GetFieldData(2) == "946" && log_in->isEnabled();
   })) << "the login window never connected";
+  ASSERT_NO_FATAL_FAILURE(GiveUpALoginToAFrozenHost(*login));
   Display().Click(log_in);
   ASSERT_TRUE(
       XDisplay::WaitUntil([&] { return CurrentMainWindow() != nullptr && dialogs.Pending() == 0; }, 30))

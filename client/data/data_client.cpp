@@ -361,14 +361,40 @@ bool DataClient::LoggedIn() const {
   return connected_ && logged_in_link_ == link_id_;
 }
 
+bool DataClient::AwaitHostAnswer() {
+  // Set from here on only by the operator's 不再等待 during this wait.
+  if (OnQtMainThread() && ui_waits_ == 0) host_wait_stopped_ = false;
+  bool ui_waiting = false;
+  bool answered = false;
+  bool given_up = false;
+  {
+    std::unique_lock lock(mutex_);
+    Wait(lock, ui_waiting, [&] { return !connected_ || !upgrading_ || host_wait_stopped_.load(); });
+    answered = connected_ && upgraded_;
+    given_up = connected_ && !answered;
+  }
+  // A host that answers later meets a link the desk no longer waits on.
+  if (given_up) Disconnect();
+  if (ui_waiting) EndUiWait();
+  return answered;
+}
+
 void DataClient::SetPushHandler(PushHandler handler) {
   std::lock_guard lock(mutex_);
   push_handler_ = std::move(handler);
 }
 
-void DataClient::SetWaitHandler(WaitHandler handler) {
+void DataClient::SetWaitHandler(WaitHandler handler, const void* owner) {
   std::lock_guard lock(mutex_);
   wait_handler_ = std::move(handler);
+  wait_handler_owner_ = owner;
+}
+
+void DataClient::ClearWaitHandler(const void* owner) {
+  std::lock_guard lock(mutex_);
+  if (wait_handler_owner_ != owner) return;
+  wait_handler_ = {};
+  wait_handler_owner_ = nullptr;
 }
 
 void DataClient::BeginUiWait() {

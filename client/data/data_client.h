@@ -159,6 +159,11 @@ class DataClient {
   bool IsConnected() const;
   // True while the link stands and an operator's login was accepted on it.
   bool LoggedIn() const;
+  // Waits, as a request waits for its reply, until the host has answered the opening of the link (its
+  // WebSocket upgrade): a connect the host's machine accepts says nothing of the host itself, which may
+  // be frozen. False when the link ended first (the upgrade refused or timed out) or the operator
+  // stopped waiting for the host (StopWaitingForHost); the link then goes.
+  [[nodiscard]] bool AwaitHostAnswer();
 
   // Sends the text with "&0xfe=1" appended (also to the caller's variable) and answers the reply:
   // the conflict text for a text holding "0xfe", the not-connected reply while not connected (also
@@ -261,8 +266,11 @@ class DataClient {
   // the operator's closing of a window, are held and delivered in order after it; timers, repaints and
   // push notices go on. (The busy indicator is shown by
   // the windows that run long work, not for every wait: most replies come in milliseconds.)
+  // `owner` names who set it: ClearWaitHandler clears only its own owner's, so that a window closed after
+  // the next one took the waits over leaves them with that one.
   using WaitHandler = std::function<void(bool waiting)>;
-  void SetWaitHandler(WaitHandler handler);
+  void SetWaitHandler(WaitHandler handler, const void* owner = nullptr);
+  void ClearWaitHandler(const void* owner);
   // True while the UI thread waits for a reply (and holds the operator's input back); UI thread only.
   bool WaitingForReply() const { return ui_waits_ > 0; }
   // True while the sender finishes a save in doubt (links again, logs in, sends it again).
@@ -368,6 +376,7 @@ class DataClient {
   PendingRequest* in_flight_ = nullptr;
   PushHandler push_handler_;
   WaitHandler wait_handler_;
+  const void* wait_handler_owner_ = nullptr;
 
   // UI thread only: how deep the waits are nested, and the filter that holds input back meanwhile.
   int ui_waits_ = 0;

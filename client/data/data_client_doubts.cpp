@@ -11,10 +11,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -731,12 +733,37 @@ std::vector<DoubtEntry> ReadDoubtFile(const std::filesystem::path& file) {
   return entries;
 }
 
+// The folder's own entry of a file renamed into it or removed from it reaches the disk, so that a power
+// cut after the change cannot bring the earlier file back.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+// The whole text on the disk, not only handed to the system: the desk sends a keyed save only once its
+// entry is there, and a power cut must not take back what it relied on. False when any step failed.
+bool WriteDurably(const std::filesystem::path& file, const std::string& text) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t step = ::write(fd, text.data() + written, text.size() - written);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) break;
+    written += static_cast<std::size_t>(step);
+  }
+  const bool whole = written == text.size() && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && whole;
+}
+
 // Whole or not at all: written beside the file and renamed over it, so a desk that reads it meanwhile
 // (or a desk killed while writing) never meets half a file.
 void WriteDoubtFile(const std::filesystem::path& file, std::vector<DoubtEntry> entries) {
   std::error_code ignored;
   if (entries.empty()) {
-    std::filesystem::remove(file, ignored);
+    if (std::filesystem::remove(file, ignored)) SyncFolder(file.parent_path());
     return;
   }
   // Oldest first, as they were left; past the limit the oldest go.
@@ -744,29 +771,29 @@ void WriteDoubtFile(const std::filesystem::path& file, std::vector<DoubtEntry> e
                    [](const DoubtEntry& a, const DoubtEntry& b) { return a.since < b.since; });
   if (entries.size() > kDoubtFileLimit)
     entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(kDoubtFileLimit));
+  std::ostringstream out;
+  for (const DoubtEntry& entry : entries)
+    out << Flat(entry.save.key) << '\t' << entry.since << '\t' << Flat(entry.save.login) << '\t'
+        << Flat(entry.save.host) << (entry.save.owner.empty() ? "" : "\t" + Flat(entry.save.owner))
+        << (entry.on_its_way ? "\t" + std::string(kOnItsWayField) : std::string())
+        << (entry.save.document_table.empty()
+                ? std::string()
+                : "\t" + std::string(kDocumentPrefix) + Flat(entry.save.document_table) + ":" +
+                      Flat(entry.save.document_id))
+        << '\n'
+        << Flat(entry.save.label) << '\n';
   std::filesystem::path part = file;
   part += ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(part, std::ios::trunc);
-    for (const DoubtEntry& entry : entries)
-      out << Flat(entry.save.key) << '\t' << entry.since << '\t' << Flat(entry.save.login) << '\t'
-          << Flat(entry.save.host) << (entry.save.owner.empty() ? "" : "\t" + Flat(entry.save.owner))
-          << (entry.on_its_way ? "\t" + std::string(kOnItsWayField) : std::string())
-          << (entry.save.document_table.empty()
-                  ? std::string()
-                  : "\t" + std::string(kDocumentPrefix) + Flat(entry.save.document_table) + ":" +
-                        Flat(entry.save.document_id))
-          << '\n'
-          << Flat(entry.save.label) << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::filesystem::remove(part, ignored);
-      return;
-    }
+  if (!WriteDurably(part, out.str())) {
+    std::filesystem::remove(part, ignored);
+    return;
   }
   std::filesystem::rename(part, file, ignored);
-  if (ignored) std::filesystem::remove(part, ignored);
+  if (ignored) {
+    std::filesystem::remove(part, ignored);
+    return;
+  }
+  SyncFolder(file.parent_path());
 }
 
 // Held while a desk reads or rewrites the doubt file: the desks of one program folder share it.

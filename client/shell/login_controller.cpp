@@ -84,11 +84,17 @@ bool LoginController::HasServerAddress() const {
 }
 
 bool LoginController::Connect() {
+  host_did_not_answer_ = false;
+  DataClient& client = session_.data_client();
   if (!HasServerAddress()) {
-    session_.data_client().Disconnect();
+    client.Disconnect();
     return false;
   }
-  return session_.data_client().Connect("");
+  if (!client.Connect("")) return false;
+  // The machine's system takes a connection for a frozen host too: only the host's own answer counts.
+  if (client.AwaitHostAnswer()) return true;
+  host_did_not_answer_ = true;
+  return false;
 }
 
 std::string LoginController::ReadLogin(std::string_view key, std::string_view fallback) const {
@@ -143,6 +149,14 @@ bool LoginController::RecordLogin(std::string_view staff_code, bool remember_pas
   written = WriteLogin("自动登录", auto_login ? kTrue : kFalse) && written;
   return WriteLogin("logindeps", RememberLoginStaff(ReadLogin("logindeps"), session_.staff_id, staff_code)) &&
          written;
+}
+
+void LoginController::ForgetLogin() {
+  session_.current_staff = Row();
+  session_.staff_name.clear();
+  session_.staff_id.clear();
+  session_.store_id.clear();
+  session_.login_password.clear();
 }
 
 void LoginController::LoadCompanySettings() {

@@ -64,8 +64,12 @@ class LoginController {
 
   // True when sys_gsgl.ini names a server; without one the desk contacts nothing.
   bool HasServerAddress() const;
-  // Opens the link to the host that sys_gsgl.ini names; false without a server address or a link.
+  // Opens the link to the host that sys_gsgl.ini names and waits for the host's first answer on it;
+  // false without a server address, a link or that answer.
   bool Connect();
+  // After a failed Connect: the host's machine took the connection but the host answered nothing (it
+  // is frozen, or the operator stopped waiting for it).
+  bool HostDidNotAnswer() const { return host_did_not_answer_; }
 
   // The remembered choices of section "login" of sys.ini.
   std::string LastStaffCode() const;  // "000" when none
@@ -85,6 +89,9 @@ class LoginController {
   // After a successful login: the operator's choices into sys.ini (the password only when it is to
   // be remembered) and the remembered-login list. False when sys.ini could not be written.
   [[nodiscard]] bool RecordLogin(std::string_view staff_code, bool remember_password, bool auto_login);
+  // Takes back what a login left in the session (the operator's record, name, id, store and password),
+  // for a login given up before its end.
+  void ForgetLogin();
   // Loads the company settings into the session.
   void LoadCompanySettings();
   // False when the company forbids a second desk and another desk of this program folder runs; the
@@ -96,6 +103,7 @@ class LoginController {
   std::string ReadLogin(std::string_view key, std::string_view fallback = {}) const;
 
   DeskSession& session_;
+  bool host_did_not_answer_ = false;
 };
 
 }  // namespace vz

@@ -51,6 +51,10 @@ QString ButtonColor(const QColor& color) {
   return QStringLiteral("QPushButton{background-color:%1;color:white;}").arg(color.name());
 }
 
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 ui::ImageList StatusImages(QStyle* style) {
   ui::ImageList images;
   images.Add(style->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
@@ -60,7 +64,8 @@ ui::ImageList StatusImages(QStyle* style) {
 
 }  // namespace
 
-LoginWindow::LoginWindow(DeskSession& session) : session_(session), controller_(session) {
+LoginWindow::LoginWindow(DeskSession& session)
+    : session_(session), controller_(session), host_wait_(session.data_client()) {
   setWindowTitle(QString::fromUtf8(kLoginWindowCaption));
   resize(560, 340);
   background_ = Add<ui::Canvas>(QStringLiteral("画板底"));
@@ -248,6 +253,9 @@ bool LoginWindow::ConnectAndShowStatus() {
   SwitchPanels(connected ? 1 : 0);
   if (connected) {
     ShowStatus(QStringLiteral("<middle><image index=1>  连接服务器成功！</middle>"));
+  } else if (controller_.HostDidNotAnswer()) {
+    ShowStatus(QStringLiteral("<middle><image index=0>  ") + Q(kHostNoAnswerStatus) +
+               QStringLiteral("</middle>"));
   } else if (!controller_.HasServerAddress()) {
     // Without an address the desk contacts nothing, and says why.
     ShowStatus(QStringLiteral("<middle><image index=0>  连接系统服务器失败！未设置服务器地址。</middle>"));
@@ -321,37 +329,57 @@ void LoginWindow::OnLogin() {
   const QString caption = login_button_->text();
   login_button_->setText(QStringLiteral("登录中..."));
   login_button_->setEnabled(false);
+  // A stop of any wait for the host in it gives the whole login up.
+  const int stops = host_wait_.Stops();
+  const auto given_up = [&] { return host_wait_.Stops() != stops; };
   // A link that ended since the window connected (the host stopped meanwhile) is made again first, and
   // the status says how that went rather than the success of the first connect.
   if (!session_.server_connected()) ConnectAndShowStatus();
-  const std::string code = login_panel_.GetFieldValue(kLoginFieldCode);
-  const std::string password = login_panel_.GetFieldData(kLoginFieldPassword);
-  const LoginController::Outcome outcome = controller_.LogIn(code, password);
   bool open_main = false;
-  if (!outcome.logged_in) {
-    ShowMessageBox(QString::fromStdString(outcome.message));
-  } else {
-    if (outcome.version_warning) {
-      ShowMessageBox(QString::fromUtf8(kVersionWarningText.data(), qsizetype(kVersionWarningText.size())),
-                     ui::kButtonsOk | ui::kIconWarning,
-                     QString::fromUtf8(kVersionWarningTitle.data(), qsizetype(kVersionWarningTitle.size())));
-    }
-    // A sys.ini that cannot be written loses the remembered choices, not the login.
-    if (!controller_.RecordLogin(code, remember_box_->isChecked(), auto_login_box_->isChecked())) {
-      const std::string unsaved = std::string(kSettingsNotSavedText) + session_.sys_ini_path().string();
-      ShowMessageBox(QString::fromStdString(unsaved));
-    }
-    controller_.LoadCompanySettings();
-    if (controller_.CheckSingleClientInstance()) {
-      open_main = true;
+  if (!given_up()) {
+    const std::string code = login_panel_.GetFieldValue(kLoginFieldCode);
+    const std::string password = login_panel_.GetFieldData(kLoginFieldPassword);
+    const LoginController::Outcome outcome = controller_.LogIn(code, password);
+    // Loaded before anything is recorded: a stop while they load leaves no trace of the login.
+    if (outcome.logged_in) controller_.LoadCompanySettings();
+    if (given_up()) {
+      GiveUpLogin();
+    } else if (!outcome.logged_in) {
+      ShowMessageBox(QString::fromStdString(outcome.message));
     } else {
-      ShowMessageBox(QString::fromUtf8(kAlreadyRunningText.data(), qsizetype(kAlreadyRunningText.size())));
-      session_.end_program(1);
+      open_main = CompleteLogin(code, outcome);
     }
   }
   login_button_->setText(caption);
   login_button_->setEnabled(true);
   if (open_main) OpenMainWindow();
+}
+
+bool LoginWindow::CompleteLogin(const std::string& code, const LoginController::Outcome& outcome) {
+  if (outcome.version_warning) {
+    ShowMessageBox(QString::fromUtf8(kVersionWarningText.data(), qsizetype(kVersionWarningText.size())),
+                   ui::kButtonsOk | ui::kIconWarning,
+                   QString::fromUtf8(kVersionWarningTitle.data(), qsizetype(kVersionWarningTitle.size())));
+  }
+  // A sys.ini that cannot be written loses the remembered choices, not the login.
+  if (!controller_.RecordLogin(code, remember_box_->isChecked(), auto_login_box_->isChecked())) {
+    const std::string unsaved = std::string(kSettingsNotSavedText) + session_.sys_ini_path().string();
+    ShowMessageBox(QString::fromStdString(unsaved));
+  }
+  if (controller_.CheckSingleClientInstance()) return true;
+  ShowMessageBox(QString::fromUtf8(kAlreadyRunningText.data(), qsizetype(kAlreadyRunningText.size())));
+  session_.end_program(1);
+  return false;
+}
+
+void LoginWindow::GiveUpLogin() {
+  // The stop took the link with it, so no late reply can finish the login; a reply that came before
+  // the stop is taken back.
+  session_.data_client().Disconnect();
+  controller_.ForgetLogin();
+  SwitchPanels(1);
+  ShowStatus(QStringLiteral("<middle><image index=0>  ") + Q(kLoginGivenUpStatus) +
+             QStringLiteral("</middle>"));
 }
 
 void LoginWindow::OpenMainWindow() {

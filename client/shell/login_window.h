@@ -1,12 +1,17 @@
 // The login window " 登录系统 —Vidazuro": a borderless window with its own title strip. Its login panel
 // (operator number with the remembered numbers as options, masked password) logs the operator in; its
 // connection panel shows the host settings of sys_gsgl.ini and stores a new server address. A timer
-// connects 50 ms after creation and again after "连接"; the status line says how the connect went.
+// connects 50 ms after creation and again after "连接"; the status line says how the connect went, the
+// host counted as connected only once it answered. A wait for a host that does not answer shows the
+// desk's 不再等待, which gives the connect or the login up.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "client/forms/field_panel.h"
+#include "client/shell/host_wait.h"
 #include "client/shell/login_controller.h"
 #include "platform/ui/window.h"
 
@@ -27,6 +32,10 @@ class Timer;
 class DeskSession;
 
 inline constexpr const char* kLoginWindowCaption = " 登录系统 —Vidazuro";
+// The status when the host's machine took the connection but the host answered nothing, and when the
+// operator stopped waiting for the host during a login.
+inline constexpr std::string_view kHostNoAnswerStatus = "连接系统服务器失败！服务器没有响应。";
+inline constexpr std::string_view kLoginGivenUpStatus = "服务器没有响应，已停止等待，本次登录未完成。";
 
 class LoginWindow : public ui::Window {
   Q_OBJECT
@@ -61,9 +70,15 @@ class LoginWindow : public ui::Window {
   void ShowStatus(const QString& middle);
   void WaitMilliseconds(int milliseconds);
   void OpenMainWindow();
+  // The operator stopped waiting for a host that did not answer during the login: nothing of it stays.
+  void GiveUpLogin();
+  // What a login the host accepted still does before the main window opens; false when it does not.
+  bool CompleteLogin(const std::string& code, const LoginController::Outcome& outcome);
 
   DeskSession& session_;
   LoginController controller_;
+  // The wait for a host that does not answer, until the main window's overlay takes it over.
+  HostWait host_wait_;
   FieldPanel login_panel_;
   FieldPanel server_panel_;
 

@@ -1,13 +1,18 @@
 // The login window on the offscreen platform against the built host and a fresh company database:
 // the connection texts with the host up, down and unnamed, the login panel and its remembered
 // choices, a correct login reaching the main window, refused logins writing nothing, the version
-// warning, the missing settings file, one desk per program folder and the connection panel.
+// warning, the missing settings file, one desk per program folder, the connection panel, and a frozen
+// host: never called connected, its wait ended by the operator's 不再等待.
 #include "client/shell/login_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -16,6 +21,7 @@
 #include "client/data/data_service.h"
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/host_wait.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/notice_window.h"
 #include "client/shell/startup_window.h"
@@ -71,7 +77,47 @@ class LoginWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
     ASSERT_TRUE(db.Execute(statement)) << statement << ": " << db.error();
   }
 
+  // The operator at the host's wait window: once it shows, what it says and the status line are kept and
+  // its 不再等待 is clicked. Times are counted from this call.
+  void StopTheWaitWhenItShows() {
+    started_.start();
+    QObject::connect(&watcher_, &QTimer::timeout, [this] {
+      QWidget* wait = HostWaitWindow();
+      if (shown_after_ >= 0 || !wait) return;
+      shown_after_ = started_.elapsed();
+      wait_text_ = wait->findChild<QLabel*>()->text();
+      status_when_shown_ = Status();
+      auto* stop = wait->findChild<QPushButton*>(Q(kStopHostWaitButtonName));
+      ASSERT_NE(stop, nullptr);
+      clicked_.start();
+      QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    watcher_.start(50);
+  }
+  static QWidget* HostWaitWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == Q(kHostWaitWindowName) && widget->isVisible()) return widget;
+    return nullptr;
+  }
+  static QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+  // How long the wait went on after the click; -1 without a click.
+  qint64 WaitAfterTheClick() const { return clicked_.isValid() ? clicked_.elapsed() : -1; }
+
   QPointer<LoginWindow> window_;
+  QTimer watcher_;
+  QElapsedTimer started_;
+  QElapsedTimer clicked_;
+  qint64 shown_after_ = -1;
+  QString wait_text_;
+  QString status_when_shown_;
+};
+
+// The frozen host thawed whatever the test's end, or the suite's host would answer nothing more.
+struct Frozen {
+  explicit Frozen(DeskHost& host) : host(host), frozen(host.Pause()) {}
+  ~Frozen() { (void)host.Resume(); }
+  DeskHost& host;
+  const bool frozen;
 };
 
 TEST_F(LoginWindowTest, WithTheHostUpTheStatusSaysConnectedAndTheLoginPanelShows) {
@@ -339,6 +385,75 @@ TEST_F(LoginWindowTest, TheStartupWindowOpensTheLoginWindowWhichClosesIt) {
   ASSERT_TRUE(window_);
   ASSERT_TRUE(ui::FireTimer(window_, QStringLiteral("时钟1")));
   EXPECT_TRUE(Status().contains(QStringLiteral("连接服务器成功！")));
+}
+
+// The host's machine takes the connect of a frozen host, which answers nothing: the window goes on
+// saying it connects, never that it connected, tells of the wait after 3 s with 不再等待, and the click
+// ends it at once. Thawed, the host answers the next 连接 and only then is called connected.
+TEST_F(LoginWindowTest, AFrozenHostIsNotCalledConnectedAndItsWaitEndsWithOneClick) {
+  std::optional<Frozen> frozen(*host_);
+  ASSERT_TRUE(frozen->frozen);
+  StopTheWaitWhenItShows();
+  Open();
+  const qint64 after_click = WaitAfterTheClick();
+  ASSERT_GE(shown_after_, 0) << "no wait window while the host answered nothing; status: "
+                             << Status().toStdString();
+  EXPECT_GE(shown_after_, 2500) << "shown before the host was silent for long";
+  EXPECT_LT(shown_after_, 8000);
+  EXPECT_TRUE(wait_text_.startsWith(Q(kHostSilentText))) << wait_text_.toStdString();
+  EXPECT_TRUE(status_when_shown_.contains(QStringLiteral("正在连接"))) << status_when_shown_.toStdString();
+  EXPECT_LT(after_click, 2000) << "不再等待 did not end the wait";
+  EXPECT_TRUE(Status().contains(Q(kHostNoAnswerStatus))) << Status().toStdString();
+  EXPECT_FALSE(Status().contains(QStringLiteral("连接服务器成功！")));
+  EXPECT_EQ(HostWaitWindow(), nullptr);
+  EXPECT_FALSE(session_->server_connected());
+  EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
+
+  frozen.reset();
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮连接")));
+  ASSERT_TRUE(ui::FireTimer(window_, QStringLiteral("时钟1")));
+  EXPECT_TRUE(Status().contains(QStringLiteral("连接服务器成功！"))) << Status().toStdString();
+  EXPECT_TRUE(Visible("画板1"));
+}
+
+// The host freezes after the window connected: the login waits, 不再等待 shows after 3 s, and the click
+// gives the login up at once with nothing of it left: no box, no operator in the session or sys.ini, and
+// once the host is thawed no late reply opens the main window. The window takes the next login.
+TEST_F(LoginWindowTest, AStoppedWaitForAFrozenHostGivesTheLoginUpAndNoLateReplyFinishesIt) {
+  Open();
+  ASSERT_TRUE(Status().contains(QStringLiteral("连接服务器成功！")));
+  std::optional<Frozen> frozen(*host_);
+  ASSERT_TRUE(frozen->frozen);
+  StopTheWaitWhenItShows();
+  LogIn(QStringLiteral("946"));
+  const qint64 after_click = WaitAfterTheClick();
+  ASSERT_GE(shown_after_, 0) << "no wait window while the host answered nothing";
+  EXPECT_GE(shown_after_, 2500) << "shown before the host was silent for long";
+  EXPECT_TRUE(wait_text_.startsWith(Q(kHostSilentText))) << wait_text_.toStdString();
+  EXPECT_LT(after_click, 2000) << "不再等待 did not end the wait";
+  EXPECT_TRUE(Status().contains(Q(kLoginGivenUpStatus))) << Status().toStdString();
+  EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
+  auto* button = window_->Find<QPushButton>(QStringLiteral("超级按钮登录"));
+  EXPECT_EQ(button->text(), QStringLiteral("登  录"));
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_TRUE(Visible("画板1"));
+
+  frozen.reset();
+  watcher_.stop();
+  const auto thawed = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - thawed < std::chrono::seconds(2)) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(CurrentMainWindow(), nullptr);
+  EXPECT_EQ(session_->current_staff.GetID(), 0);
+  EXPECT_EQ(session_->staff_id, "");
+  EXPECT_FALSE(folder_.Exists("sys.ini"));
+  ASSERT_TRUE(window_ && !window_->IsFinished());
+
+  LogIn(QStringLiteral("946"));
+  EXPECT_NE(CurrentMainWindow(), nullptr) << "the window took no second login";
+  EXPECT_EQ(folder_.Read("sys.ini", "login", "deptstaffBH"), "000");
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply
 }
 
 SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client)
-    : client_(client), context_(std::make_unique<QObject>()) {
+    : client_(client),
+      context_(std::make_unique<QObject>()),
+      host_wait_(client, [this] { return client_.FinishingSave() || WaitWindow(); }) {
   client_.SetSaveDoubtView(this);
-  client_.SetWaitHandler([this](bool waiting) { HostWait(waiting); });
   // The window the operator last worked in is the one whose save it is: by the time a reply is lost the
   // busy overlay may hold the focus.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -75,7 +76,6 @@ SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client)
 
 SaveDoubtOverlay::~SaveDoubtOverlay() {
   client_.SetSaveDoubtView(nullptr);
-  client_.SetWaitHandler({});
   for (auto& [key, held] : held_) Release(held);
 }
 
@@ -84,59 +84,7 @@ QWidget* SaveDoubtOverlay::WaitWindow() const {
 }
 
 QWidget* SaveDoubtOverlay::HostWaitWindow() const {
-  return host_wait_ && host_wait_->isVisible() ? host_wait_.get() : nullptr;
-}
-
-void SaveDoubtOverlay::HostWait(bool waiting) {
-  host_waiting_ = waiting;
-  if (!waiting) {
-    if (host_wait_) {
-      host_wait_ticker_->stop();
-      host_wait_->hide();
-    }
-    return;
-  }
-  if (!host_wait_) {
-    host_wait_ =
-        std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                               Qt::WindowDoesNotAcceptFocus);
-    host_wait_->setObjectName(Q(kHostWaitWindowName));
-    // Modal itself, as the save's overlay: a wait started from a modal window must take its click.
-    host_wait_->setWindowModality(Qt::ApplicationModal);
-    host_wait_->setStyleSheet(QStringLiteral("background:#fff8dc; border:1px solid #c8a000;"));
-    auto* layout = new QVBoxLayout(host_wait_.get());
-    host_wait_text_ = new QLabel(host_wait_.get());
-    layout->addWidget(host_wait_text_);
-    auto* stop = new QPushButton(Q(kStopWaitingCaption), host_wait_.get());
-    stop->setObjectName(Q(kStopHostWaitButtonName));
-    layout->addWidget(stop, 0, Qt::AlignHCenter);
-    QObject::connect(stop, &QPushButton::clicked, [this] { client_.StopWaitingForHost(); });
-    host_wait_ticker_ = new QTimer(host_wait_.get());
-    QObject::connect(host_wait_ticker_, &QTimer::timeout, [this] { ShowHostWait(); });
-    host_wait_->setProperty(kPassesInputBlocker, true);
-    host_wait_->winId();
-    if (QWindow* native = host_wait_->windowHandle()) native->setProperty(kPassesInputBlocker, true);
-  }
-  host_wait_since_ = std::chrono::steady_clock::now();
-  host_wait_ticker_->start(500);
-}
-
-void SaveDoubtOverlay::ShowHostWait() {
-  if (!host_waiting_) return;
-  const auto waited = std::chrono::steady_clock::now() - host_wait_since_;
-  // Short waits are the rule; a save finishing after a lost reply has its own overlay.
-  if (waited < kHostWaitShownAfter || client_.FinishingSave() || WaitWindow()) {
-    host_wait_->hide();
-    return;
-  }
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waited).count();
-  host_wait_text_->setText(Q(kHostSilentText) + QStringLiteral("（已等待 %1 秒）").arg(seconds));
-  if (host_wait_->isVisible()) return;
-  host_wait_->adjustSize();
-  if (QWidget* over = QApplication::activeWindow())
-    host_wait_->move(over->geometry().center() - host_wait_->rect().center());
-  host_wait_->show();
-  host_wait_->raise();
+  return host_wait_.Window();
 }
 
 std::pair<std::string, std::string> SaveDoubtOverlay::DocumentPlace() {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "client/data/data_client.h"
+#include "client/shell/host_wait.h"
 
 class QLabel;
 class QTimer;
@@ -34,12 +35,6 @@ inline constexpr std::string_view kSettledStoredBarText =
 // The bar's object name, for tests.
 inline constexpr std::string_view kSaveInDoubtBarName = "保存结果未知提示条";
 inline constexpr std::string_view kStopWaitingButtonName = "不再等待按钮";
-// Any other wait for the host that lasts (a frozen host answers nothing until the link is found dead):
-// a small window says so with the seconds waited and offers 不再等待, which ends the wait as a lost link.
-inline constexpr std::string_view kHostSilentText = "服务器没有响应，正在等待…";
-inline constexpr std::string_view kHostWaitWindowName = "等待服务器";
-inline constexpr std::string_view kStopHostWaitButtonName = "停止等待服务器按钮";
-inline constexpr std::chrono::milliseconds kHostWaitShownAfter = std::chrono::seconds(3);
 
 // The notice of a settled save: the document, its number where the window showing it knows the stored
 // one, and what became of it.
@@ -101,9 +96,6 @@ class SaveDoubtOverlay : public SaveDoubtView {
   // The number the stored save has, read for a window closed before it settled; "" when not known.
   std::string StoredNumber(const Held& held, const std::string& reply);
   void Release(Held& held);
-  // The client begins or ends a wait for a reply: a lasting one shows the host's wait window.
-  void HostWait(bool waiting);
-  void ShowHostWait();
 
   DataClient& client_;
   // The receiver of the held windows' signals: they end with the overlay.
@@ -116,11 +108,8 @@ class SaveDoubtOverlay : public SaveDoubtView {
   std::chrono::steady_clock::time_point since_;
   int waits_shown_ = 0;
   std::map<std::string, Held> held_;
-  std::unique_ptr<QWidget> host_wait_;
-  QLabel* host_wait_text_ = nullptr;
-  QTimer* host_wait_ticker_ = nullptr;
-  std::chrono::steady_clock::time_point host_wait_since_;
-  bool host_waiting_ = false;
+  // Any other wait for the host that lasts; held back while the save's own overlay shows.
+  HostWait host_wait_;
 };
 
 }  // namespace vz
