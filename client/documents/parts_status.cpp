@@ -334,10 +334,13 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
         statements.push_back("update wxmx set KCSL = '" +
                              EscapeSqlText(PlainDecimal(StockMovedInState(lent))) + "' where ID = '" +
                              line_number + "'");
-      // The line records the cost its pieces leave the company's warehouse at, once: a line that recorded
-      // it when its save took them out keeps it (they left once), any other records the loan's.
+      // The line records the cost its pieces leave the company's warehouse at, once: a line whose save took
+      // them out keeps the cost it recorded then (they left once); any other (a line added in the panel
+      // holds only the price the warehouse had then) records the loan's.
+      const bool left_at_save =
+          !IsZeroNumber(MovedStock(line_read)) && !IsZeroNumber(FiniteLeadingNumber(line_read.Get("CBDJ")));
       std::string cost;
-      if (IsZeroNumber(FiniteLeadingNumber(line_read.Get("CBDJ"))))
+      if (!left_at_save)
         if (std::string error = CostPriceIn(service_, head.Get("KFID"), part, cost); !error.empty())
           return error;
       if (!cost.empty())

@@ -149,7 +149,11 @@ TEST_F(PartsStatusOnHost, LendingMovesStockAndASecondLendingResavesTheWholeDocum
   answer_ = Answer(0, store, staff);
   // SL 3 and XSL -1: the line's one quantity is its SL once it has one, 3, never the two added.
   const auto [order, line] = MakeOrderWithLine(part, "3", "-1", "4");
+  // The price the warehouse had when the line was added in the panel: its pieces leave at the loan.
+  Exec("update wxmx set CBDJ = '3' where ID = '" + std::to_string(line) + "'");
   ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "15", std::to_string(line), Mark(line, "4"), ""), "");
+  EXPECT_EQ(LeadingNumber(Value("select CBDJ from wxmx where ID='" + std::to_string(line) + "'", "CBDJ")), 4)
+      << "the cost its pieces left the warehouse at";
   const Row lending = Linked(order, "15");
   ASSERT_GT(lending.GetID(), 0);
   EXPECT_EQ(lending.Get("SH"), "3");
