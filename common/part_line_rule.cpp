@@ -154,8 +154,7 @@ std::string ShipmentSendsLineSql(std::string_view table) {
 double StockMovedInState(const Row& line) {
   switch (PartLineStateOf(line)) {
     case PartLineState::kLent:
-      // The loan moved a stock document of its own; the line keeps what it moved before.
-      return MovedStock(line);
+      // The loan moves its pieces by a stock document of its own; what the line moved before goes back.
     case PartLineState::kReturnedNew:
       return 0;
     case PartLineState::kReturnedOld:

@@ -105,9 +105,11 @@ double MovedStock(const Row& line);
 
 // The stock a line has moved in its warehouse once it stands as it does (what its KCSL then says, signed
 // as the stock moved): a typed line or a request its quantity (none while it waits for its part or its
-// shipment), a lent line what it moved before its loan (the loan is a stock document of its own), a new
-// part given back nothing, a line fitted through 退旧 its piece out of the technician's warehouse (its
-// quantity is stored as its intake's, positive), any other its quantity as stored.
+// shipment), a lent line nothing (the loan is a stock document of its own, which takes the pieces to the
+// technician: what a save took out before goes back, so that the line's 核销, 退旧 or 退新 at the
+// technician's warehouse moves each piece once), a new part given back nothing, a line fitted through
+// 退旧 its piece out of the technician's warehouse (its quantity is stored as its intake's, positive), any
+// other its quantity as stored.
 double StockMovedInState(const Row& line);
 // What a writer moves to bring a line from `before` (what it moved, MovedStock, in its warehouse KFID) to
 // `after` (StockMovedInState, in its warehouse): where the warehouse stays, one movement by the

@@ -316,11 +316,33 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
     if (kind == "15") {
-      // The loan takes the line's pieces out of the company's warehouse: the line records the cost they
-      // leave it at, which the audit posts once they are fitted.
+      // The loan's own document takes the pieces from the company's warehouse to the technician's. A line
+      // whose save took its pieces out already (a typed line, which the rule lets lend) gives that
+      // movement back in the same batch, by the rule's difference, and then names none: its 核销, 退旧 or
+      // 退新 at the technician's warehouse then moves each piece once, as a lent request's does.
+      Row lent = line_read;
+      lent.Set("TDWID", PartLineStateMark(PartLineState::kLent));
+      const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line_read, lent);
+      for (const PartLineStockMove& move : moves) {
+        Row earlier = line_read;
+        earlier.Set("KCSL", PlainDecimal(-move.quantity));
+        earlier.Set("KFID", move.warehouse);
+        if (std::string error = GiveBackMovedStock(service_, earlier, statements); !error.empty())
+          return error;
+      }
+      if (!moves.empty())
+        statements.push_back("update wxmx set KCSL = '" +
+                             EscapeSqlText(PlainDecimal(StockMovedInState(lent))) + "' where ID = '" +
+                             line_number + "'");
+      // The line records the cost its pieces leave the company's warehouse at, once: a line whose save took
+      // them out keeps the cost it recorded then (they left once); any other (a line added in the panel
+      // holds only the price the warehouse had then) records the loan's.
+      const bool left_at_save =
+          !IsZeroNumber(MovedStock(line_read)) && !IsZeroNumber(FiniteLeadingNumber(line_read.Get("CBDJ")));
       std::string cost;
-      if (std::string error = CostPriceIn(service_, head.Get("KFID"), part, cost); !error.empty())
-        return error;
+      if (!left_at_save)
+        if (std::string error = CostPriceIn(service_, head.Get("KFID"), part, cost); !error.empty())
+          return error;
       if (!cost.empty())
         statements.push_back("update wxmx set CBDJ = '" + EscapeSqlText(cost) + "' where ID = '" +
                              line_number + "'");

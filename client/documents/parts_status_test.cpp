@@ -149,7 +149,11 @@ TEST_F(PartsStatusOnHost, LendingMovesStockAndASecondLendingResavesTheWholeDocum
   answer_ = Answer(0, store, staff);
   // SL 3 and XSL -1: the line's one quantity is its SL once it has one, 3, never the two added.
   const auto [order, line] = MakeOrderWithLine(part, "3", "-1", "4");
+  // The price the warehouse had when the line was added in the panel: its pieces leave at the loan.
+  Exec("update wxmx set CBDJ = '3' where ID = '" + std::to_string(line) + "'");
   ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "15", std::to_string(line), Mark(line, "4"), ""), "");
+  EXPECT_EQ(LeadingNumber(Value("select CBDJ from wxmx where ID='" + std::to_string(line) + "'", "CBDJ")), 4)
+      << "the cost its pieces left the warehouse at";
   const Row lending = Linked(order, "15");
   ASSERT_GT(lending.GetID(), 0);
   EXPECT_EQ(lending.Get("SH"), "3");
@@ -570,10 +574,9 @@ TEST_F(PartsStatusOnHost, TheDesksSaveKeepsTheLinesTheStepsOwnAndTakesAnOldPartI
 }
 
 // An order line typed in the editor took its part out of the order's warehouse when the order was saved;
-// the part was then lent to the technician and its old part given back (退旧), which takes the fitted
-// part out of the technician's warehouse: the line's first movement goes back to the order's warehouse,
-// so the order deleted, at the desk or by the host, leaves each warehouse what it is owed (the lent piece
-// stays lent).
+// the part was then lent to the technician (the loan gives the save's piece back) and its old part given
+// back (退旧), which takes the fitted part out of the technician's warehouse: the order deleted, at the
+// desk or by the host, leaves each warehouse what it is owed (the lent piece stays lent).
 TEST_F(PartsStatusOnHost, AnOldPartGivenBackForATypedLineLeavesOneMovementThroughTheOrdersDelete) {
   DocumentTypeOptions options;
   (void)layouts_->GetLayoutText("wxsj", &options);
@@ -611,7 +614,7 @@ TEST_F(PartsStatusOnHost, AnOldPartGivenBackForATypedLineLeavesOneMovementThroug
     ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "15", std::to_string(line),
                                                   Mark(line, "4"), ""),
               "");
-    ASSERT_EQ(Stock(store, part), 8);
+    ASSERT_EQ(Stock(store, part), 9);
     ASSERT_EQ(Stock(staff, part), 1);
     answer_ = Answer(0, old_parts, 0, staff);
     ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "37", std::to_string(line),
@@ -637,6 +640,84 @@ TEST_F(PartsStatusOnHost, AnOldPartGivenBackForATypedLineLeavesOneMovementThroug
     EXPECT_EQ(Stock(store, part), 9) << "the piece lent stays lent";
     EXPECT_EQ(Stock(staff, part), 1);
     EXPECT_EQ(Stock(old_parts, part, "JJSL"), 1) << "the old part given back stays with its own intake";
+  }
+}
+
+// A line typed in the editor takes its piece out of the order's warehouse at its save, at the cost it
+// records then; the warehouse's price changes (a purchase), the piece is lent to the technician and then
+// fitted (核销 at the technician's warehouse), given back new or its old part given back. The loan gives
+// the save's piece back, so one piece leaves the order's warehouse for the technician and each end leaves
+// the warehouses as one piece fitted (or none) says; the line keeps the cost its piece left at.
+TEST_F(PartsStatusOnHost, ATypedLineLentMovesItsPieceOnceAndRecordsItsCostOnce) {
+  DocumentTypeOptions options;
+  (void)layouts_->GetLayoutText("wxsj", &options);
+  struct Case {
+    const char* step;
+    double store, staff, kcsl;  // after the step
+  } const cases[] = {{"核销", 9, 0, -1}, {"退新", 10, 0, 0}, {"退旧", 9, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const std::string side = c.step;
+    const long long part = MakePart("PS-借后" + side);
+    const long long store = MakeWarehouse("PS-借后总仓" + side);
+    const long long staff = MakeWarehouse("PS-借后员工仓" + side);
+    const long long old_parts = MakeWarehouse("PS-借后旧件仓" + side, true);
+    SetStock(store, part, 10, 50);
+    const std::string order =
+        std::to_string(Exec("insert into wxsj (BH,KID,KFID,RQ) values ('PS-" + std::to_string(++orders_) +
+                            "','1','" + std::to_string(store) + "','2026-12-01')"));
+    Row shown = service_->GetHeadById(order);
+    const RowSet none;
+    RowSet typed;
+    Row row;
+    row.SetID(0);
+    row.Set("PJID", std::to_string(part));
+    row.Set("KFID", std::to_string(store));
+    row.Set("SL", "-1");
+    row.Set("DJ", "80");
+    row.Set("JE", "-80");
+    row.Set("CBDJ", "50");  // the warehouse's price, as the editor reads it
+    typed.Append(row);
+    Row saved = shown;
+    ASSERT_EQ(service_->SaveDocument(saved, typed, options, RowSet(), RowSet(), "", {},
+                                     {.head = &shown, .line_rows = &none, .stored_head = &shown}),
+              "");
+    const std::string line = Value("select max(ID) as v from wxmx where DJID='" + order + "'", "v");
+    const auto line_as_stored = [&] {
+      return Value(
+          "select concat(KFID, '/', KCSL + 0, '/', CBDJ + 0) as v from wxmx where ID = '" + line + "'", "v");
+    };
+    ASSERT_EQ(line_as_stored(), std::to_string(store) + "/-1/50");
+    ASSERT_EQ(Stock(store, part), 9);
+    Exec("update pjkc set Price = '60' where KFID = '" + std::to_string(store) + "' and PJID = '" +
+         std::to_string(part) + "'");
+
+    answer_ = Answer(0, store, staff);
+    ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "15", line,
+                                                  Mark(LeadingInteger(line), "4"), ""),
+              "");
+    EXPECT_EQ(Stock(store, part), 9) << "one piece left the order's warehouse";
+    EXPECT_EQ(Stock(staff, part), 1);
+    EXPECT_EQ(line_as_stored(), std::to_string(store) + "/0/50") << "the loan's document moved the piece";
+
+    std::string result;
+    if (side == "核销") {
+      answer_ = Answer(0, staff);
+      result = parts_->WriteOffPartLines(LeadingInteger(order), LeadingInteger(line));
+    } else if (side == "退新") {
+      answer_ = Answer(0, staff, store);
+      result = parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "16", line,
+                                                   Mark(LeadingInteger(line), "5"), "");
+    } else {
+      answer_ = Answer(0, old_parts, 0, staff);
+      result = parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "37", line, line, "");
+    }
+    ASSERT_EQ(result, "");
+    EXPECT_EQ(Stock(store, part), c.store);
+    EXPECT_EQ(Stock(staff, part), c.staff);
+    EXPECT_EQ(LeadingNumber(Value("select KCSL from wxmx where ID = '" + line + "'", "KCSL")), c.kcsl);
+    EXPECT_EQ(LeadingNumber(Value("select CBDJ from wxmx where ID = '" + line + "'", "CBDJ")), 50)
+        << "the cost its piece left at, recorded once";
   }
 }
 

@@ -1,12 +1,12 @@
 #include "client/documents/settlement_save.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 #include "client/data/data_client.h"
 #include "client/documents/money_documents.h"
 #include "client/documents/posting_rows.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -31,16 +31,16 @@ std::string IdList(const std::vector<std::string>& ids) {
   return list;
 }
 
-// What the parts of the settled orders cost: each line's unit cost times the quantity it used.
+// What the parts of the settled orders cost, as the part line's rule reads a line's cost: the pieces
+// each line adds to its order (a line waiting for its shipment with them; a transfer's mirror, a new
+// part given back and a request still waiting for its part none) at the cost they left their warehouse
+// at. In cents, as the posting stores it.
 double RepairCost(DocumentService& service, const std::vector<std::string>& orders) {
   if (orders.empty()) return 0;
   const RowSet lines = service.QueryLines("select * from wxmx where " + OrCondition("DJID", orders));
   double cost = 0;
-  for (int i = 1; i <= lines.GetCount(); ++i) {
-    const Row line = lines.GetItem(i);
-    cost += FiniteLeadingNumber(line.Get("CBDJ")) * std::fabs(FiniteLeadingNumber(line.Get("SL")));
-  }
-  return cost;
+  for (int i = 1; i <= lines.GetCount(); ++i) cost += PartLineCost(lines.GetItem(i));
+  return RoundToCents(cost);
 }
 
 }  // namespace
@@ -233,7 +233,8 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
     row.SetID(LeadingInteger(IdNumber(order)));
     row.Set("JSBH", id);
     const auto order_state = states.find(row.GetID());
-    if (order_state == states.end() || order_state->second == "3") return std::string(kSettlementOrdersMovedText);
+    if (order_state == states.end() || order_state->second == "3")
+      return std::string(kSettlementOrdersMovedText);
     row.Set("SH", order_state->second);
     claimed.Append(row);
   }
@@ -252,8 +253,8 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
     // Money booked on an account another desk deleted meanwhile would show on none.
     const long long account_id = LeadingInteger(IdNumber(account));
     if (account_id > 0)
-      batch.Add(ExistenceHoldStatement("kjkm", account_id,
-                                       ReferenceGoneText(kMoneyAccountKind, {}, account_id)));
+      batch.Add(
+          ExistenceHoldStatement("kjkm", account_id, ReferenceGoneText(kMoneyAccountKind, {}, account_id)));
     batch.Add(rows.PostingLine(account, manufacturer, settled));
     const bool incoming = options.GetStep1Direction().substr(0, 1) == "i";
     batch.Add(rows.MoneyLine(account, manufacturer, id, "1", settled, "", "1", incoming ? "出" : "进"));

@@ -6,7 +6,10 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/parts_status.h"
 #include "client/documents/settlement_save.h"
+#include "client/documents/table_gateway.h"
 #include "client/documents/testing/posting_fixture.h"
 #include "client/documents/unaudit_delete.h"
 
@@ -266,7 +269,8 @@ TEST_F(Settlement, AnAuditOfAManufacturerOrAccountDeletedMeanwhileIsRefusedAndPo
     Row head = Head(maker, "100", "60", "0", account.c_str());
     ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {order}, "", ""), "");
     const std::string id = Id(head.GetID());
-    Exec(maker_gone ? "delete from khsj where ID='" + maker + "'" : "delete from kjkm where ID='" + account + "'");
+    Exec(maker_gone ? "delete from khsj where ID='" + maker + "'"
+                    : "delete from kjkm where ID='" + account + "'");
     EXPECT_EQ(AuditManufacturerSettlement(*service_, head, SettlementLines(id, maker, {{order, "100"}}),
                                           Options("1", "o,i", "5")),
               maker_gone ? "此单据所选的往来单位【" + maker + "】已被删除，不能保存！"
@@ -305,6 +309,82 @@ TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlem
     EXPECT_EQ(Postings(id), c.postings) << c.what;
     EXPECT_DOUBLE_EQ(Balance(maker), c.balance) << c.what;
   }
+}
+
+// The repair cost a settlement posts (228) is the cost the part line's rule reads of the settled
+// orders' lines, each written by the desk as an operator leaves it: an order saved sending its part on
+// to a second warehouse counts its own line once, not the transfer's mirror; a typed line lent and given
+// back new counts nothing (its piece was not used); a line waiting for its shipment counts the piece it
+// is charged for, at the cost it recorded.
+TEST_F(Settlement, TheRepairCostIsWhatThePartLineRuleReadsOfTheSettledLines) {
+  TableGateway gateway(*client_);
+  LayoutTexts layouts(gateway, [](const std::string&) {});
+  std::optional<std::string> answer;
+  PartsStatus parts(
+      *service_, layouts, [&](const std::string&, const std::string&) { return answer; }, false);
+  DocumentTypeOptions options;
+  (void)layouts.GetLayoutText("wxsj", &options);
+  const long long store = MakeWarehouse("JS-总仓"), second = MakeWarehouse("JS-二仓");
+  const long long staff = MakeWarehouse("JS-员工仓");
+  const long long sent_on = MakePart("JS-调拨件"), given_back = MakePart("JS-退新件");
+  const long long waiting = MakePart("JS-待发件");
+  SetStock(store, sent_on, 10, 10);
+  SetStock(store, given_back, 10, 7);
+  // An order saved at the desk with one typed line the manufacturer pays, sent on to `target` if any.
+  const auto saved_order = [&](long long part, const char* quantity, const char* cost, long long target) {
+    static int orders = 0;
+    const std::string order = MakeHead("BH='JS-单" + std::to_string(++orders) +
+                                       "',KID='1',SH='1',RQ='2026-12-01',KFID='" + Id(store) + "'");
+    Row shown = service_->GetHeadById(order);
+    Row head = shown;
+    if (target > 0) head.Set("TOKFID", Id(target));
+    Row line;
+    line.SetID(0);
+    line.Set("PJID", Id(part));
+    line.Set("KFID", Id(store));
+    line.Set("SL", quantity);
+    line.Set("DJ", "30");
+    line.Set("JE", PlainDecimal(30 * LeadingNumber(quantity)));
+    line.Set("CBDJ", cost);
+    line.Set("ZT", "厂家结算");
+    RowSet lines;
+    lines.Append(line);
+    const RowSet none;
+    EXPECT_EQ(service_->SaveDocument(head, lines, options, RowSet(), RowSet(), "", {},
+                                     {.head = &shown, .line_rows = &none, .stored_head = &shown}),
+              "");
+    return order;
+  };
+  const std::string transfer = saved_order(sent_on, "-1", "10", second);
+  ASSERT_EQ(Count("wxmx where DJID='" + transfer + "' and ZT='DB'"), 1) << "the transfer's mirror";
+
+  const std::string returned = saved_order(given_back, "-2", "7", 0);
+  const std::string line = Value("select ID from wxmx where DJID='" + returned + "'", "ID");
+  answer = "{DWID:\"\",ZHID:\"\",KFID:\"" + Id(store) + "\",TOKFID:\"" + Id(staff) + "\"}";
+  ASSERT_EQ(parts.MakeStockDocumentsFromLines(LeadingInteger(returned), "15", line,
+                                              "set TDWID = '4' where ID = '" + line + "'", ""),
+            "");
+  answer = "{DWID:\"\",ZHID:\"\",KFID:\"" + Id(staff) + "\",TOKFID:\"" + Id(store) + "\"}";
+  ASSERT_EQ(parts.MakeStockDocumentsFromLines(LeadingInteger(returned), "16", line,
+                                              "set TDWID = '5' where ID = '" + line + "'", ""),
+            "");
+  ASSERT_EQ(Stock(store, given_back), 10) << "its piece is back";
+
+  // Stored as the host's save stores a line ticked 需货运: its quantity waits for the shipment.
+  const std::string shipment = MakeHead("KID='1',SH='1'");
+  AddLine(shipment, "PJID='" + Id(waiting) + "',KID='1',SL='0',XSL='-1',DJ='30',JE='-30',CBDJ='4',KCSL='0'");
+
+  const std::string maker = MakePartner("JS-maker");
+  Row head = Head(maker, "90", "0", "0", "-1");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {transfer, returned, shipment}, "", ""), "");
+  const std::string id = Id(head.GetID());
+  ASSERT_EQ(
+      AuditManufacturerSettlement(
+          *service_, head, SettlementLines(id, maker, {{transfer, "30"}, {returned, "30"}, {shipment, "30"}}),
+          Options("1", "o,i", "5")),
+      "");
+  EXPECT_EQ(Rows("djfygl", "JE", "DJID='" + id + "' and ZHID='228'"), "14.00")
+      << "the transfer's own line at 10 and the waiting line at 4";
 }
 
 }  // namespace

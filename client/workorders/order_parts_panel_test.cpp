@@ -1345,9 +1345,9 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
 }
 
 // 退新 hands the new part back: the technician's warehouse gives it up and 配件仓 takes it in. A line
-// typed in the editor took its piece out of 配件仓 when the order was saved; given back new it used
-// nothing, so that piece goes back in too and the line keeps no stock movement: the order's delete then
-// gives back nothing more.
+// typed in the editor took its piece out of 配件仓 when the order was saved; its loan gave that piece back
+// (one piece went to the technician), so the line keeps no stock movement: the order's delete then gives
+// back nothing more.
 TEST_F(OrderPartsPanelTest, ANewPartGivenBackGoesBackInAndItsLineKeepsNoStock) {
   const struct {
     const char* what;
@@ -1365,7 +1365,7 @@ TEST_F(OrderPartsPanelTest, ANewPartGivenBackGoesBackInAndItsLineKeepsNoStock) {
     RunConfirmedStep("8835", line, "出库");
     ASSERT_FALSE(HasFatalFailure());
     std::map<std::string, double> lent = StockOf("8620 and 8621");
-    EXPECT_EQ(lent[store], start[store] - (c.typed ? 2 : 1));
+    EXPECT_EQ(lent[store], start[store] - 1) << "one piece left for the technician";
     EXPECT_EQ(lent[staff], start[staff] + 1);
     RunConfirmedStep("8835", line, "退新");
     ASSERT_FALSE(HasFatalFailure());

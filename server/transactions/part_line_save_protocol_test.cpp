@@ -174,6 +174,52 @@ TEST_F(PartLineSaveProtocolTest, AnOldPartGivenBackIsTakenInOnce) {
   EXPECT_EQ(Value("select count(*) from wxmx where GDMXID='" + typed_line_ + "'"), "1");
 }
 
+// A line records its cost when its pieces leave the warehouse. After the warehouse's price changed (a
+// purchase came in), a peer's save of the order writes the line again (its 旧件入库 tick, its quantity
+// sent as read, a line waiting for its shipment sent again): the line keeps the cost its pieces left at,
+// and no stock moves; a quantity raised takes more pieces out, at today's price.
+TEST_F(PartLineSaveProtocolTest, ALinesCostIsRecordedWhenItsPiecesLeaveAndKeptThroughLaterSaves) {
+  struct Case {
+    const char* what;
+    const char* first;  // the item's members after its part, at the first save
+    const char* again;  // the item's members after its ID, at the next save
+    const char* line;   // SL/XSL/KCSL/CBDJ after it
+    const char* stock;  // in the order's warehouse after it
+  } const cases[] = {
+      {"ticked 旧件入库, saved for another change", R"("SL":"1","DJ":"3","JE":"3","JJRK":"1")", "",
+       "-1/0/-1/50", "9"},
+      {"its quantity sent as read", R"("SL":"1","DJ":"3","JE":"3")", R"(,"SL":"1","DJ":"3","JE":"3")",
+       "-1/0/-1/50", "9"},
+      {"waiting for its shipment, sent again", R"("SL":"1","DJ":"3","JE":"3","XHY":"真")",
+       R"(,"SL":"1","DJ":"3","JE":"3","XHY":"真")", "0/-1/0/50", "10"},
+      {"its quantity raised", R"("SL":"1","DJ":"3","JE":"3")", R"(,"SL":"2","DJ":"3","JE":"6")", "-2/0/-2/60",
+       "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string part = NewPart(10, 50);
+    std::string reply = Save(R"("ID":"0","BH":"[自动]")", R"({"PJID":")" + part + R"(",)" + c.first + "}");
+    const JsonObject saved = Parsed(reply);
+    ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+    const std::string order = saved.GetValue("data[0].id");
+    const std::string line = Value("select ID from wxmx where DJID='" + order + "'");
+    const auto stored = [&] {
+      return Value(
+          "select concat_ws('/', SL + 0, ifnull(XSL,0) + 0, ifnull(KCSL,0) + 0, CBDJ + 0) from wxmx "
+          "where ID='" +
+          line + "'");
+    };
+    ASSERT_EQ(stored().substr(stored().rfind('/')), "/50") << "recorded at the first save";
+    Insert("update pjkc set Price = 60 where PJID='" + part + "' and KFID='1'");
+
+    reply = Save(R"("ID":")" + order + R"(","BH":")" + saved.GetValue("data[0].BH") + R"(")",
+                 R"({"ID":")" + line + R"(")" + c.again + "}", R"(,"JQWG":"划痕")");
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    EXPECT_EQ(stored(), c.line);
+    EXPECT_EQ(Stock(part, "1"), c.stock);
+  }
+}
+
 // A shipment of the order's pending parts sends the lines typed in it; a request waiting in the panel
 // (no warehouse yet) and a lent line stay as the steps left them, and their stock does not move.
 TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {

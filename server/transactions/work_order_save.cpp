@@ -613,11 +613,37 @@ class WorkOrderSave {
     return {};
   }
 
+  // Whether this save takes pieces of the line out of `warehouse`, once the line moves `quantity` there:
+  // a new line, or another part, does; a stored line by the rule's difference from what it moved. Only
+  // then does the line record the cost they leave at: a line written again with the pieces it took keeps
+  // the cost they left at, whatever the warehouse's price is now.
+  bool PiecesLeave(const PartLine& line, const std::string& warehouse, double quantity) const {
+    if (line.stored == nullptr || IdText(line.part) != IdText(line.stored->Get("PJID"))) return true;
+    Row after = *line.stored;
+    after.Set("KFID", IdText(warehouse));
+    after.Set("SL", AmountText(quantity));
+    Row before = *line.stored;
+    before.Set("KFID", IdText(before.Get("KFID")));
+    for (const PartLineStockMove& move : StockMovesOfPartLine(before, after))
+      if (move.warehouse == IdText(warehouse) && move.quantity < 0) return true;
+    return false;
+  }
+
+  // Whether a stored line that waits for its shipment and goes on waiting, for the same part in the same
+  // warehouse, keeps the cost it recorded when it was first saved so (its pieces have not left since).
+  bool KeepsPendingCost(const PartLine& line, const std::string& warehouse) const {
+    return line.stored != nullptr && PartLineWaitsForShipment(*line.stored) &&
+           IdText(line.part) == IdText(line.stored->Get("PJID")) &&
+           IdText(warehouse) == IdText(line.stored->Get("KFID")) &&
+           !IsZeroNumber(FiniteLeadingNumber(line.stored->Get("CBDJ")));
+  }
+
   std::string SavePendingLine(PartLine& line) {
     // A line waiting for its shipment records the cost its pieces will leave the head's warehouse at,
-    // so that an audit before the shipment costs them (the shipment keeps it); a request the steps
+    // once, so that an audit before the shipment costs them (the shipment keeps it); a request the steps
     // hold keeps what it recorded.
-    if (line.stored == nullptr || PartLineStateOf(*line.stored) == PartLineState::kTyped) {
+    if ((line.stored == nullptr || PartLineStateOf(*line.stored) == PartLineState::kTyped) &&
+        !KeepsPendingCost(line, header_.Get("KFID"))) {
       const std::string warehouse = header_.Get("KFID");
       if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
         const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
@@ -638,15 +664,17 @@ class WorkOrderSave {
   std::string SaveStockLine(int number, PartLine& line) {
     const std::string warehouse = header_.Get("KFID");
     double stock = 0;
+    // The cost the line's pieces leave the warehouse at, read there.
+    std::optional<std::string> leaving_cost;
     if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
       const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
       if (!row) return mysql_.error();
       if (row->exists) {
         stock = row->quantity;
-        line.cost = row->price_text;
+        leaving_cost = row->price_text;
       } else {
         // The warehouse takes the part in at its price: its pieces leave at that cost.
-        line.cost = line.price;
+        leaving_cost = line.price;
       }
     }
     if (Outgoing()) {
@@ -663,6 +691,7 @@ class WorkOrderSave {
       line.amount = Negated(line.amount);
     }
     const double quantity = FiniteLeadingNumber(line.quantity);
+    if (leaving_cost && PiecesLeave(line, warehouse, quantity)) line.cost = *leaving_cost;
     if (std::string failure = QueueStock(warehouse, line, quantity); !failure.empty()) return failure;
     if (LeadingInteger(header_.Get("TOKFID")) > 0) {
       Queue(TransferLineInsert(",KCSL") +
