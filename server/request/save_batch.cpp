@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -358,13 +359,15 @@ class BatchRun {
   }
 
   // Claims the batch's save key first thing in its transaction. The claim goes to the server with the
-  // statements after it; the server stops at it when it fails, and claim_failed() then tells so.
+  // transaction's start and the statements after it, so a keyed save makes no exchange more than the same
+  // save without its key; the server stops at it when it fails, and claim_failed() then tells so.
   void ClaimKey(const SaveKey& key) { Hold(ClaimSaveKeyStatement(mysql_, key), Held::kClaim); }
 
   // Commits the transaction; empty when it did, else the failure text. The commit is sent only once
   // every statement has answered: statements sent together run to their end on the server even when
   // the host dies before them, and only a commit that never came makes their transaction go back.
-  // A keyed batch stores its reply with the key in the same transaction.
+  // A keyed batch stores its reply with the key in the same transaction, sent with the commit: the host's
+  // own statement, with nothing in it to look at before the commit.
   std::string Commit(const SaveKey& key = {}, std::string_view reply = {}) {
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
@@ -392,9 +395,11 @@ class BatchRun {
   std::string TimeRefusal() const { return BatchTimeRefusal(whole_time_); }
 
  private:
-  // What a statement held back is to the batch.
-  // The key's claim and reply call the host's routines: they go alone, as the host's own statements.
+  // What a statement held back is to the batch. The key's claim and reply call the host's routines: they
+  // go with the others as the host's own statements (their warnings not read as a client's).
   enum class Held { kBegin, kClaim, kStatement, kIdQuery, kReply };
+
+  static bool IsOwn(Held kind) { return kind == Held::kClaim || kind == Held::kReply; }
 
   void Hold(std::string statement, Held kind) {
     held_.push_back(std::move(statement));
@@ -413,31 +418,20 @@ class BatchRun {
       if (!mysql_.Execute(holds)) return mysql_.error();
     }
     if (held_.empty()) return {};
-    std::vector<std::string> statements = std::exchange(held_, {});
-    std::vector<Held> kinds = std::exchange(held_kinds_, {});
-    for (std::size_t from = 0; from < statements.size();) {
-      std::size_t own = from;
-      while (own < statements.size() && kinds[own] != Held::kClaim && kinds[own] != Held::kReply) ++own;
-      if (own > from) {
-        std::string failure =
-            RunTogether(std::span(statements).subspan(from, own - from), std::span(kinds).subspan(from, own - from));
-        if (!failure.empty()) return failure;
-      }
-      if (own < statements.size() && !mysql_.ExecuteOwn(statements[own])) {
-        if (kinds[own] == Held::kClaim) claim_failed_ = true;
-        return mysql_.error();
-      }
-      from = own + 1;
-    }
-    return {};
+    const std::vector<std::string> statements = std::exchange(held_, {});
+    const std::vector<Held> kinds = std::exchange(held_kinds_, {});
+    return RunTogether(statements, kinds);
   }
 
   // Sends statements held back together; empty when all ran, else the failure of the one that failed.
   std::string RunTogether(std::span<const std::string> held, std::span<const Held> kinds) {
     // While everything run so far only read or changed rows, the batch can run again from its start, so
     // only statements that may well warn are looked at; one that warned unforeseen runs it again.
+    const auto own = std::make_unique<bool[]>(kinds.size());
+    std::transform(kinds.begin(), kinds.end(), own.get(), IsOwn);
     const std::vector<MysqlResult> results = mysql_.QueryTogether(
-        held, rows_only_ ? MysqlConnection::Foresight::kForeseen : MysqlConnection::Foresight::kLookAtEach);
+        held, rows_only_ ? MysqlConnection::Foresight::kForeseen : MysqlConnection::Foresight::kLookAtEach,
+        std::span<const bool>(own.get(), kinds.size()));
     if (results.size() >= kinds.size()) {
       if (kinds.back() == Held::kIdQuery) {
         placeholders_.SettleNewestWith(LastInsertIdOf(results[kinds.size() - 1]));
@@ -455,6 +449,8 @@ class BatchRun {
         placeholders_.SettleNewestWith(0);
         return {};
       case Held::kClaim:
+        claim_failed_ = true;
+        break;
       case Held::kReply:
       case Held::kStatement:
         break;
