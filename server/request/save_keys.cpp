@@ -216,6 +216,12 @@ std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key,
          Utf8HexLiteral(reply) + ")";
 }
 
+std::string SaveReplyAroundInsertIdStatement(const MysqlConnection& mysql, const SaveKey& key,
+                                             std::string_view before, std::string_view after) {
+  return "call " + std::string(kStoreSaveReplyRoutine) + "(" + Quoted(mysql, key.key) + ", concat(" +
+         Utf8HexLiteral(before) + ", last_insert_id(), " + Utf8HexLiteral(after) + "))";
+}
+
 std::vector<std::string> SaveKeyRoutineStatements() {
   const std::string table = "`" + std::string(kSaveKeyTable) + "`";
   // Each runs with its maker's rights (SQL SECURITY DEFINER, the administrator login that the
