@@ -5,6 +5,8 @@
 //           beside it N threads run the same statements in one transaction each;
 //   keyed:  the same save with a save key of its own (`savekey`, a new one each time), as the desk sends
 //           it; beside it the same transaction with the key's claim and reply through the host's routines;
+//   upd, keyedupd: N clients send `upd` of one insert, without and with a save key; beside them the same
+//           insert in a transaction of its own, with the key's claim and reply for keyedupd;
 //   desk:   the same with a save shaped like the desk's: a head and four lines whose number columns
 //           get '' and whose dates get '' or a date, and the head's totals updated after them (the
 //           host looks at every statement's warnings). The report adds the ids each host's saves
@@ -29,7 +31,8 @@
 // UTF-8 of every reply, a large share of its time).
 //
 //   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
-//                 [--host NAME=PATH]... [--server-pid PID] [--phases select,batch,keyed,desk,mixed]
+//                 [--host NAME=PATH]... [--server-pid PID] [--phases
+//                 select,batch,keyed,upd,keyedupd,desk,mixed]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
@@ -82,7 +85,7 @@ struct Options {
   bool library_client = false;
   std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
   pid_t server_pid = 0;                                    // the MariaDB server, for its processor time
-  std::string phases = "select,batch,keyed,desk,mixed";    // the workloads to run, in this order
+  std::string phases = "select,batch,keyed,upd,keyedupd,desk,mixed";  // the workloads, in this order
   bool Runs(std::string_view phase) const {
     return ("," + phases + ",").find("," + std::string(phase) + ",") != std::string::npos;
   }
@@ -258,6 +261,17 @@ std::vector<std::string> BatchStatements(int client, long long round) {
   }
   statements.push_back("update benchdoc set JE='200' where ID='_docid_'");
   return statements;
+}
+
+// One insert, as `upd` sends it (the placeholder only for the direct side's transaction).
+std::vector<std::string> UpdStatements(int client, long long round) {
+  const std::string tag = std::to_string(client) + "-" + std::to_string(round);
+  return {"_docid_ insert into benchdoc set BH='" + tag + "', MC='单据" + tag + "'"};
+}
+
+std::string UpdRequest(int client, long long round, const std::string& key = {}) {
+  return "sign=upd&sql=" + UpdStatements(client, round).front().substr(std::string("_docid_ ").size()) +
+         (key.empty() ? "" : "&savekey=" + key) + "&0xfe=1";
 }
 
 constexpr int kDeskLines = 4;  // with the head insert and the closing update: 6 statements
@@ -512,6 +526,14 @@ int main(int argc, char** argv) {
                reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
       });
     };
+    const auto upd_host_client = [&](bool keyed) {
+      const int me = next_client++;
+      return host_client([me, keyed](HostSocket& socket, long long& round) {
+        std::string reply;
+        return socket.Request(UpdRequest(me, round++, keyed ? NewSaveKey() : std::string()), reply) &&
+               reply.starts_with(R"({"code":"200","message":"","data":[{"id":")");
+      });
+    };
     const std::function<Client()> desk_host_client = [&] {
       const int me = next_client++;
       return host_client([me](HostSocket& socket, long long& round) {
@@ -572,14 +594,19 @@ int main(int argc, char** argv) {
     };
     const std::function<Client()> batch_direct_client = [&] { return direct_save(BatchStatements); };
     const std::function<Client()> keyed_direct_client = [&] { return direct_save(BatchStatements, true); };
+    const std::function<Client()> upd_host = [&] { return upd_host_client(false); };
+    const std::function<Client()> keyedupd_host = [&] { return upd_host_client(true); };
+    const std::function<Client()> upd_direct = [&] { return direct_save(UpdStatements); };
+    const std::function<Client()> keyedupd_direct = [&] { return direct_save(UpdStatements, true); };
     const std::function<Client()> desk_direct_client = [&] { return direct_save(DeskStatements); };
 
     // Host and direct phases take turns, and the hosts change places from round to round, so that
     // a change in the machine's load between them weighs on every side alike.
     const std::size_t count = hosts.size();
-    std::vector<Result> select_host(count), batch_host(count), keyed_host(count), desk_host(count),
-        mixed_host(count);
-    Result select_direct, batch_direct, keyed_direct, desk_direct, mixed_direct;
+    std::vector<Result> select_host(count), batch_host(count), keyed_host(count), upd_host_results(count),
+        keyedupd_host_results(count), desk_host(count), mixed_host(count);
+    Result select_direct, batch_direct, keyed_direct, upd_direct_result, keyedupd_direct_result, desk_direct,
+        mixed_direct;
     // The desk saves' ids used and saves made, per host.
     std::vector<long long> desk_ids(count, 0), desk_saves(count, 0);
     const auto desk_rows = [&root] {
@@ -623,6 +650,12 @@ int main(int argc, char** argv) {
       for (int round = 0; options.Runs("keyed") && round < options.rounds; ++round) {
         run_round(round, keyed_host_client, keyed_direct_client, keyed_host, keyed_direct);
       }
+      for (int round = 0; options.Runs("upd") && round < options.rounds; ++round) {
+        run_round(round, upd_host, upd_direct, upd_host_results, upd_direct_result);
+      }
+      for (int round = 0; options.Runs("keyedupd") && round < options.rounds; ++round) {
+        run_round(round, keyedupd_host, keyedupd_direct, keyedupd_host_results, keyedupd_direct_result);
+      }
       for (int round = 0; options.Runs("desk") && round < options.rounds; ++round) {
         run_round(round, desk_host_client, desk_direct_client, desk_host, desk_direct);
       }
@@ -639,6 +672,8 @@ int main(int argc, char** argv) {
     if (options.Runs("select")) Report("select", names, select_host, select_direct);
     if (options.Runs("batch")) Report("batch", names, batch_host, batch_direct);
     if (options.Runs("keyed")) Report("keyed", names, keyed_host, keyed_direct);
+    if (options.Runs("upd")) Report("upd", names, upd_host_results, upd_direct_result);
+    if (options.Runs("keyedupd")) Report("keyedupd", names, keyedupd_host_results, keyedupd_direct_result);
     if (options.Runs("desk")) {
       Report("desk", names, desk_host, desk_direct);
       for (std::size_t h = 0; h < count; ++h) {
@@ -650,10 +685,12 @@ int main(int argc, char** argv) {
     }
     if (options.Runs("mixed")) Report("mixed", names, mixed_host, mixed_direct);
     long long failures = select_direct.failures + batch_direct.failures + keyed_direct.failures +
-                         desk_direct.failures + mixed_direct.failures;
+                         upd_direct_result.failures + keyedupd_direct_result.failures + desk_direct.failures +
+                         mixed_direct.failures;
     for (std::size_t h = 0; h < count; ++h)
       failures += select_host[h].failures + batch_host[h].failures + keyed_host[h].failures +
-                  desk_host[h].failures + mixed_host[h].failures;
+                  upd_host_results[h].failures + keyedupd_host_results[h].failures + desk_host[h].failures +
+                  mixed_host[h].failures;
     status = started && failures == 0 ? 0 : 1;
   }
   (void)root.Execute("drop database if exists " + database);
