@@ -721,7 +721,7 @@ KeyedClose CloseKeyedUpdate(MysqlConnection& mysql, const SaveKey& key, bool ins
       mysql.QueryTogether(closing, MysqlConnection::Foresight::kLookAtEach,
                           std::span<const bool>(insert ? own : own + 1, closing.size()));
   if (results.size() < closing.size()) {
-    // The link dropped while the commit was on its way: the server may have made it.
+    // Where the link dropped, the text had gone out whole: the server may have made the commit.
     return {{}, mysql.error(), CommitInDoubt(mysql)};
   }
   return {reply_with(insert ? std::to_string(LastInsertIdOf(results[0])) : std::string()), {}, false};
