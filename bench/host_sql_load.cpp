@@ -3,6 +3,10 @@
 //           running vidazuro-host; beside it N threads run the same query on connections of their own;
 //   batch:  N clients send a 10-statement save batch (`begin`, a placeholder for the new head row);
 //           beside it N threads run the same statements in one transaction each;
+//   keyed:  the same save with a save key of its own (`savekey`, a new one each time), as the desk sends
+//           it; beside it the same transaction with the key's claim and reply through the host's routines;
+//   upd, keyedupd: N clients send `upd` of one insert, without and with a save key; beside them the same
+//           insert in a transaction of its own, with the key's claim and reply for keyedupd;
 //   desk:   the same with a save shaped like the desk's: a head and four lines whose number columns
 //           get '' and whose dates get '' or a date, and the head's totals updated after them (the
 //           host looks at every statement's warnings). The report adds the ids each host's saves
@@ -27,7 +31,8 @@
 // UTF-8 of every reply, a large share of its time).
 //
 //   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
-//                 [--host NAME=PATH]... [--server-pid PID] [--phases select,batch,desk,mixed]
+//                 [--host NAME=PATH]... [--server-pid PID] [--phases
+//                 select,batch,keyed,upd,keyedupd,desk,mixed]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
@@ -80,7 +85,7 @@ struct Options {
   bool library_client = false;
   std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
   pid_t server_pid = 0;                                    // the MariaDB server, for its processor time
-  std::string phases = "select,batch,desk,mixed";          // the workloads to run, in this order
+  std::string phases = "select,batch,keyed,upd,keyedupd,desk,mixed";  // the workloads, in this order
   bool Runs(std::string_view phase) const {
     return ("," + phases + ",").find("," + std::string(phase) + ",") != std::string::npos;
   }
@@ -258,6 +263,17 @@ std::vector<std::string> BatchStatements(int client, long long round) {
   return statements;
 }
 
+// One insert, as `upd` sends it (the placeholder only for the direct side's transaction).
+std::vector<std::string> UpdStatements(int client, long long round) {
+  const std::string tag = std::to_string(client) + "-" + std::to_string(round);
+  return {"_docid_ insert into benchdoc set BH='" + tag + "', MC='单据" + tag + "'"};
+}
+
+std::string UpdRequest(int client, long long round, const std::string& key = {}) {
+  return "sign=upd&sql=" + UpdStatements(client, round).front().substr(std::string("_docid_ ").size()) +
+         (key.empty() ? "" : "&savekey=" + key) + "&0xfe=1";
+}
+
 constexpr int kDeskLines = 4;  // with the head insert and the closing update: 6 statements
 
 // A save as the desk sends a new record: number columns it has no figure for get '', dates ''.
@@ -273,12 +289,19 @@ std::vector<std::string> DeskStatements(int client, long long round) {
   return statements;
 }
 
-std::string BatchRequest(const std::vector<std::string>& statements) {
+std::string BatchRequest(const std::vector<std::string>& statements, const std::string& key = {}) {
   std::string request = "sign=begin";
   for (std::size_t i = 0; i < statements.size(); ++i) {
     request += "&sql" + std::to_string(i + 1) + "=" + statements[i];
   }
+  if (!key.empty()) request += "&savekey=" + key;
   return request + "&0xfe=1";
+}
+
+// A save key no save of the run has had: the process, and a count over all clients and rounds.
+std::string NewSaveKey() {
+  static std::atomic<long long> count{0};
+  return "bench-" + std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
 // The placeholder's id in place, as a direct transaction writes its statements.
@@ -292,6 +315,13 @@ bool Run(MYSQL* mysql, const std::string& sql) {
   if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return false;
   if (MYSQL_RES* result = mysql_store_result(mysql)) mysql_free_result(result);
   return mysql_errno(mysql) == 0;
+}
+
+// A value between single quotes, escaped for the connection.
+std::string Quoted(MYSQL* mysql, std::string_view value) {
+  std::string escaped(value.size() * 2 + 1, '\0');
+  escaped.resize(mysql_real_escape_string(mysql, escaped.data(), value.data(), value.size()));
+  return "'" + escaped + "'";
 }
 
 MYSQL* OpenDirect(const vz::MysqlSettings& settings) {
@@ -327,7 +357,8 @@ bool PrepareTables(vz::MysqlConnection& root) {
              "BZ varchar(50) default '')") &&
          root.Execute(
              "create table benchdesk (ID int auto_increment primary key, BH varchar(25) default '', "
-             "KHXM varchar(100) default '', JCF double default 0, WXF double default 0, CLF double default 0, "
+             "KHXM varchar(100) default '', JCF double default 0, WXF double default 0, CLF double default "
+             "0, "
              "YHHJ double default 0, HJJE double default 0, D1 datetime, RQ datetime) default charset gbk") &&
          root.Execute(
              "create table benchdeskline (ID int auto_increment primary key, DJID int default 0, "
@@ -487,6 +518,22 @@ int main(int argc, char** argv) {
                reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
       });
     };
+    const std::function<Client()> keyed_host_client = [&] {
+      const int me = next_client++;
+      return host_client([me](HostSocket& socket, long long& round) {
+        std::string reply;
+        return socket.Request(BatchRequest(BatchStatements(me, round++), NewSaveKey()), reply) &&
+               reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
+      });
+    };
+    const auto upd_host_client = [&](bool keyed) {
+      const int me = next_client++;
+      return host_client([me, keyed](HostSocket& socket, long long& round) {
+        std::string reply;
+        return socket.Request(UpdRequest(me, round++, keyed ? NewSaveKey() : std::string()), reply) &&
+               reply.starts_with(R"({"code":"200","message":"","data":[{"id":")");
+      });
+    };
     const std::function<Client()> desk_host_client = [&] {
       const int me = next_client++;
       return host_client([me](HostSocket& socket, long long& round) {
@@ -495,9 +542,14 @@ int main(int argc, char** argv) {
                reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
       });
     };
-    // One save of the statements in one transaction, its head's id put into the lines.
-    const auto save_directly = [](MYSQL* mysql, std::vector<std::string> statements) {
-      if (!Run(mysql, "begin") || !Run(mysql, statements.front().substr(std::string("_docid_").size()))) {
+    // One save of the statements in one transaction, its head's id put into the lines; with a key, the
+    // key claimed first and a reply stored with it before the commit, as the host keeps them.
+    const auto save_directly = [](MYSQL* mysql, std::vector<std::string> statements, const std::string& key) {
+      if (!Run(mysql, "begin") ||
+          (!key.empty() && !Run(mysql, "call vz_claim_save_key(" + Quoted(mysql, key) + ", '" +
+                                           std::string(64, 'a') + "')")) ||
+          !Run(mysql, statements.front().substr(std::string("_docid_").size()))) {
+        Run(mysql, "rollback");
         return false;
       }
       const std::string id = std::to_string(mysql_insert_id(mysql));
@@ -508,12 +560,18 @@ int main(int argc, char** argv) {
           return false;
         }
       }
+      if (!key.empty() &&
+          !Run(mysql, "call vz_store_save_reply(" + Quoted(mysql, key) + ", '{\"code\":\"200\"}')")) {
+        Run(mysql, "rollback");
+        return false;
+      }
       return Run(mysql, "commit");
     };
-    const auto direct_save = [&](std::function<std::vector<std::string>(int, long long)> statements_of) {
+    const auto direct_save = [&](std::function<std::vector<std::string>(int, long long)> statements_of,
+                                 bool keyed = false) {
       const int me = next_client++;
-      return direct_client([me, statements_of, save_directly](MYSQL* mysql, long long& round) {
-        return save_directly(mysql, statements_of(me, round++));
+      return direct_client([me, statements_of, save_directly, keyed](MYSQL* mysql, long long& round) {
+        return save_directly(mysql, statements_of(me, round++), keyed ? NewSaveKey() : std::string());
       });
     };
     // A desk that reads between its saves: a select, a save, a select, ...
@@ -531,17 +589,24 @@ int main(int argc, char** argv) {
       const int me = next_client++;
       return direct_client([me, direct_select, save_directly](MYSQL* mysql, long long& round) {
         const long long n = round++;
-        return n % 2 == 0 ? direct_select(mysql) : save_directly(mysql, DeskStatements(me, n));
+        return n % 2 == 0 ? direct_select(mysql) : save_directly(mysql, DeskStatements(me, n), {});
       });
     };
     const std::function<Client()> batch_direct_client = [&] { return direct_save(BatchStatements); };
+    const std::function<Client()> keyed_direct_client = [&] { return direct_save(BatchStatements, true); };
+    const std::function<Client()> upd_host = [&] { return upd_host_client(false); };
+    const std::function<Client()> keyedupd_host = [&] { return upd_host_client(true); };
+    const std::function<Client()> upd_direct = [&] { return direct_save(UpdStatements); };
+    const std::function<Client()> keyedupd_direct = [&] { return direct_save(UpdStatements, true); };
     const std::function<Client()> desk_direct_client = [&] { return direct_save(DeskStatements); };
 
     // Host and direct phases take turns, and the hosts change places from round to round, so that
     // a change in the machine's load between them weighs on every side alike.
     const std::size_t count = hosts.size();
-    std::vector<Result> select_host(count), batch_host(count), desk_host(count), mixed_host(count);
-    Result select_direct, batch_direct, desk_direct, mixed_direct;
+    std::vector<Result> select_host(count), batch_host(count), keyed_host(count), upd_host_results(count),
+        keyedupd_host_results(count), desk_host(count), mixed_host(count);
+    Result select_direct, batch_direct, keyed_direct, upd_direct_result, keyedupd_direct_result, desk_direct,
+        mixed_direct;
     // The desk saves' ids used and saves made, per host.
     std::vector<long long> desk_ids(count, 0), desk_saves(count, 0);
     const auto desk_rows = [&root] {
@@ -582,6 +647,15 @@ int main(int argc, char** argv) {
       for (int round = 0; options.Runs("batch") && round < options.rounds; ++round) {
         run_round(round, batch_host_client, batch_direct_client, batch_host, batch_direct);
       }
+      for (int round = 0; options.Runs("keyed") && round < options.rounds; ++round) {
+        run_round(round, keyed_host_client, keyed_direct_client, keyed_host, keyed_direct);
+      }
+      for (int round = 0; options.Runs("upd") && round < options.rounds; ++round) {
+        run_round(round, upd_host, upd_direct, upd_host_results, upd_direct_result);
+      }
+      for (int round = 0; options.Runs("keyedupd") && round < options.rounds; ++round) {
+        run_round(round, keyedupd_host, keyedupd_direct, keyedupd_host_results, keyedupd_direct_result);
+      }
       for (int round = 0; options.Runs("desk") && round < options.rounds; ++round) {
         run_round(round, desk_host_client, desk_direct_client, desk_host, desk_direct);
       }
@@ -597,19 +671,26 @@ int main(int argc, char** argv) {
     std::printf("desk save: %d statements ('' into number and date columns)\n", kDeskLines + 2);
     if (options.Runs("select")) Report("select", names, select_host, select_direct);
     if (options.Runs("batch")) Report("batch", names, batch_host, batch_direct);
+    if (options.Runs("keyed")) Report("keyed", names, keyed_host, keyed_direct);
+    if (options.Runs("upd")) Report("upd", names, upd_host_results, upd_direct_result);
+    if (options.Runs("keyedupd")) Report("keyedupd", names, keyedupd_host_results, keyedupd_direct_result);
     if (options.Runs("desk")) {
       Report("desk", names, desk_host, desk_direct);
       for (std::size_t h = 0; h < count; ++h) {
-        std::printf("desk    %-14s ids used per save %.2f (%lld saves)\n", ("host " + names[h]).c_str(),
-                    desk_saves[h] > 0 ? static_cast<double>(desk_ids[h]) / static_cast<double>(desk_saves[h])
-                                      : 0.0,
-                    desk_saves[h]);
+        std::printf(
+            "desk    %-14s ids used per save %.2f (%lld saves)\n", ("host " + names[h]).c_str(),
+            desk_saves[h] > 0 ? static_cast<double>(desk_ids[h]) / static_cast<double>(desk_saves[h]) : 0.0,
+            desk_saves[h]);
       }
     }
     if (options.Runs("mixed")) Report("mixed", names, mixed_host, mixed_direct);
-    long long failures = select_direct.failures + batch_direct.failures + desk_direct.failures + mixed_direct.failures;
+    long long failures = select_direct.failures + batch_direct.failures + keyed_direct.failures +
+                         upd_direct_result.failures + keyedupd_direct_result.failures + desk_direct.failures +
+                         mixed_direct.failures;
     for (std::size_t h = 0; h < count; ++h)
-      failures += select_host[h].failures + batch_host[h].failures + desk_host[h].failures + mixed_host[h].failures;
+      failures += select_host[h].failures + batch_host[h].failures + keyed_host[h].failures +
+                  upd_host_results[h].failures + keyedupd_host_results[h].failures + desk_host[h].failures +
+                  mixed_host[h].failures;
     status = started && failures == 0 ? 0 : 1;
   }
   (void)root.Execute("drop database if exists " + database);

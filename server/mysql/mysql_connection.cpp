@@ -254,7 +254,8 @@ MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
       error_(std::move(other.error_)),
       error_number_(other.error_number_),
       affected_rows_(other.affected_rows_),
-      last_insert_id_(other.last_insert_id_) {}
+      last_insert_id_(other.last_insert_id_),
+      exchanges_(other.exchanges_) {}
 
 MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
   if (this != &other) {
@@ -271,6 +272,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
     error_number_ = other.error_number_;
     affected_rows_ = other.affected_rows_;
     last_insert_id_ = other.last_insert_id_;
+    exchanges_ = other.exchanges_;
   }
   return *this;
 }
@@ -392,9 +394,10 @@ bool MysqlConnection::FollowHostZone() {
 
 bool MysqlConnection::PinClock(std::string_view at) {
   if (at == pinned_clock_) return true;
-  const bool digits = at.size() == 19 && std::all_of(at.begin(), at.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == ' ';
-  });
+  const bool digits =
+      at.size() == 19 && std::all_of(at.begin(), at.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == ':' || c == ' ';
+      });
   if (!at.empty() && !digits) return false;
   if (!ExecuteOwn(at.empty() ? std::string("SET SESSION timestamp = DEFAULT")
                              : "SET SESSION timestamp = unix_timestamp('" + std::string(at) + "')"))
@@ -425,6 +428,7 @@ bool MysqlConnection::LeftNoTransaction() {
 
 bool MysqlConnection::SetMultiStatements(bool on) {
   if (multi_statements_ == on) return true;
+  ++exchanges_;
   if (mysql_set_server_option(
           handle_, on ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
     KeepError();
@@ -447,6 +451,7 @@ bool MysqlConnection::Run(std::string_view sql) {
   const SessionStep step = SessionStepOf(sql);
   // A LOCK TABLES lets go of the tables locked before it, whether or not it gets its own.
   if (step == SessionStep::kLocksTables) tables_locked_ = false;
+  ++exchanges_;
   if (mysql_real_query(handle_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
     KeepError();
     return false;
@@ -584,7 +589,8 @@ std::optional<MysqlResult> MysqlConnection::QueryInPlace(std::string_view sql) {
 }
 
 std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::string> statements,
-                                                        Foresight foresight) {
+                                                        Foresight foresight, std::span<const bool> own) {
+  const auto own_at = [own](std::size_t at) { return at < own.size() && own[at]; };
   std::vector<MysqlResult> results;
   std::size_t length = 0;
   for (const std::string& statement : statements) length += statement.size() + 1;
@@ -595,8 +601,8 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   steps.reserve(statements.size());
   for (const std::string& statement : statements) steps.push_back(SessionStepOf(statement));
   if (length > kMostTextTogether || StoresOutsideTransaction(statements, steps)) {
-    for (const std::string& statement : statements) {
-      std::optional<MysqlResult> result = Query(statement);
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+      std::optional<MysqlResult> result = QueryAlone(statements[i], own_at(i));
       if (!result) break;
       results.push_back(std::move(*result));
     }
@@ -616,7 +622,7 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (!text.empty()) text += ';';
     text += statements[i];
-    counted[i] = counts && steps[i] == SessionStep::kNone;
+    counted[i] = counts && !own_at(i) && steps[i] == SessionStep::kNone;
     looked_at[i] = counted[i] && (foresight == Foresight::kLookAtEach || look_at_every_statement_ ||
                                   (MayWarnAsSent(statements[i]) && StoresValues(statements[i])));
     if (looked_at[i]) text += ";SHOW WARNINGS";
@@ -629,6 +635,7 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   }
   // A single statement reads the same either way, so it leaves the mode as it is.
   if ((statements.size() > 1 || looked_at[0]) && !SetMultiStatements(true)) return results;
+  ++exchanges_;
   int status = mysql_real_query(handle_, text.data(), static_cast<unsigned long>(text.size()));
   // The warnings of each statement that stored values with some: its place, how many were made, and
   // those read.
@@ -673,7 +680,8 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
           warned.push_back({at, 0, {}, false});
         }
       }
-      if (settings_.client_link && !own_statement_) changed_setting = ChangedSessionSetting(handle_);
+      if (settings_.client_link && !own_statement_ && !own_at(at))
+        changed_setting = ChangedSessionSetting(handle_);
       if (!changed_setting.empty()) {
         changed_at = at;
         if (result != nullptr) mysql_free_result(result);
@@ -739,12 +747,19 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   // message it gives alone, and the ones after it follow one by one.
   if (error_number_ == ER_PARSE_ERROR && statements.size() > 1 && results.size() < statements.size()) {
     for (std::size_t next = results.size(); next < statements.size(); ++next) {
-      std::optional<MysqlResult> result = Query(statements[next]);
+      std::optional<MysqlResult> result = QueryAlone(statements[next], own_at(next));
       if (!result) break;
       results.push_back(std::move(*result));
     }
   }
   return results;
+}
+
+std::optional<MysqlResult> MysqlConnection::QueryAlone(const std::string& sql, bool own) {
+  const bool before = std::exchange(own_statement_, own_statement_ || own);
+  std::optional<MysqlResult> result = Query(sql);
+  own_statement_ = before;
+  return result;
 }
 
 bool MysqlConnection::StoresOutsideTransaction(std::span<const std::string> statements,

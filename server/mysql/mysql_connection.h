@@ -145,6 +145,10 @@ class MysqlConnection {
   void CloseAsLost();
   // The server's ID of this connection (CONNECTION_ID(), as its process list shows it); 0 when closed.
   std::uint64_t server_connection_id() const;
+  // How many exchanges with the server this object has made (a text sent and its answers read, a change
+  // of the statement mode; logins and session setups among them): each costs a round trip, and tests of
+  // the host's work count them.
+  std::uint64_t exchanges() const { return exchanges_; }
 
   // Runs one statement; a result set it produces is read and dropped.
   [[nodiscard]] bool Execute(std::string_view sql);
@@ -161,7 +165,8 @@ class MysqlConnection {
   // of the statements that ran: one per statement when all did, else those before the one that
   // failed, whose failure error() then keeps. A statement the server could not read fails with the
   // message it gives when it is sent alone. Statements sent together run to their end on the server
-  // even when this process dies in the middle, so a commit goes alone, after them.
+  // even when this process dies in the middle, so a commit goes after them, in an exchange that holds
+  // nothing the host has still to look at before it commits (at most its own statements).
   //
   // With kForeseen, of the statements that store values only those that may well warn as sent (a
   // quoted value empty or blank, as the system writes into number and date columns) are followed by
@@ -169,9 +174,13 @@ class MysqlConnection {
   // counted in its answer: one that made any, which can no longer be read, rolls the transaction back
   // and fails with kUnforeseenWarnings, and the connection looks at every statement from then on; a
   // caller passes kForeseen only where it can run its transaction again from the start.
+  //
+  // `own` marks the host's own statements among them (as ExecuteOwn runs them: their warnings are not
+  // looked at, their change of a setting is not a client's); none when it is empty.
   enum class Foresight { kLookAtEach, kForeseen };
   [[nodiscard]] std::vector<MysqlResult> QueryTogether(std::span<const std::string> statements,
-                                                       Foresight foresight = Foresight::kLookAtEach);
+                                                       Foresight foresight = Foresight::kLookAtEach,
+                                                       std::span<const bool> own = {});
 
   // Runs one of the host's own statements that no client may send: a change of a session setting the
   // host itself makes and takes back, a table of the host's own made or changed. Its change of a setting
@@ -272,6 +281,8 @@ class MysqlConnection {
   friend class MysqlRowStream;
   bool Run(std::string_view sql);
   bool ExecuteInPlace(std::string_view sql);
+  // Query, as the host's own statement when `own`.
+  std::optional<MysqlResult> QueryAlone(const std::string& sql, bool own);
   std::optional<MysqlResult> QueryInPlace(std::string_view sql);
   // A statement that stores values is to be looked at outside a transaction: it needs one of its own.
   bool NeedsOwnTransaction(std::string_view sql) const;
@@ -325,6 +336,7 @@ class MysqlConnection {
   unsigned error_number_ = 0;
   std::uint64_t affected_rows_ = 0;
   std::uint64_t last_insert_id_ = 0;
+  std::uint64_t exchanges_ = 0;
 };
 
 }  // namespace vz

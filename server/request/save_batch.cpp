@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -358,13 +359,15 @@ class BatchRun {
   }
 
   // Claims the batch's save key first thing in its transaction. The claim goes to the server with the
-  // statements after it; the server stops at it when it fails, and claim_failed() then tells so.
+  // transaction's start and the statements after it, so a keyed save makes no exchange more than the same
+  // save without its key; the server stops at it when it fails, and claim_failed() then tells so.
   void ClaimKey(const SaveKey& key) { Hold(ClaimSaveKeyStatement(mysql_, key), Held::kClaim); }
 
   // Commits the transaction; empty when it did, else the failure text. The commit is sent only once
   // every statement has answered: statements sent together run to their end on the server even when
   // the host dies before them, and only a commit that never came makes their transaction go back.
-  // A keyed batch stores its reply with the key in the same transaction.
+  // A keyed batch stores its reply with the key in the same transaction, sent with the commit: the host's
+  // own statement, with nothing in it to look at before the commit.
   std::string Commit(const SaveKey& key = {}, std::string_view reply = {}) {
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
@@ -392,9 +395,11 @@ class BatchRun {
   std::string TimeRefusal() const { return BatchTimeRefusal(whole_time_); }
 
  private:
-  // What a statement held back is to the batch.
-  // The key's claim and reply call the host's routines: they go alone, as the host's own statements.
+  // What a statement held back is to the batch. The key's claim and reply call the host's routines: they
+  // go with the others as the host's own statements (their warnings not read as a client's).
   enum class Held { kBegin, kClaim, kStatement, kIdQuery, kReply };
+
+  static bool IsOwn(Held kind) { return kind == Held::kClaim || kind == Held::kReply; }
 
   void Hold(std::string statement, Held kind) {
     held_.push_back(std::move(statement));
@@ -413,31 +418,20 @@ class BatchRun {
       if (!mysql_.Execute(holds)) return mysql_.error();
     }
     if (held_.empty()) return {};
-    std::vector<std::string> statements = std::exchange(held_, {});
-    std::vector<Held> kinds = std::exchange(held_kinds_, {});
-    for (std::size_t from = 0; from < statements.size();) {
-      std::size_t own = from;
-      while (own < statements.size() && kinds[own] != Held::kClaim && kinds[own] != Held::kReply) ++own;
-      if (own > from) {
-        std::string failure =
-            RunTogether(std::span(statements).subspan(from, own - from), std::span(kinds).subspan(from, own - from));
-        if (!failure.empty()) return failure;
-      }
-      if (own < statements.size() && !mysql_.ExecuteOwn(statements[own])) {
-        if (kinds[own] == Held::kClaim) claim_failed_ = true;
-        return mysql_.error();
-      }
-      from = own + 1;
-    }
-    return {};
+    const std::vector<std::string> statements = std::exchange(held_, {});
+    const std::vector<Held> kinds = std::exchange(held_kinds_, {});
+    return RunTogether(statements, kinds);
   }
 
   // Sends statements held back together; empty when all ran, else the failure of the one that failed.
   std::string RunTogether(std::span<const std::string> held, std::span<const Held> kinds) {
     // While everything run so far only read or changed rows, the batch can run again from its start, so
     // only statements that may well warn are looked at; one that warned unforeseen runs it again.
+    const auto own = std::make_unique<bool[]>(kinds.size());
+    std::transform(kinds.begin(), kinds.end(), own.get(), IsOwn);
     const std::vector<MysqlResult> results = mysql_.QueryTogether(
-        held, rows_only_ ? MysqlConnection::Foresight::kForeseen : MysqlConnection::Foresight::kLookAtEach);
+        held, rows_only_ ? MysqlConnection::Foresight::kForeseen : MysqlConnection::Foresight::kLookAtEach,
+        std::span<const bool>(own.get(), kinds.size()));
     if (results.size() >= kinds.size()) {
       if (kinds.back() == Held::kIdQuery) {
         placeholders_.SettleNewestWith(LastInsertIdOf(results[kinds.size() - 1]));
@@ -455,6 +449,8 @@ class BatchRun {
         placeholders_.SettleNewestWith(0);
         return {};
       case Held::kClaim:
+        claim_failed_ = true;
+        break;
       case Held::kReply:
       case Held::kStatement:
         break;
@@ -688,50 +684,82 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, con
                     true);
 }
 
+namespace {
+
+// How a keyed `upd` whose statement ran ends.
+struct KeyedClose {
+  std::string reply;    // the reply stored with the key, when committed
+  std::string failure;  // what failed, the transaction still to be rolled back
+  bool in_doubt = false;
+};
+
+// Ends a keyed `upd` whose statement ran, in one exchange: its id read (an insert), its reply stored with
+// the key, and the commit. The reply is the one the same `upd` gives without its key; the stored one takes
+// an insert's id from MariaDB as it stores it, the very id the query beside it reads.
+KeyedClose CloseKeyedUpdate(MysqlConnection& mysql, const SaveKey& key, bool insert) {
+  // For an insert the affected rows are those of the id query, as an unkeyed insert answers: its one row.
+  const std::string affected = insert ? "1" : std::to_string(SqlHandler::GetAffectedRows(mysql));
+  const auto reply_with = [&affected](std::string_view id) {
+    return BuildReply("200", "", "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}",
+                      true);
+  };
+  std::vector<std::string> closing;
+  if (insert) {
+    // The reply without its id, split where the id goes.
+    const std::string without_id = reply_with("");
+    constexpr std::string_view kIdOpens = R"({"id":")";
+    const std::size_t at = without_id.find(kIdOpens) + kIdOpens.size();
+    closing.emplace_back(kLastInsertIdQuery);
+    closing.push_back(SaveReplyAroundInsertIdStatement(mysql, key, std::string_view(without_id).substr(0, at),
+                                                       std::string_view(without_id).substr(at)));
+  } else {
+    closing.push_back(SaveReplyStatement(mysql, key, reply_with("")));
+  }
+  closing.emplace_back(MysqlConnection::kCommit);
+  const bool own[] = {false, true, false};
+  const std::vector<MysqlResult> results =
+      mysql.QueryTogether(closing, MysqlConnection::Foresight::kLookAtEach,
+                          std::span<const bool>(insert ? own : own + 1, closing.size()));
+  if (results.size() < closing.size()) {
+    // Where the link dropped, the text had gone out whole: the server may have made the commit.
+    return {{}, mysql.error(), CommitInDoubt(mysql)};
+  }
+  return {reply_with(insert ? std::to_string(LastInsertIdOf(results[0])) : std::string()), {}, false};
+}
+
+}  // namespace
+
 std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql, const SaveKey& key,
                                     bool insert) {
   const SaveReplyOf reply_of = ReplyOf;
-  // Sent again with the key of one already stored: answered as that one was, nothing run.
-  if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "400", reply_of)) return *answer;
+  // The claim goes to the server with the transaction's start and the statement (when a ';' after it ends
+  // it as one), the reply with the commit, so the key costs no exchange of its own. A request sent again
+  // under the key of one stored fails at its claim: answered as that one was, nothing after it run.
+  const bool together = SplitsCleanly(sql);
+  static constexpr bool kOwnInOpening[] = {false, true, false};
   for (int run = 1;; ++run) {
     std::string failure;
-    std::string reply;
     {
       DeadlockRerunTurn turn(mysql, run);
-      if (!mysql.Begin())
+      std::vector<std::string> opening{"start transaction", ClaimSaveKeyStatement(mysql, key)};
+      if (together) opening.emplace_back(sql);
+      const std::vector<MysqlResult> opened =
+          mysql.QueryTogether(opening, MysqlConnection::Foresight::kLookAtEach,
+                              std::span<const bool>(kOwnInOpening, opening.size()));
+      if (opened.empty())
         return KeyedFailure(DatabaseOutOfReach(&mysql), key, BuildReply("400", mysql.error()), reply_of);
-      if (!mysql.ExecuteOwn(ClaimSaveKeyStatement(mysql, key))) {
+      if (opened.size() == 1) {
         failure = mysql.error();
         if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", reply_of))
           return *answer;
-      } else if (!mysql.Execute(sql)) {
+      } else if (together ? opened.size() < opening.size() : !mysql.Execute(sql)) {
         failure = mysql.error();
       } else {
-        // Read before the key's own writes: for an insert the affected rows are those of the id query,
-        // as an unkeyed insert answers.
-        std::string affected = std::to_string(GetAffectedRows(mysql));
-        std::string id;
-        if (insert) {
-          const std::optional<MysqlResult> ids = mysql.Query(kLastInsertIdQuery);
-          if (!ids) {
-            failure = mysql.error();
-          } else {
-            id = std::to_string(LastInsertIdOf(*ids));
-            affected = std::to_string(ids->rows.size());
-          }
-        }
-        if (failure.empty()) {
-          reply = BuildReply("200", "",
-                             "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
-          if (!mysql.ExecuteOwn(SaveReplyStatement(mysql, key, reply))) {
-            failure = mysql.error();
-          } else if (!mysql.Commit()) {
-            if (CommitInDoubt(mysql)) return UndecidedSaveReply(reply_of);
-            failure = mysql.error();
-          }
-        }
+        const KeyedClose closed = CloseKeyedUpdate(mysql, key, insert);
+        if (closed.in_doubt) return UndecidedSaveReply(reply_of);
+        if (closed.failure.empty()) return closed.reply;
+        failure = closed.failure;
       }
-      if (failure.empty()) return reply;
     }
     const bool deadlock = mysql.failed_by_deadlock();
     const bool out_of_reach = DatabaseOutOfReach(&mysql);

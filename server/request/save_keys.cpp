@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "common/hex_literal.h"
 #include "common/json_object.h"
 #include "common/text.h"
 #include "server/request/reply.h"
@@ -94,7 +95,8 @@ std::string AnswerOf(const StoredKey& stored, const SaveKey& key, std::string_vi
                      const SaveReplyOf& reply_of) {
   // Whatever the request, it never runs: its key may be that of a save stored long ago.
   if (stored.expired()) return reply_of(kUndecidedCode, kSaveKeyExpiredText);
-  if (!stored.digest.empty() && stored.digest != key.digest) return reply_of(failure_code, kKeyOfAnotherSaveText);
+  if (!stored.digest.empty() && stored.digest != key.digest)
+    return reply_of(failure_code, kKeyOfAnotherSaveText);
   // The key was committed by a run that gave no reply with it (a batch that ended the transaction
   // itself, then failed; a send still going out): what that run stored is not known here.
   if (!stored.reply) return UndecidedSaveReply(reply_of);
@@ -103,10 +105,10 @@ std::string AnswerOf(const StoredKey& stored, const SaveKey& key, std::string_vi
 
 // The column's definition as information_schema gives it, lower case; empty when there is none.
 std::string ColumnFact(MysqlConnection& mysql, std::string_view column, std::string_view fact) {
-  const std::optional<MysqlResult> result =
-      mysql.Query("select lower(" + std::string(fact) +
-                  ") as fact from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = '" +
-                  std::string(kSaveKeyTable) + "' and COLUMN_NAME = '" + std::string(column) + "'");
+  const std::optional<MysqlResult> result = mysql.Query(
+      "select lower(" + std::string(fact) +
+      ") as fact from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = '" +
+      std::string(kSaveKeyTable) + "' and COLUMN_NAME = '" + std::string(column) + "'");
   if (!result || result->rows.empty()) return {};
   return std::string(result->Get(0, "fact").value_or(""));
 }
@@ -209,8 +211,15 @@ std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& k
 }
 
 std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply) {
+  // In hex: no ';' or quote of the reply's text keeps it from going to the server with the commit.
   return "call " + std::string(kStoreSaveReplyRoutine) + "(" + Quoted(mysql, key.key) + ", " +
-         Quoted(mysql, reply) + ")";
+         Utf8HexLiteral(reply) + ")";
+}
+
+std::string SaveReplyAroundInsertIdStatement(const MysqlConnection& mysql, const SaveKey& key,
+                                             std::string_view before, std::string_view after) {
+  return "call " + std::string(kStoreSaveReplyRoutine) + "(" + Quoted(mysql, key.key) + ", concat(" +
+         Utf8HexLiteral(before) + ", last_insert_id(), " + Utf8HexLiteral(after) + "))";
 }
 
 std::vector<std::string> SaveKeyRoutineStatements() {

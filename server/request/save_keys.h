@@ -111,6 +111,10 @@ std::string KeyedFailure(bool out_of_reach, const SaveKey& key, std::string fail
 // net refuses from clients: run them with MysqlConnection::ExecuteOwn.
 std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key);
 std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply);
+// The reply `before` + the id of the transaction's last insert as MariaDB holds it when the statement runs
+// (LAST_INSERT_ID()) + `after`, stored as SaveReplyStatement stores a reply.
+std::string SaveReplyAroundInsertIdStatement(const MysqlConnection& mysql, const SaveKey& key,
+                                             std::string_view before, std::string_view after);
 // The answer to the question what became of `key`: its stored reply; "not stored" when the key is
 // not held, after keeping it (with kSaveNotStoredText and no digest) in the same transaction that found
 // it free, so that a save still on its way under it never runs; undecided while a run of the key has not

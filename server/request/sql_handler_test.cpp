@@ -17,6 +17,7 @@
 #include "server/mysql/testing/query_rows.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/request/reply.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 namespace {
@@ -118,9 +119,10 @@ TEST_F(SqlHandlerTest, QueriesWithoutRowsAnswer200AndAWriteIsOffTheirList) {
   EXPECT_EQ(sql.SelectCompact(query, &db_), R"({"code":"200","message":"","data":[{"字段组":"‥ID‥MC"}]})");
   // A write is not on the list of the verbs that read: refused unsent.
   ASSERT_TRUE(db_.Execute("insert into t (MC) values ('a'), ('b')"));
-  EXPECT_EQ(sql.Select("update t set MC = 'z'", &db_),
-            R"({"code":"300","message":"主机不执行客户端发来的 UPDATE 语句（查询命令只执行 SELECT（含 WITH … )"
-            R"(SELECT）、SHOW TABLES 和 SHOW COLUMNS），没有执行！","data":[]})");
+  EXPECT_EQ(
+      sql.Select("update t set MC = 'z'", &db_),
+      R"({"code":"300","message":"主机不执行客户端发来的 UPDATE 语句（查询命令只执行 SELECT（含 WITH … )"
+      R"(SELECT）、SHOW TABLES 和 SHOW COLUMNS），没有执行！","data":[]})");
   EXPECT_EQ(Value("select count(*) from t where MC = 'z'"), "0");
 }
 
@@ -462,6 +464,71 @@ TEST_F(SqlHandlerTest, AFailureAmongStatementsSentTogetherAnswersAsOneByOne) {
   const std::string id = Value("select ID from t where MC = 'x;y'");
   EXPECT_EQ(reply, R"({"code":"200","message":"","data":[{"_a_":")" + id + R"("}]})");
   EXPECT_EQ(Value("select group_concat(concat(a, MC) order by ID) from u"), id + "z," + id + "w");
+}
+
+// A key costs the save no round trip to MariaDB: its claim goes with the transaction's start and the
+// statements after it, its reply with the commit. Counted on a link set up as a login's is, for batches
+// and single `upd` statements.
+TEST_F(SqlHandlerTest, AKeyedSaveTakesAsManyExchangesAsTheSameSaveWithoutItsKey) {
+  ASSERT_TRUE(EnsureSaveKeyTable(db_)) << db_.error();
+  for (const std::string& routine : SaveKeyRoutineStatements())
+    ASSERT_TRUE(db_.Execute(routine)) << db_.error();
+  ASSERT_TRUE(db_.Execute("insert into t (ID, MC) values (1, 'shown')"));
+  MysqlSettings settings = Server().RootSettings(name_);
+  settings.client_link = true;
+  MysqlConnection link;
+  ASSERT_TRUE(link.Connect(settings)) << link.error();
+  link.set_check_stored_values(true);
+  ASSERT_TRUE(link.SetWriting(true)) << link.error();
+  const std::string hold =
+      "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from t where ID = 1 and MC = 'shown') THEN SIGNAL SQLSTATE "
+      "'45000' SET MESSAGE_TEXT = '此单据已被他人修改'; END IF; END";
+  struct Case {
+    std::string what;
+    std::string verb;
+    std::vector<std::string> statements;
+  } cases[] = {
+      {"a numbered new record",
+       "begin",
+       {"_a_ insert into t (MC) values ('head')", "clBH,_a_,[自动],1,",
+        "insert into u (a, MC) values ('_a_', '1')", "insert into u (a, MC) values ('_a_', '2')",
+        "update t set BZ = '2' where ID = '_a_'"}},
+      {"a stored record under its hold",
+       "begin",
+       {hold, "update t set BZ = 'x' where ID = 1", "delete from u where a = '1'",
+        "insert into u (a, MC) values ('1', '3')"}},
+      {"a reply that a ';' would split", "begin", {"_a;b_ insert into u (MC) values ('4')"}},
+      {"an upd insert", "upd", {"insert into u (MC) values ('5')"}},
+      {"an upd update", "upd", {"update t set BZ = concat(BZ, 'y') where ID = 1"}},
+      {"an upd statement a ';' would split", "upd", {"insert into u (MC) values ('6;7')"}},
+  };
+  ScriptedSql sql;
+  sql.number_answer = "update t set b = 'WX-0001' where MC = 'head'";
+  // The reply of the case's request, with the key when one is given; the exchanges it took.
+  const auto send = [&](const Case& c, const std::string& key, std::uint64_t& exchanges) {
+    std::string request =
+        c.verb == "upd" ? "sign=upd&sql=" + c.statements.front() + "&0xfe=1" : Batch(c.statements);
+    if (!key.empty()) request.insert(request.size() - std::string("&0xfe=1").size(), "&savekey=" + key);
+    const std::uint64_t before = link.exchanges();
+    const std::string reply = c.verb == "upd" ? sql.Update(&link, c.statements.front(), KeyOfRequest(request))
+                                              : sql.RunBatch(&link, request);
+    exchanges = link.exchanges() - before;
+    return reply;
+  };
+  int key = 0;
+  for (const Case& c : cases) {
+    std::uint64_t unkeyed = 0;
+    std::uint64_t keyed = 0;
+    // Sent once before it is counted, so that both counted runs find the link in the mode the save leaves
+    // it in (several statements to a text or one).
+    ASSERT_EQ(send(c, "", unkeyed).substr(0, 13), R"({"code":"200")") << c.what;
+    ASSERT_EQ(send(c, "", unkeyed).substr(0, 13), R"({"code":"200")") << c.what;
+    const std::string save_key = "k" + std::to_string(++key);
+    const std::string reply = send(c, save_key, keyed);
+    EXPECT_EQ(keyed, unkeyed) << c.what << ": " << reply;
+    EXPECT_EQ(reply.substr(0, 13), R"({"code":"200")") << c.what;
+    EXPECT_EQ(Value("select REPLY from savekey where SKEY = '" + save_key + "'"), reply) << c.what;
+  }
 }
 
 TEST_F(SqlHandlerTest, ABatchWithoutConnectionIsRefused) {
