@@ -129,16 +129,29 @@ bool SaveMayDropLine(const Row& line) {
   return PartStepStartsFrom(PartLineStateOf(line), PartStep::kDelete);
 }
 
+namespace {
+
+// A line as a refusal names it: its row when the operator sees one, else its ID.
+std::string LineNamed(const Row& line, int row) {
+  return row > 0 ? "第 " + std::to_string(row) + " 行" : "配件行（ID " + std::to_string(line.GetID()) + "）";
+}
+
+}  // namespace
+
 std::string StepLineDroppedText(const Row& line, int row) {
-  const std::string which =
-      row > 0 ? "第 " + std::to_string(row) + " 行" : "配件行（ID " + std::to_string(line.GetID()) + "）";
-  return which + "的配件已" + PartLineStateName(Trim(line.Get("TDWID"))) +
+  return LineNamed(line, row) + "的配件已" + PartLineStateName(Trim(line.Get("TDWID"))) +
          "，只能由配件流程处理，不能在此删除！";
+}
+
+std::string StepLineFreightChangedText(const Row& line, int row) {
+  return LineNamed(line, row) + "的配件在配件流程中（" + PartLineStateName(Trim(line.Get("TDWID"))) +
+         "），其库存只由配件流程移动，不能在此更改需货运！";
 }
 
 bool SaveMayChangeColumn(const Row& line, std::string_view column) {
   const PartLineState state = PartLineStateOf(line);
   if (state == PartLineState::kReturnedOld && column == "JJRK") return false;
+  if (state != PartLineState::kTyped && column == "XHY") return false;
   if (!RowOf(state).moved_by_steps) return true;
   return std::find(std::begin(kStepColumns), std::end(kStepColumns), column) == std::end(kStepColumns);
 }

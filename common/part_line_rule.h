@@ -87,8 +87,12 @@ bool SaveMayDropLine(const Row& line);
 std::string StepLineDroppedText(const Row& line, int row);
 // Whether a save may write this column of the stored line. A line the steps moved keeps its part,
 // warehouse, quantities, moved stock and step marks; a line whose old part its 退旧 took in keeps its
-// 旧件入库 mark (its old part is in once).
+// 旧件入库 mark (its old part is in once); a line on any step's mark keeps its 需货运 tick (its stock
+// moves through the steps, never at a shipment).
 bool SaveMayChangeColumn(const Row& line, std::string_view column);
+// The refusal of a save that ticks or unticks 需货运 on such a line, naming it as StepLineDroppedText
+// does.
+std::string StepLineFreightChangedText(const Row& line, int row);
 // Whether a shipment of the order's pending parts (billsendgoods) sends this line: only a line no step
 // has taken up. A line in the panel's hands waits for its application or its loan, and a lent,
 // returned or written-off line already moved its stock.

@@ -78,7 +78,8 @@ TEST(PartLineRuleTest, StateIsReadFromTheStepMarkNeverFromTheSettlement) {
 }
 
 // What a save may write of a line: a step line keeps its part, warehouse, quantities and moved stock;
-// a line whose 退旧 took its old part in keeps its 旧件入库 mark and is no old part of the order's intake.
+// a line whose 退旧 took its old part in keeps its 旧件入库 mark and is no old part of the order's intake;
+// a line on any step's mark, which no shipment sends, keeps its 需货运 tick.
 TEST(PartLineRuleTest, ColumnsASaveMayChange) {
   for (PartLineState state : kPartLineStates) {
     const Row line = LineIn(state);
@@ -86,8 +87,8 @@ TEST(PartLineRuleTest, ColumnsASaveMayChange) {
                        state == PartLineState::kReturnedOld || state == PartLineState::kWrittenOff;
     for (std::string_view column : {"PJID", "KFID", "SL", "XSL", "KCSL", "TDWID"})
       EXPECT_EQ(SaveMayChangeColumn(line, column), !steps) << column;
-    for (std::string_view column : {"DJ", "JE", "ZT", "SM", "XHY"})
-      EXPECT_TRUE(SaveMayChangeColumn(line, column));
+    for (std::string_view column : {"DJ", "JE", "ZT", "SM"}) EXPECT_TRUE(SaveMayChangeColumn(line, column));
+    EXPECT_EQ(SaveMayChangeColumn(line, "XHY"), state == PartLineState::kTyped);
     EXPECT_EQ(SaveMayChangeColumn(line, "JJRK"), state != PartLineState::kReturnedOld);
     EXPECT_EQ(OrderIntakeTakesOldPart(line), state != PartLineState::kReturnedOld);
     EXPECT_EQ(ShipmentSendsLine(line), state == PartLineState::kTyped);

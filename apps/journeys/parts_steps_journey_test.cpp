@@ -263,10 +263,11 @@ TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStoc
   list->Destroy();
 }
 
-// A part added in the panel, shown with its 数量 1 in the editor and saved, is one piece: lent once, its old part
-// taken back once, charged once. 核销 on an order audited meanwhile is refused naming the audit and
-// stores nothing; a line the manufacturer pays, written off, stays the manufacturer's.
-TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAndTheAuditAndPayerHold) {
+// A part added in the panel, shown in the editor as fitting no piece yet and saved as shown, is one piece:
+// lent once, its old part taken back once, charged once. 核销 on an order audited meanwhile is refused
+// naming the audit and stores nothing; a line the manufacturer pays, written off, stays the
+// manufacturer's.
+TEST_F(PartsStepsJourney, OnePieceAddedInThePanelIsLentReturnedAndChargedOnceAndTheAuditAndPayerHold) {
   ServiceOrderListWindow* list = OpenRepairList();
   ASSERT_NE(list, nullptr);
   auto& orders = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
@@ -281,20 +282,21 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   // The fuses in every warehouse but the old parts', before the piece is typed, lent and fitted.
   const std::string fuses = "select sum(Qty) + 0 from pjkc where PJID = 9632 and KFID <> 9603";
   const int fuses_before = int(LeadingInteger(Stored(fuses)));
-  // The editor: 数量 1 typed over the request, 保存.
+  // The editor: the request adds nothing yet, 保存 as shown.
   DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QStringLiteral("9642")), 1);
   ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
   auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
   Present(*editor.window());
   ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 2);
   auto& lines = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
-  EXPECT_EQ(lines.Text(1, ColumnTitled(lines, QStringLiteral("数量"))), QStringLiteral("1"))
-      << "the editor shows the request's one quantity";
-  TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("数量")), "1");
+  EXPECT_EQ(lines.Text(1, ColumnTitled(lines, QStringLiteral("数量"))), QStringLiteral("0"))
+      << "the editor shows the request fits no piece yet";
+  EXPECT_EQ(lines.Text(1, ColumnTitled(lines, QStringLiteral("金额"))), QStringLiteral("0.00"));
   editor.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("一个保险丝"));
   ClickCommandButton(editor, QStringLiteral("save"));
-  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select BZ from wxsj where ID = 9642") == "一个保险丝"; }))
-      << "the order was not saved";
+  ASSERT_TRUE(XDisplay::WaitUntil([] {
+    return Stored("select BZ from wxsj where ID = 9642") == "一个保险丝";
+  })) << "the order was not saved";
   EXPECT_EQ(Stored("select concat(SL + 0, '/', XSL + 0) from wxmx where DJID = 9642"), "0/-1")
       << "still one piece waiting for its part";
   EXPECT_EQ(Stored(fuses), std::to_string(fuses_before)) << "a waiting request takes no stock";
@@ -325,8 +327,7 @@ TEST_F(PartsStepsJourney, OnePieceTypedInTheEditorIsLentReturnedAndChargedOnceAn
   ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9642"), "6") << "the return was not stored";
   EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9602 and PJID = 9632"), "1") << "one taken back";
   EXPECT_EQ(Stored("select JJSL + 0 from pjkc where KFID = 9603 and PJID = 9632"), "1") << "one old part";
-  EXPECT_EQ(Stored(fuses), std::to_string(fuses_before - 1))
-      << "one piece fitted";
+  EXPECT_EQ(Stored(fuses), std::to_string(fuses_before - 1)) << "one piece fitted";
   EXPECT_EQ(Stored("select concat(SL + 0, '/', JE + 0) from wxmx where DJID = 9642"), "1/5");
   EXPECT_EQ(Stored("select CLF + 0 from wxsj where ID = 9642"), "5") << "one piece charged";
 

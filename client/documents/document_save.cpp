@@ -185,7 +185,7 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
     if (planned.stored && order_lines) {
       // The steps wrote where this line's stock stands: the save keeps it, whatever the head says, and
       // whatever else the part line's rules keep of the line.
-      for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL", "JJRK"})
+      for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL", "JJRK", "XHY"})
         if (!SaveMayChangeColumn(*planned.stored, kept)) planned.row.Set(kept, planned.stored->Get(kept));
     }
     if (planned.stored) {
@@ -193,7 +193,7 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       const Row& after = planned.row;
       planned.moves_stock =
           !step_moved(before) && (!SameId(before, after, "PJID") || !SameId(before, after, "KFID") ||
-                                        !SameNumber(before, after, "SL") || !SameNumber(before, after, "DJ"));
+                                  !SameNumber(before, after, "SL") || !SameNumber(before, after, "DJ"));
       planned.takes_over = !SameId(before, after, "TYDID") || !SameNumber(before, after, "TYSL");
       if (planned.moves_stock) write.taken_back.push_back(before);
       if (planned.takes_over) write.given_back.push_back(before);

@@ -307,13 +307,19 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
   for (int i = 1; i <= stored_lines_.GetCount(); ++i) {
     const Row line = stored_lines_.GetItem(i);
     const int row = part_grid_->RowCount() - 1;
+    // A line that adds nothing whatever its row shows: a request still waiting for its part (the
+    // parts panel shows and sets the quantity it waits for) or a line whose new part was given back.
+    const bool adds_nothing =
+        PartLineWaitsForPart(line) || PartLineStateOf(line) == PartLineState::kReturnedNew;
     for (int j = 1; j <= part_grid_rows_.GetCount() && j < id_column; ++j) {
       const std::string key = part_grid_rows_.GetItem(j).Get("LM");
       const std::string value = line.Get(key);
-      if (key == "SL" && (PartLineWaitsForPart(line) || PartLineWaitsForShipment(line))) {
-        // A request shows the one quantity it waits for, as the parts panel does, and a line waiting for
-        // its shipment the one it ships.
-        part_grid_->SetText(row, j, Q(FormatNumber(PartLineQuantity(line))));
+      if (key == "SL" && (adds_nothing || PartLineWaitsForShipment(line))) {
+        // The pieces the line fits, as the reports count them: none for a line that adds nothing, and
+        // for a line waiting for its shipment the one it ships.
+        part_grid_->SetText(row, j, Q(FormatNumber(PartLineChargedQuantity(line))));
+      } else if (key == "JE" && adds_nothing) {
+        part_grid_->SetText(row, j, QStringLiteral("0.00"));
       } else if (key == "SL" || key == "DJ" || key == "JE") {
         // Stored quantities and amounts carry the stock direction; the grid shows them unsigned.
         const double number = LeadingNumber(value);
@@ -326,8 +332,7 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
     }
     part_grid_->SetText(row, id_column, Q(line.Get("PJID")));
     part_grid_->SetRowKey(row, Q(line.Get("MXID")));
-    if (PartLineWaitsForPart(line) || PartLineStateOf(line) == PartLineState::kReturnedNew)
-      uncharged_line_keys_.insert(line.Get("MXID"));
+    if (adds_nothing) uncharged_line_keys_.insert(line.Get("MXID"));
     if (!part_grid_->Text(row, id_column).isEmpty()) InsertGridRowAfter(*part_grid_, nullptr, row);
   }
 

@@ -526,12 +526,15 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   std::map<long long, Row> waiting_lines;
   // The stored typed lines, for those waiting for their shipment.
   std::map<long long, Row> typed_lines;
+  // Every stored line, for the columns the part line's rule keeps as stored.
+  std::map<long long, Row> stored_by_id;
   if (existing) {
     const RowSet now_stored = Session().data_service().SelectRows(
         "select ID,TDWID,PJID,SL,XSL,JE,KFID,XHY,KCSL from wxmx where DJID = '" + order_id + "'");
     if (std::string error = Session().data_service().GetLastError(); !error.empty()) return error;
     for (int i = 1; i <= now_stored.GetCount(); ++i) {
       const Row stored_row = now_stored.GetItem(i);
+      stored_by_id[stored_row.GetID()] = stored_row;
       if (MovedByPartsStep(stored_row)) step_lines[stored_row.GetID()] = stored_row;
       if (PartLineWaitsForPart(stored_row)) waiting_lines[stored_row.GetID()] = stored_row;
       if (PartLineStateOf(stored_row) == PartLineState::kTyped) typed_lines[stored_row.GetID()] = stored_row;
@@ -566,19 +569,20 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       if (key == "SL") {
         const double quantity = TypedAmountValue(text);
         shown_quantity = quantity;
+        // A line the steps moved, or a request still waiting for its part, shows the pieces it fits
+        // (none while it adds nothing), unsigned: only that reads as no change, and the line keeps its
+        // stored quantities whatever the row shows.
         if (moved_by_step) {
-          // Shown as the line's one quantity (a request lent before it had a quantity of its own shows
-          // the one it waits for), unsigned; the steps' sign stays.
-          if (!NumbersEqual(quantity, PartLineQuantity(*moved_by_step)) ||
+          if (!NumbersEqual(quantity, PartLineChargedQuantity(*moved_by_step)) ||
               PositiveId(moved_by_step->Get("PJID")) != part_id)
             return StepLineChangedText(row, PartLineStateName(Trim(moved_by_step->Get("TDWID"))));
           line.Set("SL", moved_by_step->Get("SL"));
           continue;
         }
         if (waiting) {
-          // The row shows the one quantity the request waits for; it keeps waiting with no quantity of
-          // its own, so that the line holds one piece and takes no stock until a step gives it its part.
-          if (!NumbersEqual(quantity, PartLineQuantity(*waiting)) ||
+          // It keeps waiting with no quantity of its own, so that the line holds the pieces the parts
+          // panel set and takes no stock until a step gives it its part.
+          if (!NumbersEqual(quantity, PartLineChargedQuantity(*waiting)) ||
               PositiveId(waiting->Get("PJID")) != part_id)
             return WaitingLineChangedText(row);
           line.Set("SL", waiting->Get("SL"));
@@ -610,17 +614,26 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
         parts_summary += ":" + text + " ";
       }
     }
+    if (const auto stored_row = stored_by_id.find(stored_line);
+        stored_row != stored_by_id.end() && line.Has("XHY") &&
+        !SaveMayChangeColumn(stored_row->second, "XHY")) {
+      // A line in the steps' hands never waits for a shipment: its tick stays as stored.
+      if ((line.Get("XHY") == "真") != (stored_row->second.Get("XHY") == "真"))
+        return StepLineFreightChangedText(stored_row->second, row);
+      line.Set("XHY", stored_row->second.Get("XHY"));
+    }
     if (line.Get("JJRK") == "真" && PositiveId(ComboData(old_parts_combo_)) <= 0) {
       feedback_tabs_->setCurrentIndex(2);
       return std::string(kNoOldPartsWarehouseText);
     }
-    // The line's amount by the part line's rule for the quantity the grid shows (unsigned) at its price,
-    // as the totals count it and the head's CLF sums it; signed as the line's quantity is stored.
-    const bool stored_negative = moved_by_step ? PartLineSignedQuantity(*moved_by_step) < 0
-                                 : waiting     ? PartLineSignedQuantity(*waiting) < 0
-                                               : outgoing;
-    line.Set("JE", FormatNumber(StoredAmountOfPartLine(stored_negative ? -shown_quantity : shown_quantity,
-                                                       TypedAmountValue(line.Get("DJ")))));
+    // The line's amount by the part line's rule at its price: for a typed line the quantity the grid
+    // shows (unsigned), signed as the kind stores it; a line the steps hold keeps its own quantity with
+    // its sign, so that one shown as adding nothing keeps the amount of its pieces for when it adds.
+    const Row* held_by_steps = moved_by_step ? moved_by_step : waiting;
+    const double amount_quantity = held_by_steps ? PartLineSignedQuantity(*held_by_steps)
+                                   : outgoing    ? -shown_quantity
+                                                 : shown_quantity;
+    line.Set("JE", FormatNumber(StoredAmountOfPartLine(amount_quantity, TypedAmountValue(line.Get("DJ")))));
     line.Set("PJID", std::to_string(part_id));
     if (!moved_by_step && !waiting) {
       // A typed line ticked 需货运, or of a kind that moves no stock at its save, waits for its shipment

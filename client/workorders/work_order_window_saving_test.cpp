@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -49,6 +49,7 @@
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/layout_json.h"
 #include "common/part_line_rule.h"
 #include "common/testing/refused_numbers.h"
 #include "common/testing/wait_for.h"
@@ -970,11 +971,12 @@ TEST_F(WorkOrderSaveWindowTest, ASaveThatChangesAPartLineKeepsWhatTheGridDoesNot
   EXPECT_EQ(stock(601), 7);
 }
 
-// A request the parts panel added still waits for its part: the editor shows the one quantity it waits
-// for, as the panel does, counts nothing for it until a step gives it its part, and a save of it as
-// shown keeps it waiting as one piece, taking no stock. Its quantity stays the panel's. A line whose new
-// part was given back counts nothing either, in the window and in the stored 材料费.
-TEST_F(WorkOrderSaveWindowTest, ARequestWaitingForItsPartShowsItsOneQuantityAndAddsNothing) {
+// A request the parts panel added still waits for its part, and a typed line's new part was given back:
+// neither adds anything, so the editor shows each as the reports do, fitting no pieces for no money at its
+// price, and its rows add up to the 合计. The quantity the request waits for stays the panel's: a
+// quantity typed into either row is refused naming it, a save as shown keeps both lines as stored and
+// takes no stock, and a new price on the request is stored for when it adds.
+TEST_F(WorkOrderSaveWindowTest, RowsThatAddNothingShowNoPiecesAndNoMoney) {
   const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
   for (const std::string& sql : std::vector<std::string>{
            "insert into pjsj (ID, BH, MC) values (619, 'P19', '门封')",
@@ -998,54 +1000,102 @@ TEST_F(WorkOrderSaveWindowTest, ARequestWaitingForItsPartShowsItsOneQuantityAndA
   WorkOrderWindow* window = Open("1297");
   ASSERT_NE(window, nullptr);
   ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
-  int request = -1;
-  for (int row = 1; row < parts.RowCount(); ++row) {
-    if (parts.Text(row, parts.ColumnCount() - 1) == QStringLiteral("619")) request = row;
-  }
-  ASSERT_GT(request, 0);
   const int quantity = PartColumn(*window, QStringLiteral("数量"));
-  EXPECT_EQ(LeadingNumber(parts.Text(request, quantity).toStdString()), 1) << "the panel's one piece";
-  window->RecalculateWorkOrderTotals();
+  const int price = PartColumn(*window, QStringLiteral("单价"));
+  const int amount = PartColumn(*window, QStringLiteral("金额"));
+  const auto row_of_line = [&](const char* id) {
+    for (int row = 1; row < parts.RowCount(); ++row)
+      if (parts.RowKey(row) == QString::fromUtf8(id)) return row;
+    return -1;
+  };
+  const int typed = row_of_line("9911");
+  const int request = row_of_line("9912");
+  const int given_back = row_of_line("9913");
+  ASSERT_GT(typed, 0);
+  ASSERT_GT(request, 0);
+  ASSERT_GT(given_back, 0);
+  const auto shown = [&](int row) {
+    return parts.Text(row, quantity).toStdString() + " x " + parts.Text(row, price).toStdString() + " = " +
+           parts.Text(row, amount).toStdString();
+  };
+  EXPECT_EQ(shown(request), "0 x 5 = 0.00") << "the request fits no piece yet";
+  EXPECT_EQ(shown(given_back), "0 x 7 = 0.00") << "the part given back new was not used";
+  EXPECT_EQ(LeadingNumber(parts.Text(typed, amount).toStdString()), 3);
   EXPECT_EQ(LeadingNumber(window->Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text().toStdString()), 3)
-      << "the request adds nothing yet, the line given back new nothing more";
+      << "the rows add up to the total";
 
-  const auto stored = [&] { return SelectRow("select SL, XSL, JE, TDWID from wxmx where ID = 9912"); };
+  const auto stored = [&](const char* id) {
+    return SelectRow(
+               std::string("select concat_ws('/', SL + 0, ifnull(XSL, 0) + 0, JE + 0, ifnull(KCSL, 0) + "
+                           "0, TDWID) as v from wxmx where ID = ") +
+               id)
+        .Get("v");
+  };
   const auto stock = [&] {
     return LeadingNumber(
         SelectRow("select Qty from pjkc where PJID = 619 and KFID = '" + warehouse + "'").Get("Qty"));
   };
-  // Another quantity is the panel's to set: refused naming the row, nothing stored.
-  SetCell(*window, "高级表格配件", request, quantity, "2");
-  dialogs.Message(ui::kAnswerOk, QString::fromStdString(WaitingLineChangedText(request)));
-  EXPECT_FALSE(window->SaveWorkOrder());
-  EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_EQ(LeadingNumber(stored().Get("SL")), 0);
-  EXPECT_EQ(LeadingNumber(stored().Get("XSL")), -1);
+  const std::string request_stored = stored("9912");
+  const std::string given_back_stored = stored("9913");
+  ASSERT_EQ(request_stored, "0/-1/-5/0/1");
+  ASSERT_EQ(given_back_stored, "-1/0/-7/-1/5");
 
-  // Typed 1 with a new price and saved: still one piece waiting, no stock taken, 材料费 by what adds.
-  SetCell(*window, "高级表格配件", request, quantity, "1");
-  SetCell(*window, "高级表格配件", request, PartColumn(*window, QStringLiteral("单价")), "6");
-  window->RecalculateWorkOrderTotals();
+  // Saved as shown: both lines stay as stored, no stock moves.
+  TypeRemark(*window, "看过");
   ASSERT_TRUE(Saved(*window));
-  const Row line = stored();
+  EXPECT_EQ(stored("9912"), request_stored);
+  EXPECT_EQ(stored("9913"), given_back_stored);
+  EXPECT_EQ(stock(), 4);
+
+  // A quantity typed into either row is the panel's or the steps' to set: refused naming the row.
+  const struct {
+    int row;
+    const char* typed;
+    std::string refusal;
+  } typed_quantities[] = {
+      {request, "2", WaitingLineChangedText(request)},
+      {request, "1", WaitingLineChangedText(request)},
+      {given_back, "1", StepLineChangedText(given_back, "退新")},
+  };
+  for (const auto& c : typed_quantities) {
+    SCOPED_TRACE(std::to_string(c.row) + ": " + c.typed);
+    SetCell(*window, "高级表格配件", c.row, quantity, c.typed);
+    TypeRemark(*window, "改数量");
+    dialogs.Message(ui::kAnswerOk, QString::fromStdString(c.refusal));
+    EXPECT_FALSE(window->SaveWorkOrder());
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(stored("9912"), request_stored);
+    EXPECT_EQ(stored("9913"), given_back_stored);
+    EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1297").Get("BZ"), "看过");
+    SetCell(*window, "高级表格配件", c.row, quantity, "0");
+  }
+
+  // A new price on the request: still one piece waiting at it, no stock taken, 材料费 by what adds.
+  SetCell(*window, "高级表格配件", request, price, "6");
+  window->RecalculateWorkOrderTotals();
+  EXPECT_EQ(shown(request), "0 x 6 = 0.00");
+  ASSERT_TRUE(Saved(*window));
+  const Row line = SelectRow("select SL, XSL, JE, TDWID from wxmx where ID = 9912");
   EXPECT_EQ(LeadingNumber(line.Get("SL")), 0);
   EXPECT_EQ(LeadingNumber(line.Get("XSL")), -1);
   EXPECT_EQ(PartLineQuantity(line), 1);
   EXPECT_EQ(LeadingNumber(line.Get("JE")), -6);
   EXPECT_EQ(line.Get("TDWID"), "1");
+  EXPECT_EQ(stored("9913"), given_back_stored);
   EXPECT_EQ(stock(), 4);
   EXPECT_EQ(LeadingNumber(SelectRow("select CLF from wxsj where ID = 1297").Get("CLF")), 3);
   EXPECT_EQ(LeadingNumber(SelectRow("select SL from wxmx where ID = 9911").Get("SL")), -1);
 
   // Saved again as shown: nothing moves.
+  const std::string priced = stored("9912");
   ASSERT_TRUE(Saved(*window));
-  EXPECT_EQ(LeadingNumber(stored().Get("SL")), 0);
+  EXPECT_EQ(stored("9912"), priced);
   EXPECT_EQ(stock(), 4);
 }
 
 // A technician paid on the parts' profit, on an order whose request from the parts panel still waits
 // for its part: the operator types a line of his own, and the commission on screen and as stored is the
-// typed line's profit alone. The request shows the quantity it waits for but fits no part yet.
+// typed line's profit alone. The request fits no part yet, and its row shows so.
 TEST_F(WorkOrderSaveWindowTest, AProfitCommissionCountsOnlyTheLinesThatAdd) {
   const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
   for (const std::string& sql : std::vector<std::string>{
@@ -1076,8 +1126,8 @@ TEST_F(WorkOrderSaveWindowTest, AProfitCommissionCountsOnlyTheLinesThatAdd) {
   ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
   const int quantity = PartColumn(*window, QStringLiteral("数量"));
   ASSERT_EQ(parts.Text(1, parts.ColumnCount() - 1), QStringLiteral("622"));
-  ASSERT_EQ(LeadingNumber(parts.Text(1, quantity).toStdString()), 1)
-      << "the request shows the piece it waits for";
+  ASSERT_EQ(parts.Text(1, quantity), QStringLiteral("0")) << "the request fits no piece yet";
+  ASSERT_EQ(parts.Text(1, PartColumn(*window, QStringLiteral("金额"))), QStringLiteral("0.00"));
   ui::Grid& technicians = *window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
   ASSERT_EQ(technicians.Text(1, 1), QStringLiteral("赵工"));
 
@@ -1101,6 +1151,77 @@ TEST_F(WorkOrderSaveWindowTest, AProfitCommissionCountsOnlyTheLinesThatAdd) {
   const Row waiting = SelectRow("select SL, XSL, JE from wxmx where ID = 9923");
   EXPECT_EQ(LeadingNumber(waiting.Get("SL")), 0) << "still waiting";
   EXPECT_EQ(LeadingNumber(waiting.Get("JE")), -50);
+}
+
+// 需货运 on a line the parts steps hold (a request waiting in the panel, a lent line, a written-off one
+// stored ticked): its stock moves through the steps, never at a shipment, so a tick set or taken off
+// there is refused naming the row and nothing of the save is stored. Left as stored, the order saves.
+TEST_F(WorkOrderSaveWindowTest, TheFreightTickOfALineTheStepsHoldIsRefusedNamingTheRow) {
+  JsonObject layout;
+  ASSERT_TRUE(ParseLayoutText(LayoutTexts(GetTableGateway(), {}).GetLayoutText("wxsj"), layout));
+  layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
+  ASSERT_TRUE(Sql("insert into sysinfo (BH, MC, SZ) values ('wxsj', 'test', '" +
+                  EscapeSqlText(layout.ToJson()) + "')"));
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  for (const std::string& sql : std::vector<std::string>{
+           "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, BZ) values (1299, "
+           "'1', "
+           "'WX1299', 1299, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', '保外', '" +
+               warehouse + "', '旧')",
+           "insert into wxmx (ID, DJID, KID, PJID, SL, XSL, DJ, JE, TDWID, GDID, XHY) values (9931, '1299', "
+           "'1', '601', 0, -1, 5, -5, '1', '1299', '')",
+           "insert into wxmx (ID, DJID, BH, KID, PJID, SL, DJ, JE, KFID, KCSL, TDWID, GDID, XHY) values "
+           "(9932, "
+           "'1299', 'WX1299', '1', '601', -1, 8, -8, '" +
+               warehouse + "', -1, '4', '1299', '')",
+           "insert into wxmx (ID, DJID, BH, KID, PJID, SL, DJ, JE, KFID, KCSL, TDWID, GDID, XHY) values "
+           "(9933, "
+           "'1299', 'WX1299', '1', '601', -1, 9, -9, '" +
+               warehouse + "', -1, '7', '1299', '真')",
+       }) {
+    ASSERT_TRUE(Sql(sql)) << sql;
+  }
+  WorkOrderWindow* window = Open("1299");
+  ASSERT_TRUE(Sql("delete from sysinfo where BH = 'wxsj' and MC = 'test'"));
+  ASSERT_NE(window, nullptr);
+  ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const int freight = PartColumn(*window, QStringLiteral("需货运"));
+  const auto row_of_line = [&](const char* id) {
+    for (int row = 1; row < parts.RowCount(); ++row)
+      if (parts.RowKey(row) == QString::fromUtf8(id)) return row;
+    return -1;
+  };
+  const auto lines = [&] {
+    return SelectRow(
+               "select group_concat(concat_ws('/', ID, SL + 0, ifnull(XSL, 0) + 0, JE + 0, ifnull(KCSL, "
+               "0) + 0, TDWID, XHY) order by ID) as v from wxmx where DJID = '1299'")
+        .Get("v");
+  };
+  const std::string stored = lines();
+  ASSERT_EQ(stored, "9931/0/-1/-5/0/1/,9932/-1/0/-8/-1/4/,9933/-1/0/-9/-1/7/真");
+
+  const struct {
+    const char* line;
+    bool ticked;
+  } cases[] = {{"9931", true}, {"9932", true}, {"9933", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const int row = row_of_line(c.line);
+    ASSERT_GT(row, 0);
+    ASSERT_NE(parts.IsChecked(row, freight), c.ticked);
+    parts.SetChecked(row, freight, c.ticked);
+    TypeRemark(*window, "需货运");
+    const Row line = SelectRow(std::string("select * from wxmx where ID = ") + c.line);
+    dialogs.Message(ui::kAnswerOk, QString::fromStdString(StepLineFreightChangedText(line, row)));
+    EXPECT_FALSE(window->SaveWorkOrder());
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(lines(), stored);
+    EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1299").Get("BZ"), "旧");
+    parts.SetChecked(row, freight, !c.ticked);
+  }
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1299").Get("BZ"), "需货运");
+  EXPECT_EQ(lines(), stored);
 }
 
 // Changing only the old-parts warehouse moves the old parts: the order's intake follows it, head and
@@ -1558,8 +1679,9 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderWhoseReplyWasLostIsStoredOnceAndShownWi
   folder_.NameHost(proxy.port());
   LogInAsAdministrator();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) select k.ID, 601, 10, 12 from kfsj k where not exists "
-                  "(select 1 from pjkc where PJID = 601) order by k.ID limit 1"));
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select k.ID, 601, 10, 12 from kfsj k where not exists "
+          "(select 1 from pjkc where PJID = 601) order by k.ID limit 1"));
   ASSERT_TRUE(Sql("update pjkc set Qty = Qty + 10 where PJID = 601"));  // whatever earlier orders took
   const std::string stock = "select sum(Qty) as n from pjkc where PJID = 601";
   const double stock_before = LeadingNumber(SelectRow(stock).Get("n"));
@@ -2486,7 +2608,8 @@ class ReworkOrderTest : public WorkOrderSaveWindowTest {
     // placeholders of the service area's windows (信息回访, 维修助手, ...) and read what they were handed.
     RegisterModuleFactory("2141", [](const ModuleEntry&) -> ui::Window* { return new ComplaintWindow(); });
     RegisterModuleFactory("2151", [](const ModuleEntry&) -> ui::Window* { return new ComplaintWindow(); });
-    RegisterModuleFactory("2181", [](const ModuleEntry&) -> ui::Window* { return new ComplaintListWindow(); });
+    RegisterModuleFactory("2181",
+                          [](const ModuleEntry&) -> ui::Window* { return new ComplaintListWindow(); });
   }
   void TearDown() override {
     // The other suites of this program meet the records' placeholders.

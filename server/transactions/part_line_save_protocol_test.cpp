@@ -75,7 +75,7 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
   std::string Snapshot() {
     return Values(
                "select concat_ws('/',ID,PJID,KFID,SL,ifnull(XSL,''),JE,ifnull(KCSL,''),ifnull(TDWID,''),"
-               "ifnull(ZT,''),ifnull(JJRK,'')) from wxmx order by ID") +
+               "ifnull(ZT,''),ifnull(JJRK,''),ifnull(XHY,'')) from wxmx order by ID") +
            " | " + Head("concat_ws('/',CLF,ifnull(JQWG,''))") + " | " +
            Values("select concat_ws('/',PJID,KFID,Qty,JJSL) from pjkc order by PJID,KFID");
   }
@@ -484,6 +484,11 @@ TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) 
        "第 2 行的配件已员工借出，其配件和数量只能由配件流程更改，不能在此修改！"},
       {"a 退新 line's quantity", returned_new, R"("SL":"3")",
        "第 2 行的配件已退新，其配件和数量只能由配件流程更改，不能在此修改！"},
+      // Its stock moves through the steps, never at a shipment.
+      {"a lent line ticked 需货运", lent, R"("XHY":"真")",
+       "第 2 行的配件在配件流程中（员工借出），其库存只由配件流程移动，不能在此更改需货运！"},
+      {"a waiting request ticked 需货运", request, R"("SL":"0","XSL":"1","XHY":"真")",
+       "第 2 行的配件在配件流程中（未申请），其库存只由配件流程移动，不能在此更改需货运！"},
   };
   const auto others = [&](const std::string& except) {
     std::string items;
@@ -504,13 +509,18 @@ TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) 
   const std::string stock = Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID");
   const std::string reply =
       SaveAgain(R"({"ID":")" + typed_line_ + R"("},{"ID":")" + request + R"(","SL":"0","XSL":"1","PJID":")" +
-                step_part_ + R"("},{"ID":")" + lent + R"(","SL":"0","XSL":"1"},{"ID":")" + returned_new +
-                R"(","SL":"1","XSL":"1"})");
+                step_part_ + R"(","XHY":"假"},{"ID":")" + lent +
+                R"(","SL":"0","XSL":"1","XHY":"假"},{"ID":")" + returned_new + R"(","SL":"1","XSL":"1"})");
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   EXPECT_EQ(Value("select concat_ws('/', SL + 0, XSL + 0, PJID, ifnull(KFID, '')) from wxmx where ID='" +
                   request + "'"),
             "0/-1/" + step_part_ + "/")
       << "it keeps waiting, with no warehouse";
+  EXPECT_EQ(
+      Value("select group_concat(concat('[', ifnull(XHY, ''), ']') order by ID) from wxmx where ID in (" +
+            request + "," + lent + ")"),
+      "[],[]")
+      << "an unticked 需货运 sent as read leaves the tick as stored";
   EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), stock);
 }
 

@@ -464,7 +464,7 @@ class WorkOrderSave {
     carried("JE", MovedByPartsStep(stored) ? StepLineAmount(amount, item, stored)
                                            : (Outgoing() ? Negated(amount) : amount));
     // The cost its pieces left at is recorded when they leave, never taken from a peer.
-    carried("XHY", item.GetValue("XHY"));
+    if (SaveMayChangeColumn(stored, "XHY")) carried("XHY", item.GetValue("XHY"));
     carried("XAZ", item.GetValue("XAZ"));
     carried("ZT", item.GetValue("ZT"));
     if (SaveMayChangeColumn(stored, "JJRK")) carried("JJRK", item.GetValue("JJRK") == "1" ? "真" : "假");
@@ -542,6 +542,11 @@ class WorkOrderSave {
         if (other_part || other_quantity)
           return "第 " + std::to_string(i + 1) + " 行的配件已" + PartsStepName(*stored) +
                  "，其配件和数量只能由配件流程更改，不能在此修改！";
+        // A line in the steps' hands never waits for a shipment: a tick of 需货运 sent otherwise than
+        // stored is refused as the desk refuses it.
+        if (item.HasMember("XHY") && !SaveMayChangeColumn(*stored, "XHY") &&
+            (item.GetValue("XHY") == "真") != (stored->Get("XHY") == "真"))
+          return StepLineFreightChangedText(*stored, i + 1);
         if (!RewritesStock(item, *stored)) {
           UpdateKeptLine(item, *stored);
           if (MovedByPartsStep(*stored)) {
@@ -867,7 +872,7 @@ class WorkOrderSave {
     };
     carried("DJ", line.price);
     carried("JE", line.amount);
-    carried("XHY", line.freight);
+    if (SaveMayChangeColumn(*line.stored, "XHY")) carried("XHY", line.freight);
     carried("XAZ", line.install);
     carried("ZT", line.settlement);
     carried("JJRK", line.returned == "1" ? "真" : "假");
