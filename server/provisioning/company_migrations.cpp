@@ -74,8 +74,10 @@ bool AddIndexes(const StepContext& step, std::string& error) {
 bool BringPartLines(const StepContext& step, std::string& error) {
   const PartLineUpgrade lines = BringPartLinesUpToDate(step.connection, step.log, error);
   if (!error.empty()) return false;
-  if (lines.intakes_made > 0) step.log("退旧件移入单独的旧件入库单：" + std::to_string(lines.intakes_made) + " 单");
-  if (lines.returns_marked > 0) step.log("退旧明细补记出入库数量：" + std::to_string(lines.returns_marked) + " 行");
+  if (lines.intakes_made > 0)
+    step.log("退旧件移入单独的旧件入库单：" + std::to_string(lines.intakes_made) + " 单");
+  if (lines.returns_marked > 0)
+    step.log("退旧明细补记出入库数量：" + std::to_string(lines.returns_marked) + " 行");
   return true;
 }
 
@@ -87,7 +89,8 @@ bool BringLinesUnderRules(const StepContext& step, std::string& error) {
   if (!error.empty()) return false;
   if (done.payers_set + done.amounts_signed + done.heads_formed > 0)
     step.log("配件明细按现行规则改记：结算方 " + std::to_string(done.payers_set) + " 行，金额符号 " +
-             std::to_string(done.amounts_signed) + " 行，材料费 " + std::to_string(done.heads_formed) + " 单");
+             std::to_string(done.amounts_signed) + " 行，材料费 " + std::to_string(done.heads_formed) +
+             " 单");
   if (done.audited_left > 0)
     step.log("已审核工单中与配件规则不符之处未改：" + std::to_string(done.audited_left) + " 处");
   return true;
@@ -110,6 +113,22 @@ bool FormHeadsMoney(const StepContext& step, std::string& error) {
   if (done.heads_formed > 0) step.log("收费与分摊随材料费改记：" + std::to_string(done.heads_formed) + " 单");
   if (done.audited_left > 0)
     step.log("收费与分摊未随材料费改记而未改的已审核工单：" + std::to_string(done.audited_left) + " 单");
+  return true;
+}
+
+// Typed lines lent before the loan gave their save's movement back took their pieces out of the company's
+// warehouse twice: the save's movement goes back. Stock is a count, so audited orders are mended too;
+// their postings stand as they were.
+bool GiveBackLentLinesSaveMovement(const StepContext& step, std::string& error) {
+  const PartLineRepair done = GiveBackSaveMovementOfLentLines(step.connection, {}, error);
+  if (!error.empty()) return false;
+  if (done.loans_given_back > 0)
+    step.log("借出配件退回保存时的出库：" + std::to_string(done.loans_given_back) + " 行");
+  if (done.audited_given_back > 0)
+    step.log("其中已审核工单的配件：" + std::to_string(done.audited_given_back) +
+             " 行，库存已退回，凭证未改");
+  if (done.unplaced_left > 0)
+    step.log("借出配件无仓库或配件可退回而未改：" + std::to_string(done.unplaced_left) + " 行");
   return true;
 }
 
@@ -141,8 +160,9 @@ bool MakeSaveKeyRoutines(const StepContext& step, std::string& error) {
 bool SettleAccountRights(const StepContext& step, std::string& error) {
   MysqlConnection& connection = step.connection;
   const std::string user = CompanyAccountName(step.database);
-  const auto found = connection.Query("select count(*) from mysql.user where User = '" + connection.Escape(user) +
-                                      "' and Host = '" + std::string(kCompanyAccountHost) + "'");
+  const auto found =
+      connection.Query("select count(*) from mysql.user where User = '" + connection.Escape(user) +
+                       "' and Host = '" + std::string(kCompanyAccountHost) + "'");
   if (!found || found->rows.empty()) {
     error = connection.error();
     return false;
@@ -171,6 +191,7 @@ constexpr Migration kMigrations[] = {
     {"part-line-rules-1", true, BringLinesUnderRules, {"wxmx", "wxsj"}},
     {"part-line-rules-2", true, FormWaitingLinesHeads, {"wxmx", "wxsj", "sysinfo"}},
     {"part-line-rules-3", true, FormHeadsMoney, {"wxmx", "wxsj", "wxfwxm", "sysinfo"}},
+    {"part-line-rules-4", true, GiveBackLentLinesSaveMovement, {"wxmx", "wxsj", "pjkc", "kfsj"}},
 };
 
 std::string HostName() {
@@ -206,9 +227,12 @@ std::string RecordStatement(MysqlConnection& connection, std::string_view name) 
 std::optional<bool> HasTables(MysqlConnection& connection, const Migration& migration) {
   if (migration.reads.size() == 0) return true;
   std::string names;
-  for (std::string_view table : migration.reads) names += (names.empty() ? "'" : ",'") + std::string(table) + "'";
-  const auto found = connection.Query("select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
-                                      "database() and TABLE_NAME in (" + names + ")");
+  for (std::string_view table : migration.reads)
+    names += (names.empty() ? "'" : ",'") + std::string(table) + "'";
+  const auto found = connection.Query(
+      "select count(*) from information_schema.TABLES where TABLE_SCHEMA = "
+      "database() and TABLE_NAME in (" +
+      names + ")");
   if (!found || found->rows.empty()) return std::nullopt;
   return found->rows[0][0].value_or("") == std::to_string(migration.reads.size());
 }
@@ -402,7 +426,8 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
     if (connection.error_number() == kAccessDenied)
       return refuse("设置中的管理员帐号 " + administrator.user +
                     " 登录被拒绝，数据库未能检查和升级，暂不服务；请在 sys_gsgl.ini 的 [odbc] 中设置 name 和 "
-                    "password 为 MariaDB 的管理员帐号：" + connection.error());
+                    "password 为 MariaDB 的管理员帐号：" +
+                    connection.error());
     return refuse("未能连接：" + connection.error());
   }
   MigrationLockHold lock(connection, database, lock_wait_seconds, "升级", [&](const std::string& holder) {
@@ -466,7 +491,8 @@ std::string MigrateRestoredDatabase(const MysqlSettings& administrator, const st
                  (lock && lock->busy() ? std::string("另一主机正在升级此数据库")
                                        : lock_link.error() + connection.error());
       else if (!ReplaceRecord(connection, *archive_record))
-        reason = "数据库 " + database + " 未能升级，暂不能使用：未能写入恢复的升级记录：" + connection.error();
+        reason =
+            "数据库 " + database + " 未能升级，暂不能使用：未能写入恢复的升级记录：" + connection.error();
     }
     if (reason.empty()) reason = MigrateCompanyDatabase(administrator, database, OrStandardOutput(say));
     if (!reason.empty()) AppendErrorLog(reason);
@@ -475,7 +501,8 @@ std::string MigrateRestoredDatabase(const MysqlSettings& administrator, const st
   return Readiness().RunAgain(database, migrate, log);
 }
 
-void InstallCompanyMigrations(const std::string& administrator_user, const std::string& administrator_password) {
+void InstallCompanyMigrations(const std::string& administrator_user,
+                              const std::string& administrator_password) {
   MysqlSettings administrator;
   administrator.port = DefaultMysqlPort();
   administrator.user = administrator_user;

@@ -32,9 +32,10 @@ std::string Value(MysqlConnection& db, const std::string& sql) {
 
 // Runs the migrations as root, the settings' administrator in the tests; the lines it said.
 std::string Migrate(const std::string& database, std::vector<std::string>* said = nullptr) {
-  return MigrateCompanyDatabase(TestDatabaseServer().RootSettings(), database, [said](const std::string& line) {
-    if (said) said->push_back(line);
-  });
+  return MigrateCompanyDatabase(TestDatabaseServer().RootSettings(), database,
+                                [said](const std::string& line) {
+                                  if (said) said->push_back(line);
+                                });
 }
 
 // Each migration is recorded once with its host; a run that finds them all recorded does and says
@@ -57,8 +58,9 @@ TEST(CompanyMigrationsTest, EachStepRunsOnceAndIsRecorded) {
   std::vector<std::string> said;
   ASSERT_EQ(Migrate(company.name(), &said), "");
   EXPECT_EQ(said, std::vector<std::string>{});
-  EXPECT_EQ(Value(db, "select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database() and "
-                      "INDEX_NAME = 'wxsj_rq'"),
+  EXPECT_EQ(Value(db,
+                  "select count(*) from information_schema.STATISTICS where TABLE_SCHEMA = database() and "
+                  "INDEX_NAME = 'wxsj_rq'"),
             "0")
       << "a recorded step ran again";
 }
@@ -190,8 +192,9 @@ TEST(CompanyMigrationsTest, ARefusedAdministratorLoginLeavesTheDatabaseUnservedA
   ASSERT_EQ(said.size(), 1u);
   MysqlConnection db;
   ASSERT_TRUE(company.Connect(db));
-  EXPECT_EQ(Value(db, "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
-                      "TABLE_NAME = 'vzmigration'"),
+  EXPECT_EQ(Value(db,
+                  "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+                  "TABLE_NAME = 'vzmigration'"),
             "0");
 }
 
@@ -265,6 +268,44 @@ TEST(CompanyMigrationsTest, PartLinesAtOddsWithTheRulesAreBroughtUnderThemAndCou
     EXPECT_EQ(all.find(row), std::string::npos) << "a row said:\n" << all;
 }
 
+// Typed lines lent before the loan gave their save's movement back (KCSL −1, the company's warehouse a
+// piece short for each) take that piece back by a migration, on audited orders too, and the run says how
+// many lines it mended and how many of them audited orders hold, never the lines themselves.
+TEST(CompanyMigrationsTest, LentTypedLinesGiveTheirSavesMovementBackAndAreCounted) {
+  TestCompanyDatabase company("migratelent", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql :
+       {"insert into kfsj (ID, BH, MC) values (71, '0071', '配件仓'), (72, '0072', '技师仓')",
+        "insert into wxsj (ID, KID, BH, SH, CLF, HJJE, YHHJ, CJHJ) values "
+        "(701, '1', 'J1', '1', '18', '18', '18', '0'), (702, '1', 'J2', '3', '9', '9', '9', '0')",
+        "insert into wxmx (ID, DJID, TDWID, KFID, PJID, SL, KCSL, DJ, JE, ZT) values "
+        "(711, 701, '4', '71', '501', '-1', -1, '9', '-9', '用户结算'), "
+        "(712, 701, '4', '71', '502', '-1', 0, '9', '-9', '用户结算'), "
+        "(721, 702, '4', '71', '501', '-1', -1, '9', '-9', '用户结算')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (71, 501, 3, 6), (72, 501, 2, 6), (71, 502, 3, 6)"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  std::vector<std::string> said;
+  ASSERT_EQ(Migrate(company.name(), &said), "");
+  EXPECT_EQ(Value(db,
+                  "select group_concat(concat_ws('/', KFID, PJID, Qty + 0) order by PJID, KFID) from pjkc "
+                  "where PJID in (501, 502)"),
+            "71/501/5,72/501/2,71/502/3");
+  EXPECT_EQ(Value(db,
+                  "select group_concat(concat_ws('/', ID, KCSL + 0) order by ID) from wxmx where DJID in "
+                  "(701, 702)"),
+            "711/0,712/0,721/0");
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'part-line-rules-4'"), "1");
+  std::string all;
+  for (const std::string& line : said) all += line + "\n";
+  const std::string prefix = "数据库 " + company.name() + "：";
+  for (const std::string& count : {prefix + "借出配件退回保存时的出库：2 行\n",
+                                   prefix + "其中已审核工单的配件：1 行，库存已退回，凭证未改\n"})
+    EXPECT_NE(all.find(count), std::string::npos) << count << all;
+  EXPECT_EQ(all.find("配件明细"), std::string::npos) << "a line said:\n" << all;
+}
+
 // Whatever a client's statement says, MariaDB refuses the company account every change of structure
 // and every reach into the host's own tables; its rows it still reads and writes.
 TEST(CompanyMigrationsTest, MariadbRefusesTheCompanyAccountStructureAndTheHostsTables) {
@@ -291,7 +332,8 @@ TEST(CompanyMigrationsTest, MariadbRefusesTheCompanyAccountStructureAndTheHostsT
         "create trigger t before insert on kqsz for "
         "each row set new.MC = 'x'"}) {
     EXPECT_FALSE(client.Execute(sql)) << sql;
-    EXPECT_TRUE(client.error_number() == 1142 || client.error_number() == 1044 || client.error_number() == 1370)
+    EXPECT_TRUE(client.error_number() == 1142 || client.error_number() == 1044 ||
+                client.error_number() == 1370)
         << sql << ": " << client.error();
   }
   const auto tables = client.Query("show tables");

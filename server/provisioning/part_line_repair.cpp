@@ -8,6 +8,7 @@
 
 #include "common/part_line_rule.h"
 #include "common/text.h"
+#include "server/request/stock_delta.h"
 
 namespace vz {
 namespace {
@@ -18,6 +19,11 @@ std::string Quoted(MysqlConnection& connection, std::string_view value) {
 
 std::string Figure(double value) {
   return IsZeroNumber(value) ? std::string("0") : FormatNumber(RoundHalfAway(value, 2));
+}
+
+// A count of pieces as a line stores it, unrounded.
+std::string Pieces(double value) {
+  return IsZeroNumber(value) ? std::string("0") : FormatNumber(value);
 }
 
 struct StoredLine {
@@ -424,6 +430,105 @@ PartLineRepair FormHeadsMoneyWithTheirPartsTotal(MysqlConnection& connection, co
     said.push_back(named + "收费与分摊随材料费改记：" + changes);
   }
   if (own && !connection.Commit()) return fail("commit");
+  for (const std::string& line : said)
+    if (log) log(line);
+  return done;
+}
+
+namespace {
+
+// The work orders' lines the rule reads as lent, with what they moved and their order's audit.
+bool ReadLentLines(MysqlConnection& connection, std::vector<StoredLine>& lines, std::string& error) {
+  const auto rows = connection.Query(
+      "select l.ID, l.DJID, l.KFID, l.PJID, l.SL, l.XSL, l.KCSL, l.TDWID, ifnull(h.SH,'') from wxmx l join "
+      "wxsj h on h.ID = l.DJID where h.KID = '1' and trim(ifnull(l.TDWID,'')) = " +
+      Quoted(connection, PartLineStateMark(PartLineState::kLent)) + " order by l.ID");
+  if (!rows) {
+    error = "wxmx: " + connection.error();
+    return false;
+  }
+  for (const auto& row : rows->rows) {
+    StoredLine line;
+    const char* names[] = {"ID", "DJID", "KFID", "PJID", "SL", "XSL", "KCSL", "TDWID"};
+    for (std::size_t i = 0; i < 8; ++i) line.row.Set(names[i], row[i].value_or(""));
+    line.order = row[1].value_or("");
+    line.audited = row[8].value_or("") == "3";
+    // The mark is read as the rule reads it; the query's is only the narrowing.
+    if (PartLineStateOf(line.row) == PartLineState::kLent) lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+// Moves one part's stock in one warehouse as a batch's stock line does (a NULL count as nothing, an
+// old-part warehouse its old parts' count), its cost left as it stands: the pieces come back at it.
+bool MoveStock(MysqlConnection& connection, long long warehouse, long long part, double quantity,
+               std::string& error) {
+  const std::string statement =
+      ApplyStockLine(connection, "_pjkc," + std::to_string(warehouse) + "," + std::to_string(part) + "," +
+                                     Pieces(quantity) + ",,,,");
+  if (statement == "0") return true;
+  if (statement.find("error:") != std::string::npos) {
+    error = "pjkc: " + statement;
+    return false;
+  }
+  if (!connection.Execute(statement)) {
+    error = "pjkc: " + connection.error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, const IndexLog& log,
+                                               std::string& error) {
+  PartLineRepair done;
+  const bool own = !connection.in_transaction();
+  if (own && !connection.Begin()) {
+    error = connection.error();
+    return done;
+  }
+  std::vector<std::string> said;
+  const auto fail = [&] {
+    if (error.empty()) error = connection.error();
+    if (own) (void)connection.Rollback();
+    return PartLineRepair{};
+  };
+  std::vector<StoredLine> lines;
+  if (!ReadLentLines(connection, lines, error)) return fail();
+  for (const StoredLine& line : lines) {
+    // The line as it stands, its movement the one the rule gives its state; its warehouse stays.
+    Row mended = line.row;
+    mended.Set("KCSL", Pieces(StockMovedInState(line.row)));
+    const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line.row, mended);
+    if (moves.empty()) continue;
+    const long long part = LeadingInteger(Trim(line.row.Get("PJID")));
+    const std::string moved = Pieces(MovedStock(line.row));
+    bool placed = part > 0;
+    for (const PartLineStockMove& move : moves) placed = placed && LeadingInteger(Trim(move.warehouse)) > 0;
+    if (!placed) {
+      ++done.unplaced_left;
+      said.push_back(Named(line) + "已借出，出入库数量 " + moved + " 无仓库或配件可退回，未改");
+      continue;
+    }
+    for (const PartLineStockMove& move : moves)
+      if (!MoveStock(connection, LeadingInteger(Trim(move.warehouse)), part, move.quantity, error))
+        return fail();
+    if (!connection.Execute("update wxmx set KCSL = " + Quoted(connection, mended.Get("KCSL")) +
+                            " where ID = " + Quoted(connection, line.row.Get("ID")))) {
+      error = "wxmx.KCSL: " + connection.error();
+      return fail();
+    }
+    ++done.loans_given_back;
+    std::string text = Named(line) + "已借出，保存时的出库退回仓库 " + Trim(line.row.Get("KFID")) +
+                       "，出入库数量由 " + moved + " 改记为 " + mended.Get("KCSL");
+    if (line.audited) {
+      ++done.audited_given_back;
+      text += "；工单已审核，凭证未改";
+    }
+    said.push_back(std::move(text));
+  }
+  if (own && !connection.Commit()) return fail();
   for (const std::string& line : said)
     if (log) log(line);
   return done;

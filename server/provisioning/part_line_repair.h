@@ -11,10 +11,13 @@
 namespace vz {
 
 struct PartLineRepair {
-  std::uint64_t payers_set = 0;      // step lines whose payer a step word had overwritten
-  std::uint64_t amounts_signed = 0;  // step lines whose amount had the other sign than their quantity
-  std::uint64_t heads_formed = 0;    // orders whose parts total (CLF) was apart from their lines
-  std::uint64_t audited_left = 0;    // payers, amounts and totals of audited orders found so and left
+  std::uint64_t payers_set = 0;          // step lines whose payer a step word had overwritten
+  std::uint64_t amounts_signed = 0;      // step lines whose amount had the other sign than their quantity
+  std::uint64_t heads_formed = 0;        // orders whose parts total (CLF) was apart from their lines
+  std::uint64_t audited_left = 0;        // payers, amounts and totals of audited orders found so and left
+  std::uint64_t loans_given_back = 0;    // lent lines whose save's movement went back to their warehouse
+  std::uint64_t audited_given_back = 0;  // of those, lines of audited orders (their postings as they stand)
+  std::uint64_t unplaced_left = 0;       // lent lines with a movement and no warehouse or part to undo it in
 };
 
 // In one transaction (the caller's when one is open, which it then neither commits nor takes back;
@@ -54,5 +57,18 @@ PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection,
 // changes nothing.
 PartLineRepair FormHeadsMoneyWithTheirPartsTotal(MysqlConnection& connection, const IndexLog& log,
                                                  std::string& error);
+
+// In one transaction as above, for the work orders' lines the rule reads as lent (TDWID 4, the loan a
+// stock document of its own) whose KCSL is not what StockMovedInState says of them (nothing): a typed line
+// lent before the loan gave its save's movement back, so that its piece left the company's warehouse by
+// the save and again by the loan. What the line moved goes back to its warehouse by StockMovesOfPartLine
+// (the stored line to itself with the KCSL the rule gives it), and the line stores that KCSL: its 核销,
+// 退旧 or 退新 at the technician's warehouse then moves each piece once. Stock is a count of what stands in
+// the warehouse, so a line of an audited order is mended too (counted in audited_given_back); its postings,
+// its amounts and the cost it recorded are not touched. A line whose warehouse or part names nothing is
+// logged and left (unplaced_left). A line lent by the panel's own request moved nothing itself and is
+// not touched; a mended line matches none, so a second run changes nothing.
+PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, const IndexLog& log,
+                                               std::string& error);
 
 }  // namespace vz

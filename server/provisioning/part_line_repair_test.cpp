@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/part_line_rule.h"
+#include "common/text.h"
 #include "server/provisioning/testing/company_database.h"
 
 namespace vz {
@@ -255,6 +257,113 @@ TEST(PartLineRepairTest, HeadsWhosePartsTotalTheRepairFormedAloneTakeTheirMoneyB
     SCOPED_TRACE(std::string("9997_09 ") + c.charge_typed);
     FormHeadsTheRepairLeftBehind(c);
   }
+}
+
+// The stored line with the columns the part line's rule reads.
+Row StoredLine(MysqlConnection& db, int id) {
+  const auto rows =
+      db.Query("select ID, TDWID, KFID, PJID, SL, XSL, KCSL from wxmx where ID = " + std::to_string(id));
+  EXPECT_TRUE(rows && rows->rows.size() == 1) << db.error();
+  Row line;
+  if (!rows || rows->rows.size() != 1) return line;
+  const char* names[] = {"ID", "TDWID", "KFID", "PJID", "SL", "XSL", "KCSL"};
+  for (std::size_t i = 0; i < 7; ++i) line.Set(names[i], rows->rows[0][i].value_or(""));
+  return line;
+}
+
+// Typed lines lent before the loan gave their save's movement back: the save took the piece out of the
+// company's warehouse (71, KCSL −1) and the loan's document took another from 71 to the technician's (72).
+// 711 (one piece) and 714 (two, of a part 71 then held none of) on 701; 721 on the audited 702, whose
+// postings stand. Beside them, untouched: 712, lent by the panel's request (its loan its only movement,
+// KCSL 0), 713, a typed line not lent, and 715, a request lent with no KCSL at all; 716 names no warehouse
+// to give its piece back to: logged and left. The save's pieces go back to 71, the technician's stay, the
+// lines store KCSL 0, and 711's 核销 at the technician's warehouse then takes its piece from there alone.
+// A second run changes nothing.
+TEST(PartLineRepairTest, LentTypedLinesGiveTheirSavesMovementBackToTheirWarehouse) {
+  TestCompanyDatabase company("partlent");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql :
+       {"insert into kfsj (ID, BH, MC) values (71, '0071', '配件仓'), (72, '0072', '技师仓')",
+        "insert into wxsj (ID, KID, BH, SH, CLF, HJJE, YHHJ, CJHJ) values "
+        "(701, '1', 'J1', '1', '43', '43', '43', '0'), (702, '1', 'J2', '3', '9', '9', '9', '0')",
+        "insert into wxmx (ID, DJID, TDWID, KFID, PJID, SL, XSL, KCSL, DJ, JE, CBDJ, ZT) values "
+        "(711, 701, '4', '71', '501', '-1', '', -1, '9', '-9', '6', '用户结算'), "
+        "(712, 701, '4', '71', '502', '-1', '', 0, '9', '-9', '6', '用户结算'), "
+        "(713, 701, '', '71', '503', '-1', '', -1, '9', '-9', '6', '用户结算'), "
+        "(714, 701, '4', '71', '504', '-2', '', -2, '8', '-16', '5', '用户结算'), "
+        "(715, 701, '4', '71', '506', '-1', '', null, '0', '0', '0', '用户结算'), "
+        "(716, 701, '4', '', '507', '-1', '', -1, '9', '-9', '6', '用户结算'), "
+        "(721, 702, '4', '71', '505', '-1', '', -1, '9', '-9', '6', '用户结算')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (71, 501, 4, 6), (72, 501, 1, 6), "
+        "(71, 502, 3, 6), (72, 502, 1, 6), (71, 503, 2, 6), (71, 504, 0, 5), (72, 504, 2, 5), "
+        "(71, 505, 7, 6), (72, 505, 1, 6), (71, 506, 3, 1), (72, 506, 1, 1)",
+        "insert into djfygl (DJID, ZHID, DWID, KFID, KID, JE) values ('702', '19', '5', '71', '1', '9'), "
+        "('702', '1405', '5', '71', '1', '-6')"}) {
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  }
+  const std::string stock =
+      "select group_concat(concat_ws('/', KFID, PJID, Qty + 0, Price + 0) order by PJID, KFID) from pjkc "
+      "where PJID between 501 and 506";
+  const std::string lines =
+      "select group_concat(concat_ws('/', ID, TDWID, KFID, ifnull(KCSL + 0, 'NULL'), JE + 0, CBDJ + 0) "
+      "order by ID) from wxmx where DJID in (701, 702)";
+  const std::string postings =
+      "select group_concat(concat_ws('/', ZHID, JE + 0) order by ID) from djfygl where DJID = '702'";
+  const std::string heads =
+      "select group_concat(concat_ws('/', ID, CLF + 0, HJJE + 0) order by ID) from wxsj where ID in (701, "
+      "702)";
+  const std::string postings_before = One(db, postings);
+  ASSERT_EQ(postings_before, "19/9,1405/-6");
+
+  std::vector<std::string> log;
+  std::string error;
+  PartLineRepair done = GiveBackSaveMovementOfLentLines(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.loans_given_back, 3u) << "711, 714 and 721";
+  EXPECT_EQ(done.audited_given_back, 1u) << "721";
+  EXPECT_EQ(done.unplaced_left, 1u) << "716 names no warehouse";
+  const std::string given_back =
+      "71/501/5/6,72/501/1/6,71/502/3/6,72/502/1/6,71/503/2/6,71/504/2/5,72/504/2/5,71/505/8/6,72/505/1/6,"
+      "71/506/3/1,72/506/1/1";
+  EXPECT_EQ(One(db, stock), given_back);
+  const std::string mended =
+      "711/4/71/0/-9/6,712/4/71/0/-9/6,713//71/-1/-9/6,714/4/71/0/-16/5,715/4/71/NULL/0/0,716/4//-1/-9/6,"
+      "721/4/71/0/-9/6";
+  EXPECT_EQ(One(db, lines), mended);
+  EXPECT_EQ(One(db, postings), postings_before) << "the audited order's postings stand";
+  EXPECT_EQ(One(db, heads), "701/43/43,702/9/9");
+  // 711's 核销 at the technician's warehouse: the rule offers it, and it moves one piece, out of 72.
+  const Row lent = StoredLine(db, 711);
+  EXPECT_EQ(PartStepRefusal(lent, PartStep::kWriteOff, false, "moved"), "");
+  EXPECT_TRUE(IsZeroNumber(MovedStock(lent))) << "a write-off elsewhere than 71 is refused while it moved";
+  Row written_off = lent;
+  written_off.Set("TDWID", PartLineStateMark(PartLineState::kWrittenOff));
+  written_off.Set("KFID", "72");
+  const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(lent, written_off);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].warehouse, "72");
+  EXPECT_DOUBLE_EQ(moves[0].quantity, -1);
+
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "配件明细 711（维修单 701）已借出，保存时的出库退回仓库 71，出入库数量由 -1 改记为 0");
+  EXPECT_EQ(log[2], "配件明细 716（维修单 701）已借出，出入库数量 -1 无仓库或配件可退回，未改");
+  EXPECT_EQ(
+      log[3],
+      "配件明细 721（维修单 702）已借出，保存时的出库退回仓库 71，出入库数量由 -1 改记为 0；工单已审核，"
+      "凭证未改");
+
+  log.clear();
+  done = GiveBackSaveMovementOfLentLines(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(done.loans_given_back + done.audited_given_back, 0u);
+  EXPECT_EQ(done.unplaced_left, 1u) << "716 is found again";
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(One(db, stock), given_back);
+  EXPECT_EQ(One(db, lines), mended);
 }
 
 }  // namespace
