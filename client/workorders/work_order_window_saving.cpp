@@ -99,8 +99,8 @@ std::vector<ShownPartLine> ShownPartLinesOf(const ui::Grid& grid, const RowSet& 
   return lines;
 }
 
-// The cost price (CBDJ) a save records on a typed line it writes as `write` (the columns it sends over
-// the stored line `before`, none for a new line), or nothing where the line keeps the cost it recorded.
+// The cost price (CBDJ) a save records on a line it writes as `write` (the columns it sends over the
+// stored line `before`, none for a new line), or nothing where the line keeps the cost it recorded.
 // A line's cost is recorded once, when its pieces leave the warehouse by the part line's rule: at the
 // warehouse's price, or at the line's own where the warehouse holds no row for the part (it takes the
 // part in at that price). A line saved to wait for its shipment records the price its pieces will leave
@@ -557,6 +557,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   std::map<long long, Row> waiting_lines;
   // The stored typed lines, for those waiting for their shipment.
   std::map<long long, Row> typed_lines;
+  // Every stored line, for the cost a line recorded when its pieces left.
+  std::map<long long, Row> stored_rows;
   if (existing) {
     const RowSet now_stored = Session().data_service().SelectRows(
         "select ID,TDWID,PJID,SL,XSL,JE,KFID,XHY,KCSL from wxmx where DJID = '" + order_id + "'");
@@ -566,6 +568,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       if (MovedByPartsStep(stored_row)) step_lines[stored_row.GetID()] = stored_row;
       if (PartLineWaitsForPart(stored_row)) waiting_lines[stored_row.GetID()] = stored_row;
       if (PartLineStateOf(stored_row) == PartLineState::kTyped) typed_lines[stored_row.GetID()] = stored_row;
+      stored_rows[stored_row.GetID()] = stored_row;
       // A step another desk ran on a line since this window loaded it: the order changed elsewhere, not
       // by the operator's hand.
       for (int k = 1; k <= held_rows_.lines.GetCount(); ++k) {
@@ -713,8 +716,10 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
         write.Set("KFID", head_row_.Get("KFID"));
     }
     if (!moved_by_step && !waiting) {
+      const auto before = stored_rows.find(stored_line);
       if (std::optional<std::string> cost =
-              CostRecordedBySave(typed_before, write, warehouse_price, line.Get("DJ")))
+              CostRecordedBySave(before == stored_rows.end() ? nullptr : &before->second, write,
+                                 warehouse_price, line.Get("DJ")))
         write.Set("CBDJ", *cost);
     }
     write.SetID(stored_line);
