@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -1222,14 +1223,24 @@ class EditorPartLineRuleTest : public OrderPartsPanelTest {
         << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
     editor->Destroy();
   }
-  // The order's kind stored with its options changed as `change` says, until the returned row goes.
-  std::string SeedKindOptions(const std::function<void(JsonObject&)>& change) {
+  // The order's kind stored with its options changed as `change` says, while the returned guard lives
+  // (a failed test leaves the kind as it was for the next).
+  struct KindOptions {
+    std::string row;
+    ~KindOptions() {
+      if (!row.empty()) SeedCompanyDatabase({"delete from sysinfo where ID = " + row});
+    }
+  };
+  std::unique_ptr<KindOptions> SeedKindOptions(const std::function<void(JsonObject&)>& change) {
     JsonObject layout;
     EXPECT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
     change(layout);
     SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '选项', '" +
                          EscapeSqlText(layout.ToJson()) + "')"});
-    return Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
+    auto guard = std::make_unique<KindOptions>();
+    guard->row =
+        Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
+    return guard;
   }
   std::string ShipPendingParts(const std::string& order) {
     std::string request = "sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}";
@@ -1268,7 +1279,7 @@ TEST_F(EditorPartLineRuleTest, ASaveRecordsALinesCostOnlyWhenItsPiecesLeave) {
       {"8843", "8644", "70", "结算类型", "厂家结算", "-1/0/-1 70"},
   };
   // A kind that lets stock go below nothing, so that a part no warehouse holds may be typed.
-  const std::string options = SeedKindOptions([](JsonObject& layout) {
+  const auto options = SeedKindOptions([](JsonObject& layout) {
     layout.SetJson(LayoutPath({"B", "zs"}), "0");
   });
   for (const auto& c : cases) {
@@ -1279,7 +1290,6 @@ TEST_F(EditorPartLineRuleTest, ASaveRecordsALinesCostOnlyWhenItsPiecesLeave) {
     EditFirstRowAndSave(c.order, c.title, c.text);
     EXPECT_EQ(Figures(line), c.figures);
   }
-  SeedCompanyDatabase({"delete from sysinfo where ID = " + options});
 }
 
 // 审核 in the editor posts the cost of the lines as the save stored them: a line the steps wrote off at
@@ -1369,7 +1379,7 @@ TEST_F(EditorPartLineRuleTest, TheChargeAndItsSharesCountEveryFeeTheSaveStores) 
 // one, whole, as billsave stores it: the save gives back the piece shipped, and the next shipment takes
 // both pieces once.
 TEST_F(EditorPartLineRuleTest, AQuantityRaisedAfterTheShipmentWaitsForTheNextOne) {
-  const std::string options = SeedKindOptions([](JsonObject& layout) {
+  const auto options = SeedKindOptions([](JsonObject& layout) {
     layout.SetJson(LayoutPath({"B", "iq"}), "0");
   });
   const std::string order = "8849";
@@ -1387,7 +1397,6 @@ TEST_F(EditorPartLineRuleTest, AQuantityRaisedAfterTheShipmentWaitsForTheNextOne
   EXPECT_EQ(ShipPendingParts(order), "200 ");
   EXPECT_EQ(Figures(line), "-2/0/-2 50");
   EXPECT_EQ(StockOfPart("8645"), stock - 2);
-  SeedCompanyDatabase({"delete from sysinfo where ID = " + options});
 }
 
 }  // namespace
