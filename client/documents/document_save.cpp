@@ -20,6 +20,7 @@
 #include "client/documents/stamp_clock.h"
 #include "common/document_dependents.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -524,6 +525,25 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       const bool moves_now = counts_stock && !IsZeroNumber(sl) && planned.moves_stock;
       if (planned.moves_stock && (counts_stock || !planned.stored))
         line.Set("KCSL", MovedStockText(moves_now ? sl : 0));
+      if (!counts_stock && planned.moves_stock && planned.stored &&
+          LeadingInteger(head.Get("KID")) == kWorkOrderKind) {
+        // A kind that moves stock at the shipment: a changed line that shipped moves by the part line's
+        // rule from what its shipment moved to what it holds now; one waiting for its shipment again gives
+        // back what it shipped, so that its shipment moves its pieces once.
+        const double moved = MovedStock(*planned.stored);
+        for (const PartLineStockMove& move : StockMovesOfPartLine(*planned.stored, line)) {
+          if (!IsZeroNumber(moved) && (move.quantity < 0) != (moved < 0)) {
+            Row given_back = *planned.stored;
+            given_back.Set("KFID", move.warehouse);
+            given_back.Set("KCSL", PlainDecimal(-move.quantity));
+            batch.Add(TakeBackStockLine(given_back, options));
+          } else {
+            batch.Add(MakeStockDeltaLine(move.warehouse, part, move.quantity, CostText(line.Get("DJ")),
+                                         options, CostText(line.Get("CBDJ"))));
+          }
+        }
+        line.Set("KCSL", MovedStockText(StockMovedInState(line)));
+      }
       if (counts_stock && !IsZeroNumber(sl)) {
         if (planned.moves_stock) {
           batch.Add(MakeStockDeltaLine(warehouse, part, sl, CostText(line.Get("DJ")), options,

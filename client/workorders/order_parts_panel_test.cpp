@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -167,6 +168,26 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
           warranty + "', 0, 0, 0, 0, 0)");
       statements.push_back("insert into wxyg (DJID, YGID) values (" + id + ", '8951')");
     }
+    // Orders whose lines' cost, money, audit and shipment the editor's saves keep by the part line's rule,
+    // completed so that they may be audited; the parts in 配件仓, but 8644, which no warehouse holds.
+    for (int order = 8841; order <= 8849; ++order) {
+      const std::string id = std::to_string(order);
+      statements.push_back(
+          "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, WGRQ, KFID, DWID, BX) values (" + id +
+          ", '1', 'PP" + id + "', " + id +
+          ", '0', '1', '成本', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '2024-03-01 10:00', '8701', "
+          "'8302', '保外')");
+    }
+    // 赵师傅 borrows the part of 8845 for its steps.
+    statements.push_back("insert into wxyg (DJID, YGID) values (8845, '8951')");
+    statements.push_back(
+        "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8640, 'B8640', '传感器甲', 'PP-C0', '8'), "
+        "(8641, 'B8641', '传感器乙', 'PP-C1', '8'), (8642, 'B8642', '传感器丙', 'PP-C2', '8'), "
+        "(8643, 'B8643', '传感器丁', 'PP-C3', '8'), (8644, 'B8644', '传感器戊', 'PP-C4', '8'), "
+        "(8645, 'B8645', '传感器己', 'PP-C5', '8')");
+    statements.push_back(
+        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8640, 100, 50), (8701, 8641, 100, 50), "
+        "(8701, 8642, 100, 8), (8701, 8643, 100, 8), (8701, 8645, 100, 50)");
     SeedCompanyDatabase(statements);
   }
 
@@ -1383,6 +1404,198 @@ TEST_F(OrderPartsPanelTest, ANewPartGivenBackGoesBackInAndItsLineKeepsNoStock) {
   std::vector<std::string> statements;
   ASSERT_EQ(DeleteDocument(documents, "8835", statements), "");
   EXPECT_EQ(StockOf("8620 and 8621"), before);
+}
+
+// What the editor's saves record, move and post of a line, read back from the stored rows.
+class EditorPartLineRuleTest : public OrderPartsPanelTest {
+ protected:
+  // Opens the editor on the order, sets the text of its first parts row's column titled `title` and saves
+  // it.
+  void EditFirstRowAndSave(const std::string& order, const char* title, const char* text) {
+    WorkOrderWindow* editor = OpenEditor(order);
+    ASSERT_NE(editor, nullptr);
+    ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    ASSERT_GT(lines.RowCount(), 1);
+    lines.SetText(1, ColumnTitled(lines, title), QString::fromUtf8(text));
+    editor->RecalculateWorkOrderTotals();
+    EXPECT_TRUE(editor->SaveWorkOrder())
+        << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+    editor->Destroy();
+  }
+  // The order's kind stored with its options changed as `change` says, while the returned guard lives
+  // (a failed test leaves the kind as it was for the next).
+  struct KindOptions {
+    std::string row;
+    ~KindOptions() {
+      if (!row.empty()) SeedCompanyDatabase({"delete from sysinfo where ID = " + row});
+    }
+  };
+  std::unique_ptr<KindOptions> SeedKindOptions(const std::function<void(JsonObject&)>& change) {
+    JsonObject layout;
+    EXPECT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
+    change(layout);
+    SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '选项', '" +
+                         EscapeSqlText(layout.ToJson()) + "')"});
+    auto guard = std::make_unique<KindOptions>();
+    guard->row =
+        Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
+    return guard;
+  }
+  std::string ShipPendingParts(const std::string& order) {
+    std::string request = "sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}";
+    JsonObject reply;
+    reply.Parse(Session().data_client().Request(request));
+    return reply.GetValue("code") + " " + reply.GetValue("message");
+  }
+  double StockOfPart(const std::string& part) {
+    return LeadingNumber(Session()
+                             .data_service()
+                             .SelectRow("select Qty from pjkc where KFID = 8701 and PJID = " + part)
+                             .Get("Qty"));
+  }
+  // A line's quantities, what it moved and its cost: "SL/XSL/KCSL CBDJ".
+  std::string Figures(const std::string& line) {
+    const Row row = Line(line);
+    return PlainDecimal(LeadingNumber(row.Get("SL"))) + "/" + PlainDecimal(LeadingNumber(row.Get("XSL"))) +
+           "/" + PlainDecimal(MovedStock(row)) + " " + PlainDecimal(LeadingNumber(row.Get("CBDJ")));
+  }
+};
+
+// A line's cost is recorded once, when its pieces leave the warehouse: a later save that moves none of
+// them keeps it whatever the warehouse's price has become since; one that takes more records today's;
+// a part the warehouse holds no row for leaves at the line's price, as billsave records it.
+TEST_F(EditorPartLineRuleTest, ASaveRecordsALinesCostOnlyWhenItsPiecesLeave) {
+  const struct {
+    const char* order;
+    const char* part;
+    const char* price;  // typed
+    const char* title;  // the column changed afterwards, once the warehouse's price moved to 60
+    const char* text;
+    const char* figures;  // SL/XSL/KCSL CBDJ
+  } cases[] = {
+      {"8841", "8640", "80", "结算类型", "厂家结算", "-1/0/-1 50"},
+      {"8842", "8641", "80", "数量", "2", "-2/0/-2 60"},
+      {"8843", "8644", "70", "结算类型", "厂家结算", "-1/0/-1 70"},
+  };
+  // A kind that lets stock go below nothing, so that a part no warehouse holds may be typed.
+  const auto options = SeedKindOptions([](JsonObject& layout) {
+    layout.SetJson(LayoutPath({"B", "zs"}), "0");
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    const std::string line = TypeLineInEditor(c.order, c.part, c.price);
+    ASSERT_GT(LeadingInteger(line), 0);
+    SeedCompanyDatabase({std::string("update pjkc set Price = 60 where PJID = ") + c.part});
+    EditFirstRowAndSave(c.order, c.title, c.text);
+    EXPECT_EQ(Figures(line), c.figures);
+  }
+}
+
+// 审核 in the editor posts the cost of the lines as the save stored them: a line the steps wrote off at
+// the cost its loan recorded, and a typed line at the cost its pieces left at, not today's price.
+TEST_F(EditorPartLineRuleTest, TheEditorsAuditCostsTheLinesAsStoredAfterItsSave) {
+  const std::string order = "8845";
+  const std::string written_off = AddLineInPanel(order, "PP-C2", "12");
+  ASSERT_GT(LeadingInteger(written_off), 0);
+  RunConfirmedStep(order, written_off, "出库");
+  RunConfirmedStep(order, written_off, "核销");
+  ASSERT_EQ(Line(written_off).Get("TDWID"), "7");
+  const std::string typed = TypeLineInEditor(order, "8643", "15");
+  ASSERT_GT(LeadingInteger(typed), 0);
+  SeedCompanyDatabase({"update pjkc set Price = 20 where PJID in (8642, 8643)"});
+
+  WorkOrderWindow* editor = OpenEditor(order);
+  ASSERT_NE(editor, nullptr);
+  ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  int typed_row = 0;
+  for (int row = 1; row < lines.RowCount(); ++row) {
+    if (lines.RowKey(row).toStdString() == typed) typed_row = row;
+  }
+  ASSERT_GT(typed_row, 0);
+  lines.SetText(typed_row, ColumnTitled(lines, "单价"), QStringLiteral("16"));
+  editor->RecalculateWorkOrderTotals();
+  editor->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  editor->Destroy();
+
+  const Row head = Session().data_service().SelectRow("select SH from wxsj where ID = " + order);
+  ASSERT_EQ(head.Get("SH"), "3") << (dialogs.ShownBoxes().empty()
+                                         ? std::string()
+                                         : dialogs.ShownBoxes().back().text.toStdString());
+  EXPECT_EQ(Session()
+                .data_service()
+                .SelectRow("select round(sum(JE), 2) as v from djfygl where DJID = '" + order +
+                           "' and ZHID = '" + std::string(kStockGoodsAccount) + "'")
+                .Get("v"),
+            "-16.00")
+      << "the written-off piece and the typed one, each at the 8 its pieces left at";
+}
+
+// The editor forms the charge and its shares as billsave does, from the fees it stores: a fee without a
+// name is stored in the summary and in QTF, so it is charged to its payer; one below nothing is stored
+// in QTF and charges nothing.
+TEST_F(EditorPartLineRuleTest, TheChargeAndItsSharesCountEveryFeeTheSaveStores) {
+  struct Fee {
+    const char* name;
+    const char* amount;
+    const char* payer;
+  };
+  const struct {
+    const char* order;
+    std::vector<Fee> fees;
+    const char* money;  // QTF/HJJE/YHHJ/CJHJ
+  } cases[] = {
+      {"8846", {{"", "50", "用户结算"}}, "50/50/50/0"},
+      {"8847", {{"", "30", "厂家结算"}, {"运费", "20", "用户结算"}}, "50/50/20/30"},
+      {"8848", {{"优惠", "-5", "用户结算"}, {"运费", "20", "用户结算"}}, "15/20/20/0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    WorkOrderWindow* editor = OpenEditor(c.order);
+    ASSERT_NE(editor, nullptr);
+    ui::Grid& fees = *editor->Find<ui::Grid>(QStringLiteral("高级表格其它费"));
+    for (std::size_t i = 0; i < c.fees.size(); ++i) {
+      const int row = int(i) + 1;
+      if (fees.RowCount() <= row) fees.SetRowCount(row + 1);
+      fees.SetText(row, 1, QString::fromUtf8(c.fees[i].name));
+      fees.SetText(row, 2, QString::fromUtf8(c.fees[i].amount));
+      fees.SetText(row, 3, QString::fromUtf8(c.fees[i].payer));
+    }
+    editor->RecalculateWorkOrderTotals();
+    EXPECT_TRUE(editor->SaveWorkOrder())
+        << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+    editor->Destroy();
+    const Row head = Session().data_service().SelectRow("select QTF, HJJE, YHHJ, CJHJ from wxsj where ID = " +
+                                                        std::string(c.order));
+    std::string money;
+    for (const char* key : {"QTF", "HJJE", "YHHJ", "CJHJ"})
+      money += (money.empty() ? "" : "/") + PlainDecimal(LeadingNumber(head.Get(key)));
+    EXPECT_EQ(money, c.money);
+  }
+}
+
+// In a kind that moves stock at the shipment, a quantity raised after the shipment waits for the next
+// one, whole, as billsave stores it: the save gives back the piece shipped, and the next shipment takes
+// both pieces once.
+TEST_F(EditorPartLineRuleTest, AQuantityRaisedAfterTheShipmentWaitsForTheNextOne) {
+  const auto options = SeedKindOptions([](JsonObject& layout) {
+    layout.SetJson(LayoutPath({"B", "iq"}), "0");
+  });
+  const std::string order = "8849";
+  const double stock = StockOfPart("8645");
+  const std::string line = TypeLineInEditor(order, "8645", "9");
+  ASSERT_GT(LeadingInteger(line), 0);
+  EXPECT_EQ(Figures(line), "0/-1/0 50");
+  EXPECT_EQ(ShipPendingParts(order), "200 ");
+  EXPECT_EQ(Figures(line), "-1/0/-1 50");
+  EXPECT_EQ(StockOfPart("8645"), stock - 1);
+
+  EditFirstRowAndSave(order, "数量", "2");
+  EXPECT_EQ(Figures(line), "0/-2/0 50");
+  EXPECT_EQ(StockOfPart("8645"), stock) << "the shipped piece is back until the shipment";
+  EXPECT_EQ(ShipPendingParts(order), "200 ");
+  EXPECT_EQ(Figures(line), "-2/0/-2 50");
+  EXPECT_EQ(StockOfPart("8645"), stock - 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
+#include "client/workorders/work_order_saving.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/part_line_rule.h"
@@ -130,11 +131,6 @@ PartLineCharge ChargeOfPartRow(double amount, std::string_view payer, bool uncha
 std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   if (in.audit_state == "3") return std::nullopt;
   TotalsResult out;
-  double customer = 0;
-  double manufacturer = 0;
-  const auto share = [&](const std::string& settlement, double amount) {
-    (settlement == kManufacturerSettles ? manufacturer : customer) += amount;
-  };
   // Every typed cell is read as its save reads it; one that is no number counts nothing and is named.
   const auto read = [&](UnreadCell::Grid grid, const GridTexts& texts, int row, int column, bool& unread) {
     const std::optional<double> value = ReadTypedAmount(Cell(texts, row, column));
@@ -145,12 +141,13 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   };
 
   double services = 0;
+  double services_customer = 0;
   for (int row = 1; row < int(in.services.size()); ++row) {
     if (LastCell(in.services, row).empty()) continue;
     bool unread = false;
     // Each service in cents, as its line stores it.
     const double amount = RoundHalfAway(read(UnreadCell::kServices, in.services, row, 4, unread), 2);
-    share(Cell(in.services, row, 3), amount);
+    if (Cell(in.services, row, 3) != kManufacturerSettles) services_customer += amount;
     services += amount;
   }
   out.services_total = Money(services);
@@ -165,7 +162,8 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   const int sl = column_of("SL");
   const int dj = column_of("DJ");
   const int zt = column_of("ZT");
-  double parts = 0;
+  double parts_customer = 0;
+  double parts_manufacturer = 0;
   for (int row = 1; row < int(in.parts.size()); ++row) {
     if (LastCell(in.parts, row).empty()) continue;
     bool unread = false;
@@ -181,43 +179,41 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
     }
     const PartLineCharge charge =
         ChargeOfPartRow(amount, Cell(in.parts, row, zt), in.uncharged_part_rows.contains(row) || unread);
-    (charge.manufacturer ? manufacturer : customer) += charge.amount;
-    parts += charge.amount;
+    (charge.manufacturer ? parts_manufacturer : parts_customer) += charge.amount;
   }
-  out.parts_total = Money(parts);
+  out.parts_total = Money(parts_customer + parts_manufacturer);
 
-  double fees = 0;
   double every_fee = 0;
   for (int row = 1; row < int(in.fees.size()); ++row) {
     bool unread = false;
-    const double amount = RoundHalfAway(read(UnreadCell::kFees, in.fees, row, 2, unread), 2);
-    every_fee += amount;
-    if (Cell(in.fees, row, 1).empty() || !(amount > kNumberTolerance)) continue;
-    share(Cell(in.fees, row, 3), amount);
-    fees += amount;
+    every_fee += RoundHalfAway(read(UnreadCell::kFees, in.fees, row, 2, unread), 2);
   }
 
   if (in.has_check_fee) {
-    // The boxes hold the totals rounded to cents; the check fee is worked out from what they show.
-    const double s = RoundHalfAway(services, 2);
-    const double p = RoundHalfAway(parts, 2);
-    const double o = RoundHalfAway(fees, 2);
     // The field the other is worked out from, as its save reads it: one that is no number gives no
     // figure (the save refuses it naming the field).
     const std::optional<double> typed = ReadTypedAmount(in.charge_in_feedback ? in.charged : in.check_fee);
     if (typed) {
-      // The typed figure counts in cents, as its save stores it.
-      const double typed_cents = RoundHalfAway(*typed, 2);
-      double check_fee = typed_cents;
+      // The charge, the check fee and the shares as billsave forms them from what the save stores: the
+      // fees as their summary (HJFXX) says, the typed figure in cents.
+      WorkOrderMoneyParts parts{.services_customer = services_customer,
+                                .services_manufacturer = services - services_customer,
+                                .parts = {.parts = RoundHalfAway(parts_customer + parts_manufacturer, 2),
+                                          .customer = RoundHalfAway(parts_customer, 2),
+                                          .manufacturer = RoundHalfAway(parts_manufacturer, 2)},
+                                .fees = SummariseFees(in.fees).text,
+                                .charged = RoundHalfAway(*typed, 2),
+                                .check_fee = RoundHalfAway(*typed, 2),
+                                .charge_in_feedback = in.charge_in_feedback,
+                                .manufacturer_pays_check_fee = in.manufacturer_pays_check_fee};
+      const WorkOrderMoney money = FormWorkOrderMoney(parts);
       if (in.charge_in_feedback) {
-        check_fee = RoundHalfAway(typed_cents - s - p - o, 2);
-        out.check_fee = PlainNumber(check_fee);
+        out.check_fee = PlainNumber(money.check_fee);
       } else {
-        out.charged = PlainNumber(RoundHalfAway(check_fee + s + p + o, 2));
+        out.charged = PlainNumber(money.charged);
       }
-      (in.manufacturer_pays_check_fee ? manufacturer : customer) += check_fee;
-      out.customer_share = Money(customer);
-      out.manufacturer_share = Money(manufacturer);
+      out.customer_share = Money(money.customer);
+      out.manufacturer_share = Money(money.manufacturer);
     }
   }
   out.fees_total = Money(every_fee);

@@ -152,7 +152,9 @@ TEST(WorkOrderTotalsTest, SettlementDecidesTheShareAndLinesWithoutIdCountNowhere
   EXPECT_EQ(totals->manufacturer_share, "60.00");
 }
 
-TEST(WorkOrderTotalsTest, SharesIgnoreUnnamedAndNegativeFeesWhileTheBoxShowsEveryAmount) {
+// A fee without a name is stored in the fee summary and in QTF, so it counts as billsave counts it; one
+// below nothing counts nothing.
+TEST(WorkOrderTotalsTest, SharesCountNamelessFeesAndIgnoreNegativeOnesWhileTheBoxShowsEveryAmount) {
   TotalsInput input;
   input.has_check_fee = true;
   input.check_fee = "0";
@@ -161,8 +163,8 @@ TEST(WorkOrderTotalsTest, SharesIgnoreUnnamedAndNegativeFeesWhileTheBoxShowsEver
   ASSERT_TRUE(totals);
   EXPECT_EQ(totals->fees_total, "5.00");
   EXPECT_EQ(totals->customer_share, "0.00");
-  EXPECT_EQ(totals->manufacturer_share, "0.00");
-  EXPECT_EQ(totals->charged, "0");
+  EXPECT_EQ(totals->manufacturer_share, "10.00");
+  EXPECT_EQ(totals->charged, "10");
 }
 
 TEST(WorkOrderTotalsTest, CheckFeeAndChargedAmountModes) {

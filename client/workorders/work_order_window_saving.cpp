@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "client/data/data_client.h"
@@ -96,6 +97,36 @@ std::vector<ShownPartLine> ShownPartLinesOf(const ui::Grid& grid, const RowSet& 
     }
   }
   return lines;
+}
+
+// The cost price (CBDJ) a save records on a line it writes as `write` (the columns it sends over the
+// stored line `before`, none for a new line), or nothing where the line keeps the cost it recorded.
+// A line's cost is recorded once, when its pieces leave the warehouse by the part line's rule: at the
+// warehouse's price, or at the line's own where the warehouse holds no row for the part (it takes the
+// part in at that price). A line saved to wait for its shipment records the price its pieces will leave
+// at, unless it waited for the same pieces before.
+std::optional<std::string> CostRecordedBySave(const Row* before, const Row& write,
+                                              const std::optional<std::string>& warehouse_price,
+                                              const std::string& line_price) {
+  const Row stored = before ? *before : Row();
+  Row after = stored;
+  for (const char* key : {"PJID", "SL", "XSL", "KFID"}) {
+    if (write.Has(key)) after.Set(key, write.Get(key));
+  }
+  const double target = StockMovedInState(after);
+  for (const PartLineStockMove& move : StockMovesOfPartLine(stored, after)) {
+    if (Trim(move.warehouse) == Trim(after.Get("KFID")) && !IsZeroNumber(target) &&
+        (move.quantity < 0) == (target < 0))
+      return warehouse_price ? *warehouse_price : line_price;
+  }
+  const bool waits_anew =
+      PartLineWaitsForShipment(after) &&
+      (!before || !PartLineWaitsForShipment(stored) ||
+       !NumbersEqual(FiniteLeadingNumber(after.Get("XSL")), FiniteLeadingNumber(stored.Get("XSL"))) ||
+       PositiveId(after.Get("PJID")) != PositiveId(stored.Get("PJID")) ||
+       Trim(after.Get("KFID")) != Trim(stored.Get("KFID")));
+  if (waits_anew && warehouse_price) return *warehouse_price;
+  return std::nullopt;
 }
 
 // A text that is one number and nothing else.
@@ -526,7 +557,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   std::map<long long, Row> waiting_lines;
   // The stored typed lines, for those waiting for their shipment.
   std::map<long long, Row> typed_lines;
-  // Every stored line, for the columns the part line's rule keeps as stored.
+  // Every stored line: for the columns the part line's rule keeps as stored, and for the cost a line
+  // recorded when its pieces left.
   std::map<long long, Row> stored_by_id;
   if (existing) {
     const RowSet now_stored = Session().data_service().SelectRows(
@@ -560,6 +592,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
     const Row* waiting = waiting_line == waiting_lines.end() ? nullptr : &waiting_line->second;
     Row line;
     double shown_quantity = 0;
+    // The price the head's warehouse holds the part at, where it has a row for it.
+    std::optional<std::string> warehouse_price;
     for (int j = 1; j <= part_grid_rows_.GetCount() && j < part_id_column; ++j) {
       const std::string key = part_grid_rows_.GetItem(j).Get("LM");
       const bool tick = key == "JJRK" || key == "XHY" || key == "XAZ";
@@ -594,7 +628,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
         Session().data_service().ReportLastError(1);
         const Row stock_row = stock_rows.GetItem(1);
         const bool has_stock = stock_rows.GetCount() > 0;
-        line.Set("CBDJ", has_stock ? stock_row.Get("Price") : "");
+        if (has_stock) warehouse_price = stock_row.Get("Price");
         if (stock_guarded) {
           double stored = 0;
           for (int k = 1; k <= stored_lines_.GetCount(); ++k) {
@@ -635,11 +669,13 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
                                                  : shown_quantity;
     line.Set("JE", FormatNumber(StoredAmountOfPartLine(amount_quantity, TypedAmountValue(line.Get("DJ")))));
     line.Set("PJID", std::to_string(part_id));
+    const Row* typed_before = nullptr;  // the stored typed line the row writes again
     if (!moved_by_step && !waiting) {
       // A typed line ticked 需货运, or of a kind that moves no stock at its save, waits for its shipment
       // as a sale's line does: its quantity pending, no stock taken now, charged as typed; its shipment
       // takes its pieces once. Unticked, a line that waited takes its quantity and its stock now.
       const auto stored_typed = typed_lines.find(stored_line);
+      if (stored_typed != typed_lines.end()) typed_before = &stored_typed->second;
       // Ticked in the grid, or as stored where the layout shows no 需货运.
       const std::string freight = line.Has("XHY")                     ? line.Get("XHY")
                                   : stored_typed != typed_lines.end() ? stored_typed->second.Get("XHY")
@@ -647,7 +683,13 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       // A line whose save took its pieces before keeps them: its shipment moves no more.
       const bool holds_pieces =
           stored_typed != typed_lines.end() && !IsZeroNumber(MovedStock(stored_typed->second));
-      if ((ships_later || freight == "真") && !holds_pieces) {
+      // In a kind that ships later, a shipped line whose part, quantity or warehouse changed waits for its
+      // shipment again, whole: the save gives back what its shipment took, as billsave does.
+      const bool ships_again =
+          ships_later && holds_pieces &&
+          (warehouse_moved || PositiveId(typed_before->Get("PJID")) != part_id ||
+           !NumbersEqual(FiniteLeadingNumber(line.Get("SL")), FiniteLeadingNumber(typed_before->Get("SL"))));
+      if ((ships_later || freight == "真") && (!holds_pieces || ships_again)) {
         line.Set("XSL", line.Get("SL"));
         line.Set("SL", "0");
       } else if (stored_typed != typed_lines.end() && PartLineWaitsForShipment(stored_typed->second)) {
@@ -683,6 +725,13 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       if (!moved_by_step &&
           (warehouse_moved || (!shown_as_loaded && !IsZeroNumber(FiniteLeadingNumber(write.Get("SL"))))))
         write.Set("KFID", head_row_.Get("KFID"));
+    }
+    if (!moved_by_step && !waiting) {
+      const auto before = stored_by_id.find(stored_line);
+      if (std::optional<std::string> cost =
+              CostRecordedBySave(before == stored_by_id.end() ? nullptr : &before->second, write,
+                                 warehouse_price, line.Get("DJ")))
+        write.Set("CBDJ", *cost);
     }
     write.SetID(stored_line);
     written.Append(write);
@@ -1056,7 +1105,11 @@ std::string WorkOrderWindow::AuditOrder() {
   }
   const std::string audit_date = SessionStampText();
   AuditArguments audit;
-  audit.lines = stored_lines_;
+  // The lines cost what they recorded as stored, read back after the save: what a step wrote of them
+  // (its mark, the cost its pieces left at) is the save's to keep, not the rows it sent.
+  audit.lines = documents_->QueryLines("select * from wxmx where DJID ='" +
+                                       std::to_string(PositiveId(WorkOrderGlobals().id)) + "'");
+  if (std::string error = documents_->client().GetLastError(); !error.empty()) return error;
   audit.document_id = WorkOrderGlobals().id;
   audit.kind = head_row_.Get("KID");
   audit.partner = values.customer;
