@@ -34,7 +34,8 @@ bool PasswordController::OldPasswordLogsIn(std::string_view password, std::strin
   const Row staff =
       DataService(proof_).LogIn("", session_.current_staff.Get("BH"), password, session_.login_database);
   // A host that froze before its answer (or the operator's stop of that wait) proves nothing either way.
-  const bool answered = proof_.GetLastError() != kNotConnectedText;
+  const std::string failed = proof_.GetLastError();
+  const bool answered = failed != kNotConnectedText && failed != kResultUnknownText;
   proof_.Disconnect();
   if (!answered) {
     error = std::string(kHostSilentNoChangeText);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "client/shell/host_wait.h"
 #include "client/shell/hosted_login_controller.h"
