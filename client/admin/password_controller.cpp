@@ -5,6 +5,7 @@
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/login_controller.h"
 #include "common/text.h"
 
 namespace vz {
@@ -13,18 +14,33 @@ std::string PasswordHeading(std::string_view staff_name) {
   return "当前将修改< " + std::string(staff_name) + " >的密码";
 }
 
-bool PasswordController::OldPasswordLogsIn(std::string_view password, std::string& error) {
-  // A logged-in link cannot log in again: the proof goes over a link of its own, closed afterwards.
-  DataClient proof(session_.connection_ini_path(), session_.listener_port());
+PasswordController::PasswordController(DeskSession& session)
+    : session_(session), proof_(session.connection_ini_path(), session.listener_port()) {
   // It proves the password and nothing more: the desk's saves in doubt stay the desk's.
-  proof.KeepNoDoubts();
-  if (!proof.Connect("")) {
-    error = proof.GetLastError().empty() ? "服务器未连接！" : proof.GetLastError();
-    return false;
+  proof_.KeepNoDoubts();
+}
+
+bool PasswordController::OldPasswordLogsIn(std::string_view password, std::string& error) {
+  switch (LinkToHost(proof_, "")) {
+    case HostLink::kAnswered:
+      break;
+    case HostLink::kNoAnswer:
+      error = std::string(kHostSilentNoChangeText);
+      return false;
+    case HostLink::kNoLink:
+      error = proof_.GetLastError().empty() ? std::string(kNotConnectedText) : proof_.GetLastError();
+      return false;
   }
   const Row staff =
-      DataService(proof).LogIn("", session_.current_staff.Get("BH"), password, session_.login_database);
-  proof.Disconnect();
+      DataService(proof_).LogIn("", session_.current_staff.Get("BH"), password, session_.login_database);
+  // A host that froze before its answer (or the operator's stop of that wait) proves nothing either way.
+  const std::string failed = proof_.GetLastError();
+  const bool answered = failed != kNotConnectedText && failed != kResultUnknownText;
+  proof_.Disconnect();
+  if (!answered) {
+    error = std::string(kHostSilentNoChangeText);
+    return false;
+  }
   return staff.GetID() > 0 && staff.Get("ID") == session_.staff_id;
 }
 

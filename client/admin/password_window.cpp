@@ -10,7 +10,8 @@
 
 namespace vz {
 
-PasswordWindow::PasswordWindow(DeskSession& session) : controller_(session) {
+PasswordWindow::PasswordWindow(DeskSession& session)
+    : controller_(session), proof_wait_(controller_.ProofLink()) {
   setWindowTitle(QStringLiteral("操作员密码修改"));
   resize(340, 220);
   auto* heading = Add<QLabel>(QStringLiteral("标签1"), QRect(20, 16, 300, 24));

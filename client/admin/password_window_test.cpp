@@ -1,7 +1,7 @@
 // The password change against the built host: each refusal with its message and the entries kept,
 // the old password proved by the host's login, exactly the confirmed text stored, and afterwards the
 // new password logs in while the old one no longer does; the sender's own logins follow the change,
-// also when its reply is lost.
+// also when its reply is lost; a frozen host's proof of the old password given up with 不再等待.
 #include "client/admin/password_window.h"
 
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include "client/data/testing/cutting_proxy.h"
 #include "client/shell/lock_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/testing/host_wait_click.h"
 #include "common/json_object.h"
 
 namespace vz {
@@ -110,6 +111,22 @@ TEST_F(PasswordWindowTest, RefusalsShowTheirMessageAndKeepTheEntries) {
                    });
   }
   EXPECT_EQ(StoredPassword(), "946");
+}
+
+// The host freezes: the proof of the old password, on its link of its own, waits with the desk's
+// 不再等待 after 3 s, and the click ends it with the password as it was and the window open.
+TEST_F(PasswordWindowTest, AFrozenHostsProofOfTheOldPasswordEndsWithOneClickAndChangesNothing) {
+  testing_support::FrozenHost frozen(*host_);
+  ASSERT_TRUE(frozen.frozen);
+  testing_support::ClickHostWaitWhenShown wait;
+  TypeAndConfirm(QStringLiteral("946"), QStringLiteral("abc"), QStringLiteral("abc"),
+                 QString::fromUtf8(kHostSilentNoChangeText.data(), qsizetype(kHostSilentNoChangeText.size())),
+                 [](ui::Window& window) { EXPECT_FALSE(window.IsFinished()) << "the window stays open"; });
+  ASSERT_GE(wait.ShownAfter(), 0) << "no wait window while the host answered nothing";
+  EXPECT_GE(wait.ShownAfter(), 2500) << "shown before the host was silent for long";
+  EXPECT_LT(wait.WaitAfterTheClick(), 2000) << "不再等待 did not end the wait";
+  EXPECT_EQ(StoredPassword(), "946");
+  EXPECT_EQ(session_->login_password, "946");
 }
 
 TEST_F(PasswordWindowTest, TheConfirmedPasswordIsStoredAsTypedAndReplacesTheOldOneAtLogin) {

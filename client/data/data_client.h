@@ -188,7 +188,10 @@ class DataClient {
 
   // Where the waits for lost replies and the outcomes of saves in doubt are shown; nullptr for none
   // (the sender then tries for the patience below and leaves the save in doubt).
+  // `view` names its owner: ClearSaveDoubtView clears only that view, so that one ended after the next
+  // took over (a main window deleted after its successor was built) leaves the saves with that one.
   void SetSaveDoubtView(SaveDoubtView* view);
+  void ClearSaveDoubtView(const SaveDoubtView* view);
   void SetLostReplyPatience(std::chrono::milliseconds patience);
   // The overlay's 不再等待: the save stays in doubt and is settled once the link is back.
   void StopWaitingForLostReply();

@@ -252,6 +252,10 @@ void DataClient::SetSaveDoubtView(SaveDoubtView* view) {
   if (view && !notices_.empty()) ScheduleNotices();
 }
 
+void DataClient::ClearSaveDoubtView(const SaveDoubtView* view) {
+  if (doubt_view_ == view) doubt_view_ = nullptr;
+}
+
 void DataClient::ScheduleNotices() {
   if (!QCoreApplication::instance()) return;
   QTimer::singleShot(0, notice_context_.get(), [this] { ShowNotices(); });

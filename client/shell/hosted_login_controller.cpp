@@ -131,13 +131,17 @@ std::string HostedLoginController::LookUpAccount(std::string_view account, std::
 }
 
 bool HostedLoginController::Connect(std::string_view address) {
-  return session_.data_client().Connect(address);
+  const HostLink link = LinkToHost(session_.data_client(), address);
+  host_did_not_answer_ = link == HostLink::kNoAnswer;
+  return link == HostLink::kAnswered;
 }
 
 HostedLoginController::Outcome HostedLoginController::LogIn(std::string_view account,
                                                             std::string_view staff_code,
                                                             std::string_view password,
                                                             std::string_view database) {
+  company_before_login_ = session_.company_name;
+  database_before_login_ = session_.login_database;
   DataService& service = session_.data_service();
   session_.current_staff = service.LogIn(account, staff_code, password, database);
   Outcome outcome;
@@ -176,6 +180,12 @@ void HostedLoginController::LoadCompanySettings() {
 
 bool HostedLoginController::CheckSingleClientInstance() {
   return LoginController(session_).CheckSingleClientInstance();
+}
+
+void HostedLoginController::ForgetLogin() {
+  LoginController(session_).ForgetLogin();
+  session_.company_name = company_before_login_;
+  session_.login_database = database_before_login_;
 }
 
 std::string HostedLoginController::ConnectToApplicationServer() {

@@ -69,8 +69,12 @@ class HostedLoginController {
   // The message of the first settings file that could not be written since the last call ("" when
   // none), so that the operator hears of it once.
   std::string TakeUnsavedNotice();
-  // Opens the link to the address ("" : [odbc] server).
+  // Opens the link to the address ("" : [odbc] server) and waits for the host's first answer on it; false
+  // without a link or that answer.
   bool Connect(std::string_view address);
+  // After a failed Connect: the host's machine took the connection but the host answered nothing (it is
+  // frozen, or the operator stopped waiting for it).
+  bool HostDidNotAnswer() const { return host_did_not_answer_; }
 
   struct Outcome {
     bool logged_in = false;
@@ -86,6 +90,8 @@ class HostedLoginController {
                                  bool remember_password);
   void LoadCompanySettings();
   bool CheckSingleClientInstance();
+  // Takes back what the last LogIn left in the session, for a login given up before its end.
+  void ForgetLogin();
 
   // The account application: "" once linked to the application server, else the message.
   std::string ConnectToApplicationServer();
@@ -107,6 +113,10 @@ class HostedLoginController {
 
   DeskSession& session_;
   std::string unsaved_notice_;
+  bool host_did_not_answer_ = false;
+  // The session's company name and login database as they were before the last LogIn.
+  std::string company_before_login_;
+  std::string database_before_login_;
 };
 
 }  // namespace vz

@@ -32,7 +32,8 @@ constexpr int kCodeValidSeconds = 600;
 
 }  // namespace
 
-HostedLoginWindow::HostedLoginWindow(DeskSession& session) : session_(session), controller_(session) {
+HostedLoginWindow::HostedLoginWindow(DeskSession& session)
+    : session_(session), controller_(session), host_wait_(session.data_client()) {
   setWindowTitle(QString::fromUtf8(kHostedLoginCaption));
   resize(460, 360);
   login_frame_ = Add<QFrame>(QStringLiteral("外形框1"), QRect(20, 20, 420, 260));
@@ -175,29 +176,46 @@ void HostedLoginWindow::OnLogin() {
   if (!refused.empty()) {
     ShowMessageBox(Q(refused));
   } else {
+    // A stop of any wait for the host in it gives the whole login up.
+    const int stops = host_wait_.Stops();
+    const auto given_up = [&] { return host_wait_.Stops() != stops; };
     if (!session_.server_connected()) {
       ConnectToServer("");
       Wait(500);
     }
-    if (session_.server_connected()) {
+    if (session_.server_connected() && !given_up()) {
       const HostedLoginController::Outcome outcome = controller_.LogIn(account, staff, password, database);
-      if (!outcome.logged_in) {
+      // Loaded before anything is recorded: a stop while they load leaves no trace of the login.
+      if (outcome.logged_in) controller_.LoadCompanySettings();
+      if (given_up()) {
+        GiveUpLogin();
+      } else if (!outcome.logged_in) {
         ShowMessageBox(Q(outcome.message));
       } else {
-        // A sys.ini that cannot be written loses the remembered choices, not the login.
-        if (!controller_.RecordLogin(account, staff, remember_->isChecked()))
-          ShowMessageBox(Q(std::string(kSettingsNotSavedText) + session_.sys_ini_path().string()));
-        controller_.LoadCompanySettings();
-        open_main = controller_.CheckSingleClientInstance();
-        if (!open_main) {
-          ShowMessageBox(Q(kAlreadyRunningText));
-          session_.end_program(1);
-        }
+        open_main = CompleteLogin(account, staff);
       }
     }
   }
   busy_->hide();
   if (open_main) OpenMainWindow();
+}
+
+bool HostedLoginWindow::CompleteLogin(const std::string& account, const std::string& staff) {
+  // A sys.ini that cannot be written loses the remembered choices, not the login.
+  if (!controller_.RecordLogin(account, staff, remember_->isChecked()))
+    ShowMessageBox(Q(std::string(kSettingsNotSavedText) + session_.sys_ini_path().string()));
+  if (controller_.CheckSingleClientInstance()) return true;
+  ShowMessageBox(Q(kAlreadyRunningText));
+  session_.end_program(1);
+  return false;
+}
+
+void HostedLoginWindow::GiveUpLogin() {
+  // The stop took the link with it, so no late reply can finish the login; a reply that came before
+  // the stop is taken back.
+  session_.data_client().Disconnect();
+  controller_.ForgetLogin();
+  ShowError(kLoginGivenUpStatus);
 }
 
 void HostedLoginWindow::OpenMainWindow() {
@@ -213,12 +231,14 @@ bool HostedLoginWindow::ConnectToServer(const std::string& address) {
   error_line_->hide();
   status_->clear();
   const bool connected = controller_.Connect(address);
-  if (!connected) {
-    error_line_->SetHypertext(Q(kLoginTimeoutText));
-    error_line_->show();
-    error_line_->raise();
-  }
+  if (!connected) ShowError(controller_.HostDidNotAnswer() ? kHostNoAnswerStatus : kLoginTimeoutText);
   return connected;
+}
+
+void HostedLoginWindow::ShowError(std::string_view text) {
+  error_line_->SetHypertext(Q(text));
+  error_line_->show();
+  error_line_->raise();
 }
 
 void HostedLoginWindow::OnServerAddress() {

@@ -1,11 +1,15 @@
 // The hosted edition's login window "登录  Vidazuro-Aurin版": the company account, staff number and
 // password log in to the company's own database on the server the account service names; a second
 // panel lays itself over the login frame to apply for a new account, proven by a code sent by SMS (a
-// drawn picture code serves as well). Opened by the start-up window when the hosted edition is on.
+// drawn picture code serves as well). Opened by the start-up window when the hosted edition is on. The
+// host counts as connected only once it answered; a wait for a host that does not answer shows the desk's
+// 不再等待, which gives the connect or the login up.
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "client/shell/host_wait.h"
 #include "client/shell/hosted_login_controller.h"
 #include "platform/ui/window.h"
 
@@ -65,9 +69,17 @@ class HostedLoginWindow : public ui::Window {
   void UpdateDemoLink();
   void Wait(int milliseconds);
   void OpenMainWindow();
+  // Shows the text on the error line under the login frame.
+  void ShowError(std::string_view text);
+  // The login the host accepted, recorded and checked; false when the main window is not to open.
+  bool CompleteLogin(const std::string& account, const std::string& staff);
+  // The operator stopped waiting for a host that did not answer during the login: nothing of it stays.
+  void GiveUpLogin();
 
   DeskSession& session_;
   HostedLoginController controller_;
+  // The wait for a host that does not answer, until the main window's overlay takes it over.
+  HostWait host_wait_;
   std::string verification_code_;
   int seconds_since_code_ = 0;
 

@@ -1,7 +1,8 @@
 // The hosted edition's login window on the offscreen platform against loopback stand-ins of the account
 // service and of the hosting service's data server: the remembered fields and the demo link, the
 // messages of a login, the connect failure line, the server address question, and the account
-// application with its code, countdown and answer.
+// application with its code, countdown and answer; and against the built host, frozen: its wait ended by
+// the operator's 不再等待, at the connect and at the login.
 #include "client/shell/hosted_login_window.h"
 
 #include <QApplication>
@@ -11,10 +12,15 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <chrono>
+#include <thread>
+
 #include "client/data/testing/stand_in_host.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/main_window_slot.h"
 #include "client/shell/startup_window.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/host_wait_click.h"
 #include "common/ini_file.h"
 #include "common/testing/sms_service_stand_in.h"
 #include "platform/net/testing/port_holder.h"
@@ -24,7 +30,9 @@
 namespace vz {
 namespace {
 
+using testing_support::ClickHostWaitWhenShown;
 using testing_support::DeskFolder;
+using testing_support::FrozenHost;
 using testing_support::SmsServiceStandIn;
 using testing_support::StandInHost;
 using ui::kAnswerOk;
@@ -186,6 +194,87 @@ TEST_F(HostedLoginWindowTest, WithAServiceHostTheStartupOpensTheHostedLoginWhich
   }
   ASSERT_TRUE(window_);
   EXPECT_EQ(Edit("编辑框企业号").text(), QStringLiteral("acme"));
+}
+
+// The built host, which the test freezes, as the account's data server.
+class HostedLoginFrozenHostTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    folder_.WriteConnectionSettings("[odbc]\nserver=127.0.0.1\nport=" + std::to_string(host_->port()) +
+                                    "\n[hosted]\nhost=" + account_service_.BaseUrl() + "\n");
+    account_service_.Answer(std::string(kCloudUserAdminPath),
+                            {R"({"code":"200","data":[{"dbname":")" + host_->database() +
+                             R"(","pend":"真","s1":"127.0.0.1","companyname":"甲公司"}]})"});
+    session_->login_database.clear();
+    window_ = new HostedLoginWindow(*session_);
+    window_->Show();
+    window_->Find<QLineEdit>(QStringLiteral("编辑框企业号"))->setText(QStringLiteral("acme"));
+    window_->Find<QLineEdit>(QStringLiteral("编辑框工号"))->setText(QStringLiteral("000"));
+    window_->Find<QLineEdit>(QStringLiteral("编辑框密码"))->setText(QStringLiteral("946"));
+  }
+  void TearDown() override {
+    if (window_ && !window_->IsFinished()) window_->Destroy();
+    if (ui::Window* main = CurrentMainWindow()) main->Destroy();
+    DeskHostTest::TearDown();
+  }
+  // Clicks 登录 with the host frozen and the operator's 不再等待 clicked once the wait shows.
+  void LogInWhileFrozen() {
+    FrozenHost frozen(*host_);
+    ASSERT_TRUE(frozen.frozen);
+    ClickHostWaitWhenShown wait;
+    ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮登录")));
+    ASSERT_GE(wait.ShownAfter(), 0) << "no wait window while the host answered nothing";
+    EXPECT_GE(wait.ShownAfter(), 2500) << "shown before the host was silent for long";
+    EXPECT_TRUE(wait.Text().startsWith(ClickHostWaitWhenShown::Q(kHostSilentText)))
+        << wait.Text().toStdString();
+    EXPECT_LT(wait.WaitAfterTheClick(), 2000) << "不再等待 did not end the wait";
+    EXPECT_EQ(ClickHostWaitWhenShown::Window(), nullptr);
+  }
+  QString ErrorLine() {
+    auto* line = window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+    return line->isVisible() ? line->Hypertext() : QString();
+  }
+
+  SmsServiceStandIn account_service_;
+  QPointer<HostedLoginWindow> window_;
+};
+
+// The frozen host's machine takes the login's connect: the window never calls the host connected, and
+// 不再等待 gives the connect up with nothing sent. Connected once thawed, then frozen again, the login
+// waits in turn and the click gives it up whole: no box, no operator in the session or sys.ini, and no
+// main window once the thawed host could answer. The window takes the next login.
+TEST_F(HostedLoginFrozenHostTest, AFrozenHostsWaitEndsWithOneClickAtTheConnectAndAtTheLogin) {
+  LogInWhileFrozen();
+  EXPECT_FALSE(session_->server_connected());
+  EXPECT_EQ(ErrorLine(), ClickHostWaitWhenShown::Q(kHostNoAnswerStatus));
+  EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
+
+  dialogs.Input(QStringLiteral("127.0.0.1"));
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮登录设置")));
+  ASSERT_TRUE(session_->server_connected()) << "the thawed host is not called connected";
+  const std::size_t boxes = dialogs.ShownBoxes().size();
+  LogInWhileFrozen();
+  EXPECT_EQ(ErrorLine(), ClickHostWaitWhenShown::Q(kLoginGivenUpStatus));
+  EXPECT_FALSE(window_->Find<QWidget>(QStringLiteral("画板4"))->isVisible());
+  const auto thawed = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - thawed < std::chrono::seconds(2)) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(dialogs.ShownBoxes().size(), boxes);
+  EXPECT_EQ(CurrentMainWindow(), nullptr);
+  EXPECT_EQ(session_->current_staff.GetID(), 0);
+  EXPECT_EQ(session_->staff_id, "");
+  EXPECT_EQ(session_->login_database, "");
+  EXPECT_EQ(folder_.Read("sys.ini", "login", "deptstaffBH"), "");
+
+  // This host refuses a hosted login, and says so: the window sent it and heard the answer.
+  dialogs.Message(kAnswerOk);
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮登录")));
+  EXPECT_EQ(dialogs.ShownBoxes().size(), boxes + 1);
+  EXPECT_TRUE(session_->server_connected());
 }
 
 }  // namespace

@@ -61,6 +61,11 @@ std::string RememberLoginStaff(std::string_view list_json, std::string_view staf
   return list.ToJson();
 }
 
+HostLink LinkToHost(DataClient& client, std::string_view server) {
+  if (!client.Connect(server)) return HostLink::kNoLink;
+  return client.AwaitHostAnswer() ? HostLink::kAnswered : HostLink::kNoAnswer;
+}
+
 LoginController::LoginController(DeskSession& session) : session_(session) {}
 
 bool LoginController::SettingsFileExists() const {
@@ -90,11 +95,9 @@ bool LoginController::Connect() {
     client.Disconnect();
     return false;
   }
-  if (!client.Connect("")) return false;
-  // The machine's system takes a connection for a frozen host too: only the host's own answer counts.
-  if (client.AwaitHostAnswer()) return true;
-  host_did_not_answer_ = true;
-  return false;
+  const HostLink link = LinkToHost(client, "");
+  host_did_not_answer_ = link == HostLink::kNoAnswer;
+  return link == HostLink::kAnswered;
 }
 
 std::string LoginController::ReadLogin(std::string_view key, std::string_view fallback) const {

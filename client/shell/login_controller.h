@@ -11,6 +11,7 @@
 
 namespace vz {
 
+class DataClient;
 class DeskSession;
 
 inline constexpr std::string_view kWrongOperatorText = "您输入的操作员号或密码错误！";
@@ -35,6 +36,18 @@ std::vector<LoginStaffEntry> ReadLoginStaffList(std::string_view list_json);
 // the others go, the staff's entry is appended.
 std::string RememberLoginStaff(std::string_view list_json, std::string_view staff_id,
                                std::string_view staff_code);
+
+// What the login windows say when the host's machine took the connection but the host answered nothing,
+// and when the operator stopped waiting for the host during a login.
+inline constexpr std::string_view kHostNoAnswerStatus = "连接系统服务器失败！服务器没有响应。";
+inline constexpr std::string_view kLoginGivenUpStatus = "服务器没有响应，已停止等待，本次登录未完成。";
+
+// How a link to a host came out. The machine's system takes a connection for a frozen host too: the link
+// counts only once the host itself answered its opening.
+enum class HostLink { kAnswered, kNoLink, kNoAnswer };
+// Links the client to the server ("" : [odbc] server) and waits for the host's answer, which the
+// operator's 不再等待 gives up; a link the host did not answer goes.
+HostLink LinkToHost(DataClient& client, std::string_view server);
 
 // A field of the connection panel: its key in section "odbc" and its caption.
 struct ConnectionField {

@@ -32,10 +32,6 @@ class Timer;
 class DeskSession;
 
 inline constexpr const char* kLoginWindowCaption = " 登录系统 —Vidazuro";
-// The status when the host's machine took the connection but the host answered nothing, and when the
-// operator stopped waiting for the host during a login.
-inline constexpr std::string_view kHostNoAnswerStatus = "连接系统服务器失败！服务器没有响应。";
-inline constexpr std::string_view kLoginGivenUpStatus = "服务器没有响应，已停止等待，本次登录未完成。";
 
 class LoginWindow : public ui::Window {
   Q_OBJECT

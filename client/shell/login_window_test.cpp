@@ -26,6 +26,7 @@
 #include "client/shell/notice_window.h"
 #include "client/shell/startup_window.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/host_wait_click.h"
 #include "common/testing/wait_for.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -35,8 +36,9 @@
 namespace vz {
 namespace {
 
+using testing_support::ClickHostWaitWhenShown;
 using testing_support::DeskFolder;
-using testing_support::DeskHost;
+using Frozen = testing_support::FrozenHost;
 
 class LoginWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
@@ -77,47 +79,16 @@ class LoginWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
     ASSERT_TRUE(db.Execute(statement)) << statement << ": " << db.error();
   }
 
-  // The operator at the host's wait window: once it shows, what it says and the status line are kept and
-  // its 不再等待 is clicked. Times are counted from this call.
+  // The operator at the host's wait window: the status line is kept as it shows, and its 不再等待 is
+  // clicked.
   void StopTheWaitWhenItShows() {
-    started_.start();
-    QObject::connect(&watcher_, &QTimer::timeout, [this] {
-      QWidget* wait = HostWaitWindow();
-      if (shown_after_ >= 0 || !wait) return;
-      shown_after_ = started_.elapsed();
-      wait_text_ = wait->findChild<QLabel*>()->text();
-      status_when_shown_ = Status();
-      auto* stop = wait->findChild<QPushButton*>(Q(kStopHostWaitButtonName));
-      ASSERT_NE(stop, nullptr);
-      clicked_.start();
-      QTest::mouseClick(stop, Qt::LeftButton);
-    });
-    watcher_.start(50);
+    wait_.emplace([this] { status_when_shown_ = Status(); });
   }
-  static QWidget* HostWaitWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (widget->objectName() == Q(kHostWaitWindowName) && widget->isVisible()) return widget;
-    return nullptr;
-  }
-  static QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-  // How long the wait went on after the click; -1 without a click.
-  qint64 WaitAfterTheClick() const { return clicked_.isValid() ? clicked_.elapsed() : -1; }
+  static QString Q(std::string_view text) { return ClickHostWaitWhenShown::Q(text); }
 
   QPointer<LoginWindow> window_;
-  QTimer watcher_;
-  QElapsedTimer started_;
-  QElapsedTimer clicked_;
-  qint64 shown_after_ = -1;
-  QString wait_text_;
+  std::optional<ClickHostWaitWhenShown> wait_;
   QString status_when_shown_;
-};
-
-// The frozen host thawed whatever the test's end, or the suite's host would answer nothing more.
-struct Frozen {
-  explicit Frozen(DeskHost& host) : host(host), frozen(host.Pause()) {}
-  ~Frozen() { (void)host.Resume(); }
-  DeskHost& host;
-  const bool frozen;
 };
 
 TEST_F(LoginWindowTest, WithTheHostUpTheStatusSaysConnectedAndTheLoginPanelShows) {
@@ -395,17 +366,19 @@ TEST_F(LoginWindowTest, AFrozenHostIsNotCalledConnectedAndItsWaitEndsWithOneClic
   ASSERT_TRUE(frozen->frozen);
   StopTheWaitWhenItShows();
   Open();
-  const qint64 after_click = WaitAfterTheClick();
-  ASSERT_GE(shown_after_, 0) << "no wait window while the host answered nothing; status: "
-                             << Status().toStdString();
-  EXPECT_GE(shown_after_, 2500) << "shown before the host was silent for long";
-  EXPECT_LT(shown_after_, 8000);
-  EXPECT_TRUE(wait_text_.startsWith(Q(kHostSilentText))) << wait_text_.toStdString();
+  const qint64 after_click = wait_->WaitAfterTheClick();
+  const qint64 shown_after = wait_->ShownAfter();
+  const QString wait_text = wait_->Text();
+  ASSERT_GE(shown_after, 0) << "no wait window while the host answered nothing; status: "
+                            << Status().toStdString();
+  EXPECT_GE(shown_after, 2500) << "shown before the host was silent for long";
+  EXPECT_LT(shown_after, 8000);
+  EXPECT_TRUE(wait_text.startsWith(Q(kHostSilentText))) << wait_text.toStdString();
   EXPECT_TRUE(status_when_shown_.contains(QStringLiteral("正在连接"))) << status_when_shown_.toStdString();
   EXPECT_LT(after_click, 2000) << "不再等待 did not end the wait";
   EXPECT_TRUE(Status().contains(Q(kHostNoAnswerStatus))) << Status().toStdString();
   EXPECT_FALSE(Status().contains(QStringLiteral("连接服务器成功！")));
-  EXPECT_EQ(HostWaitWindow(), nullptr);
+  EXPECT_EQ(ClickHostWaitWhenShown::Window(), nullptr);
   EXPECT_FALSE(session_->server_connected());
   EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
 
@@ -426,10 +399,12 @@ TEST_F(LoginWindowTest, AStoppedWaitForAFrozenHostGivesTheLoginUpAndNoLateReplyF
   ASSERT_TRUE(frozen->frozen);
   StopTheWaitWhenItShows();
   LogIn(QStringLiteral("946"));
-  const qint64 after_click = WaitAfterTheClick();
-  ASSERT_GE(shown_after_, 0) << "no wait window while the host answered nothing";
-  EXPECT_GE(shown_after_, 2500) << "shown before the host was silent for long";
-  EXPECT_TRUE(wait_text_.startsWith(Q(kHostSilentText))) << wait_text_.toStdString();
+  const qint64 after_click = wait_->WaitAfterTheClick();
+  const qint64 shown_after = wait_->ShownAfter();
+  const QString wait_text = wait_->Text();
+  ASSERT_GE(shown_after, 0) << "no wait window while the host answered nothing";
+  EXPECT_GE(shown_after, 2500) << "shown before the host was silent for long";
+  EXPECT_TRUE(wait_text.startsWith(Q(kHostSilentText))) << wait_text.toStdString();
   EXPECT_LT(after_click, 2000) << "不再等待 did not end the wait";
   EXPECT_TRUE(Status().contains(Q(kLoginGivenUpStatus))) << Status().toStdString();
   EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
@@ -439,7 +414,7 @@ TEST_F(LoginWindowTest, AStoppedWaitForAFrozenHostGivesTheLoginUpAndNoLateReplyF
   EXPECT_TRUE(Visible("画板1"));
 
   frozen.reset();
-  watcher_.stop();
+  wait_->Stop();
   const auto thawed = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - thawed < std::chrono::seconds(2)) {
     QCoreApplication::processEvents();

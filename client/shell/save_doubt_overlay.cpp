@@ -75,7 +75,7 @@ SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client)
 }
 
 SaveDoubtOverlay::~SaveDoubtOverlay() {
-  client_.SetSaveDoubtView(nullptr);
+  client_.ClearSaveDoubtView(this);
   for (auto& [key, held] : held_) Release(held);
 }
 

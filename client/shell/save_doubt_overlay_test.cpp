@@ -1,6 +1,7 @@
 // The save-in-doubt overlay against the built host: the notice of a save settled with no window of its own
 // (a desk started again, or one taking over another's doubts) names the stored number where the doubt
-// names the document; and a held window shown as a tab keeps its tool bar in sight.
+// names the document; a held window shown as a tab keeps its tool bar in sight; and an overlay ended after
+// the next one was built leaves the saves in doubt with the next.
 #include "client/shell/save_doubt_overlay.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@
 #include "client/data/data_client.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/stop_waiting.h"
 #include "common/testing/wait_for.h"
+#include "platform/net/testing/silent_listener.h"
 #include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/window.h"
@@ -104,6 +107,29 @@ TEST_F(SaveDoubtOverlayTest, TheBarOfAHeldTabLeavesItsToolBarInSight) {
   EXPECT_FALSE(bar->geometry().intersects(tool_area))
       << "the bar (" << bar->geometry().y() << "+" << bar->geometry().height() << ") covers the tool bar ("
       << tool_area.y() << "+" << tool_area.height() << ")";
+}
+
+// A main window closed is deleted at a later turn of the event loop, after the next one (and its overlay)
+// may have been built: the last overlay's end leaves the saves in doubt with the next one, which shows the
+// wait of a save whose reply is lost with the host's machine gone.
+TEST_F(SaveDoubtOverlayTest, AnOverlayEndedAfterTheNextOneWasBuiltLeavesTheSavesWithTheNext) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  DataClient& client = session_->data_client();
+  auto last = std::make_unique<SaveDoubtOverlay>(client);
+  SaveDoubtOverlay next(client);
+  last.reset();
+  // Without an overlay the sender would try this long on its own and then leave the save in doubt.
+  client.SetLostReplyPatience(std::chrono::seconds(3));
+  const testing_support::SilentListener unreachable;
+  folder_.NameHost(unreachable.port());
+  proxy.CutReplyTo("sign=begin");
+  const testing_support::StopWaitingWhenShown stopper(next, client);
+  (void)client.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('o','next overlay')"});
+  EXPECT_EQ(next.WaitsShown(), 1) << "no overlay showed the wait for the lost reply";
+  EXPECT_EQ(client.SavesInDoubt().size(), 1u);
 }
 
 }  // namespace
