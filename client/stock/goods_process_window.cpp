@@ -21,7 +21,6 @@
 #include "client/stock/goods_process_controller.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
-#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/qt_strings.h"
 
@@ -188,15 +187,9 @@ void GoodsProcessWindow::OnCreate() {
       ShowTechnicianWarehouse(*old_part_staff_, order_id_);
       break;
     case 5: {
+      // Only a lent line is written off, and a loan leaves its pieces in the technician's warehouse
+      // (the loan gives back what the line's save took): the write-off takes them from there.
       ShowTechnicianWarehouse(*write_off_staff_, order_id_);
-      // A line that already moved pieces in its own warehouse is written off only from there: that one
-      // is offered and chosen beside the technician's.
-      if (Positive(line_id_)) {
-        const Row line = data.SelectRow("select ID,KFID,KCSL from wxmx where ID ='" +
-                                        std::to_string(LeadingInteger(line_id_)) + "' limit 1");
-        if (!IsZeroNumber(MovedStock(line)) && Positive(line.Get("KFID")))
-          SelectComboItemById(data, "kfsj", *write_off_staff_, line.Get("KFID"));
-      }
       break;
     }
     case 6:

@@ -41,9 +41,10 @@ class GoodsProcessWindowTest : public testing_support::DeskHostTest<ui::WindowTe
         "insert into wxsj (ID, KID, BH) values (7401, '1', 'GP-7401'), (7402, '1', 'GP-7402')",
         "insert into wxyg (DJID, YGID) values (7401, '951'), (7402, '952')",
         "insert into wxmx (ID, DJID, GDID, KID, PJID, SM) values (7501, 7401, 7401, '1', 1, '旧备注')",
-        // A line typed in the editor (its piece left 新件仓) and then lent.
+        // A line typed in the editor (its piece left 新件仓) and then lent: the loan gave the save's
+        // movement back.
         "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, KFID, KCSL, TDWID) values "
-        "(7502, 7401, 7401, '1', 1, -1, 7101, -1, '4')",
+        "(7502, 7401, 7401, '1', 1, -1, 7101, 0, '4')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -172,17 +173,15 @@ TEST_F(GoodsProcessWindowTest, StaffStepsUseTheTechniciansWarehouseAndAnswerNoPa
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-// A line that moved its piece in its own warehouse is written off from there: the write-off offers and
-// chooses that warehouse beside the technician's. A new part lent from stock (the order has no purchase)
+// A lent line, typed in the editor before its loan, is written off from the technician's warehouse: the
+// loan gave back what the line's save took and left the piece there. A new part lent from stock (the order has no purchase)
 // goes back to one of the company's warehouses, which the return offers.
 TEST_F(GoodsProcessWindowTest, WriteOffAndReturnOfferTheWarehousesTheStepCanUse) {
   dialogs.ModalWindow(kCaption, [](ui::Window& window) {
-    QComboBox& from = Combo(window, "组合框5出库员工库");
-    EXPECT_EQ(from.currentText(), QStringLiteral("新件仓"));
-    EXPECT_GE(from.findText(QStringLiteral("王师傅库")), 0);
+    EXPECT_EQ(Combo(window, "组合框5出库员工库").currentText(), QStringLiteral("王师傅库"));
     ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
   });
-  EXPECT_EQ(Parsed(ConfirmGoodsProcess(Request("1", "7401", "7502"), "7502")).GetValue("KFID"), "7101");
+  EXPECT_EQ(Parsed(ConfirmGoodsProcess(Request("1", "7401", "7502"), "7502")).GetValue("KFID"), "7104");
 
   dialogs.ModalWindow(kCaption, [](ui::Window& window) {
     EXPECT_EQ(static_cast<GoodsProcessWindow&>(window).Page(), 3);
