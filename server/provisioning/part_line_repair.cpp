@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -24,6 +25,30 @@ std::string Figure(double value) {
 // A count of pieces as a line stores it, unrounded.
 std::string Pieces(double value) {
   return IsZeroNumber(value) ? std::string("0") : FormatNumber(value);
+}
+
+// Runs `repair` in the caller's transaction (a migration runs it in the transaction that records it, and
+// reads a lost deadlock off the connection) or in one of its own. The repair writes its log lines to the
+// sink it is given; they are said only after the commit, since a rollback changed nothing they could
+// name. A failed repair leaves `error` (the connection's where the repair set none) and gives nothing.
+PartLineRepair InRepairTransaction(MysqlConnection& connection, const IndexLog& log, std::string& error,
+                                   const std::function<bool(const IndexLog&, PartLineRepair&)>& repair) {
+  const bool own = !connection.in_transaction();
+  if (own && !connection.Begin()) {
+    error = connection.error();
+    return {};
+  }
+  std::vector<std::string> said;
+  const IndexLog keep = [&said](const std::string& line) { said.push_back(line); };
+  PartLineRepair done;
+  if (!repair(keep, done) || (own && !connection.Commit())) {
+    if (error.empty()) error = connection.error();
+    if (own) (void)connection.Rollback();
+    return {};
+  }
+  for (const std::string& line : said)
+    if (log) log(line);
+  return done;
 }
 
 struct StoredLine {
@@ -170,27 +195,11 @@ bool FormHeads(MysqlConnection& connection, const IndexLog& log, PartLineRepair&
 
 PartLineRepair BringPartLinesUnderTheRules(MysqlConnection& connection, const IndexLog& log,
                                            std::string& error) {
-  PartLineRepair done;
-  // A migration runs it in the transaction that records it, and reads a lost deadlock off the connection.
-  const bool own = !connection.in_transaction();
-  if (own && !connection.Begin()) {
-    error = connection.error();
-    return done;
-  }
-  // The log lines wait for the commit: a rollback changed nothing they could name.
-  std::vector<std::string> said;
-  const IndexLog keep = [&said](const std::string& line) { said.push_back(line); };
-  std::vector<StoredLine> lines;
-  if (!ReadStepLines(connection, lines, error) || !SignAmounts(connection, lines, keep, done, error) ||
-      !SetPayers(connection, lines, keep, done, error) || !FormHeads(connection, keep, done, error) ||
-      (own && !connection.Commit())) {
-    if (error.empty()) error = connection.error();
-    if (own) (void)connection.Rollback();
-    return {};
-  }
-  for (const std::string& line : said)
-    if (log) log(line);
-  return done;
+  return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
+    std::vector<StoredLine> lines;
+    return ReadStepLines(connection, lines, error) && SignAmounts(connection, lines, keep, done, error) &&
+           SetPayers(connection, lines, keep, done, error) && FormHeads(connection, keep, done, error);
+  });
 }
 
 namespace {
@@ -217,85 +226,76 @@ std::optional<bool> ChargeTypedOnFeedback(MysqlConnection& connection) {
 
 PartLineRepair FormHeadsWithLinesWaitingForShipment(MysqlConnection& connection, const IndexLog& log,
                                                     std::string& error) {
-  PartLineRepair done;
-  const bool own = !connection.in_transaction();
-  if (own && !connection.Begin()) {
-    error = connection.error();
-    return done;
-  }
-  std::vector<std::string> said;
-  const auto fail = [&](const std::string& what) {
-    error = what + ": " + connection.error();
-    if (own) (void)connection.Rollback();
-    return PartLineRepair{};
-  };
-  const std::optional<bool> charge_in_feedback = ChargeTypedOnFeedback(connection);
-  if (!charge_in_feedback) return fail("sysinfo");
-  const auto rows = connection.Query(
-      "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), "
-      "ifnull(h.YHHJ,''), "
-      "ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), l.SL, l.XSL, l.JE, ifnull(l.ZT,''), ifnull(l.TDWID,'') from "
-      "wxsj "
-      "h join wxmx l on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
-  if (!rows) return fail("wxsj");
-  std::map<long long, WaitingHead> heads;
-  for (const auto& row : rows->rows) {
-    WaitingHead& head = heads[LeadingInteger(row[0].value_or(""))];
-    head.clf = row[1].value_or("");
-    head.audited = row[2].value_or("") == "3";
-    head.hjje = row[3].value_or("");
-    head.jcf = row[4].value_or("");
-    head.yhhj = row[5].value_or("");
-    head.cjhj = row[6].value_or("");
-    head.check_fee_payer = row[7].value_or("");
-    Row line;
-    const char* names[] = {"SL", "XSL", "JE", "ZT", "TDWID"};
-    for (std::size_t i = 0; i < 5; ++i) line.Set(names[i], row[8 + i].value_or(""));
-    head.lines.push_back(std::move(line));
-  }
-  for (const auto& [id, head] : heads) {
-    std::vector<Row> without;
-    for (const Row& line : head.lines)
-      if (!PartLineWaitsForShipment(line)) without.push_back(line);
-    if (without.size() == head.lines.size()) continue;
-    const PartLinesTotals now = TotalsOfPartLines(head.lines);
-    const PartLinesTotals before = TotalsOfPartLines(without);
-    const double stored = FiniteLeadingNumber(head.clf);
-    if (NumbersEqual(stored, now.parts)) continue;
-    const std::string named = "维修单 " + std::to_string(id);
-    if (head.audited || !NumbersEqual(stored, before.parts)) {
-      ++done.audited_left;
-      said.push_back(named + "材料费 " + head.clf + " 与配件合计 " + Figure(now.parts) + " 不符，" +
-                     (head.audited ? "工单已审核" : "非待发货配件所致") + "，未改");
-      continue;
-    }
-    const double parts = now.parts - before.parts;
-    double customer = now.customer - before.customer;
-    double manufacturer = now.manufacturer - before.manufacturer;
-    std::string sets = "CLF = " + Quoted(connection, Figure(now.parts));
-    const auto moved = [&](const char* column, const std::string& value, double change) {
-      if (IsZeroNumber(change)) return;
-      sets += std::string(", ") + column + " = " +
-              Quoted(connection, Figure(FiniteLeadingNumber(value) + change));
+  return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
+    const auto fail = [&](const std::string& what) {
+      error = what + ": " + connection.error();
+      return false;
     };
-    if (*charge_in_feedback) {
-      moved("JCF", head.jcf, -parts);
-      (Trim(head.check_fee_payer) == "真" ? manufacturer : customer) -= parts;
-    } else {
-      moved("HJJE", head.hjje, parts);
+    const std::optional<bool> charge_in_feedback = ChargeTypedOnFeedback(connection);
+    if (!charge_in_feedback) return fail("sysinfo");
+    const auto rows = connection.Query(
+        "select h.ID, ifnull(h.CLF,''), ifnull(h.SH,''), ifnull(h.HJJE,''), ifnull(h.JCF,''), "
+        "ifnull(h.YHHJ,''), "
+        "ifnull(h.CJHJ,''), ifnull(h.JCFJSLX,''), l.SL, l.XSL, l.JE, ifnull(l.ZT,''), ifnull(l.TDWID,'') "
+        "from "
+        "wxsj "
+        "h join wxmx l on l.DJID = h.ID where h.KID = '1' order by h.ID, l.ID");
+    if (!rows) return fail("wxsj");
+    std::map<long long, WaitingHead> heads;
+    for (const auto& row : rows->rows) {
+      WaitingHead& head = heads[LeadingInteger(row[0].value_or(""))];
+      head.clf = row[1].value_or("");
+      head.audited = row[2].value_or("") == "3";
+      head.hjje = row[3].value_or("");
+      head.jcf = row[4].value_or("");
+      head.yhhj = row[5].value_or("");
+      head.cjhj = row[6].value_or("");
+      head.check_fee_payer = row[7].value_or("");
+      Row line;
+      const char* names[] = {"SL", "XSL", "JE", "ZT", "TDWID"};
+      for (std::size_t i = 0; i < 5; ++i) line.Set(names[i], row[8 + i].value_or(""));
+      head.lines.push_back(std::move(line));
     }
-    moved("YHHJ", head.yhhj, customer);
-    moved("CJHJ", head.cjhj, manufacturer);
-    if (!connection.Execute("update wxsj set " + sets + " where ID = " + std::to_string(id)))
-      return fail("wxsj.CLF");
-    ++done.heads_formed;
-    said.push_back(named + "材料费由 " + head.clf + " 改记为配件合计 " + Figure(now.parts) +
-                   "（含待发货配件）");
-  }
-  if (own && !connection.Commit()) return fail("commit");
-  for (const std::string& line : said)
-    if (log) log(line);
-  return done;
+    for (const auto& [id, head] : heads) {
+      std::vector<Row> without;
+      for (const Row& line : head.lines)
+        if (!PartLineWaitsForShipment(line)) without.push_back(line);
+      if (without.size() == head.lines.size()) continue;
+      const PartLinesTotals now = TotalsOfPartLines(head.lines);
+      const PartLinesTotals before = TotalsOfPartLines(without);
+      const double stored = FiniteLeadingNumber(head.clf);
+      if (NumbersEqual(stored, now.parts)) continue;
+      const std::string named = "维修单 " + std::to_string(id);
+      if (head.audited || !NumbersEqual(stored, before.parts)) {
+        ++done.audited_left;
+        keep(named + "材料费 " + head.clf + " 与配件合计 " + Figure(now.parts) + " 不符，" +
+             (head.audited ? "工单已审核" : "非待发货配件所致") + "，未改");
+        continue;
+      }
+      const double parts = now.parts - before.parts;
+      double customer = now.customer - before.customer;
+      double manufacturer = now.manufacturer - before.manufacturer;
+      std::string sets = "CLF = " + Quoted(connection, Figure(now.parts));
+      const auto moved = [&](const char* column, const std::string& value, double change) {
+        if (IsZeroNumber(change)) return;
+        sets += std::string(", ") + column + " = " +
+                Quoted(connection, Figure(FiniteLeadingNumber(value) + change));
+      };
+      if (*charge_in_feedback) {
+        moved("JCF", head.jcf, -parts);
+        (Trim(head.check_fee_payer) == "真" ? manufacturer : customer) -= parts;
+      } else {
+        moved("HJJE", head.hjje, parts);
+      }
+      moved("YHHJ", head.yhhj, customer);
+      moved("CJHJ", head.cjhj, manufacturer);
+      if (!connection.Execute("update wxsj set " + sets + " where ID = " + std::to_string(id)))
+        return fail("wxsj.CLF");
+      ++done.heads_formed;
+      keep(named + "材料费由 " + head.clf + " 改记为配件合计 " + Figure(now.parts) + "（含待发货配件）");
+    }
+    return true;
+  });
 }
 
 namespace {
@@ -376,63 +376,54 @@ bool LeftBehindItsPartsTotal(const MoneyHead& head, const PartLinesTotals& lines
 
 PartLineRepair FormHeadsMoneyWithTheirPartsTotal(MysqlConnection& connection, const IndexLog& log,
                                                  std::string& error) {
-  PartLineRepair done;
-  const bool own = !connection.in_transaction();
-  if (own && !connection.Begin()) {
-    error = connection.error();
-    return done;
-  }
-  std::vector<std::string> said;
-  const auto fail = [&](const std::string& what) {
-    error = what + ": " + connection.error();
-    if (own) (void)connection.Rollback();
-    return PartLineRepair{};
-  };
-  const std::optional<bool> charge_in_feedback = ChargeTypedOnFeedback(connection);
-  if (!charge_in_feedback) return fail("sysinfo");
-  std::string table;
-  const auto heads = ReadMoneyHeads(connection, table);
-  if (!heads) return fail(table);
-  for (const auto& [id, head] : *heads) {
-    WorkOrderMoneyParts parts;
-    parts.services_customer = head.services_customer;
-    parts.services_manufacturer = head.services_manufacturer;
-    parts.parts = TotalsOfPartLines(head.lines);
-    parts.fees = head.fees;
-    parts.charged = FiniteLeadingNumber(head.hjje);
-    parts.check_fee = FiniteLeadingNumber(head.jcf);
-    parts.charge_in_feedback = *charge_in_feedback;
-    parts.manufacturer_pays_check_fee = Trim(head.check_fee_payer) == "真";
-    const WorkOrderMoney formed = FormWorkOrderMoney(parts);
-    if (!LeftBehindItsPartsTotal(head, parts.parts, formed, *charge_in_feedback)) continue;
-    std::string sets, changes;
-    const auto column = [&](const char* name, const std::string& stored, double value) {
-      if (NumbersEqual(FiniteLeadingNumber(stored), value)) return;
-      sets += std::string(sets.empty() ? "" : ", ") + name + " = " + Quoted(connection, Figure(value));
-      changes += std::string(changes.empty() ? "" : "，") + name + " " + (stored.empty() ? "0" : stored) +
-                 " → " + Figure(value);
+  return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
+    const auto fail = [&](const std::string& what) {
+      error = what + ": " + connection.error();
+      return false;
     };
-    if (*charge_in_feedback)
-      column("JCF", head.jcf, formed.check_fee);
-    else
-      column("HJJE", head.hjje, formed.charged);
-    column("YHHJ", head.yhhj, formed.customer);
-    column("CJHJ", head.cjhj, formed.manufacturer);
-    const std::string named = "维修单 " + std::to_string(id);
-    if (head.audited) {
-      ++done.audited_left;
-      said.push_back(named + "收费与分摊未随材料费改记（" + changes + "），工单已审核，未改");
-      continue;
+    const std::optional<bool> charge_in_feedback = ChargeTypedOnFeedback(connection);
+    if (!charge_in_feedback) return fail("sysinfo");
+    std::string table;
+    const auto heads = ReadMoneyHeads(connection, table);
+    if (!heads) return fail(table);
+    for (const auto& [id, head] : *heads) {
+      WorkOrderMoneyParts parts;
+      parts.services_customer = head.services_customer;
+      parts.services_manufacturer = head.services_manufacturer;
+      parts.parts = TotalsOfPartLines(head.lines);
+      parts.fees = head.fees;
+      parts.charged = FiniteLeadingNumber(head.hjje);
+      parts.check_fee = FiniteLeadingNumber(head.jcf);
+      parts.charge_in_feedback = *charge_in_feedback;
+      parts.manufacturer_pays_check_fee = Trim(head.check_fee_payer) == "真";
+      const WorkOrderMoney formed = FormWorkOrderMoney(parts);
+      if (!LeftBehindItsPartsTotal(head, parts.parts, formed, *charge_in_feedback)) continue;
+      std::string sets, changes;
+      const auto column = [&](const char* name, const std::string& stored, double value) {
+        if (NumbersEqual(FiniteLeadingNumber(stored), value)) return;
+        sets += std::string(sets.empty() ? "" : ", ") + name + " = " + Quoted(connection, Figure(value));
+        changes += std::string(changes.empty() ? "" : "，") + name + " " + (stored.empty() ? "0" : stored) +
+                   " → " + Figure(value);
+      };
+      if (*charge_in_feedback)
+        column("JCF", head.jcf, formed.check_fee);
+      else
+        column("HJJE", head.hjje, formed.charged);
+      column("YHHJ", head.yhhj, formed.customer);
+      column("CJHJ", head.cjhj, formed.manufacturer);
+      const std::string named = "维修单 " + std::to_string(id);
+      if (head.audited) {
+        ++done.audited_left;
+        keep(named + "收费与分摊未随材料费改记（" + changes + "），工单已审核，未改");
+        continue;
+      }
+      if (!connection.Execute("update wxsj set " + sets + " where ID = " + std::to_string(id)))
+        return fail("wxsj.HJJE");
+      ++done.heads_formed;
+      keep(named + "收费与分摊随材料费改记：" + changes);
     }
-    if (!connection.Execute("update wxsj set " + sets + " where ID = " + std::to_string(id)))
-      return fail("wxsj.HJJE");
-    ++done.heads_formed;
-    said.push_back(named + "收费与分摊随材料费改记：" + changes);
-  }
-  if (own && !connection.Commit()) return fail("commit");
-  for (const std::string& line : said)
-    if (log) log(line);
-  return done;
+    return true;
+  });
 }
 
 namespace {
@@ -482,56 +473,43 @@ bool MoveStock(MysqlConnection& connection, long long warehouse, long long part,
 
 PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, const IndexLog& log,
                                                std::string& error) {
-  PartLineRepair done;
-  const bool own = !connection.in_transaction();
-  if (own && !connection.Begin()) {
-    error = connection.error();
-    return done;
-  }
-  std::vector<std::string> said;
-  const auto fail = [&] {
-    if (error.empty()) error = connection.error();
-    if (own) (void)connection.Rollback();
-    return PartLineRepair{};
-  };
-  std::vector<StoredLine> lines;
-  if (!ReadLentLines(connection, lines, error)) return fail();
-  for (const StoredLine& line : lines) {
-    // The line as it stands, its movement the one the rule gives its state; its warehouse stays.
-    Row mended = line.row;
-    mended.Set("KCSL", Pieces(StockMovedInState(line.row)));
-    const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line.row, mended);
-    if (moves.empty()) continue;
-    const long long part = LeadingInteger(Trim(line.row.Get("PJID")));
-    const std::string moved = Pieces(MovedStock(line.row));
-    bool placed = part > 0;
-    for (const PartLineStockMove& move : moves) placed = placed && LeadingInteger(Trim(move.warehouse)) > 0;
-    if (!placed) {
-      ++done.unplaced_left;
-      said.push_back(Named(line) + "已借出，出入库数量 " + moved + " 无仓库或配件可退回，未改");
-      continue;
+  return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
+    std::vector<StoredLine> lines;
+    if (!ReadLentLines(connection, lines, error)) return false;
+    for (const StoredLine& line : lines) {
+      // The line as it stands, its movement the one the rule gives its state; its warehouse stays.
+      Row mended = line.row;
+      mended.Set("KCSL", Pieces(StockMovedInState(line.row)));
+      const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line.row, mended);
+      if (moves.empty()) continue;
+      const long long part = LeadingInteger(Trim(line.row.Get("PJID")));
+      const std::string moved = Pieces(MovedStock(line.row));
+      bool placed = part > 0;
+      for (const PartLineStockMove& move : moves) placed = placed && LeadingInteger(Trim(move.warehouse)) > 0;
+      if (!placed) {
+        ++done.unplaced_left;
+        keep(Named(line) + "已借出，出入库数量 " + moved + " 无仓库或配件可退回，未改");
+        continue;
+      }
+      for (const PartLineStockMove& move : moves)
+        if (!MoveStock(connection, LeadingInteger(Trim(move.warehouse)), part, move.quantity, error))
+          return false;
+      if (!connection.Execute("update wxmx set KCSL = " + Quoted(connection, mended.Get("KCSL")) +
+                              " where ID = " + Quoted(connection, line.row.Get("ID")))) {
+        error = "wxmx.KCSL: " + connection.error();
+        return false;
+      }
+      ++done.loans_given_back;
+      std::string text = Named(line) + "已借出，保存时的出库退回仓库 " + Trim(line.row.Get("KFID")) +
+                         "，出入库数量由 " + moved + " 改记为 " + mended.Get("KCSL");
+      if (line.audited) {
+        ++done.audited_given_back;
+        text += "；工单已审核，凭证未改";
+      }
+      keep(std::move(text));
     }
-    for (const PartLineStockMove& move : moves)
-      if (!MoveStock(connection, LeadingInteger(Trim(move.warehouse)), part, move.quantity, error))
-        return fail();
-    if (!connection.Execute("update wxmx set KCSL = " + Quoted(connection, mended.Get("KCSL")) +
-                            " where ID = " + Quoted(connection, line.row.Get("ID")))) {
-      error = "wxmx.KCSL: " + connection.error();
-      return fail();
-    }
-    ++done.loans_given_back;
-    std::string text = Named(line) + "已借出，保存时的出库退回仓库 " + Trim(line.row.Get("KFID")) +
-                       "，出入库数量由 " + moved + " 改记为 " + mended.Get("KCSL");
-    if (line.audited) {
-      ++done.audited_given_back;
-      text += "；工单已审核，凭证未改";
-    }
-    said.push_back(std::move(text));
-  }
-  if (own && !connection.Commit()) return fail();
-  for (const std::string& line : said)
-    if (log) log(line);
-  return done;
+    return true;
+  });
 }
 
 }  // namespace vz
