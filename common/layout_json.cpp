@@ -114,4 +114,17 @@ bool ParseLayoutText(std::string_view text, JsonObject& layout) {
   return layout.GetValueType() == kJsonTypeObject && layout.ToJson().starts_with('{');
 }
 
+std::string LayoutPath(std::initializer_list<std::string_view> names) {
+  std::string path;
+  for (const std::string_view name : names) {
+    path += "['";
+    for (const char c : name) {
+      if (c == '\'' || c == '\\') path += '\\';
+      path += c;
+    }
+    path += "']";
+  }
+  return path;
+}
+
 }  // namespace vz

@@ -5,6 +5,7 @@
 // handing out member and element objects of its own class.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,5 +67,9 @@ void InitLayoutJson(LayoutJson& layout);
 // names, function members, which are carried as undefined and dropped when serialised). True when the
 // text is an object.
 bool ParseLayoutText(std::string_view text, JsonObject& layout);
+
+// The JsonObject path of a member by its names, whatever characters they hold ("4232", "-", "导出_xl2"
+// are entry keys like "xz"): LayoutPath({"H", "4232", "w"}).
+std::string LayoutPath(std::initializer_list<std::string_view> names);
 
 }  // namespace vz

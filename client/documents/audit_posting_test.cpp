@@ -7,9 +7,10 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/audit_posting.h"
-#include "client/documents/unaudit_delete.h"
 #include "client/documents/testing/posting_fixture.h"
+#include "client/documents/unaudit_delete.h"
 #include "common/json_object.h"
+#include "common/text.h"
 
 namespace vz {
 namespace {
@@ -103,7 +104,9 @@ TEST_F(AuditPosting, AnAuditOrUnauditOfAPartnerOrAccountDeletedMeanwhileIsRefuse
   EXPECT_EQ(Postings(sale) + MoneyLines(sale), "");
   EXPECT_EQ(service_->GetHeadById(sale).Get("SH"), "1");
 
-  Exec("insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values (8401, '被删现金', '1001401', 8401, 1, '借方', '假')");
+  Exec(
+      "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values (8401, '被删现金', '1001401', 8401, 1, "
+      "'借方', '假')");
   const std::string kept = MakePartner("sale-gone-account", 0);
   const std::string cash_sale = MakeHead("KID='3',BH='XS-GONE-A',SH='1'");
   AuditArguments cash = Sale(cash_sale, kept);
@@ -118,9 +121,11 @@ TEST_F(AuditPosting, AnAuditOrUnauditOfAPartnerOrAccountDeletedMeanwhileIsRefuse
   Exec("delete from khsj where ID='" + kept + "'");
   // The refusal names the partner as the document stored it, and the action it refuses.
   Exec("update wxsj set DWID='" + kept + "', KHXM='已删客户' where ID='" + cash_sale + "'");
-  EXPECT_EQ(UnauditDocument(*service_, cash_sale, true), "此单据所选的往来单位【已删客户】已被删除，不能反审核！");
+  EXPECT_EQ(UnauditDocument(*service_, cash_sale, true),
+            "此单据所选的往来单位【已删客户】已被删除，不能反审核！");
   std::vector<std::string> statements;
-  EXPECT_EQ(DeleteDocument(*service_, cash_sale, statements), "此单据所选的往来单位【已删客户】已被删除，不能删除！");
+  EXPECT_EQ(DeleteDocument(*service_, cash_sale, statements),
+            "此单据所选的往来单位【已删客户】已被删除，不能删除！");
   EXPECT_EQ(Postings(cash_sale) + "|" + MoneyLines(cash_sale), posted);
   EXPECT_EQ(service_->GetHeadById(cash_sale).Get("SH"), "3");
   // A document that stored no name shows the partner's ID.
@@ -221,14 +226,14 @@ TEST_F(AuditPosting, PartnerBalanceStatementsCarryTheirSignHoldTheirPartnerAndNe
   PostingRows::AppendPartnerBalanceUpdate(statements, "13", 5);
   const std::string held = HoldStatement(
       {.table = "khsj", .id = 12, .gone_message = "此单据所选的往来单位【王五】已被删除，不能保存！"});
-  EXPECT_EQ(statements,
-            (std::vector<std::string>{
-                held, "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'",
-                "update khsj set YE= if ( YE is null ,-12.5,ROUND(YE-12.5,4)) where ID ='12'",
-                HoldStatement({.table = "khsj",
-                               .id = 13,
-                               .gone_message = "此单据所选的往来单位【13】已被删除，不能保存！"}),
-                "update khsj set YE= if ( YE is null ,+5,ROUND(YE+5,4)) where ID ='13'"}))
+  EXPECT_EQ(
+      statements,
+      (std::vector<std::string>{
+          held, "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'",
+          "update khsj set YE= if ( YE is null ,-12.5,ROUND(YE-12.5,4)) where ID ='12'",
+          HoldStatement(
+              {.table = "khsj", .id = 13, .gone_message = "此单据所选的往来单位【13】已被删除，不能保存！"}),
+          "update khsj set YE= if ( YE is null ,+5,ROUND(YE+5,4)) where ID ='13'"}))
       << "one hold for each partner, before its first change; its ID names a partner shown without a name";
   EXPECT_EQ(PostingRows::PartnerHold("12", "王五"), held);
   for (const char* no_partner : {"0", "", "x", "-3"}) {
@@ -244,13 +249,18 @@ TEST_F(AuditPosting, AnOrderAuditedHereWritesTheRowsTheHostWritesForTheSameBill)
   const std::string manufacturer = MakePartner("bill-maker");
   const long long part = MakePart("bill-part");
   SetStock(1, part, 10, 55);
+  // The work order kind's layout with the options the audit below is given: the host saves by them.
+  const std::string options = R"({"B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}}})";
+  Exec("insert into sysinfo (BH,MC,SZ) values ('wxsj','','" + EscapeSqlText(options) + "')");
+  struct DropLayout {
+    ~DropLayout() { Exec("delete from sysinfo where BH='wxsj'"); }
+  } drop_layout;
   auto bill = [&](const char* audited) {
     return R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + customer + R"(","JSDWID":")" +
            manufacturer + R"(","ZHID":"7","YGID":")" + login_.Get("ID") + R"(","KFID":"1","MDID":")" +
            login_.Get("MDID") + R"(","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","SH":")" +
            audited + R"("},"pjlist":[{"PJID":")" + Id(part) +
-           R"(","SL":"1","DJ":"70","JE":"70","CBDJ":"55"}],)" +
-           R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}},"log":{"CZR":"测试"}})";
+           R"(","SL":"1","DJ":"70","JE":"70","CBDJ":"55"}],"log":{"CZR":"测试"}})";
   };
   DataService data(*client_);
   JsonObject by_host;

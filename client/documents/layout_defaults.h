@@ -1,15 +1,17 @@
 // The built-in layout texts: what the desk shows when a company has stored no layout of its own. The
 // texts live as data files in layouts/ (one per default) and are embedded at build time; this header
-// hands them out and composes the defaults that are built from them.
+// hands them out and composes the defaults that are built from them. A document kind's layout is derived
+// from the texts the host derives it from too (common/kind_layout.h: DeriveDocumentTypeLayout,
+// TableColumnSetLayout); those two texts are listed here with the rest.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vz {
+#include "common/kind_layout.h"
 
-class Row;
+namespace vz {
 
 // The built-in texts, each returned as it stands in its data file.
 enum class BuiltInLayout {
@@ -24,7 +26,7 @@ enum class BuiltInLayout {
   kWorkOrderListColumns,     // the work-order list columns
   kTableColumnSets,          // column sets of the master-data tables, one section per table
   kDocumentTypeLayoutGuide,  // labels and choices of every member of a document kind's layout
-  kSystemSettingsDetails,    // "系统设置详情": the captions of the switch rows the settings window shows
+  kSystemSettingsDetails,  // "系统设置详情": the captions of the switch rows the settings window shows
 };
 
 struct BuiltInLayoutEntry {
@@ -43,11 +45,5 @@ std::string WorkOrderColumnsDefault();
 // The work-order editor's built-in settlement layout "服务反馈" (its finance panel); without 收费金额 and
 // 检查费 when they sit on the service-feedback panel.
 std::string SettlementLayout(bool charge_in_feedback);
-// An object whose only member H is the named section of the table column sets ("pjsj", "khsj"...),
-// serialised; "{}" when there is no such section.
-std::string TableColumnSetLayout(std::string_view table);
-// The layout of a document kind derived from its klb row (KMC, DM, MC, XT): the base layout with the
-// changes for the kind when XT is "1", else the kind's table column set; serialised.
-std::string DeriveDocumentTypeLayout(const Row& kind);
 
 }  // namespace vz

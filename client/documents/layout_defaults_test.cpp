@@ -11,6 +11,7 @@
 #include "client/documents/layout_text.h"
 #include "common/json_object.h"
 #include "common/kind_cost_rule.h"
+#include "common/kind_layout_data.h"
 #include "common/row.h"
 
 namespace vz {
@@ -30,7 +31,8 @@ std::string Names(const JsonObject& json, std::string_view path) {
 
 TEST(LayoutDefaultsTest, EveryBuiltInTextReadsBackAndSurvivesSerialisation) {
   const auto& layouts = BuiltInLayouts();
-  ASSERT_EQ(layouts.size(), std::size(layout_data::kLayoutFiles)) << "a data file no built-in names";
+  ASSERT_EQ(layouts.size(), std::size(layout_data::kLayoutFiles) + std::size(kind_layout_data::kLayoutFiles))
+      << "a data file no built-in names";
   for (const BuiltInLayoutEntry& entry : layouts) {
     SCOPED_TRACE(std::string(entry.file));
     ASSERT_FALSE(entry.text.empty()) << "no data file of that name";
@@ -228,11 +230,13 @@ TEST(LayoutDefaultsTest, TheSharedKindRulesNameTheKindsWhoseBuiltInLayoutAverage
     EXPECT_EQ(KindAveragesCost({.kind_code = code, .document_kind = true}),
               options.GetStep1Nature() == kAveragingCostMode)
         << code;
-    EXPECT_EQ(KindCountsStock({.kind_code = code, .document_kind = true}), options.GetPostStockQuantity() == "1")
+    EXPECT_EQ(KindCountsStock({.kind_code = code, .document_kind = true}),
+              options.GetPostStockQuantity() == "1")
         << code;
   }
-  EXPECT_EQ(KindCountsStock({.kind_code = "kfsj"}),
-            ReadDocumentTypeOptions(DeriveDocumentTypeLayout(Kind("kfsj", "2"))).GetPostStockQuantity() == "1");
+  EXPECT_EQ(
+      KindCountsStock({.kind_code = "kfsj"}),
+      ReadDocumentTypeOptions(DeriveDocumentTypeLayout(Kind("kfsj", "2"))).GetPostStockQuantity() == "1");
 }
 
 TEST(LayoutDefaultsTest, KindChangesSetTheirFields) {

@@ -6,6 +6,7 @@
 #include "client/documents/layout_defaults.h"
 #include "client/documents/table_gateway.h"
 #include "common/json_object.h"
+#include "common/kind_layout.h"
 #include "common/text.h"
 
 namespace vz {
@@ -53,19 +54,6 @@ bool IsObjectText(std::string_view text) {
 }
 
 }  // namespace
-
-std::string LayoutPath(std::initializer_list<std::string_view> names) {
-  std::string path;
-  for (const std::string_view name : names) {
-    path += "['";
-    for (const char c : name) {
-      if (c == '\'' || c == '\\') path += '\\';
-      path += c;
-    }
-    path += "']";
-  }
-  return path;
-}
 
 LayoutKind LayoutKindOfKey(std::string_view key) {
   for (const KeyKind& entry : kKeyKinds) {
@@ -142,11 +130,16 @@ LayoutText LayoutTexts::BuildDocumentTypeLayout(std::string_view key) const {
     if (show_message_) show_message_(std::string(kNoSuchDocumentKindText) + std::string(key));
     return {};
   }
-  // A kind may carry its whole layout in SHWL; its option string ("{保存表方向:出}...") is no layout.
+  // Its own layout (SHWL) or the derived one, by the rule the host saves the kind's documents by.
   const std::string own = kind.Get("SHWL");
-  JsonObject json;
-  if (ParseLayoutText(own, json) && !json.GetMemberNames("H").empty()) return own;
-  return DeriveDocumentTypeLayout(kind);
+  const std::string code = kind.Get("KMC");
+  const std::string mark = kind.Get("DM");
+  const std::string name = kind.Get("MC");
+  return AppliedKindLayout({.kind_layout = own,
+                            .kind_code = code,
+                            .document_kind = kind.Get("XT") == "1",
+                            .kind_mark = mark,
+                            .kind_name = name});
 }
 
 }  // namespace vz

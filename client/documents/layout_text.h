@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,10 +28,6 @@ enum class LayoutKind {
   DocumentTypeLayout,  // any other key: a document kind's KMC
 };
 LayoutKind LayoutKindOfKey(std::string_view key);
-
-// The JsonObject path of a member by its names, whatever characters they hold ("4232", "-", "导出_xl2"
-// are entry keys like "xz"): LayoutPath({"H", "4232", "w"}).
-std::string LayoutPath(std::initializer_list<std::string_view> names);
 
 // The posting options of a layout's section B; nothing set when the text has no B or does not parse.
 DocumentTypeOptions ReadDocumentTypeOptions(std::string_view text);

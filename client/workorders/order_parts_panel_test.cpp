@@ -1190,17 +1190,11 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
           break;
         }
         case kPeersSave: {
-          // The kind's options, as a peer sends them with the order: whether and how it posts.
-          DocumentTypeOptions kind;
-          (void)Session().layouts().GetLayoutText("wxsj", &kind);
-          const std::string kind_options =
-              "{\"iq\":\"" + kind.GetPostStockQuantity() + "\",\"zs\":\"" + kind.GetNoNegativeStock() +
-              "\",\"ip\":\"" + kind.GetPostFinance() + "\",\"S1\":{\"d\":\"" + kind.GetStep1Direction() +
-              "\",\"a\":\"" + kind.GetStep1Nature() + "\"}}";
-          // The order as read back, in the peer's form (an outgoing order stores its amounts and
-          // quantities negative; a figure is its number, an empty quantity nothing), leaving out the line
-          // `left_out`, with the remark `remark`, or with the line `raised` priced one more and the head's
-          // totals as the peer forms them from its lines.
+          // The order as read back, in the peer's form (an outgoing order stores its amounts and quantities
+          // negative; a figure is its number, an empty quantity nothing), leaving out the line `left_out`,
+          // with the remark `remark`, or with the line `raised` priced one more and the head's totals as the
+          // peer forms them from its lines. It sends no options: the host saves and posts the order by its
+          // kind's layout, as the desk does.
           const auto peer_form = [](const std::string& stored) {
             return IsZeroNumber(LeadingNumber(stored)) ? std::string() : PlainDecimal(-LeadingNumber(stored));
           };
@@ -1234,8 +1228,7 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
               item.SetText("ZT", line.Get("ZT"));
               list += (list.empty() ? "" : ",") + item.ToJson();
             }
-            return "sign=billsave&sql={\"H\":" + h.ToJson() + ",\"pjlist\":[" + list +
-                   "],\"B\":" + kind_options + "}";
+            return "sign=billsave&sql={\"H\":" + h.ToJson() + ",\"pjlist\":[" + list + "]}";
           };
           // As read, with its remark changed, and with the typed line priced one more (an audited order
           // posts its money again): the order holds what the peer sent.

@@ -23,6 +23,8 @@ std::string BillSaveRequest(const std::string& document) {
 using BillSaveProtocolTest = BillProtocolTest;
 
 constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+// The same options as a kind's layout holds them.
+constexpr std::string_view kOutgoingKindOptions = R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
 
 TEST_F(BillSaveProtocolTest, BillVerbsBeforeLoginGetThe400Reply) {
   auto client = Connect();
@@ -45,7 +47,6 @@ TEST_F(BillSaveProtocolTest, AFailedSaveAnswers300AndLeavesNoTrace) {
       {"cut at an ampersand", R"({"H":{"BZ":"a&b"}})", "参数解析失败"},
       {"no header", R"({"B":{}})", "解析JS H 失败"},
       {"a header member that is no column", "{\"H\":{" + head + R"(,"XYZ":"1"}})", "wxsj 表中没有字段：XYZ"},
-      {"no options", "{\"H\":{" + head + "}}", "解析B JS 数据失败"},
       {"a part list that is no JSON value",
        "{\"H\":{" + head + R"(},"pjlist":null,)" + std::string(kOutgoingOptions) + "}",
        "解析配件 JS 数据失败"},
@@ -142,7 +143,11 @@ TEST_F(BillSaveProtocolTest, AMoneyMemberOfATextColumnThatIsNoNumberIsRefusedAnd
   EXPECT_EQ(Value("select concat('[', FWJE, ']') from wxfwxm where DJID='" + id + "'"), "[]");
 }
 
-// One new order with everything a save can carry.
+// The options of the orders NewOrderDocument makes: they may issue more than the stock.
+constexpr std::string_view kUnguardedOrderOptions =
+    R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}})";
+
+// One new order with everything a save can carry, for a kind whose options are kUnguardedOrderOptions.
 std::string NewOrderDocument(const std::string& kind, const std::string& today, const std::string& tokfid,
                              const std::string& fpkfid, const std::string& p1, const std::string& p2) {
   return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","ZDRQ":")" + today +
@@ -151,7 +156,6 @@ std::string NewOrderDocument(const std::string& kind, const std::string& today, 
          R"("pjlist":[{"PJID":")" + p1 + R"(","SL":"2","DJ":"20","JE":"40","JJRK":"1"},)" + R"({"PJID":")" +
          p2 + R"(","SL":"1","DJ":"30","JE":"30","CBDJ":"12","JJRK":"1"},)" + R"({"PJID":")" + p1 +
          R"(","SL":"3","DJ":"20","JE":"60","XHY":"真"}],)" +
-         R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}},)" +
          R"("pglist":[{"YGID":"2","WXYTC":"5","WXYQTTC":"1"}],"fwlist":[{"FWID":"3","FWJE":"50","JSLX":"1","BZ":"上门"}],)" +
          R"("szlist":[{"ZHID":"7","KFID":"1","JE":"20","BZ":"路费","FYLX":"1"}],)" +
          R"("sfklist":[{"SFKDID":"0","SFKDKID":"1","JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],)" +
@@ -160,6 +164,7 @@ std::string NewOrderDocument(const std::string& kind, const std::string& today, 
 
 TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndIntake) {
   const std::string kind = NewKind("BX", "YYMMDD-[0000]", "3");
+  StoreKindOptions("wxsj", std::string(kUnguardedOrderOptions));
   const auto now = std::chrono::system_clock::now();
   const std::string today = FormatDateText(now, 2);
   Insert("insert into wxsj (KID, NO, BH, ZDRQ) values ('" + kind + "', 5, 'BX-old', '" + today + "')");
@@ -272,6 +277,7 @@ TEST_F(BillSaveProtocolTest, TheHeadsPartsChargeIsTheSumOfItsLinesAsStored) {
 
 TEST_F(BillSaveProtocolTest, ANewOrderSentTwiceWithOneKeyIsStoredOnceAndAnsweredAlike) {
   const std::string kind = NewKind("BK", "[0000]", "3");
+  StoreKindOptions("wxsj", std::string(kUnguardedOrderOptions));
   const std::string today = FormatDateText(std::chrono::system_clock::now(), 2);
   const std::string p1 = NewPart(10, 8);
   const std::string p2 = NewPart();
@@ -297,6 +303,7 @@ TEST_F(BillSaveProtocolTest, ANewOrderSentTwiceWithOneKeyIsStoredOnceAndAnswered
 
 TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts) {
   const std::string kind = NewKind("R", "[0000]");
+  StoreKindOptions("wxsj", std::string(kUnguardedOrderOptions));
   const std::string p1 = NewPart(10, 8);
   const std::string p2 = NewPart();
   auto client = LoggedIn();
@@ -309,13 +316,15 @@ TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts)
   const std::string customer = first.GetValue("data[0].DWID");
 
   // The same order with one returned part less: ID, number and customer as the first save answered.
-  // Warehouse 1 holds 8 of p1, and the order's own earlier line gives 2 back.
+  // Warehouse 1 holds 8 of p1, and the order's own earlier line gives 2 back; the kind now guards its
+  // stock.
+  StoreKindOptions("wxsj", std::string(kOutgoingKindOptions));
   auto again = [&](const std::string& quantity) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + first.GetValue("data[0].BH") + R"(","KID":")" + kind +
            R"(","DWID":")" + customer + R"(","KFID":"1","TOKFID":")" + staff_warehouse_ + R"(","FPKFID":")" +
            old_part_warehouse_ + R"(","SH":"1"},"pjlist":[{"PJID":")" + p1 + R"(","SL":")" + quantity +
-           R"(","DJ":"20","JE":"20","JJRK":"1"}],)" + std::string(kOutgoingOptions) +
-           R"(,"sfklist":[{"JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],"log":{"CZR":"王五"}})";
+           R"(","DJ":"20","JE":"20","JJRK":"1"}],)" +
+           R"("sfklist":[{"JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],"log":{"CZR":"王五"}})";
   };
   EXPECT_EQ(Ask(*client, BillSaveRequest(again("11"))),
             R"({"code":"300","message":"第 1行 库存数量不足！","data":[null]})");
@@ -563,13 +572,14 @@ TEST_F(BillSaveProtocolTest, AStaleCopySentWithWhatItReadIsRefusedAndWithoutItIs
 // the one a single save of the last quantity gives.
 TEST_F(BillSaveProtocolTest, SavingAnAveragingDocumentAgainLeavesNoTraceInTheAverageCost) {
   const std::string kind = NewKind("AV", "[0000]");
+  StoreKindOptions("wxsj", R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})");
   const std::string part = NewPart(10, 8);
   auto client = LoggedIn();
   std::string number = "[自动]";
   const auto document = [&](const std::string& id, const std::string& quantity) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + kind +
            R"(","KFID":"1","SH":"1"},"pjlist":[{"PJID":")" + part + R"(","SL":")" + quantity +
-           R"(","DJ":"10","JE":"0"}],"B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}}})";
+           R"(","DJ":"10","JE":"0"}]})";
   };
   const JsonObject first = Parsed(Ask(*client, BillSaveRequest(document("0", "5"))));
   ASSERT_EQ(first.GetValue("code"), "200");
@@ -625,6 +635,7 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
   const std::string part = NewPart(10, 11);
+  StoreKindOptions("wxsj", std::string(kOutgoingKindOptions));
   auto client = LoggedIn();
   // A unit total of 80 of which 50 are paid now, a customer total of 100 of which 60 are paid now
   // and 10 discount; five parts at cost 11 leave stock.
@@ -633,8 +644,7 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
            R"(","JSDWID":")" + unit +
            R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80",)" +
            R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
-           R"(","SL":"5","DJ":"20","JE":"100"}],)" + std::string(kOutgoingOptions) +
-           R"(,"zzlist":[{"ZHID":"8","JE":"5"}]})";
+           R"(","SL":"5","DJ":"20","JE":"100"}],"zzlist":[{"ZHID":"8","JE":"5"}]})";
   };
   const JsonObject first = Parsed(Ask(*client, BillSaveRequest(document("0", "[自动]"))));
   ASSERT_EQ(first.GetValue("code"), "200");
@@ -660,6 +670,63 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   const std::string reply = Ask(*client, BillSaveRequest(document(id, first.GetValue("data[0].BH"))));
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   check("saving it again");
+}
+
+// A peer saves an audited work order again with options of its own: none, none that post money, or
+// ones that say the order moves no stock and comes in. The host saves by the work order kind's layout
+// (here the built-in one) whatever the peer sends: the audit's postings, money lines and balances stay
+// as the first save made them, the order stays audited, and its line keeps its five pieces out of stock.
+TEST_F(BillSaveProtocolTest, APeersOwnOptionsNeitherTakeBackAnAuditNorChangeWhatTheOrderMoves) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('选项客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('选项厂家', 0)");
+  const std::string part = NewPart(10, 11);
+  auto client = LoggedIn();
+  // As the earlier order: the unit owes 30 of 80, the customer 30 of 100 after 10 discount.
+  auto document = [&](const std::string& id, const std::string& number, const std::string& options) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
+           R"(","JSDWID":")" + unit +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五","CJHJ":"80",)" +
+           R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"5","DJ":"20","JE":"100"}])" + options + "}";
+  };
+  // The first save sends the options the desk reads from the built-in layout.
+  const JsonObject first = Parsed(
+      Ask(*client, BillSaveRequest(document(
+                       "0", "[自动]", R"(,"B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"16"}})"))));
+  ASSERT_EQ(first.GetValue("code"), "200");
+  const std::string id = first.GetValue("data[0].id");
+  const std::string number = first.GetValue("data[0].BH");
+  const std::string where = " where DJID='" + id + "'";
+  const auto state = [&] {
+    return Values("select concat_ws('/', ZHID, DWID, JE) from djfygl" + where + " order by ID") + " | " +
+           Values("select concat_ws('/', ZHID, DWID, JE, JSLB) from sfkmx" + where + " order by ID") + " | " +
+           Value("select YE from khsj where ID='" + unit + "'") + " " +
+           Value("select YE from khsj where ID='" + customer + "'") + " | " +
+           Value("select concat_ws('/', SH, SHYG) from wxsj where ID='" + id + "'") + " | " +
+           Values("select concat_ws('/', SL + 0, KCSL + 0) from wxmx" + where) + " " + Stock(part, "1");
+  };
+  const std::string audited = "7/" + unit + "/50.00 19/" + unit + "/30.00 7/" + customer + "/60.00 19/" +
+                              customer + "/30.00 231/" + customer + "/10.00 39/" + customer + "/-55.00 | 7/" +
+                              unit + "/50.00/1 7/" + customer + "/60.00/2 | 30 30 | 3/王五 | -5/-5 5";
+  ASSERT_EQ(state(), audited);
+
+  struct Case {
+    const char* what;
+    std::string options;
+  } const cases[] = {
+      {"options without ip", R"(,"B":{"iq":"1","zs":"1","S1":{"d":"o,i","a":"16"}})"},
+      {"options that post nothing and move no stock",
+       R"(,"B":{"iq":"0","zs":"0","ip":"0","S1":{"d":"o,i"}})"},
+      {"options of an incoming document averaging its cost",
+       R"(,"B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})"},
+      {"empty options", R"(,"B":{})"},
+      {"no options", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string reply = Ask(*client, BillSaveRequest(document(id, number, c.options)));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << c.what << ": " << reply;
+    EXPECT_EQ(state(), audited) << c.what;
+  }
 }
 
 // An audited work order whose customer settles now with a discount beyond the customer's total, or
@@ -774,6 +841,7 @@ TEST_F(BillSaveProtocolTest, IncomeAndExpenseVouchersPostTheirMoneyWithTheSignIt
 // balance carry the same amount.
 TEST_F(BillSaveProtocolTest, AnAuditedSaleSettledAboveItsTotalIsRefusedWhole) {
   const std::string kind = NewKind("XS", "[0000]");
+  StoreKindOptions("wxsj", R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"1"}})");
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string part = NewPart(10, 8);
   auto client = LoggedIn();
@@ -782,7 +850,7 @@ TEST_F(BillSaveProtocolTest, AnAuditedSaleSettledAboveItsTotalIsRefusedWhole) {
     return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","DWID":")" + customer +
            R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","HJJE":"100","BCJS":")" + paid +
            R"(","YHJE":")" + discount + R"("},"pjlist":[{"PJID":")" + part +
-           R"(","SL":"1","DJ":"100","JE":"100"}],"B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"1"}}})";
+           R"(","SL":"1","DJ":"100","JE":"100"}]})";
   };
   for (const auto& [paid, discount] :
        std::vector<std::pair<std::string, std::string>>{{"150", "0"}, {"90", "20"}, {"0", "-5"}}) {

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
+#include "server/transactions/kind_options.h"
 
 namespace vz {
 namespace {
@@ -42,26 +43,14 @@ std::string LockHead(BillSqlHandler& handler, MysqlConnection& mysql, std::strin
   return {};
 }
 
-// Whether the kind's lines keep a moving average cost, from the kind's layout as the desk reads it
-// when it saves (the stored layout, else the kind's own, else the built-in one). "" or MariaDB's text.
+// Whether the kind's lines keep a moving average cost, from the kind's options as its saves read them.
+// "" or MariaDB's text.
 std::string ReadKindAverages(BillSqlHandler& handler, MysqlConnection& mysql, std::string_view kind_id,
                              bool& averages) {
-  averages = false;
-  const Row kind = handler.QueryRow(mysql, "select KMC from klb where ID ='" + IdText(kind_id) + "' limit 1");
-  if (!handler.last_error().empty()) return handler.last_error();
-  const std::string code = kind.Get("KMC");
-  if (code.empty()) return {};
-  const Row own = handler.QueryRow(
-      mysql, "select SHWL,XT from klb where KMC ='" + mysql.Escape(code) + "' order by ID limit 1");
-  if (!handler.last_error().empty()) return handler.last_error();
-  const Row stored = handler.QueryRow(
-      mysql, "select SZ from sysinfo where BH ='" + mysql.Escape(code) + "' order by ID limit 1");
-  if (!handler.last_error().empty()) return handler.last_error();
-  averages = KindAveragesCost({.stored_layout = stored.Get("SZ"),
-                               .kind_layout = own.Get("SHWL"),
-                               .kind_code = code,
-                               .document_kind = own.Get("XT") == "1"});
-  return {};
+  JsonObject options;
+  const std::string failure = ReadKindOptions(handler, mysql, kind_id, options);
+  averages = failure.empty() && options.GetValue("S1.a") == kAveragingCostMode;
+  return failure;
 }
 
 // Refuses a document that a later document of another kind settled through its money lines.
@@ -221,7 +210,8 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= intakes.GetCount(); ++i) {
     const std::string intake = std::to_string(intakes.GetItem(i).GetID());
-    const RowSet intake_lines = QueryRows(mysql, "select * from wxmx where DJID ='" + intake + "' for update");
+    const RowSet intake_lines =
+        QueryRows(mysql, "select * from wxmx where DJID ='" + intake + "' for update");
     if (!last_error_.empty()) return last_error_;
     for (int j = 1; j <= intake_lines.GetCount(); ++j) {
       const Row line = intake_lines.GetItem(j);

@@ -20,7 +20,8 @@ class DocumentReversalProtocolTest : public BillProtocolTest {
   }
 };
 
-constexpr std::string_view kOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+// The options of the work orders these tests save, as the kind's stored layout holds them.
+constexpr std::string_view kOrderOptions = R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
 
 TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChangeNothing) {
   const std::string victim = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-victim', '3')");
@@ -89,6 +90,7 @@ TEST_F(DocumentReversalProtocolTest, CancelledAuditsAndDeletesReverseBalancesPos
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
   const std::string part = NewPart(10, 11);
+  StoreKindOptions("wxsj", std::string(kOrderOptions));
   auto client = LoggedIn();
   // Two audited orders: each posts 30 to both partners and takes five parts out of stock.
   auto save = [&](const std::string& number) {
@@ -100,7 +102,7 @@ TEST_F(DocumentReversalProtocolTest, CancelledAuditsAndDeletesReverseBalancesPos
                 unit + R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
                 R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" +
                 R"("YHJE":"10"},"pjlist":[{"PJID":")" + part + R"(","SL":"5","DJ":"20","JE":"100"}],)" +
-                std::string(kOptions) + R"(,"pglist":[{"YGID":"2"}],"fwlist":[{"FWID":"3"}]})"));
+                R"("pglist":[{"YGID":"2"}],"fwlist":[{"FWID":"3"}]})"));
     EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
     return Parsed(reply).GetValue("data[0].id");
   };
@@ -147,29 +149,31 @@ TEST_F(DocumentReversalProtocolTest, AuditsAndCancelsOfAmountsInThousandthsLeave
   struct Case {
     const char* what;
     std::string head;     // the head's own fields; DWID and JSDWID are the two partners
-    std::string options;  // the kind's posting options
+    std::string code;     // the kind's code (klb.KMC)
+    std::string options;  // the kind's posting options, stored in its layout
   } cases[] = {
       {"work order", R"("KID":"1","CJHJ":"80.005","BCJS":"50","YHHJ":"100.005","YHJS":"60","YHJE":"10")",
-       std::string(kOptions)},
-      {"purchase of 7 at 0.125", R"("KID":"2","HJJE":"0.875","BCJS":"0","YHJE":"0")",
-       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})"},
-      {"sale of 3 at 3.335", R"("KID":"3","HJJE":"10.005","BCJS":"0","YHJE":"0")",
-       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"1"}})"},
-      {"receipt", R"("KID":"4","HJJE":"0.125","BCJS":"0","YHJE":"0")",
-       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
-      {"income voucher", R"("KID":"7","HJJE":"10.005","BCJS":"3.33","YHJE":"0")",
-       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
+       "wxsj", std::string(kOrderOptions)},
+      {"purchase of 7 at 0.125", R"("KID":"2","HJJE":"0.875","BCJS":"0","YHJE":"0")", "jh",
+       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})"},
+      {"sale of 3 at 3.335", R"("KID":"3","HJJE":"10.005","BCJS":"0","YHJE":"0")", "xs",
+       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"1"}})"},
+      {"receipt", R"("KID":"4","HJJE":"0.125","BCJS":"0","YHJE":"0")", "ysk",
+       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
+      {"income voucher", R"("KID":"7","HJJE":"10.005","BCJS":"3.33","YHJE":"0")", "sr",
+       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
   };
   auto client = LoggedIn();
   for (const Case& c : cases) {
+    StoreKindOptions(c.code, c.options);
     const std::string customer = Insert("insert into khsj (MC, YE) values ('千分客户', 0)");
     const std::string unit = Insert("insert into khsj (MC, YE) values ('千分厂家', 0)");
     const auto save = [&](const std::string& id) {
       const std::string reply = Ask(
-          *client, BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"QF-)" + customer + R"(",)" + c.head +
-                                               R"(,"DWID":")" + customer + R"(","JSDWID":")" + unit +
+          *client, BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"QF-)" + customer + R"(",)" +
+                                               c.head + R"(,"DWID":")" + customer + R"(","JSDWID":")" + unit +
                                                R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五",)" +
-                                               R"("SHRQ":"2024-03-05"},)" + c.options + "}"));
+                                               R"("SHRQ":"2024-03-05"}})"));
       EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << c.what << ": " << reply;
       return id == "0" ? Parsed(reply).GetValue("data[0].id") : id;
     };
@@ -208,14 +212,14 @@ TEST_F(DocumentReversalProtocolTest, AuditsAndCancelsOfAmountsInThousandthsLeave
 TEST_F(DocumentReversalProtocolTest, PostingsAndReversalsOfAPartnerDeletedMeanwhileAreRefusedWhole) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('被删客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('被删厂家', 0)");
+  StoreKindOptions("wxsj", std::string(kOrderOptions));
   auto client = LoggedIn();
   auto order = [&](const std::string& number) {
     return BillRequest(
-        "billsave", R"({"H":{"ID":"0","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
-                        R"(","JSDWID":")" + unit +
-                        R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
-                        R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" +
-                        R"("YHJE":"10"},)" + std::string(kOptions) + "}");
+        "billsave",
+        R"({"H":{"ID":"0","BH":")" + number + R"(","KID":"1","DWID":")" + customer + R"(","JSDWID":")" +
+            unit + R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
+            R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" + R"("YHJE":"10"}})");
   };
   const std::string saved = Parsed(Ask(*client, order("WX-gone-1"))).GetValue("data[0].id");
   ASSERT_FALSE(saved.empty());
@@ -223,7 +227,8 @@ TEST_F(DocumentReversalProtocolTest, PostingsAndReversalsOfAPartnerDeletedMeanwh
   const std::string posted = Value("select count(*) from djfygl where DJID='" + saved + "'");
 
   Insert("delete from khsj where ID='" + unit + "'");
-  EXPECT_EQ(Answer(*client, "cancelaudit", saved), "300 此单据所选的往来单位【" + unit + "】已被删除，不能保存！");
+  EXPECT_EQ(Answer(*client, "cancelaudit", saved),
+            "300 此单据所选的往来单位【" + unit + "】已被删除，不能保存！");
   EXPECT_EQ(Head(saved, "SH"), "3");
   EXPECT_EQ(Value("select count(*) from djfygl where DJID='" + saved + "'"), posted);
   EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "30") << "the customer's balance stays";
@@ -233,8 +238,8 @@ TEST_F(DocumentReversalProtocolTest, PostingsAndReversalsOfAPartnerDeletedMeanwh
   EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"),
             "300 此单据所选的往来单位【" + unit + "】已被删除，不能保存！");
   EXPECT_EQ(Value("select count(*) from wxsj where BH='WX-gone-2'"), "0") << "no order";
-  EXPECT_EQ(Value("select count(*) from djfygl where DWID in ('" + customer + "','" + unit + "') and DJID<>'" +
-                  saved + "'"),
+  EXPECT_EQ(Value("select count(*) from djfygl where DWID in ('" + customer + "','" + unit +
+                  "') and DJID<>'" + saved + "'"),
             "0")
       << "no posting";
 }
@@ -242,14 +247,14 @@ TEST_F(DocumentReversalProtocolTest, PostingsAndReversalsOfAPartnerDeletedMeanwh
 TEST_F(DocumentReversalProtocolTest, ACarriersChargeStaysThroughCancelAndSaveAgainAndGoesWithADelete) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('运费客户', 0)");
   const std::string carrier = Insert("insert into khsj (MC, YE, WLBZ) values ('承运商', -25, '真')");
+  StoreKindOptions("wxsj", std::string(kOrderOptions));
   auto client = LoggedIn();
   const auto save = [&](const std::string& id) {
     const std::string reply =
         Ask(*client,
             BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"WX-carried","KID":"1","DWID":")" +
                                         customer + R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五",)" +
-                                        R"("SHRQ":"2024-03-05","YHHJ":"40","YHJS":"0"},)" +
-                                        std::string(kOptions) + "}"));
+                                        R"("SHRQ":"2024-03-05","YHHJ":"40","YHJS":"0"}})"));
     EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
     return id == "0" ? Parsed(reply).GetValue("data[0].id") : id;
   };
@@ -287,8 +292,8 @@ TEST_F(DocumentReversalProtocolTest, DeletingADocumentReleasesWhatItSettledAndGi
          "', 0, 4, 3)");
   const std::string goods = Insert("insert into wxsj (KID, BH, SH) values ('2', 'CK-1', '1')");
   Insert("insert into wxmx (DJID, PJID, KFID, SL, KCSL) values ('" + goods + "', '" + part +
-         "', '1', -3, -3), ('" + goods + "', '" + part + "', '" + old_part_warehouse_ + "', 2, 2), ('" + goods +
-         "', '" + part + "', '1', 0, 0)");
+         "', '1', -3, -3), ('" + goods + "', '" + part + "', '" + old_part_warehouse_ + "', 2, 2), ('" +
+         goods + "', '" + part + "', '1', 0, 0)");
   Insert("insert into cg_sfkmx (DJID, JE) values ('" + goods + "', '9')");
   Insert("insert into cg_djfygl (DJID, JE) values ('" + goods + "', '9')");
 
@@ -330,8 +335,8 @@ TEST_F(DocumentReversalProtocolTest, DeletingFreesTheWageSheetsOrdersAndGivesTak
          "', '1', 4, 4, 4, '" + source + "')");
   const std::string transfer = Insert("insert into wxsj (KID, BH, SH) values ('6', 'DB-1', '1')");
   Insert("insert into wxmx (DJID, PJID, KFID, SL, KCSL, TYSL, TYDID, ZT) values ('" + transfer + "', '" +
-         part + "', '1', -3, -3, 3, '" + source + "', ''), ('" + transfer + "', '" + part + "', '1', 3, 3, 3, '" +
-         source + "', 'DB')");
+         part + "', '1', -3, -3, 3, '" + source + "', ''), ('" + transfer + "', '" + part +
+         "', '1', 3, 3, 3, '" + source + "', 'DB')");
   const auto taken = [&] { return Value("select TYSL from wxmx where ID='" + source + "'"); };
 
   auto client = LoggedIn();
@@ -470,17 +475,18 @@ TEST_F(DocumentReversalProtocolTest, ADeletedOrderTakesItsDependentsAndAComplain
 
 // A purchase saved through the host and deleted again leaves the part's average cost as it found it:
 // 10 pieces at 8 and 10 bought at 12 average 10; the delete takes the 10 at 12 back out, back to 8. The
-// kind's layout says whether it averages: the built-in one for a purchase, or a stored one.
+// kind's layout says whether it averages, for the save as for the delete: the built-in one for a purchase,
+// or a stored one.
 TEST_F(DocumentReversalProtocolTest, APurchaseSavedAndDeletedLeavesTheAverageCostAsBefore) {
   struct Case {
     const char* what;
-    std::string kind, code, stored_layout, mode;
+    std::string kind, code, stored_layout;
     std::string saved_price, deleted_price;
   } cases[] = {
-      {"a purchase with the built-in layout", "2", "jh", "", "3", "10", "8"},
+      {"a purchase with the built-in layout", "2", "jh", "", "10", "8"},
       {"a kind whose stored layout averages", "24", "hl",
-       "{H:{BZ:{w:80,f:function(a){return '}';}}},B:{S1:{d:'i,o',a:'3'}}}", "3", "10", "8"},
-      {"a purchase whose stored layout does not average", "2", "jh", "{B:{S1:{d:'i,o',a:'1'}}}", "1", "8",
+       "{H:{BZ:{w:80,f:function(a){return '}';}}},B:{iq:'1',S1:{d:'i,o',a:'3'}}}", "10", "8"},
+      {"a purchase whose stored layout does not average", "2", "jh", "{B:{iq:1,S1:{d:'i,o',a:'1'}}}", "8",
        "8"},
   };
   auto client = LoggedIn();
@@ -492,10 +498,9 @@ TEST_F(DocumentReversalProtocolTest, APurchaseSavedAndDeletedLeavesTheAverageCos
                                        : Insert("insert into sysinfo (BH, MC, SZ) values ('" + c.code +
                                                 "', '', '" + db_.Escape(c.stored_layout) + "')");
     const std::string part = NewPart(10, 8);
-    const std::string document =
-        R"({"H":{"ID":"0","BH":"[自动]","KID":")" + c.kind + R"(","KFID":"1","SH":"1"},"pjlist":[{"PJID":")" +
-        part + R"(","SL":"10","DJ":"12","JE":"120"}],"B":{"iq":"1","zs":"0","ip":"0","S1":{"d":"i,o","a":")" +
-        c.mode + R"("}}})";
+    const std::string document = R"({"H":{"ID":"0","BH":"[自动]","KID":")" + c.kind +
+                                 R"(","KFID":"1","SH":"1"},"pjlist":[{"PJID":")" + part +
+                                 R"(","SL":"10","DJ":"12","JE":"120"}]})";
     const JsonObject saved = Parsed(Ask(*client, BillRequest("billsave", document)));
     ASSERT_EQ(saved.GetValue("code"), "200");
     EXPECT_EQ(Stock(part, "1") + " @" + FormatNumber(LeadingNumber(Stock(part, "1", "Price"))),

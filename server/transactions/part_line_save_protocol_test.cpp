@@ -374,11 +374,12 @@ TEST_F(PartLineSaveProtocolTest, AStepLinesPayerChangedByAPeerMovesItsChargeBetw
   }
 }
 
-// A peer's new order with a line ticked 需货运 (and, under iq "0", every line) whose charge is not typed
-// on the feedback panel: the head it sends (HJJE 110 = services 100 + parts 10) is stored as sent, each
-// line waiting for its shipment charged as typed; billsendgoods then moves each waiting line's piece
-// once and no money; the audit (a peer's save of the order as read, audited) posts the receivable the
-// peer sent and, on the stock account, the cost of every piece (BT400 at 2, FR500 at 4).
+// A peer's new order with a line ticked 需货运 (and, where the kind's stored layout says iq "0", every
+// line, whatever iq the peer's own options say) whose charge is not typed on the feedback panel: the head it
+// sends (HJJE 110 = services 100 + parts 10) is stored as sent, each line waiting for its shipment charged as
+// typed; billsendgoods then moves each waiting line's piece once and no money; the audit (a peer's save of
+// the order as read, audited) posts the receivable the peer sent and, on the stock account, the cost of every
+// piece (BT400 at 2, FR500 at 4).
 TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAndMoveOnceAtTheShipment) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   Insert("delete from sysinfo where BH='9997_09'");
@@ -395,8 +396,11 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
     SCOPED_TRACE(std::string("iq ") + c.iq);
     const std::string bt400 = NewPart(10, 2);
     const std::string fr500 = NewPart(10, 4);
-    const std::string options =
-        std::string(R"("B":{"iq":")") + c.iq + R"(","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+    StoreKindOptions("wxsj",
+                     std::string(R"({"iq":")") + c.iq + R"(","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})");
+    // The peer's options say the other way, and count for nothing.
+    const std::string options = std::string(R"("B":{"iq":")") + (c.iq == std::string_view("1") ? "0" : "1") +
+                                R"(","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
     const auto request = [&](const std::string& head, const std::string& lines) {
       return Ask(*client_,
                  BillRequest("billsave", R"({"H":{)" + head + R"(,"KID":"1","KFID":"1","DWID":")" + customer +

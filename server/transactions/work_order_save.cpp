@@ -16,6 +16,7 @@
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
+#include "server/transactions/kind_options.h"
 #include "server/transactions/money_members.h"
 #include "server/transactions/stock_row.h"
 
@@ -62,12 +63,12 @@ class WorkOrderSave {
     using Step = std::string (WorkOrderSave::*)();
     for (Step step :
          {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
-          &WorkOrderSave::CheckAllocations, &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead,
-          &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
-          &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
-          &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake, &WorkOrderSave::SaveLists,
-          &WorkOrderSave::RunQueue, &WorkOrderSave::FormPartsTotals, &WorkOrderSave::PostMoney,
-          &WorkOrderSave::RunQueue}) {
+          &WorkOrderSave::LockRows, &WorkOrderSave::ReadOptions, &WorkOrderSave::CheckAllocations,
+          &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
+          &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
+          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake,
+          &WorkOrderSave::SaveLists, &WorkOrderSave::RunQueue, &WorkOrderSave::FormPartsTotals,
+          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -145,9 +146,7 @@ class WorkOrderSave {
     JsonObject list;
     const std::string text = MemberJson(root_, "sfklist");
     if (text.empty() || !list.Parse(text)) return {};
-    JsonObject options;
-    const double direction =
-        options.Parse(root_.GetPathJson("B")) && options.GetValue("S1.d") == "i,o" ? -1 : 1;
+    const double direction = options_.GetValue("S1.d") == "i,o" ? -1 : 1;
     double allocated = 0;
     for (int i = 0; i < ElementCount(list); ++i) {
       JsonObject item;
@@ -167,9 +166,11 @@ class WorkOrderSave {
   std::string LockRows() {
     if (existing_) {
       MysqlResult head;
-      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH", &head); !failure.empty())
+      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH,KID", &head);
+          !failure.empty())
         return failure;
       stored_audited_ = head.Get(0, "SH").value_or("") == "3";
+      stored_kind_ = head.Get(0, "KID").value_or("");
     }
     std::vector<std::string> kinds;
     if (!existing_) kinds.push_back(IdText(header_.Get("KID")));
@@ -180,6 +181,14 @@ class WorkOrderSave {
     if (!mysql_.Execute("select ID from klb where ID in (" + list + ") order by ID for update"))
       return mysql_.error();
     return {};
+  }
+
+  // The options of the kind the order is saved as (its head's KID, else the stored one), from the
+  // layout that applies to the kind as the desk reads it. A peer's own options ("B") are not read: they
+  // would decide what the save moves and posts.
+  std::string ReadOptions() {
+    const std::string sent = Trim(header_.Get("KID"));
+    return ReadKindOptions(handler_, mysql_, sent.empty() ? stored_kind_ : sent, options_);
   }
 
   // A peer that sends what it read of a stored order (member "read": "H" with the head's columns as it
@@ -364,8 +373,7 @@ class WorkOrderSave {
     const RowSet lines = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + document_id + "'" +
                                                         (own ? " order by ID for update" : ""));
     if (!handler_.last_error().empty()) return handler_.last_error();
-    JsonObject options;
-    const std::string cost_mode = options.Parse(root_.GetPathJson("B")) ? options.GetValue("S1.a") : "";
+    const std::string cost_mode = options_.GetValue("S1.a");
     if (own && lines.GetCount() > 0) writes_part_lines_ = true;
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
@@ -496,7 +504,6 @@ class WorkOrderSave {
     JsonObject list;
     const std::string text = MemberJson(root_, "pjlist");
     if (!text.empty() && !list.Parse(text)) return "解析配件 JS 数据失败";
-    if (!options_.Parse(root_.GetPathJson("B"))) return "解析B JS 数据失败";
     const int count = text.empty() ? 0 : ElementCount(list);
     if (count > 0) writes_part_lines_ = true;
     for (int i = 0; i < count; ++i) {
@@ -1156,6 +1163,7 @@ class WorkOrderSave {
   std::string order_id_;
   bool existing_ = false;
   bool stored_audited_ = false;
+  std::string stored_kind_;
   std::string intake_id_;
   std::string intake_number_;
   bool intake_ready_ = false;

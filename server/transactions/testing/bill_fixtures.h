@@ -86,6 +86,9 @@ class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
     old_part_warehouse_ = Insert("insert into kfsj (MC, SX2) values ('旧件库', '1')");
   }
   void TearDown() override {
+    for (const std::string& code : stored_layouts_) {
+      EXPECT_TRUE(db_.Execute("delete from sysinfo where BH='" + db_.Escape(code) + "'")) << db_.error();
+    }
     server_.reset();
     SetErrorLogFolder({});
   }
@@ -147,10 +150,21 @@ class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
                   "', '" + pattern + "', '" + period + "', '1')");
   }
 
+  // Stores a layout for the kind code whose options (section B) are `options`, a JSON object text, as a
+  // company that set the kind up at the desk has it: the host saves the kind's documents by them,
+  // whatever a peer sends. The layout goes again when the test ends.
+  void StoreKindOptions(const std::string& code, const std::string& options) {
+    Insert("delete from sysinfo where BH='" + db_.Escape(code) + "'");
+    Insert("insert into sysinfo (BH, MC, SZ) values ('" + db_.Escape(code) + "', '', '" +
+           db_.Escape("{\"B\":" + options + "}") + "')");
+    stored_layouts_.push_back(code);
+  }
+
   std::unique_ptr<RequestContext> context_;
   std::unique_ptr<RequestServer> server_;
   std::string staff_warehouse_;
   std::string old_part_warehouse_;
+  std::vector<std::string> stored_layouts_;
 };
 
 }  // namespace vz::testing_support
