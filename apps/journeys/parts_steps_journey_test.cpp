@@ -167,6 +167,18 @@ class PartsStepsJourney : public testing_support::JourneyTest {
     EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
     EXPECT_EQ(parts.Text(row, 10), QStringLiteral("员工借出"));
   }
+
+  // Writes the lent line's part off from the technician's warehouse, where the loan left it.
+  void WriteOff(ui::Window& list, ui::Grid& parts, int row) {
+    dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+      Present(window);
+      EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框5出库员工库"))->currentText(),
+                QStringLiteral("张三库"));
+      ClickNamedToClose(window, QStringLiteral("按钮确定"));
+    });
+    RunStep(list, parts, row, "核销");
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  }
 };
 
 TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStockOfTheirLines) {
@@ -210,14 +222,8 @@ TEST_F(PartsStepsJourney, StepsKeepTheTotalsWithTheLinesAndALaterSaveMovesNoStoc
   ASSERT_FALSE(HasFailure());
   Lend(*list, parts, fuse);
   ASSERT_FALSE(HasFailure());
-  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
-    Present(window);
-    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框5出库员工库"))->currentText(),
-              QStringLiteral("张三库"));
-    ClickNamedToClose(window, QStringLiteral("按钮确定"));
-  });
-  RunStep(*list, parts, fuse, "核销");
-  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  WriteOff(*list, parts, fuse);
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9641 and PJID = 9632"), "7")
       << "the write-off was not stored";
   EXPECT_EQ(LinesAndHead(), "25|25|25") << "lines | CLF | HJJE - JCF after 核销";
@@ -494,14 +500,8 @@ TEST_F(PartsStepsJourney, APartLentAndWrittenOffIsCostedByTheAuditAndTheBusiness
   ASSERT_FALSE(HasFailure());
   Lend(*list, parts, capacitor);
   ASSERT_FALSE(HasFailure());
-  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
-    Present(window);
-    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框5出库员工库"))->currentText(),
-              QStringLiteral("张三库"));
-    ClickNamedToClose(window, QStringLiteral("按钮确定"));
-  });
-  RunStep(*list, parts, capacitor, "核销");
-  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  WriteOff(*list, parts, capacitor);
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(Stored("select TDWID from wxmx where DJID = 9645"), "7") << "the write-off was not stored";
   EXPECT_EQ(Stored("select concat_ws('/', SL + 0, KFID, KCSL + 0, CBDJ + 0) from wxmx where DJID = 9645"),
             "-1/9602/-1/4")
