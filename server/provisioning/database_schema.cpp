@@ -5,7 +5,7 @@
 namespace vz {
 namespace {
 
-// Which work each index serves (README, "The repair desk at 100,000 orders").
+// Which work each index serves (bench/README.md, "The repair desk at 100,000 orders").
 constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxsj", {"wxsj_dwid", "DWID"}},       // a customer's history, the partner statement and document query
     {"wxsj", {"wxsj_gddh", "GDDH"}},       // a caller's orders by phone
