@@ -6,6 +6,9 @@
 # Headers are included relative to the repository root: #include "common/json_object.h".
 
 option(VZ_PCH "Precompile the standard, Qt and test framework headers" ON)
+option(VZ_UNITY "Compile a test program's sources together, a few at a time" ON)
+option(VZ_UNITY_LIBS "Compile a library's sources together, a few at a time" OFF)
+set(VZ_UNITY_BATCH 8 CACHE STRING "How many sources one unity file holds")
 
 # In `out`, how much of Qt `target` compiles against, through what it links and what those pass on
 # (what a static library links privately carries no compile options): "widgets" for Qt Widgets, "core"
@@ -108,6 +111,9 @@ function(vz_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   vz_precompile(${name})
+  if(VZ_UNITY_LIBS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VZ_UNITY_BATCH})
+  endif()
 endfunction()
 
 # One GoogleTest executable; each test suite becomes one CTest case (listed when ctest runs, so a test
@@ -122,6 +128,9 @@ function(vz_test name)
     target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
   endif()
   vz_precompile(${name} TEST)
+  if(VZ_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VZ_UNITY_BATCH})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -49,9 +49,7 @@ namespace {
 
 using testing_support::XDisplay;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
+using ui::Q;
 
 // How the reply of the save is lost.
 enum class Loss { kMachineGone, kHostFrozen };

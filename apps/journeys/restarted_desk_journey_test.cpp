@@ -32,9 +32,7 @@ namespace {
 
 using testing_support::XDisplay;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using ui::Q;
 
 class RestartedDeskJourney : public testing_support::JourneyTest {
  protected:

@@ -30,7 +30,7 @@ using testing_support::LoopbackHttpServer;
 
 using testing_support::RunUntil;
 
-std::string ReadBytes(const fs::path& file) {
+std::string ReadFileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -48,7 +48,7 @@ std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& entrie
     zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
   }
   zip_close(zip);
-  std::string bytes = ReadBytes(file);
+  std::string bytes = ReadFileBytes(file);
   fs::remove(file);
   return bytes;
 }
@@ -195,11 +195,11 @@ TEST_F(HelpFolderTest, APageUnpacksOnlyInsideItsFolder) {
   const fs::path help = folder_ / "help";
   fs::create_directories(help);
   ASSERT_TRUE(UnpackHelpPage(Page("一页"), help));
-  EXPECT_NE(ReadBytes(help / "article" / "article.htm").find("一页"), std::string::npos);
-  EXPECT_EQ(ReadBytes(help / "article" / "%ResourceFilePath%" / "a.png"), "not really a picture");
+  EXPECT_NE(ReadFileBytes(help / "article" / "article.htm").find("一页"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(help / "article" / "%ResourceFilePath%" / "a.png"), "not really a picture");
   for (const std::string name : {"../escaped.htm", "%ResourceFilePath%/../../escaped.htm", "/tmp/escaped.htm"}) {
     EXPECT_FALSE(UnpackHelpPage(ZipOf({{"article.htm", "bad"}, {name, "out"}}), help)) << name;
-    EXPECT_NE(ReadBytes(help / "article" / "article.htm").find("一页"), std::string::npos) << "nothing written";
+    EXPECT_NE(ReadFileBytes(help / "article" / "article.htm").find("一页"), std::string::npos) << "nothing written";
   }
   EXPECT_FALSE(fs::exists(folder_ / "escaped.htm"));
   EXPECT_FALSE(fs::exists(help / "escaped.htm"));
@@ -306,12 +306,12 @@ TEST_F(HelpFolderTest, AMissingHelpFileIsDownloadedAtOnceWithItsProgressAndTheWi
   }
   // A complete download becomes the help file, is dated and opened.
   WriteHelpDatabase(folder_ / "served.hdb", SampleRows());
-  LoopbackHttpServer server(LoopbackHttpServer::Answer::kSized, ReadBytes(folder_ / "served.hdb"));
+  LoopbackHttpServer server(LoopbackHttpServer::Answer::kSized, ReadFileBytes(folder_ / "served.hdb"));
   QPointer<HelpViewerWindow> window = OpenViewer("http://127.0.0.1:" + std::to_string(server.port()));
   ASSERT_TRUE(RunUntil([&] { return TreeOf(window)->isEnabled(); }));
   EXPECT_EQ(Notice(window), QStringLiteral("下载已完成"));
   EXPECT_FALSE(window->Find<QWidget>(QStringLiteral("超级按钮5"))->isEnabled());
-  EXPECT_EQ(ReadBytes(HelpFile()), ReadBytes(folder_ / "served.hdb"));
+  EXPECT_EQ(ReadFileBytes(HelpFile()), ReadFileBytes(folder_ / "served.hdb"));
   EXPECT_EQ(TreeOf(window)->ItemCount(), 6);
   const std::string date = SysIni().Read("help", "date");
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}年[1-9]\\d?月[1-9]\\d?日([1-9]?\\d)时([1-9]?\\d)分([1-9]?\\d)秒$"))
@@ -324,7 +324,7 @@ TEST_F(HelpFolderTest, AMissingHelpFileIsDownloadedAtOnceWithItsProgressAndTheWi
 
 TEST_F(HelpFolderTest, AFailedDownloadKeepsTheOldHelpFileAndTheWindowCloses) {
   WriteHelpDatabase(HelpFile(), SampleRows());
-  const std::string old_bytes = ReadBytes(HelpFile());
+  const std::string old_bytes = ReadFileBytes(HelpFile());
   const struct {
     LoopbackHttpServer::Answer answer;
     std::string body;
@@ -337,7 +337,7 @@ TEST_F(HelpFolderTest, AFailedDownloadKeepsTheOldHelpFileAndTheWindowCloses) {
     ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮5")));  // "提示": download now
     ASSERT_TRUE(RunUntil([&] { return !window->Downloading() && TreeOf(window)->isEnabled(); }));
     EXPECT_EQ(Notice(window), QStringLiteral("下载失败！"));
-    EXPECT_EQ(ReadBytes(HelpFile()), old_bytes);
+    EXPECT_EQ(ReadFileBytes(HelpFile()), old_bytes);
     EXPECT_EQ(TreeOf(window)->ItemCount(), 6) << "the old help file is open";
     EXPECT_TRUE(window->Close());
   }

@@ -20,8 +20,8 @@ using ui::kAnswerOk;
 using ui::kAnswerYes;
 
 constexpr const char* kNav = "工具条_转账";
-constexpr const char* kActions = "工具条_转账1";
-constexpr int kSaveButton = 2;
+constexpr const char* kTransferActions = "工具条_转账1";
+constexpr int kTransferSaveButton = 2;
 
 class TransferVoucherTest : public testing_support::VoucherWindowTest {
  protected:
@@ -55,7 +55,7 @@ TEST_F(TransferVoucherTest, ABankToTwoCashAccountsPostsEachMoneyLineAndReloads) 
   TransferVoucherWindow* window = FillTransfer();
   EXPECT_EQ(Text(*window, "本次结算编辑框"), QStringLiteral("300.00")) << "the amount paid follows the lines";
   ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kRemarkColumn, QStringLiteral("备用金")));
-  PressNav(*window, kActions, kSaveButton);
+  PressNav(*window, kTransferActions, kTransferSaveButton);
   ASSERT_TRUE(window->IsFinished());
   const std::string id = LastTransfer();
   const Row head = session_->data_service().SelectRow("select * from wxsj where ID='" + id + "'");
@@ -77,7 +77,7 @@ TEST_F(TransferVoucherTest, ABankToTwoCashAccountsPostsEachMoneyLineAndReloads) 
   ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("月初调拨'")));
   dialogs.Message(kAnswerYes, QStringLiteral("此单已审核，只能修改[摘要]栏，是否继续保存？"));
   dialogs.Message(kAnswerOk, QStringLiteral("保存成功！"));
-  PressNav(*window, kActions, kSaveButton);
+  PressNav(*window, kTransferActions, kTransferSaveButton);
   EXPECT_FALSE(window->IsFinished());
   EXPECT_EQ(window->VoucherId(), id);
   EXPECT_EQ(Value("select BZ as v from wxsj where ID=" + id), "月初调拨'");
@@ -98,7 +98,7 @@ TEST_F(TransferVoucherTest, AmountsWithThreeDecimalsAreStoredInCentsAndADeleteTa
   PutLine(*window, 2, "8312", "0.125");
   EXPECT_EQ(Text(*window, "本次结算编辑框"), QStringLiteral("100.14"));
   ASSERT_TRUE(ui::Type(window, QStringLiteral("本次结算编辑框"), QStringLiteral("100.144")));
-  PressNav(*window, kActions, kSaveButton);
+  PressNav(*window, kTransferActions, kTransferSaveButton);
   ASSERT_TRUE(window->IsFinished()) << "the amounts are the same in cents";
   const std::string id = LastTransfer();
   const std::string where = "DJID='" + id + "'";
@@ -159,7 +159,7 @@ TEST_F(TransferVoucherTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
     TransferVoucherWindow* window = FillTransfer();
     c.change(*window);
     dialogs.Message(kAnswerOk, QString::fromUtf8(c.message));
-    PressNav(*window, kActions, kSaveButton);
+    PressNav(*window, kTransferActions, kTransferSaveButton);
     EXPECT_FALSE(window->IsFinished()) << c.what;
     EXPECT_EQ(Count("wxsj", "KID='38'"), before) << c.what;
     window->Destroy();
@@ -181,7 +181,7 @@ TEST_F(TransferVoucherTest, ALineAccountDeletedBeforeTheSaveIsNamedAndNothingIsS
   PutLine(*window, 1, "8351", "100");
   ASSERT_TRUE(RunSql("delete from kjkm where ID=8351"));
   dialogs.Message(kAnswerOk, QStringLiteral("此单据所选的帐户【待删备用金】已被删除，不能保存！"));
-  PressNav(*window, kActions, kSaveButton);
+  PressNav(*window, kTransferActions, kTransferSaveButton);
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_FALSE(window->IsFinished());
   EXPECT_EQ(Count("wxsj", "KID='38'"), before);
@@ -191,13 +191,13 @@ TEST_F(TransferVoucherTest, ALineAccountDeletedBeforeTheSaveIsNamedAndNothingIsS
 }
 
 TEST_F(TransferVoucherTest, ANewTransferCannotBePrintedUntilAStoredOneIsShown) {
-  PressNav(*FillTransfer(), kActions, kSaveButton);
+  PressNav(*FillTransfer(), kTransferActions, kTransferSaveButton);
   const std::string id = LastTransfer();
   TransferVoucherWindow* window = OpenTransfer();
   PressNav(*window, kNav, 1);
   ASSERT_TRUE(ui::Choose(window, QStringLiteral("打印组合框"), QStringLiteral("凭证8802")));
   dialogs.Message(kAnswerOk, QStringLiteral("请先保存数据！"));
-  PressNav(*window, kActions, 0);
+  PressNav(*window, kTransferActions, 0);
 
   // Stepping back from the new transfer shows the stored one, which prints.
   dialogs.Message(kAnswerOk, QStringLiteral("已是第一条了！"));
@@ -205,7 +205,7 @@ TEST_F(TransferVoucherTest, ANewTransferCannotBePrintedUntilAStoredOneIsShown) {
   PressNav(*window, kNav, 4);
   ASSERT_EQ(window->VoucherId(), Value("select min(ID) as v from wxsj where KID='38'"));
   dialogs.Preview(false);
-  PressNav(*window, kActions, 0);
+  PressNav(*window, kTransferActions, 0);
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select DYCS as v from wxsj where ID=" + window->VoucherId())), 1);
   EXPECT_FALSE(id.empty());
   EXPECT_EQ(dialogs.Pending(), 0);
@@ -216,14 +216,14 @@ TEST_F(TransferVoucherTest, ANewTransferCannotBePrintedUntilAStoredOneIsShown) {
 TEST_F(TransferVoucherTest, TheBuiltInTransferFormPrintsTheAccountsAndAmounts) {
   TransferVoucherWindow* window = FillTransfer();
   ASSERT_TRUE(ui::EditCell(Grid(*window), 2, kRemarkColumn, QStringLiteral("找零用")));
-  PressNav(*window, kActions, kSaveButton);
+  PressNav(*window, kTransferActions, kTransferSaveButton);
   ASSERT_TRUE(window->IsFinished());
   const std::string id = LastTransfer();
   window = OpenTransfer(id);
   ASSERT_TRUE(ui::Choose(window, QStringLiteral("打印组合框"), QStringLiteral("转帐打印")));
   const std::string pdf = (folder_.path() / "transfer.pdf").string();
   dialogs.Preview(false, QString::fromStdString(pdf));
-  PressNav(*window, kActions, 0);
+  PressNav(*window, kTransferActions, 0);
   EXPECT_EQ(dialogs.Pending(), 0);
 
   const std::string text = testing_support::CommandOutput("pdftotext -layout '" + pdf + "' -");

@@ -17,7 +17,7 @@ namespace {
 
 using ui::kAnswerOk;
 
-std::string DaysAgo(int days) {
+std::string DaysBeforeToday(int days) {
   return QDateTime::currentDateTime()
       .addDays(-days)
       .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
@@ -35,17 +35,17 @@ class OverdueReminderTest : public testing_support::ServiceWindowTest {
         "insert into ztk (ID, MC, BJSJ) values (60, '检测超期', '3'), (61, '无期限', '')",
         "insert into wxsj (ID, KID, BH, HHZT, RQ, SH) values "
         "(9301, '1', 'T1', '检测超期', '" +
-            DaysAgo(4) + "', ''), (9302, '1', 'T2', '检测超期', '" + DaysAgo(5) +
-            "', ''), (9303, '1', 'T3', '检测超期', '" + DaysAgo(6) +
-            "', ''), (9304, '1', 'T4', '检测超期', '" + DaysAgo(2) +
-            "', ''), (9305, '1', 'T5', '检测超期', '" + DaysAgo(9) +
+            DaysBeforeToday(4) + "', ''), (9302, '1', 'T2', '检测超期', '" + DaysBeforeToday(5) +
+            "', ''), (9303, '1', 'T3', '检测超期', '" + DaysBeforeToday(6) +
+            "', ''), (9304, '1', 'T4', '检测超期', '" + DaysBeforeToday(2) +
+            "', ''), (9305, '1', 'T5', '检测超期', '" + DaysBeforeToday(9) +
             "', '3'), "
             "(9306, '1', 'T6', '无期限', '" +
-            DaysAgo(30) + "', '')",
+            DaysBeforeToday(30) + "', '')",
         "insert into wxsj (ID, KID, BH, HHZT, WGRQ, HFJG, SH) values "
         "(9311, '1', 'F1', '已完工', '" +
-            DaysAgo(1) + "', '', ''), (9312, '1', 'F2', '已完工', '" + DaysAgo(1) +
-            "', '未回访', '3'), (9313, '1', 'F3', '已完工', '" + DaysAgo(1) + "', '满意', '')",
+            DaysBeforeToday(1) + "', '', ''), (9312, '1', 'F2', '已完工', '" + DaysBeforeToday(1) +
+            "', '未回访', '3'), (9313, '1', 'F3', '已完工', '" + DaysBeforeToday(1) + "', '满意', '')",
         "insert into wxsj (ID, KID, BH, HHZT, YYRQ, SHYG) values "
         "(9321, '1', 'A1', '待修', '" +
             today + " 23:00', ''), (9322, '1', 'A2', '待修', '" + tomorrow + " 08:00', '')",
@@ -136,9 +136,9 @@ TEST_F(OverdueReminderTest, TheFollowUpCountIsTheNumberOfOrdersItsListShows) {
   // Completed on the limit day itself, earlier in the day than now: overdue in the list and the count;
   // audited ones in neither.
   session_->settings().SetFollowUpDeadline("2");
-  Sql({"insert into wxsj (ID, KID, BH, HHZT, WGRQ, HFJG, SH) values (9314, '1', 'F4', '已完工', '" + DaysAgo(2) +
-       "', '', ''), (9315, '1', 'F5', '已完工', '" + DaysAgo(3) + "', '未回访', '3'), (9316, '1', 'F6', '已完工', '" +
-       DaysAgo(3) + "', '', ''), (9317, '1', 'F7', '已完工', '" + DaysAgo(4) + "', '', '3')"});
+  Sql({"insert into wxsj (ID, KID, BH, HHZT, WGRQ, HFJG, SH) values (9314, '1', 'F4', '已完工', '" + DaysBeforeToday(2) +
+       "', '', ''), (9315, '1', 'F5', '已完工', '" + DaysBeforeToday(3) + "', '未回访', '3'), (9316, '1', 'F6', '已完工', '" +
+       DaysBeforeToday(3) + "', '', ''), (9317, '1', 'F7', '已完工', '" + DaysBeforeToday(4) + "', '', '3')"});
   OverdueReminderWindow* window = Open<OverdueReminderWindow>();
   ClickCategory(*window, QStringLiteral("已超期回访单"));
   const std::vector<long long> listed = Values(*window);

@@ -34,7 +34,7 @@ using ui::kAnswerOk;
 using ui::kAnswerYes;
 
 // A day before today, as the line dates are stored (a date without a clock).
-std::string DaysAgo(int days) {
+std::string DaysBeforeNow(int days) {
   return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
 }
 
@@ -42,7 +42,7 @@ std::string DaysAgo(int days) {
 std::vector<std::string> Order(int id, const std::string& completed = "") {
   const std::string order = std::to_string(id);
   return {"insert into wxsj (ID, KID, BH, KHXM, WXYXM, HJJE, RQ, WGRQ) values (" + order + ", '1', 'PS" +
-              order + "', '客户" + order + "', '赵师傅', '50', '" + DaysAgo(3) + "', '" + completed + "')",
+              order + "', '客户" + order + "', '赵师傅', '50', '" + DaysBeforeNow(3) + "', '" + completed + "')",
           "insert into wxyg (DJID, YGID) values (" + order + ", '8951')"};
 }
 
@@ -52,7 +52,7 @@ std::string Line(int id, int order, int part, const std::string& sl, const std::
   return "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values (" +
          std::to_string(id) + ", " + std::to_string(order) + ", " + std::to_string(order) + ", '" + kind +
          "', " + std::to_string(part) + ", '" + sl + "', '" + xsl + "', '30', '" + state + "', '" +
-         DaysAgo(days) + "')";
+         DaysBeforeNow(days) + "')";
 }
 
 class PartStatusWindowTest : public testing_support::ServiceWindowTest {
@@ -79,7 +79,7 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
       statements.insert(statements.end(), more.begin(), more.end());
     };
     add(Order(9101));
-    add(Order(9102, DaysAgo(2) + " 05:30"));
+    add(Order(9102, DaysBeforeNow(2) + " 05:30"));
     for (int order : {9111, 9112, 9113, 9114, 9115, 9116}) add(Order(order));
     add({Line(9201, 9101, 8601, "0", "-3", "1"), Line(9202, 9102, 8601, "2", "", "4"),
          Line(9203, 9101, 8601, "1", "", "1", 40), Line(9204, 9101, 8601, "1", "", "1", 2, "2"),
@@ -562,14 +562,14 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesBackWhatItMovedAndALineOfAnAudited
 // An intake line written before it named its order line is found by order, part, warehouse and quantity.
 TEST_F(PartStatusWindowTest, ADeletedLineTakesItsOldPartIntakeAndGivesBackOnlyWhatItMoved) {
   Sql({"insert into wxsj (ID, KID, BH, KHXM, RQ, KFID, FPKFID) values (9123, '1', 'PS9123', '客户', '" +
-           DaysAgo(3) + "', '8701', '8703'), (9124, '1', 'PS9124', '客户', '" + DaysAgo(3) +
+           DaysBeforeNow(3) + "', '8701', '8703'), (9124, '1', 'PS9124', '客户', '" + DaysBeforeNow(3) +
            "', '8701', '8703')",
        "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (8701, 8604, 10, 0, 30), (8703, 8604, 0, 0, "
        "30)",
        // 9125: a line and its intake line stored before intake lines named their order lines, beside
        // another old part of the same kind taken in by quantity 3.
-       "insert into wxsj (ID, KID, BH, RQ, KFID, FPKFID) values (9125, '1', 'PS9125', '" + DaysAgo(3) +
-           "', '8701', '8703'), (9126, '37', 'PSJJ', '" + DaysAgo(3) + "', '8703', '')",
+       "insert into wxsj (ID, KID, BH, RQ, KFID, FPKFID) values (9125, '1', 'PS9125', '" + DaysBeforeNow(3) +
+           "', '8701', '8703'), (9126, '37', 'PSJJ', '" + DaysBeforeNow(3) + "', '8703', '')",
        "update wxsj set ZDYGID = '9125', SH = '3' where ID = 9126", Line(9395, 9125, 8604, "-1", "", "1"),
        "update wxmx set KFID = '8701', JJRK = '真', KCSL = '-1' where ID = 9395",
        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, KCSL, ZT, GDID) values (9396, 9126, '37', 8604, "
@@ -592,7 +592,7 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesItsOldPartIntakeAndGivesBackOnlyWh
                                                           {"TDWID", "1"},
                                                           {"JJRK", "真"},
                                                           {"GDID", std::to_string(order)},
-                                                          {"RQ", DaysAgo(2)}})
+                                                          {"RQ", DaysBeforeNow(2)}})
       line.Set(column, value);
     RowSet lines;
     lines.Append(line);

@@ -24,9 +24,7 @@
 namespace vz {
 namespace {
 
-QString Q(const char* text) {
-  return QString::fromUtf8(text);
-}
+using ui::Q;
 
 class RegionTreeWindowTest : public testing_support::ServiceWindowTest {
  protected:

@@ -32,7 +32,7 @@ namespace {
 
 using ui::kAnswerOk;
 
-const QString kCaption = QStringLiteral("配件信息编辑");
+const QString kPartCaption = QStringLiteral("配件信息编辑");
 
 class PartEditWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
@@ -109,7 +109,7 @@ TEST_F(PartEditWindowTest, NewPartsStartFiledWhereTheyWereOpenedAndShowFirstInTh
   };
   for (const auto& c : cases) {
     SelectCategory(c.category);
-    dialogs.ModalWindow(kCaption, [&c](ui::Window& window) {
+    dialogs.ModalWindow(kPartCaption, [&c](ui::Window& window) {
       EXPECT_EQ(Ticked(window), std::vector<long long>{c.category}) << c.name;
       if (c.untick_all) {
         ui::TreeView& tree = Editor(window).tree();
@@ -128,7 +128,7 @@ TEST_F(PartEditWindowTest, NewPartsStartFiledWhereTheyWereOpenedAndShowFirstInTh
 TEST_F(PartEditWindowTest, TheFirstPartGetsTheFirstCodeAndRaisesTheCounter) {
   SeedCompanyDatabase({"delete from pjsj"});
   const long long before = LeadingInteger(Value("select NO from klb where KMC='pjsj'", "NO"));
-  dialogs.ModalWindow(kCaption, [](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [](ui::Window& window) {
     EXPECT_EQ(Field(window, "BH"), "PJ-0001");
     SetField(window, "MC", "过滤网");
     Editor(window).OnSave();
@@ -140,7 +140,7 @@ TEST_F(PartEditWindowTest, TheFirstPartGetsTheFirstCodeAndRaisesTheCounter) {
 
 TEST_F(PartEditWindowTest, TheSaveRefusesInOrderAndKeepsTheWindowOpen) {
   SeedCompanyDatabase({"update sysinfo set SZ='真' where BH='9997_70'"});
-  dialogs.ModalWindow(kCaption, [this](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [this](ui::Window& window) {
     SetField(window, "PJCB", "M-1");
     Editor(window).OnSave();  // before the name is even looked at
     SetField(window, "PJCB", "");
@@ -170,7 +170,7 @@ TEST_F(PartEditWindowTest, ANewPartWhoseReplyWasLostIsStoredOnceAndCountedOnce) 
   LogInAsAdministrator();
   if (HasFatalFailure()) return;
   const long long counted = LeadingInteger(Value("select NO from klb where KMC='pjsj'", "NO"));
-  dialogs.ModalWindow(kCaption, [&](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [&](ui::Window& window) {
     SetField(window, "MC", "断线配件");
     SetField(window, "BH", "PJ-0200");
     proxy.CutReplyTo("sign=upd");
@@ -186,7 +186,7 @@ TEST_F(PartEditWindowTest, ANewPartWhoseReplyWasLostIsStoredOnceAndCountedOnce) 
 }
 
 TEST_F(PartEditWindowTest, ARepeatedMakerNumberPassesWhileTheCheckIsOff) {
-  dialogs.ModalWindow(kCaption, [](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [](ui::Window& window) {
     SetField(window, "PJCB", "M-1");
     SetField(window, "MC", "压缩机二");
     Editor(window).OnSave();
@@ -197,7 +197,7 @@ TEST_F(PartEditWindowTest, ARepeatedMakerNumberPassesWhileTheCheckIsOff) {
 
 TEST_F(PartEditWindowTest, SaveAndNewKeepsTheKindAndTheCategoriesForTheNextCode) {
   SetWindowParam("g_newPartCategory", "302");
-  dialogs.ModalWindow(kCaption, [this](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [this](ui::Window& window) {
     FieldPanel& panel = Editor(window).panel();
     panel.SetFieldData(panel.FindField("PJFL"), "3");
     SetField(window, "MC", "扳手");
@@ -225,7 +225,7 @@ TEST_F(PartEditWindowTest, AnEditedPartShowsItsNamesAndRewritesItsListRow) {
   ASSERT_GT(row, 0);
   ASSERT_TRUE(ui::ClickCell(list_->grid(), row, 1));
   EXPECT_EQ(list_->grid().Text(row, 15), QStringLiteral("货品"));
-  dialogs.ModalWindow(kCaption, [](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [](ui::Window& window) {
     EXPECT_EQ(Field(window, "PPID"), "格力");
     EXPECT_EQ(Field(window, "PJFL"), "货品");
     EXPECT_EQ(Ticked(window), (std::vector<long long>{301, 302}));
@@ -245,7 +245,7 @@ TEST_F(PartEditWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesks
       {"insert into pjsj (ID, BH, MC, LBBM, XS, PJFL, JHJ) values "
        "(503, 'PJ-0030', '电容', '00000301#', '假', '2', 5)"});
   SetWindowParam("g_partEditIdParam", "503");
-  dialogs.ModalWindow(kCaption, [](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [](ui::Window& window) {
     // While this editor shows the part, the goods list files it elsewhere and another desk sets a price.
     SeedCompanyDatabase({"update pjsj set LBBM='00000302#', JHJ=8 where ID=503"});
     SetField(window, "MC", "电容改");
@@ -268,7 +268,7 @@ TEST_F(PartEditWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesks
 }
 
 TEST_F(PartEditWindowTest, PicturesNeedASavedPartAndAnUploadRefillsTheList) {
-  dialogs.ModalWindow(kCaption, [this](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [this](ui::Window& window) {
     window.Find<QTabWidget>(QStringLiteral("高级选择夹2"))->setCurrentIndex(1);
     auto* pictures = window.Find<QListWidget>(QStringLiteral("超级列表框图"));
     ASSERT_EQ(pictures->count(), 1);
@@ -283,7 +283,7 @@ TEST_F(PartEditWindowTest, PicturesNeedASavedPartAndAnUploadRefillsTheList) {
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(Qt::blue);
   ASSERT_TRUE(image.save(QString::fromStdString(file), "JPG"));
-  dialogs.ModalWindow(kCaption, [this, &file](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [this, &file](ui::Window& window) {
     window.Find<QTabWidget>(QStringLiteral("高级选择夹2"))->setCurrentIndex(1);
     auto* pictures = window.Find<QListWidget>(QStringLiteral("超级列表框图"));
     dialogs.OpenFile(QString::fromStdString(file));
@@ -315,7 +315,7 @@ TEST_F(PartEditWindowTest, PicturesNeedASavedPartAndAnUploadRefillsTheList) {
 // naming its field and nothing is stored; read, it is stored as typed.
 TEST_F(PartEditWindowTest, APriceThatIsNoNumberIsRefusedAndNothingIsStored) {
   const std::string parts = Value("select count(*) as n from pjsj", "n");
-  dialogs.ModalWindow(kCaption, [&](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [&](ui::Window& window) {
     SetField(window, "MC", "价格件");
     const struct {
       const char* key;
@@ -345,7 +345,7 @@ TEST_F(PartEditWindowTest, APriceThatIsNoNumberIsRefusedAndNothingIsStored) {
 // keeps what the column holds, and the save stores it as the field shows it, with no refusal.
 TEST_F(PartEditWindowTest, AFieldTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
   std::string shown;
-  dialogs.ModalWindow(kCaption, [&](ui::Window& window) {
+  dialogs.ModalWindow(kPartCaption, [&](ui::Window& window) {
     SetField(window, "MC", "长单位件");
     FieldPanel& panel = Editor(window).panel();
     const int unit = panel.FindField("JLDW");

@@ -16,7 +16,7 @@ using ui::kAnswerNo;
 using ui::kAnswerOk;
 using ui::kAnswerYes;
 
-const QString kEditor = QStringLiteral("服务项目编辑");
+const QString kServiceItemEditor = QStringLiteral("服务项目编辑");
 
 class ServiceItemTest : public CatalogWindowTest {
  protected:
@@ -69,7 +69,7 @@ TEST_F(ServiceItemTest, DeleteHidesTheItemUntilOutOfUseItemsAreAskedFor) {
   ASSERT_TRUE(Click(window, QStringLiteral("搜索")));
   EXPECT_EQ(Column(grid, 2), (QStringList{"上门费", "加氟", "清洗"}));
   ASSERT_TRUE(ClickCell(grid, 2, 2));
-  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+  dialogs.ModalWindow(kServiceItemEditor, [](ui::Window& editor) {
     EXPECT_TRUE(editor.Find<QCheckBox>(QStringLiteral("选择框1"))->isChecked());
     EXPECT_EQ(TextOf(&editor, QStringLiteral("编辑框服务费")), QStringLiteral("120"));
     EXPECT_TRUE(Click(&editor, QStringLiteral("取消")));
@@ -82,7 +82,7 @@ TEST_F(ServiceItemTest, DeleteHidesTheItemUntilOutOfUseItemsAreAskedFor) {
 TEST_F(ServiceItemTest, TheEditorRefusesAnEmptyNameAndACodeAnotherItemHas) {
   auto* window = OpenList();
   ui::Grid& grid = GridOf(*window);
-  dialogs.ModalWindow(kEditor, [this](ui::Window& editor) {
+  dialogs.ModalWindow(kServiceItemEditor, [this](ui::Window& editor) {
     EXPECT_EQ(TextOf(&editor, QStringLiteral("编辑框编号")), QStringLiteral("FW_4"));
     dialogs.Message(kAnswerOk, QStringLiteral("名称信息不能空！"));
     EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
@@ -108,7 +108,7 @@ TEST_F(ServiceItemTest, TheEditorRefusesAnEmptyNameAndACodeAnotherItemHas) {
   // An item keeps its own code on update.
   ASSERT_TRUE(ClickCell(grid, 2, 2));
   ASSERT_EQ(grid.Text(2, 1), QStringLiteral("FW001"));
-  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+  dialogs.ModalWindow(kServiceItemEditor, [](ui::Window& editor) {
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("上门服务费")));
     EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
   });
@@ -123,7 +123,7 @@ TEST_F(ServiceItemTest, TheEditorRefusesAnEmptyNameAndACodeAnotherItemHas) {
 TEST_F(ServiceItemTest, EachSaveOfANewItemPutsItsRowOnTopOfTheOpenList) {
   auto* window = OpenList();
   ui::Grid& grid = GridOf(*window);
-  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+  dialogs.ModalWindow(kServiceItemEditor, [](ui::Window& editor) {
     QStringList codes;
     for (const char* name : {"一号", "二号", "三号"}) {
       codes << *TextOf(&editor, QStringLiteral("编辑框编号"));
@@ -142,7 +142,7 @@ TEST_F(ServiceItemTest, EachSaveOfANewItemPutsItsRowOnTopOfTheOpenList) {
 
   // Opened from the picker, with the list closed, a save changes only the table.
   EXPECT_TRUE(window->Close());
-  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+  dialogs.ModalWindow(kServiceItemEditor, [](ui::Window& editor) {
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("四号")));
     EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
   });
@@ -169,7 +169,7 @@ TEST_F(ServiceItemTest, AChargeOrCommissionThatIsNoNumberIsRefusedNamingItsField
       {"编辑框提成", "abc12", "员工提成要为数字！"},
   };
   for (const auto& c : cases) {
-    dialogs.ModalWindow(kEditor, [&](ui::Window& editor) {
+    dialogs.ModalWindow(kServiceItemEditor, [&](ui::Window& editor) {
       EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("拒收项")));
       EXPECT_TRUE(Type(&editor, QString::fromUtf8(c.box), QString::fromUtf8(c.typed)));
       dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal));
@@ -186,7 +186,7 @@ TEST_F(ServiceItemTest, AChargeOrCommissionThatIsNoNumberIsRefusedNamingItsField
   }
 
   // The stored "50元" left as it is saves; changed to a full-width number it is stored as that number.
-  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+  dialogs.ModalWindow(kServiceItemEditor, [](ui::Window& editor) {
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("旧项改")));
     EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
   });
@@ -194,7 +194,7 @@ TEST_F(ServiceItemTest, AChargeOrCommissionThatIsNoNumberIsRefusedNamingItsField
   ASSERT_TRUE(OpenMenuWindow(kServiceItemEditWindow));
   EXPECT_EQ(First("select concat(MC, '|', JE, '|', FWTC) as v from fwxm where ID=8504").Get("v"),
             "旧项改|50元|5");
-  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+  dialogs.ModalWindow(kServiceItemEditor, [](ui::Window& editor) {
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框服务费"), QStringLiteral("　６０")));
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框提成"), QStringLiteral("１２．５")));
     EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));

@@ -13,7 +13,7 @@ namespace {
 using ui::kAnswerOk;
 using ui::kAnswerYes;
 
-const QString kEditor = QStringLiteral("门店编辑");
+const QString kStoreEditor = QStringLiteral("门店编辑");
 
 class StoreTest : public CatalogWindowTest {
  protected:
@@ -45,7 +45,7 @@ TEST_F(StoreTest, AStoreMarkedOutOfUseLeavesTheListAtOnce) {
   window->HandleToolbar(kCatalogEditButton);
   ASSERT_TRUE(DoubleClickCell(grid, 2, 1));
   ASSERT_TRUE(ClickCell(grid, 2, 1));
-  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+  dialogs.ModalWindow(kStoreEditor, [](ui::Window& editor) {
     EXPECT_EQ(TextOf(&editor, QStringLiteral("门店名称编辑框")), QStringLiteral("城西店"));
     EXPECT_TRUE(Click(&editor, QStringLiteral("选择框_停用")));
     EXPECT_TRUE(Click(&editor, QStringLiteral("项目保存按钮")));
@@ -58,7 +58,7 @@ TEST_F(StoreTest, AStoreMarkedOutOfUseLeavesTheListAtOnce) {
   ASSERT_TRUE(Click(window, QStringLiteral("选择框_显示停用")));
   EXPECT_EQ(Column(grid, 1), (QStringList{"总店", "城西店", "空店"}));
   // A new store: a name is required; the list reloads once saved.
-  dialogs.ModalWindow(kEditor, [this](ui::Window& editor) {
+  dialogs.ModalWindow(kStoreEditor, [this](ui::Window& editor) {
     EXPECT_EQ(TextOf(&editor, QStringLiteral("编号编辑框")), QStringLiteral("MD004"));
     dialogs.Message(kAnswerOk, QStringLiteral("您还没有输入名称，此项是必填项！"));
     EXPECT_TRUE(Click(&editor, QStringLiteral("项目保存按钮")));

@@ -21,9 +21,7 @@
 namespace vz {
 namespace {
 
-QString Q(const char* text) {
-  return QString::fromUtf8(text);
-}
+using ui::Q;
 
 TEST(BatchAuditSelectTest, TheKeywordIsMatchedLiterallyInFiveColumns) {
   EXPECT_EQ(BatchAuditSelect("  "),

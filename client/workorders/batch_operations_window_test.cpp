@@ -22,9 +22,7 @@
 namespace vz {
 namespace {
 
-QString Q(const char* text) {
-  return QString::fromUtf8(text);
-}
+using ui::Q;
 
 TEST(BatchOrderConditionTest, StatusItemsAndTypedTextsTakenLiterally) {
   BatchOrderFilter filter;

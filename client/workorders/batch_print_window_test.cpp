@@ -23,9 +23,7 @@
 namespace vz {
 namespace {
 
-QString Q(const char* text) {
-  return QString::fromUtf8(text);
-}
+using ui::Q;
 
 TEST(BatchPrintSheetTest, EachCopyKeepsTheTemplatesCellsHeightsAndMergesBelowTheLast) {
   PrintSheet source;

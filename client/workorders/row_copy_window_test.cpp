@@ -24,9 +24,7 @@
 namespace vz {
 namespace {
 
-QString Q(const char* text) {
-  return QString::fromUtf8(text);
-}
+using ui::Q;
 
 TEST(PasteMappingTextTest, CaptionsAndPiecesStayInTheirOwnMembers) {
   const std::string hostile = "a\",\"HHZT\":\"x'\\";

@@ -158,7 +158,7 @@ Verdict FromLibrary(const std::string& bytes) {
 
 // ---- Frames as a client writes them --------------------------------------------------------------
 
-std::string Frame(unsigned opcode, const std::string& payload, bool fin = true, bool masked = true,
+std::string CodecFrame(unsigned opcode, const std::string& payload, bool fin = true, bool masked = true,
                   unsigned rsv = 0) {
   std::string w;
   w += static_cast<char>((fin ? 0x80 : 0) | (rsv & 0x70) | (opcode & 0x0F));
@@ -181,7 +181,7 @@ std::string Frame(unsigned opcode, const std::string& payload, bool fin = true, 
 }
 
 // A masked frame whose length field has the given form (126: 16 bits, 127: 64 bits) and value.
-std::string FrameWithLengthForm(unsigned opcode, unsigned form, std::uint64_t length,
+std::string CodecFrameWithLengthForm(unsigned opcode, unsigned form, std::uint64_t length,
                                 const std::string& payload) {
   std::string w;
   w += static_cast<char>(0x80 | opcode);
@@ -191,7 +191,7 @@ std::string FrameWithLengthForm(unsigned opcode, unsigned form, std::uint64_t le
   return w + payload;
 }
 
-std::string CloseBody(unsigned code, const std::string& reason = {}) {
+std::string CodecCloseBody(unsigned code, const std::string& reason = {}) {
   return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)} + reason;
 }
 
@@ -209,49 +209,49 @@ TEST(ServerFrameCodec, AgreesWithTheLibraryFrameByFrame) {
   const std::string big(70000, 'x');
   const Case cases[] = {
       {"nothing", ""},
-      {"a text message", Frame(1, "hello")},
-      {"a binary message", Frame(2, std::string("\x00\xff\x80", 3))},
-      {"an empty message", Frame(1, "")},
-      {"16-bit and 64-bit lengths", Frame(1, std::string(126, 'a')) + Frame(2, big)},
+      {"a text message", CodecFrame(1, "hello")},
+      {"a binary message", CodecFrame(2, std::string("\x00\xff\x80", 3))},
+      {"an empty message", CodecFrame(1, "")},
+      {"16-bit and 64-bit lengths", CodecFrame(1, std::string(126, 'a')) + CodecFrame(2, big)},
       {"fragments with pings between them",
-       Frame(1, "Hel", false) + Frame(9, "p") + Frame(0, "lo", false) + Frame(10, "q") + Frame(0, "!")},
-      {"a frame cut short", Frame(1, "hello").substr(0, 5)},
-      {"a header cut short", Frame(1, std::string(300, 'a')).substr(0, 3)},
-      {"a message without its last fragment", Frame(1, "ab", false)},
-      {"close without status", Frame(8, "")},
-      {"close 1000 with a reason", Frame(8, CloseBody(1000, "bye"))},
-      {"close 4999", Frame(8, CloseBody(4999))},
-      {"frames after a close are not read", Frame(8, CloseBody(1001)) + Frame(1, "late")},
-      {"unmasked", Frame(1, "abc", true, false)},
-      {"RSV1", Frame(1, "abc", true, true, 0x40)},
-      {"RSV3 on a continuation", Frame(1, "a", false) + Frame(0, "b", true, true, 0x10)},
-      {"opcode 3", Frame(3, "abc")},
-      {"opcode 0xB", Frame(0xB, "")},
-      {"continuation without a start", Frame(0, "abc")},
-      {"text inside a message", Frame(1, "a", false) + Frame(1, "b")},
-      {"fragmented ping", Frame(9, "p", false)},
-      {"ping of 126 bytes", Frame(9, std::string(126, 'p'))},
-      {"close with one byte", Frame(8, "\x03")},
-      {"close 999", Frame(8, CloseBody(999))},
-      {"close 1005", Frame(8, CloseBody(1005))},
-      {"close 1015", Frame(8, CloseBody(1015))},
-      {"16-bit length of 5", FrameWithLengthForm(1, 126, 5, "hello")},
-      {"64-bit length of 65535", FrameWithLengthForm(2, 127, 65535, std::string(65535, 'z'))},
-      {"message over the limit", Frame(2, std::string(kMaxMessage + 1, 'z'))},
+       CodecFrame(1, "Hel", false) + CodecFrame(9, "p") + CodecFrame(0, "lo", false) + CodecFrame(10, "q") + CodecFrame(0, "!")},
+      {"a frame cut short", CodecFrame(1, "hello").substr(0, 5)},
+      {"a header cut short", CodecFrame(1, std::string(300, 'a')).substr(0, 3)},
+      {"a message without its last fragment", CodecFrame(1, "ab", false)},
+      {"close without status", CodecFrame(8, "")},
+      {"close 1000 with a reason", CodecFrame(8, CodecCloseBody(1000, "bye"))},
+      {"close 4999", CodecFrame(8, CodecCloseBody(4999))},
+      {"frames after a close are not read", CodecFrame(8, CodecCloseBody(1001)) + CodecFrame(1, "late")},
+      {"unmasked", CodecFrame(1, "abc", true, false)},
+      {"RSV1", CodecFrame(1, "abc", true, true, 0x40)},
+      {"RSV3 on a continuation", CodecFrame(1, "a", false) + CodecFrame(0, "b", true, true, 0x10)},
+      {"opcode 3", CodecFrame(3, "abc")},
+      {"opcode 0xB", CodecFrame(0xB, "")},
+      {"continuation without a start", CodecFrame(0, "abc")},
+      {"text inside a message", CodecFrame(1, "a", false) + CodecFrame(1, "b")},
+      {"fragmented ping", CodecFrame(9, "p", false)},
+      {"ping of 126 bytes", CodecFrame(9, std::string(126, 'p'))},
+      {"close with one byte", CodecFrame(8, "\x03")},
+      {"close 999", CodecFrame(8, CodecCloseBody(999))},
+      {"close 1005", CodecFrame(8, CodecCloseBody(1005))},
+      {"close 1015", CodecFrame(8, CodecCloseBody(1015))},
+      {"16-bit length of 5", CodecFrameWithLengthForm(1, 126, 5, "hello")},
+      {"64-bit length of 65535", CodecFrameWithLengthForm(2, 127, 65535, std::string(65535, 'z'))},
+      {"message over the limit", CodecFrame(2, std::string(kMaxMessage + 1, 'z'))},
       {"fragments over the limit",
-       Frame(2, std::string(60000, 'z'), false) + Frame(0, std::string(60000, 'z'))},
-      {"invalid UTF-8", Frame(1, "a\xC0\xAF")},
-      {"surrogate", Frame(1, "\xED\xA0\x80")},
-      {"UTF-8 split between fragments", Frame(1, "\xE2\x82", false) + Frame(0, "\xAC")},
-      {"UTF-8 cut at the end", Frame(1, "ok\xE2\x82")},
+       CodecFrame(2, std::string(60000, 'z'), false) + CodecFrame(0, std::string(60000, 'z'))},
+      {"invalid UTF-8", CodecFrame(1, "a\xC0\xAF")},
+      {"surrogate", CodecFrame(1, "\xED\xA0\x80")},
+      {"UTF-8 split between fragments", CodecFrame(1, "\xE2\x82", false) + CodecFrame(0, "\xAC")},
+      {"UTF-8 cut at the end", CodecFrame(1, "ok\xE2\x82")},
       // The open places. RFC 6455 itself defines no 1014 (a later registry entry does); the library
       // refuses it.
-      {"close 1014", Frame(8, CloseBody(1014)), true, Ending::kFailed, 1002},
+      {"close 1014", CodecFrame(8, CodecCloseBody(1014)), true, Ending::kFailed, 1002},
       // Beyond every range the RFC names; the library takes it.
-      {"close 5000", Frame(8, CloseBody(5000)), true, Ending::kClosed, 5000},
+      {"close 5000", CodecFrame(8, CodecCloseBody(5000)), true, Ending::kClosed, 5000},
       // The RFC demands the failure and leaves the close code to the server.
-      {"close reason not UTF-8", Frame(8, CloseBody(1000, "\xFF")), true, Ending::kFailed, 1002},
-      {"64-bit length with the top bit set", FrameWithLengthForm(2, 127, (std::uint64_t{1} << 63) | 7, ""),
+      {"close reason not UTF-8", CodecFrame(8, CodecCloseBody(1000, "\xFF")), true, Ending::kFailed, 1002},
+      {"64-bit length with the top bit set", CodecFrameWithLengthForm(2, 127, (std::uint64_t{1} << 63) | 7, ""),
        true, Ending::kFailed, 1009},
   };
   for (const Case& c : cases) {
@@ -297,14 +297,14 @@ TEST(ServerFrameCodec, AgreesWithTheLibraryOnRandomClients) {
       for (unsigned p = 0; p < parts; ++p) {
         const std::size_t n =
             p + 1 == parts ? payload.size() - at : below(static_cast<unsigned>(payload.size() - at + 1));
-        bytes += Frame(p == 0 ? (is_text ? 1 : 2) : 0, payload.substr(at, n), p + 1 == parts);
+        bytes += CodecFrame(p == 0 ? (is_text ? 1 : 2) : 0, payload.substr(at, n), p + 1 == parts);
         at += n;
-        if (below(4) == 0) bytes += Frame(9, std::to_string(below(1000)));
+        if (below(4) == 0) bytes += CodecFrame(9, std::to_string(below(1000)));
       }
     }
     switch (below(6)) {
       case 0:
-        bytes += Frame(8, CloseBody(1000 + below(4)));
+        bytes += CodecFrame(8, CodecCloseBody(1000 + below(4)));
         break;
       case 1:
         bytes[below(static_cast<unsigned>(bytes.size()))] ^=
@@ -340,7 +340,7 @@ TEST(ServerFrameCodec, CloseHandshakeMovesTheStateEitherWayRound) {
     EXPECT_EQ(codec.state(), ServerFrameCodec::State::kCloseSent);
     std::size_t taken = 0;
     // While our close waits for its answer, messages are still read.
-    const std::string bytes = Frame(1, "late") + Frame(8, CloseBody(1000));
+    const std::string bytes = CodecFrame(1, "late") + CodecFrame(8, CodecCloseBody(1000));
     EXPECT_EQ(codec.Decode(bytes, taken), ServerFrameCodec::Event::kMessage);
     EXPECT_EQ(codec.Decode(std::string_view(bytes).substr(taken), taken), ServerFrameCodec::Event::kClose);
     EXPECT_EQ(codec.state(), ServerFrameCodec::State::kClosed);
@@ -349,7 +349,7 @@ TEST(ServerFrameCodec, CloseHandshakeMovesTheStateEitherWayRound) {
   {
     ServerFrameCodec codec(100);
     std::size_t taken = 0;
-    const std::string bytes = Frame(8, "") + Frame(1, "after");
+    const std::string bytes = CodecFrame(8, "") + CodecFrame(1, "after");
     EXPECT_EQ(codec.Decode(bytes, taken), ServerFrameCodec::Event::kClose);
     EXPECT_EQ(codec.close_code(), ServerFrameCodec::kNoStatus);
     EXPECT_EQ(codec.state(), ServerFrameCodec::State::kCloseReceived);

@@ -32,10 +32,7 @@ using testing_support::ExportFolder;
 using testing_support::MakeSmallDatabase;
 using testing_support::TempFolder;
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

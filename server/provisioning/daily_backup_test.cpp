@@ -26,10 +26,7 @@ using testing_support::ExportFolder;
 using testing_support::MakeSmallDatabase;
 using testing_support::TempFolder;
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 constexpr LocalTime At(int y, unsigned m, unsigned d, int h, int mi) {
   return LocalTime(local_days(year(y) / month(m) / day(d))) + hours(h) + minutes(mi);

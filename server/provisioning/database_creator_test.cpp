@@ -28,10 +28,7 @@ using testing_support::DropAtExit;
 using testing_support::DropDatabaseAndAccount;
 using testing_support::TempFolder;
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 std::string Lower(std::string_view text) {
   std::string lower(text);

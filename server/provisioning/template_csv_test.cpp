@@ -7,12 +7,12 @@
 namespace vz {
 namespace {
 
-using Value = CsvTable::Value;
+using CsvValue = CsvTable::Value;
 
 struct ParseCase {
   const char* name;
   std::string_view text;
-  std::vector<std::vector<Value>> rows;  // of a header "A,B"
+  std::vector<std::vector<CsvValue>> rows;  // of a header "A,B"
 };
 
 TEST(CsvParse, ReadsFieldsAsTheDataFilesWriteThem) {

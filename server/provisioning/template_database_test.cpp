@@ -86,7 +86,7 @@ std::pair<std::string, std::string> SplitParenthesised(const std::string& text) 
   return {text, ""};
 }
 
-Cells Texts(const std::vector<std::optional<std::string>>& row) {
+Cells CellTexts(const std::vector<std::optional<std::string>>& row) {
   Cells texts;
   for (const auto& value : row) texts.push_back(value.value_or("(NULL)"));
   return texts;
@@ -94,7 +94,7 @@ Cells Texts(const std::vector<std::optional<std::string>>& row) {
 
 std::vector<Cells> TextRows(MysqlConnection& db, const std::string& sql) {
   std::vector<Cells> rows;
-  for (const auto& row : SelectRows(db, sql)) rows.push_back(Texts(row));
+  for (const auto& row : SelectRows(db, sql)) rows.push_back(CellTexts(row));
   return rows;
 }
 

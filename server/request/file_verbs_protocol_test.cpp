@@ -44,10 +44,7 @@ using testing_support::HostProcess;
 using testing_support::LoginRequest;
 using testing_support::Parsed;
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

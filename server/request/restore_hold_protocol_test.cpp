@@ -37,10 +37,7 @@ using testing_support::HostProcess;
 using testing_support::LoginRequest;
 using testing_support::Parsed;
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 std::string AllMigrations() {
   std::string names;

@@ -9,10 +9,7 @@
 namespace vz {
 namespace {
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 std::string Single(MysqlConnection& db, const std::string& sql) {
   const std::optional<MysqlResult> result = db.Query(sql);

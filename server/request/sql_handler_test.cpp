@@ -22,10 +22,7 @@
 namespace vz {
 namespace {
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 // The JSON list body of a reply's "data" member.
 std::string DataBody(const std::string& reply) {

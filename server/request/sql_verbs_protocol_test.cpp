@@ -47,10 +47,7 @@ using testing_support::Ask;
 using testing_support::HostProcess;
 using testing_support::Parsed;
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
+using testing_support::Server;
 
 // The login request with the code and password first, as the login cases read.
 std::string LoginRequest(std::string_view code, std::string_view password, std::string_view database,

@@ -22,7 +22,6 @@ std::string BillSaveRequest(const std::string& document) {
 
 using BillSaveProtocolTest = BillProtocolTest;
 
-constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
 // The same options as a kind's layout holds them.
 constexpr std::string_view kOutgoingKindOptions = R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
 

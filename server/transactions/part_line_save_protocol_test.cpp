@@ -16,8 +16,6 @@ namespace {
 
 using namespace testing_support;
 
-constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
-
 class PartLineSaveProtocolTest : public BillProtocolTest {
  protected:
   // A stored order of kind `kind_` with one line typed in it (part `typed_part_`, 1 at 3).

@@ -37,8 +37,6 @@ std::string Upload(std::string_view djid, std::string_view bytes) {
          "&img=" + img + "&0xfe=1";
 }
 
-constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
-
 class SaveKeyProtocolTest : public BillProtocolTest {
  protected:
   // One request of a keyed verb, what another request under its key is, and what shows whether the

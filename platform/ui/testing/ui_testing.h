@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/dialogs.h"
@@ -129,5 +130,10 @@ std::optional<QString> TextOf(QObject* root, const QString& name);
 
 // The text of a PDF file, as a text extractor (pdftotext) reads it; empty when it cannot.
 std::string PdfText(const std::string& path);
+
+// A UTF-8 text as a QString: the tests name captions and typed texts in UTF-8.
+inline QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace vz::ui

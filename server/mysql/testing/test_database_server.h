@@ -41,4 +41,14 @@ class TestDatabaseServer {
   std::string problem_;
 };
 
+namespace testing_support {
+
+// The private server of a test program, one for all its tests.
+inline TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+}  // namespace testing_support
+
 }  // namespace vz

@@ -17,11 +17,6 @@
 
 namespace vz::testing_support {
 
-inline TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
-
 // Creates a company database as the console does, with the data hooks; false with the reason.
 inline bool CreateCompanyDatabase(const std::string& name, const CompanyDataOptions& options,
                                   std::string& error) {
