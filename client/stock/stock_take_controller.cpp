@@ -183,9 +183,8 @@ std::string StockTakeController::AdjustmentPrefill(const std::vector<std::string
   if (in_list.empty()) return {};
   // The counted lines of the parts in view, as stored, that no adjustment took yet.
   const RowSet lines = data_.SelectRows(
-      "select kctzmx.ID, kctzmx.PJID, kctzmx.DJID, kctzmx.SL, kctzmx.DJ from kctzmx where kctzmx.ZDYGID = "
-      "'0' "
-      "and kctzmx.KFID = '" +
+      "select kctzmx.ID, kctzmx.PJID, kctzmx.DJID, kctzmx.SL, kctzmx.DJ from kctzmx where "
+      "kctzmx.ZDYGID = '0' and kctzmx.KFID = '" +
       warehouse + "' and kctzmx.PJID in (" + in_list + ") and not (" + StockTakeAdjustedCondition() +
       ") order by kctzmx.ID");
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
@@ -249,12 +248,11 @@ void AppendStockTakeAdjustment(std::string_view prefill, const RowSet& lines, st
     const JsonObject counted = handed.GetElementObject(i, kCountedLinesKey);
     const long long id = LeadingInteger(counted.GetValue("ID"));
     if (id <= 0 || !stored_parts.contains(IdOf(counted.GetValue("PJID")))) continue;
-    const std::string message(kStockTakeLineAdjustedText);
     holds.push_back(HoldStatement({.table = "kctzmx",
                                    .id = id,
                                    .shown = {{"DJID", counted.GetValue("DJID")}},
-                                   .moved_message = message,
-                                   .gone_message = message}));
+                                   .moved_message = std::string(kStockTakeLineAdjustedText),
+                                   .gone_message = std::string(kStockTakeLineGoneText)}));
     records.push_back("update kctzmx set DJID = '" + std::string(kInvoiceIdPlaceholder) + "' where ID = '" +
                       std::to_string(id) + "'");
   }

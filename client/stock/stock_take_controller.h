@@ -34,11 +34,14 @@ inline constexpr std::string_view kStockTakeNoLinesText = "无保存数据！";
 inline constexpr std::string_view kStockTakeNoKindText = "请选择需要保存的单据！";
 // 生成盘点调整单 when every counted line in view already went into an adjustment document.
 inline constexpr std::string_view kStockTakeAllAdjustedText =
-    "已盘点数据都已生成盘点调整单，不能重复调整！\r\n如需重新调整，请先删除原盘点调整单或已盘删除后重新盘点"
-    "。";
+    "已盘点数据都已生成盘点调整单，不能重复调整！\r\n"
+    "如需重新调整，请先删除原盘点调整单或已盘删除后重新盘点。";
 // The save of an adjustment refused because another adjustment took one of its counted lines meanwhile.
 inline constexpr std::string_view kStockTakeLineAdjustedText =
     "此盘点调整单的盘点数据已被其他盘点调整单调整，不能重复保存！";
+// ... or because another desk took one of its counted lines out of the stock-take meanwhile.
+inline constexpr std::string_view kStockTakeLineGoneText =
+    "此盘点调整单的盘点数据已被删除，请重新盘点后再生成盘点调整单！";
 // sys.ini keeps the warehouse of the last start.
 // A restart or a line's removal refused because another desk moved the stock-take on meanwhile.
 inline constexpr std::string_view kStockTakeMovedText =
@@ -64,9 +67,9 @@ std::string StockTakeAdjustedCondition();
 inline constexpr std::string_view kCountedLinesKey = "TZMX";
 // What the first save of the document that `prefill` opened adds to its batch for the counted lines of
 // the parts it stores (`lines`, with PJID and KFID): each line held with its DJID as read (refused with
-// kStockTakeLineAdjustedText when another adjustment took it, or it was taken out, meanwhile), then
-// recorded as adjusted by the new document (kInvoiceIdPlaceholder). Nothing when the hand-over names no
-// counted lines, or the document left the stock-take's warehouse.
+// kStockTakeLineAdjustedText when another adjustment took it meanwhile, kStockTakeLineGoneText when it
+// was taken out), then recorded as adjusted by the new document (kInvoiceIdPlaceholder). Nothing when
+// the hand-over names no counted lines, or the document left the stock-take's warehouse.
 void AppendStockTakeAdjustment(std::string_view prefill, const RowSet& lines, std::vector<std::string>& holds,
                                std::vector<std::string>& records);
 

@@ -105,12 +105,12 @@ TEST(StockTakeTexts, AnAdjustmentRecordsItselfOnlyOnTheCountedLinesOfThePartsItS
                                      .id = 11,
                                      .shown = {{"DJID", ""}},
                                      .moved_message = std::string(kStockTakeLineAdjustedText),
-                                     .gone_message = std::string(kStockTakeLineAdjustedText)}));
+                                     .gone_message = std::string(kStockTakeLineGoneText)}));
   EXPECT_EQ(holds[1], HoldStatement({.table = "kctzmx",
                                      .id = 12,
                                      .shown = {{"DJID", "95"}},
                                      .moved_message = std::string(kStockTakeLineAdjustedText),
-                                     .gone_message = std::string(kStockTakeLineAdjustedText)}));
+                                     .gone_message = std::string(kStockTakeLineGoneText)}));
 
   holds.clear();
   records.clear();
