@@ -10,6 +10,7 @@
 #include "client/documents/typed_numbers.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/permission.h"
+#include "client/stock/stock_take_controller.h"
 #include "common/json_object.h"
 #include "common/settlement_rule.h"
 #include "common/text.h"
@@ -258,7 +259,8 @@ std::string GoodsDocumentController::PrefillForLaterDocuments(std::string_view p
   if (prefill.empty() || !handed.Parse(prefill)) return std::string(prefill);
   const std::vector<std::string> names = handed.GetMemberNames();
   const auto counted = [](std::string_view name) {
-    return name.starts_with(kAdjustmentQuantityKey) || name.starts_with(kAdjustmentPriceKey);
+    return name.starts_with(kAdjustmentQuantityKey) || name.starts_with(kAdjustmentPriceKey) ||
+           name == kCountedLinesKey;
   };
   if (std::none_of(names.begin(), names.end(), counted)) return std::string(prefill);
   JsonObject kept;
@@ -486,7 +488,12 @@ std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head
                                                caption != input.captions.end() ? caption->second : column)}));
     }
   }
-  return documents_.SaveDocument(head, written, input.options, RowSet(), RowSet(), "", {}, shown, line_ids);
+  // A stock-take's adjustment records itself on the counted lines it adjusts, in its first save's batch.
+  std::vector<std::string> adjusted;
+  if (PositiveIdText(input.document_id).empty())
+    AppendStockTakeAdjustment(input.handed, lines, shown.holds, adjusted);
+  return documents_.SaveDocument(head, written, input.options, RowSet(), RowSet(), "", adjusted, shown,
+                                 line_ids);
 }
 
 std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark,

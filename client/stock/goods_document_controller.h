@@ -133,6 +133,9 @@ struct GoodsSaveInput {
   ShownDocument shown;
   // The captions of the head's columns, by column, for a refusal naming the field.
   std::map<std::string, std::string> captions;
+  // The hand-over a new document was opened with: a stock-take's counted lines that its first save
+  // records itself on (AppendStockTakeAdjustment).
+  std::string handed;
 };
 
 // What an audit needs besides the stored lines.
@@ -160,8 +163,9 @@ class GoodsDocumentController {
   // handed over for a part), none when the text is no JSON.
   RowSet ApplyPrefill(std::string_view prefill, Row& head);
   // The hand-over the next new documents of the window start from: a stock-take's counted lines
-  // (parts with their quantities) fill the first document only, so that a second save cannot move
-  // the same stock again; everything else stays. A work order's hand-over stays whole.
+  // (parts with their quantities, and the lines the first save records itself on) fill the first
+  // document only, so that a second save cannot move the same stock again; everything else stays. A
+  // work order's hand-over stays whole.
   static std::string PrefillForLaterDocuments(std::string_view prefill);
   Row LoadHead(std::string_view id);
   // The neighbouring head by GoodsStepCondition; ID 0 when there is none.

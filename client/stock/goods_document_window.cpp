@@ -289,6 +289,7 @@ void GoodsDocumentWindow::LoadDocument() {
     head = GoodsDocumentController::NewHead(KindId(), FormatDateText(GetSessionDateTime(), 3),
                                             Session().store_id, Session().current_staff);
     stored_lines_ = controller_->ApplyPrefill(prefill_, head);
+    handed_ = prefill_;
     prefill_ = GoodsDocumentController::PrefillForLaterDocuments(prefill_);
   }
   head_row_ = head;
@@ -709,6 +710,7 @@ std::string GoodsDocumentWindow::SaveDocument() {
   input.stored_lines = stored_lines_;
   input.options = options_;
   const bool stored = LeadingInteger(document_id_) > 0;
+  if (!stored) input.handed = handed_;
   if (stored) {
     input.shown.head = &shown_row_;
     input.shown.lines_changed = LinesText() != shown_lines_;
@@ -732,6 +734,7 @@ std::string GoodsDocumentWindow::SaveDocument() {
     grid_->SetRowKey(row, Q(std::to_string(line_ids[saved++])));
   }
   stored_lines_ = lines;
+  handed_.clear();
   shown_row_ = head_row_;
   shown_lines_ = LinesText();
   shown_line_rows_ = GoodsLineRowTexts(ReadGrid());

@@ -148,6 +148,8 @@ class GoodsDocumentWindow : public ui::Window, public SettledSaveWindow {
   std::string kind_id_;
   std::string document_id_;
   std::string prefill_;
+  // The hand-over of the new document in view (a stock-take's counted lines it adjusts), until it is saved.
+  std::string handed_;
   Row kind_row_;
   std::string layout_;
   DocumentTypeOptions options_;

@@ -109,7 +109,9 @@ TEST_F(StockMonthTest, StockListLedgerAndStockRowAgreeWithTheMonthWorkedOutByHan
   ASSERT_EQ(stock_take.Begin("2026-12-20 10:00:1", "7001", today, {"", "管理员"}, today), "");
   ASSERT_EQ(stock_take.Count({"650", "11", "10", "-1"}, "2026-12-20 10:00:1", "7001", today, {"", "管理员"}),
             "");
-  SetWindowParam(kGoodsPrefillParam, stock_take.AdjustmentPrefill({{"650", "11", "10", "-1"}}, "7001"));
+  std::string prefill;
+  ASSERT_EQ(stock_take.AdjustmentPrefill({"650"}, "7001", prefill), "");
+  SetWindowParam(kGoodsPrefillParam, prefill);
   GoodsDocumentWindow* adjustment = Open("6");
   ASSERT_NE(adjustment, nullptr);
   SetField(*adjustment, "YGID", "901", "李四");

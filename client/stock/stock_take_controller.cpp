@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
@@ -167,31 +168,94 @@ std::string StockTakeController::CountedQuery(std::string_view warehouse_id) {
          IdOf(warehouse_id) + "' order by kctzmx.ID";
 }
 
-std::string StockTakeController::AdjustmentPrefill(const std::vector<CountedLine>& lines,
-                                                   std::string_view warehouse_id) {
+std::string StockTakeController::AdjustmentPrefill(const std::vector<std::string>& part_ids,
+                                                   std::string_view warehouse_id, std::string& prefill) {
+  const std::string warehouse = IdOf(warehouse_id);
   JsonObject handed;
   handed.Init();
-  handed.SetText("KFID", IdOf(warehouse_id));
-  if (lines.empty()) return handed.ToJson();
-  std::string condition;
-  for (const CountedLine& line : lines) {
-    condition += (condition.empty() ? " where( ID ='" : " or ID ='") + IdOf(line.part_id) + "'";
+  handed.SetText("KFID", warehouse);
+  prefill = handed.ToJson();
+  std::string in_list;
+  for (const std::string& part : part_ids) {
+    const std::string id = IdOf(part);
+    if (id != "0") in_list += (in_list.empty() ? "'" : ",'") + id + "'";
   }
-  const RowSet parts = data_.SelectRows(" SELECT * FROM pjsj " + condition + ")");
+  if (in_list.empty()) return {};
+  // The counted lines of the parts in view, as stored, that no adjustment took yet.
+  const RowSet lines = data_.SelectRows(
+      "select kctzmx.ID, kctzmx.PJID, kctzmx.DJID, kctzmx.SL, kctzmx.DJ from kctzmx where "
+      "kctzmx.ZDYGID = '0' and kctzmx.KFID = '" +
+      warehouse + "' and kctzmx.PJID in (" + in_list + ") and not (" + StockTakeAdjustedCondition() +
+      ") order by kctzmx.ID");
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  if (lines.GetCount() == 0) return std::string(kStockTakeAllAdjustedText);
+  const RowSet parts = data_.SelectRows(" SELECT * FROM pjsj where ID in (" + in_list + ")");
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
   std::string ids;
-  for (int i = 1; i <= parts.GetCount(); ++i) {
-    const Row part = parts.GetItem(i);
-    const std::string id = IdOf(part.Get("ID"));
-    // The first counted line of the part gives its difference.
-    const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [&](const CountedLine& l) { return IdOf(l.part_id) == id; });
-    if (line == lines.end()) continue;
+  std::set<std::string> handed_parts;
+  handed.SetJson(kCountedLinesKey, "[]");
+  for (const std::string& part_id : part_ids) {
+    const std::string id = IdOf(part_id);
+    if (!handed_parts.insert(id).second) continue;
+    std::vector<Row> of_part;
+    for (int i = 1; i <= lines.GetCount(); ++i) {
+      if (IdOf(lines.GetItem(i).Get("PJID")) == id) of_part.push_back(lines.GetItem(i));
+    }
+    std::optional<Row> part;
+    for (int i = 1; i <= parts.GetCount() && !part; ++i) {
+      if (IdOf(parts.GetItem(i).Get("ID")) == id) part = parts.GetItem(i);
+    }
+    if (of_part.empty() || !part) continue;
     ids += "," + id;
-    handed.SetText(std::string(kAdjustmentQuantityKey) + id, line->difference);
-    handed.SetText(std::string(kAdjustmentPriceKey) + id, StockTakePrice(part));
+    // The first counted line of the part gives its difference; every line of the part goes into the
+    // document with it.
+    const Row& first = of_part.front();
+    handed.SetText(std::string(kAdjustmentQuantityKey) + id,
+                   StockTakeDifference(first.Get("SL"), first.Get("DJ")));
+    handed.SetText(std::string(kAdjustmentPriceKey) + id, StockTakePrice(*part));
+    for (const Row& line : of_part) {
+      JsonObject counted;
+      counted.Init();
+      counted.SetText("ID", IdOf(line.Get("ID")));
+      counted.SetText("PJID", id);
+      counted.SetText("DJID", line.Get("DJID"));
+      handed.PushValue(counted.ToJson(), kCountedLinesKey, true);
+    }
   }
+  if (ids.empty()) return std::string(kStockTakeAllAdjustedText);
   handed.SetText("PJIDS", ids);
-  return handed.ToJson();
+  prefill = handed.ToJson();
+  return {};
+}
+
+std::string StockTakeAdjustedCondition() {
+  return "kctzmx.DJID <> '' and exists (select 1 from wxmx where wxmx.DJID = kctzmx.DJID and wxmx.PJID = "
+         "kctzmx.PJID and wxmx.KFID = kctzmx.KFID)";
+}
+
+void AppendStockTakeAdjustment(std::string_view prefill, const RowSet& lines, std::vector<std::string>& holds,
+                               std::vector<std::string>& records) {
+  JsonObject handed;
+  if (prefill.empty() || !handed.Parse(prefill) || !handed.HasMember(kCountedLinesKey)) return;
+  const std::string warehouse = IdOf(handed.GetValue("KFID"));
+  std::set<std::string> stored_parts;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    if (IdOf(line.Get("KFID")) == warehouse) stored_parts.insert(IdOf(line.Get("PJID")));
+  }
+  const int count = handed.GetArrayLength(kCountedLinesKey);
+  for (int i = 0; i < count; ++i) {
+    const JsonObject counted = handed.GetElementObject(i, kCountedLinesKey);
+    const long long id = LeadingInteger(counted.GetValue("ID"));
+    if (id <= 0 || !stored_parts.contains(IdOf(counted.GetValue("PJID")))) continue;
+    holds.push_back(HoldStatement({.table = "kctzmx",
+                                   .id = id,
+                                   .shown = {{"DJID", counted.GetValue("DJID")}},
+                                   .moved_message = std::string(kStockTakeLineAdjustedText),
+                                   .gone_message = std::string(kStockTakeLineGoneText)}));
+    records.push_back("update kctzmx set DJID = '" + std::string(kInvoiceIdPlaceholder) + "' where ID = '" +
+                      std::to_string(id) + "'");
+  }
 }
 
 }  // namespace vz

@@ -1,7 +1,8 @@
 // The stock-take's reads and writes without widgets: a warehouse's open stock-take head, the start of
 // a new one (its number from the clock), the restart that closes it and drops its counted lines, the
 // queries of the not-counted and counted tabs, the counted lines themselves, and what the adjustment
-// document is handed (the signed differences with a price for each part and the warehouse).
+// document is handed (the signed differences with a price for each part, the warehouse, and the counted
+// lines that the document's first save records itself on, so that no line is adjusted twice).
 #pragma once
 
 #include <optional>
@@ -31,6 +32,16 @@ inline constexpr std::string_view kStockTakeNoDifferenceText = "无调整数据�
 inline constexpr std::string_view kStockTakeUnchangedBalloon = "您输入的信息无需调整";
 inline constexpr std::string_view kStockTakeNoLinesText = "无保存数据！";
 inline constexpr std::string_view kStockTakeNoKindText = "请选择需要保存的单据！";
+// 生成盘点调整单 when every counted line in view already went into an adjustment document.
+inline constexpr std::string_view kStockTakeAllAdjustedText =
+    "已盘点数据都已生成盘点调整单，不能重复调整！\r\n"
+    "如需重新调整，请先删除原盘点调整单或已盘删除后重新盘点。";
+// The save of an adjustment refused because another adjustment took one of its counted lines meanwhile.
+inline constexpr std::string_view kStockTakeLineAdjustedText =
+    "此盘点调整单的盘点数据已被其他盘点调整单调整，不能重复保存！";
+// ... or because another desk took one of its counted lines out of the stock-take meanwhile.
+inline constexpr std::string_view kStockTakeLineGoneText =
+    "此盘点调整单的盘点数据已被删除，请重新盘点后再生成盘点调整单！";
 // sys.ini keeps the warehouse of the last start.
 // A restart or a line's removal refused because another desk moved the stock-take on meanwhile.
 inline constexpr std::string_view kStockTakeMovedText =
@@ -45,6 +56,22 @@ std::string StockTakeNumber(const DateTime& now);
 std::string StockTakeDifference(std::string_view counted, std::string_view book);
 // The adjustment's unit price of a part: XSJ, else JHJ, else "1".
 std::string StockTakePrice(const Row& part);
+
+// A counted line (table kctzmx) is adjusted once: the adjustment document's first save records its ID
+// in the line's DJID. The line counts as adjusted while that document is stored with a line of the part
+// in the line's warehouse; a document deleted, or the part's line taken out of it, gives the line back
+// to adjust. Un-auditing changes nothing here: the saved document is what moved the stock.
+std::string StockTakeAdjustedCondition();
+// In an adjustment's hand-over: the counted lines its first save records itself on, a JSON array of
+// {"ID", "PJID", "DJID"} as read when it was generated.
+inline constexpr std::string_view kCountedLinesKey = "TZMX";
+// What the first save of the document that `prefill` opened adds to its batch for the counted lines of
+// the parts it stores (`lines`, with PJID and KFID): each line held with its DJID as read (refused with
+// kStockTakeLineAdjustedText when another adjustment took it meanwhile, kStockTakeLineGoneText when it
+// was taken out), then recorded as adjusted by the new document (kInvoiceIdPlaceholder). Nothing when
+// the hand-over names no counted lines, or the document left the stock-take's warehouse.
+void AppendStockTakeAdjustment(std::string_view prefill, const RowSet& lines, std::vector<std::string>& holds,
+                               std::vector<std::string>& records);
 
 // One counted line as the window has it.
 struct CountedLine {
@@ -92,9 +119,12 @@ class StockTakeController {
   static std::string NotCountedQuery(std::string_view warehouse_id, std::string_view search);
   static std::string CountedQuery(std::string_view warehouse_id);
 
-  // The window parameter JSON that opens the adjustment document on the parts of the counted lines:
-  // the warehouse, the part IDs, and each part's signed difference and price.
-  std::string AdjustmentPrefill(const std::vector<CountedLine>& lines, std::string_view warehouse_id);
+  // The window parameter JSON (`prefill`) that opens the adjustment document on the counted lines of
+  // the parts (grid order) that no adjustment took yet: the warehouse, the part IDs, each part's signed
+  // difference (counted − book, as stored) and price, and the lines themselves as read (kCountedLinesKey).
+  // "" or the message: kStockTakeAllAdjustedText when every line was adjusted, or the read's error.
+  std::string AdjustmentPrefill(const std::vector<std::string>& part_ids, std::string_view warehouse_id,
+                                std::string& prefill);
 
  private:
   DataService& data_;

@@ -409,14 +409,16 @@ void StockTakeWindow::GenerateAdjustment() {
   // The editor opens a new document of the kind: the right to add one, as every door to it asks.
   const std::string kind = std::to_string(kind_box_->currentData().toLongLong());
   if (!MayDo(Action::kNewDocument, kind)) return;
-  std::vector<CountedLine> lines;
-  for (int row = 1; row < grid_->RowCount(); ++row) {
-    lines.push_back({S(grid_->Text(row, kPartColumn)), {}, {}, S(grid_->Text(row, kDifferenceColumn))});
-  }
+  std::vector<std::string> parts;
+  for (int row = 1; row < grid_->RowCount(); ++row) parts.push_back(S(grid_->Text(row, kPartColumn)));
+  // The lines in view that an adjustment already took are left out: a line is adjusted once.
+  std::string prefill;
+  if (std::string refused = controller_->AdjustmentPrefill(parts, warehouse_, prefill); !refused.empty())
+    return Tell(refused);
   generating_ = true;
   SetWindowParam(kGoodsKindParam, kind);
   SetWindowParam(kGoodsIdParam, "");
-  SetWindowParam(kGoodsPrefillParam, controller_->AdjustmentPrefill(lines, warehouse_));
+  SetWindowParam(kGoodsPrefillParam, prefill);
   auto* editor = new GoodsDocumentWindow();
   editor_ = editor;
   editor->Show(CurrentModuleHost() ? CurrentModuleHost()->ModuleOwner() : nullptr);

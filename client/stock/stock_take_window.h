@@ -1,7 +1,8 @@
 // "库存盘点" (module 4181): one warehouse counted on one date. The operator starts or resumes the
 // warehouse's stock-take in the options panel, types counted quantities on the not-counted tab, moves
-// the ticked lines to the counted tab and from there hands the differences to a new stock adjustment
-// document in the goods document editor; only saving that document moves stock.
+// the ticked lines to the counted tab and from there hands the differences of the lines no adjustment
+// took yet to a new stock adjustment document in the goods document editor; only saving that document
+// moves stock, and its first save records it on the lines it adjusts.
 #pragma once
 
 #include <QPointer>

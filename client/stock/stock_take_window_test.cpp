@@ -13,6 +13,9 @@
 
 #include <vector>
 
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
 #include "client/stock/goods_document_controller.h"
@@ -20,6 +23,7 @@
 #include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
 #include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
@@ -65,6 +69,64 @@ TEST(StockTakeTexts, NumberDifferenceAndPrice) {
   }
 }
 
+// The first save of an adjustment records itself on the counted lines of the parts it stores in the
+// stock-take's warehouse, each held with the DJID it had when the adjustment was generated; a part left
+// out of the document, a document moved to another warehouse, or a hand-over without counted lines
+// records nothing.
+TEST(StockTakeTexts, AnAdjustmentRecordsItselfOnlyOnTheCountedLinesOfThePartsItStores) {
+  JsonObject handed;
+  handed.Init();
+  handed.SetText("KFID", "70");
+  handed.SetJson(kCountedLinesKey, "[]");
+  for (const char* line : {R"({"ID":"11","PJID":"601","DJID":""})", R"({"ID":"12","PJID":"602","DJID":"95"})",
+                           R"({"ID":"13","PJID":"603","DJID":""})"})
+    handed.PushValue(line, kCountedLinesKey, true);
+  const auto stored = [](std::initializer_list<std::pair<const char*, const char*>> parts) {
+    RowSet lines;
+    for (const auto& [part, warehouse] : parts) {
+      Row line;
+      line.Set("PJID", part);
+      line.Set("KFID", warehouse);
+      lines.Append(line);
+    }
+    return lines;
+  };
+  std::vector<std::string> holds;
+  std::vector<std::string> records;
+  AppendStockTakeAdjustment(handed.ToJson(), stored({{"601", "70"}, {"602", "70"}, {"604", "70"}}), holds,
+                            records);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0],
+            "update kctzmx set DJID = '" + std::string(kInvoiceIdPlaceholder) + "' where ID = '11'");
+  EXPECT_EQ(records[1],
+            "update kctzmx set DJID = '" + std::string(kInvoiceIdPlaceholder) + "' where ID = '12'");
+  ASSERT_EQ(holds.size(), 2u);
+  EXPECT_EQ(holds[0], HoldStatement({.table = "kctzmx",
+                                     .id = 11,
+                                     .shown = {{"DJID", ""}},
+                                     .moved_message = std::string(kStockTakeLineAdjustedText),
+                                     .gone_message = std::string(kStockTakeLineGoneText)}));
+  EXPECT_EQ(holds[1], HoldStatement({.table = "kctzmx",
+                                     .id = 12,
+                                     .shown = {{"DJID", "95"}},
+                                     .moved_message = std::string(kStockTakeLineAdjustedText),
+                                     .gone_message = std::string(kStockTakeLineGoneText)}));
+
+  holds.clear();
+  records.clear();
+  AppendStockTakeAdjustment(handed.ToJson(), stored({{"601", "71"}}), holds, records);
+  AppendStockTakeAdjustment(R"({"KFID":"70","PJIDS":",601","SL_601":"-2"})", stored({{"601", "70"}}), holds,
+                            records);
+  AppendStockTakeAdjustment("not json", stored({{"601", "70"}}), holds, records);
+  EXPECT_TRUE(holds.empty());
+  EXPECT_TRUE(records.empty());
+  // Later documents of the editor start without the counted lines.
+  JsonObject later;
+  ASSERT_TRUE(later.Parse(GoodsDocumentController::PrefillForLaterDocuments(handed.ToJson())));
+  EXPECT_FALSE(later.HasMember(kCountedLinesKey));
+  EXPECT_EQ(later.GetValue("KFID"), "70");
+}
+
 class StockTakeWindowTest : public testing_support::StockWindowTest {
  protected:
   static void SetUpTestSuite() {
@@ -89,6 +151,32 @@ class StockTakeWindowTest : public testing_support::StockWindowTest {
         "'0', '')",
         "insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values ('2026', '7606', '7711', '7711', 5, 3, "
         "-2, '0'), ('2026', '7606', '7712', '7712', 2, 5, 3, '0'), ('2026', '7606', '7713', '7713', 0, 4, 4, '0')",
+        // Counted once: P-01 8 of 10, P-02 12 of 10.
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7608, 'PK8', '复盘仓', '0', '0', '假'), "
+        "(7609, 'PK9', '判定仓', '0', '0', '假')",
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (7721, 'P-01', '温控器', 6, 9), "
+        "(7722, 'P-02', '排水泵', 4, 7)",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (7608, 7721, 10, 6), (7608, 7722, 10, 4)",
+        "insert into kctz (BH, RQ, KFID, ZDYGID, SL, PJID) values ('2026-01-07 10:00:7', CURDATE(), '7608', "
+        "'0', '0', '')",
+        "insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values "
+        "('2026', '7608', '7721', '7721', 10, 8, -2, '0'), ('2026', '7608', '7722', '7722', 10, 12, 2, '0')",
+        // Counted lines of every standing towards an adjustment: none; one whose document stores the part
+        // here (9601); one whose document is gone (9602); one whose document no longer holds the part
+        // (9601 without 7734); one whose document moved to another warehouse (9603). 7731 is counted twice.
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (7731, 'PD1', '甲', 1, 2), (7732, 'PD2', '乙', 1, 2), "
+        "(7733, 'PD3', '丙', 1, 3), (7734, 'PD4', '丁', 1, 4), (7735, 'PD5', '戊', 1, 5)",
+        "insert into wxsj (ID, KID, NO, BH, SH, KFID) values (9601, '6', 1, 'TZ-P1', '1', '7609'), "
+        "(9603, '6', 1, 'TZ-P3', '1', '7610')",
+        "insert into wxmx (DJID, KID, PJID, SL, DJ, KFID) values (9601, '6', 7732, -1, 1, '7609'), "
+        "(9601, '6', 7733, 1, 1, '7609'), (9603, '6', 7735, 1, 1, '7610')",
+        "insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID, DJID) values "
+        "('2026', '7609', '7731', '7731', 2, 5, 3, '0', ''), "
+        "('2026', '7609', '7732', '7732', 2, 1, -1, '0', '9601'), "
+        "('2026', '7609', '7733', '7733', 2, 3, 1, '0', '9602'), "
+        "('2026', '7609', '7734', '7734', 2, 0, -2, '0', '9601'), "
+        "('2026', '7609', '7735', '7735', 2, 6, 4, '0', '9603'), "
+        "('2026', '7609', '7731', '7731', 2, 9, 7, '0', '')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -530,6 +618,192 @@ TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMov
   EXPECT_EQ(Stock("7606", "7712"), 5);
   EXPECT_EQ(Stock("7606", "7713"), 4);
   EXPECT_EQ(Count("wxmx where KID='6' and KFID='7606'"), 3) << "the adjustment's own three lines";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A counted line is adjusted while a stored adjustment holds a line of its part in its warehouse: those
+// are left out of the next hand-over; a line whose document is gone, no longer holds the part or moved to
+// another warehouse is handed again. Every counted line of a part goes with it; its first gives the
+// difference.
+TEST_F(StockTakeWindowTest, AnAdjustmentIsHandedOnlyTheCountedLinesNoStoredAdjustmentTook) {
+  DocumentService documents(session_->data_client());
+  StockTakeController controller(session_->data_service(), documents);
+  std::string prefill;
+  ASSERT_EQ(controller.AdjustmentPrefill({"7735", "7731", "7732", "7733", "7734"}, "7609", prefill), "");
+  JsonObject handed;
+  ASSERT_TRUE(handed.Parse(prefill)) << prefill;
+  EXPECT_EQ(handed.GetValue("KFID"), "7609");
+  EXPECT_EQ(handed.GetValue("PJIDS"), ",7735,7731,7733,7734");
+  const struct {
+    const char* part;
+    const char* difference;
+    const char* price;
+  } handed_parts[] = {{"7731", "3", "2"}, {"7733", "1", "3"}, {"7734", "-2", "4"}, {"7735", "4", "5"}};
+  for (const auto& part : handed_parts) {
+    EXPECT_EQ(handed.GetValue(std::string("SL_") + part.part), part.difference) << part.part;
+    EXPECT_EQ(handed.GetValue(std::string("DJ_") + part.part), part.price) << part.part;
+  }
+  EXPECT_FALSE(handed.HasMember("SL_7732"));
+  std::string lines;
+  for (int i = 0; i < handed.GetArrayLength(kCountedLinesKey); ++i) {
+    const JsonObject line = handed.GetElementObject(i, kCountedLinesKey);
+    lines += (lines.empty() ? "" : ",") + line.GetValue("PJID") + ":" + line.GetValue("DJID") + ":" +
+             line.GetValue("ID");
+  }
+  EXPECT_EQ(lines,
+            Value("select group_concat(concat(PJID, ':', DJID, ':', ID) order by field(PJID, '7735', "
+                  "'7731', '7733', '7734'), ID) as v from kctzmx where KFID = '7609' and PJID <> '7732'"));
+  EXPECT_TRUE(lines.starts_with("7735:9603:")) << lines;
+  EXPECT_NE(lines.find(",7734:9601:"), std::string::npos) << lines;
+
+  // Only the adjusted line in view: nothing is handed, and the operator is told why.
+  EXPECT_EQ(controller.AdjustmentPrefill({"7732"}, "7609", prefill), kStockTakeAllAdjustedText);
+  ASSERT_TRUE(handed.Parse(prefill));
+  EXPECT_FALSE(handed.HasMember("PJIDS"));
+}
+
+// One stock-take of P-01 (8 of 10) and P-02 (12 of 10) resumed after its adjustment was saved and
+// audited: a second 生成盘点调整单 is told that every line was adjusted and moves nothing; an adjustment
+// another desk generated before the first was saved is refused. Un-audited, the adjustment still holds
+// the lines; deleted, it gives them back, and they are adjusted once more. A part taken out of the
+// counted table and counted again is counted against the stock now and adjusted by that difference.
+TEST_F(StockTakeWindowTest, ACountedLineIsAdjustedOnceUntilItsAdjustmentIsDeleted) {
+  const auto stock = [this] {
+    return Value(
+        "select group_concat(concat(PJID, ':', Qty + 0) order by PJID) as v from pjkc where KFID='7608'");
+  };
+  const auto adjustments = [this] { return Count("wxsj where KID='6' and KFID='7608'"); };
+  const auto recorded = [this] {
+    return Value(
+        "select group_concat(concat(PJID, ':', DJID) order by PJID) as v from kctzmx where KFID='7608'");
+  };
+  // Saves the adjustment open in `editor` under the salesman; answers its ID.
+  const auto save = [](GoodsDocumentWindow& editor) {
+    FieldPanel& head = editor.HeadPanel();
+    if (const int salesman = head.FindField("YGID"); salesman > 0) {
+      head.SetFieldData(salesman, "7650");
+      head.SetFieldValue(salesman, "盘点员");
+    }
+    editor.OnToolbarCommand(QStringLiteral("save"));
+    return editor.DocumentId();
+  };
+  const auto editor_lines = [](GoodsDocumentWindow& editor) {
+    ui::Grid& grid = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    int quantity = -1;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+      if (grid.Text(0, c) == QStringLiteral("数量")) quantity = c;
+    }
+    std::string shown;
+    for (int row = 1; row < grid.RowCount() && quantity > 0; ++row) {
+      const QString part = grid.Text(row, grid.ColumnCount() - 1);
+      if (part.isEmpty()) continue;
+      shown += (shown.empty() ? "" : ",") + part.toStdString() + ":" + grid.Text(row, quantity).toStdString();
+    }
+    return shown;
+  };
+
+  // A second desk generates from the same lines before this desk saves.
+  DocumentService documents(session_->data_client());
+  StockTakeController other_desk(session_->data_service(), documents);
+  std::string earlier;
+  ASSERT_EQ(other_desk.AdjustmentPrefill({"7721", "7722"}, "7608", earlier), "");
+
+  StockTakeWindow& window = Open();
+  dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
+  StartOn(window, "复盘仓");
+  ASSERT_EQ(GridOf(window).RowCount(), 3);
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("生成单据按钮2")));
+  auto* first = static_cast<GoodsDocumentWindow*>(window.AdjustmentEditor());
+  ASSERT_NE(first, nullptr);
+  windows_.push_back(first);
+  EXPECT_EQ(editor_lines(*first), "7721:-2,7722:2");
+  const std::string adjustment = save(*first);
+  ASSERT_GT(LeadingInteger(adjustment), 0);
+  EXPECT_EQ(stock(), "7721:8,7722:12");
+  EXPECT_EQ(recorded(), "7721:" + adjustment + ",7722:" + adjustment);
+  first->OnToolbarCommand(QStringLiteral("sh"));
+  EXPECT_EQ(Value("select SH as v from wxsj where ID = " + adjustment), "3");
+  first->Destroy();
+
+  // The stock-take stays open; resumed, it shows both counts, and hands nothing again.
+  EXPECT_EQ(Count("kctz where KFID='7608' and ZDYGID='0'"), 1);
+  StockTakeWindow& resumed = Open();
+  dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
+  StartOn(resumed, "复盘仓");
+  ASSERT_EQ(GridOf(resumed).RowCount(), 3);
+  const QString all_adjusted =
+      QString::fromUtf8(kStockTakeAllAdjustedText.data(), kStockTakeAllAdjustedText.size());
+  dialogs.Message(kAnswerOk, all_adjusted);
+  ASSERT_TRUE(ui::Click(&resumed, QStringLiteral("生成单据按钮2")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(resumed.AdjustmentEditor(), nullptr) << "no second adjustment opens";
+  EXPECT_EQ(adjustments(), 1);
+  EXPECT_EQ(stock(), "7721:8,7722:12");
+
+  // The other desk's adjustment, generated before the first was saved, is refused whole.
+  SetWindowParam(kGoodsKindParam, "6");
+  SetWindowParam(kGoodsIdParam, "");
+  SetWindowParam(kGoodsPrefillParam, earlier);
+  auto* late = new GoodsDocumentWindow();
+  late->Show();
+  windows_.push_back(late);
+  EXPECT_EQ(editor_lines(*late), "7721:-2,7722:2");
+  const QString refused =
+      QString::fromUtf8(kStockTakeLineAdjustedText.data(), kStockTakeLineAdjustedText.size());
+  dialogs.Message(kAnswerOk, refused);
+  EXPECT_EQ(save(*late), "");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(adjustments(), 1);
+  EXPECT_EQ(stock(), "7721:8,7722:12");
+  late->Destroy();
+
+  // Un-audited, the adjustment still stands in the stock: the lines stay adjusted.
+  ASSERT_EQ(UnauditDocument(documents, adjustment, true), "");
+  dialogs.Message(kAnswerOk, all_adjusted);
+  ASSERT_TRUE(ui::Click(&resumed, QStringLiteral("生成单据按钮2")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(stock(), "7721:8,7722:12");
+
+  // Deleted, it gives the stock and the lines back; they are adjusted once more.
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(documents, adjustment, statements), "");
+  EXPECT_EQ(stock(), "7721:10,7722:10");
+  ASSERT_TRUE(ui::Click(&resumed, QStringLiteral("生成单据按钮2")));
+  auto* again = static_cast<GoodsDocumentWindow*>(resumed.AdjustmentEditor());
+  ASSERT_NE(again, nullptr);
+  windows_.push_back(again);
+  EXPECT_EQ(editor_lines(*again), "7721:-2,7722:2");
+  const std::string second = save(*again);
+  ASSERT_GT(LeadingInteger(second), 0);
+  EXPECT_EQ(stock(), "7721:8,7722:12");
+  EXPECT_EQ(recorded(), "7721:" + second + ",7722:" + second);
+  again->Destroy();
+
+  // P-01 taken out and counted again, 7 against the 8 in stock now: adjusted by −1, P-02 left as it is.
+  ui::Grid& grid = GridOf(resumed);
+  grid.SetCurrentCell(RowOf(grid, "7721"), 1);
+  dialogs.Message(kAnswerYes, QStringLiteral("确定删除已盘点数据吗？"));
+  ASSERT_TRUE(ui::Click(&resumed, QStringLiteral("转已盘按钮1")));
+  Tabs(resumed).setCurrentIndex(0);
+  ASSERT_TRUE(ui::Type(&resumed, QStringLiteral("编辑框1"), QStringLiteral("P-01")));
+  ui::PressKey(resumed.Find<QLineEdit>(QStringLiteral("编辑框1")), Qt::Key_Return);
+  const int recount = RowOf(grid, "7721");
+  ASSERT_GT(recount, 0);
+  EXPECT_EQ(grid.Text(recount, 6), QStringLiteral("8"));
+  ASSERT_TRUE(ui::EditCell(grid, recount, 7, QStringLiteral("7")));
+  dialogs.Message(kAnswerYes, QStringLiteral("确定进行盘点吗？"));
+  ASSERT_TRUE(ui::Click(&resumed, QStringLiteral("转已盘按钮1")));
+  Tabs(resumed).setCurrentIndex(1);
+  ASSERT_EQ(grid.RowCount(), 3);
+  ASSERT_TRUE(ui::Click(&resumed, QStringLiteral("生成单据按钮2")));
+  auto* recounted = static_cast<GoodsDocumentWindow*>(resumed.AdjustmentEditor());
+  ASSERT_NE(recounted, nullptr);
+  windows_.push_back(recounted);
+  EXPECT_EQ(editor_lines(*recounted), "7721:-1");
+  const std::string third = save(*recounted);
+  ASSERT_GT(LeadingInteger(third), 0);
+  EXPECT_EQ(stock(), "7721:7,7722:12");
+  EXPECT_EQ(recorded(), "7721:" + third + ",7722:" + second);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
