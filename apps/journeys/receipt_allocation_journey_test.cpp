@@ -30,8 +30,9 @@ class ReceiptAllocationJourney : public testing_support::JourneyTest {
          "ID, 30, '30', '3', 'admin', '2026-01-05' from khsj where MC='Over Co'",
          "insert into sfkmx (DJID, SFKDID, SFKDKID, KID, DWID, JE, XJE, ZHID) select ID, ID, '1', '1', DWID, "
          "'20', 0, '1' from wxsj where BH='WX-OVER'",
-         "insert into wxsj (KID, BH, RQ, DWID, HJJE, BCJS, SH, SHYG, SHRQ) select '4', 'YS-000001', "
-         "'2026-01-06', ID, 21, 21, '3', 'admin', '2026-01-06' from khsj where MC='Over Co'",
+         "insert into wxsj (KID, NO, BH, RQ, ZDRQ, DWID, HJJE, BCJS, SH, SHYG, SHRQ) select '4', 1, "
+         "'YS-000001', "
+         "now(), now(), ID, 21, 21, '3', 'admin', now() from khsj where MC='Over Co'",
          "insert into sfkmx (DJID, SFKDID, SFKDKID, KID, DWID, JE, XJE, ZHID) select r.ID, o.ID, '1', '4', "
          "o.DWID, '21', 0, '1' from wxsj r join wxsj o on o.BH='WX-OVER' where r.BH='YS-000001'",
          "insert into wxsj (KID, BH, RQ, DWID, HJJE, SH, SHYG, SHRQ) select '3', 'XS-OPEN', '2026-01-07', "

@@ -58,7 +58,9 @@ std::string ReadKindAverages(BillSqlHandler& handler, MysqlConnection& mysql, st
 std::string BillSqlHandler::RefuseReversal(MysqlConnection& mysql, const Row& head, ReversalAsked asked) {
   const std::optional<std::string> refusal =
       ReversalRefusal(head, asked, [&](const std::string& sql) -> std::optional<Row> {
-        Row row = QueryRow(mysql, sql);
+        // Read as committed now, whatever this transaction read before, and kept so to its end: a
+        // receipt that settles the document meanwhile waits for the reversal, or is seen.
+        Row row = QueryRow(mysql, sql + " lock in share mode");
         if (!last_error_.empty()) return std::nullopt;
         return row;
       });
