@@ -85,10 +85,10 @@ std::string LaterSettlementHold(const Row& head) {
 }
 
 // Sends the batch; a refusal of the held later settlement names the settling document as the read does.
-std::string SendHeld(DocumentService& service, const Row& head, const SaveBatch& batch) {
+std::string SendHeld(DocumentService& service, const Row& head, const SaveBatch& batch, ReversalAsked asked) {
   std::string error = service.SendBatch(batch).error;
   if (error != kLaterSettlementHeldText) return error;
-  std::string named = ReversalRefusalOf(service, head, ReversalAsked::kCancelAudit);
+  std::string named = ReversalRefusalOf(service, head, asked);
   return named.empty() ? error : named;
 }
 
@@ -166,7 +166,7 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(statements);
-  return SendHeld(service, head, batch);
+  return SendHeld(service, head, batch, ReversalAsked::kCancelAudit);
 }
 
 std::vector<std::string> DocumentDependentStatements(std::string_view document_id) {
@@ -243,7 +243,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(batch_statements);
-  return SendHeld(service, head, batch);
+  return SendHeld(service, head, batch, ReversalAsked::kDelete);
 }
 
 }  // namespace vz

@@ -2,8 +2,10 @@
 // and a failure that leaves the document as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/transactions/testing/bill_fixtures.h"
@@ -640,6 +642,48 @@ TEST_F(DocumentReversalProtocolTest, ASaveThatChangesTheMoneyOfAHeldAuditedOrder
   EXPECT_EQ(save_again(free, changes[0].head, ""), "200 ");
   EXPECT_EQ(Head(free, "SH, HJJE, YHHJ"), "3/30/30");
   EXPECT_EQ(Values("select JE from djfygl where ZHID='19' and DJID='" + free + "'"), "10.00");
+}
+
+// A receipt settles an audited order while a peer's save lowers the order's total: the receipt's money
+// line is written but not yet committed when the save starts. The save reads what settles the order as
+// committed and waits for it, so it is refused naming the receipt, run after run; without that it reads
+// the order as unsettled and stores the lower total under the receipt's 21.
+TEST_F(DocumentReversalProtocolTest, AReceiptSettlingAnOrderWhileItsSaveRunsRefusesTheSave) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('并发客户', 0)");
+  StoreKindOptions("wxsj", std::string(kOrderOptions));
+  auto client = LoggedIn();
+  const auto order = [&](const std::string& id, const std::string& number, const std::string& money) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
+           R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五","SHRQ":"2024-03-05","YHJS":"20","CJHJ":"0",)" +
+           money + "}}";
+  };
+  for (int run = 1; run <= 10; ++run) {
+    const std::string number = "WX-settling-" + std::to_string(run);
+    const JsonObject saved = Parsed(
+        Ask(*client, BillRequest("billsave", order("0", number, R"("HJJE":"41","JCF":"41","YHHJ":"41")"))));
+    ASSERT_EQ(saved.GetValue("code"), "200") << run;
+    const std::string id = saved.GetValue("data[0].id");
+    const std::string receipt =
+        Insert("insert into wxsj (KID, BH, SH) values ('4', 'YS-settling-" + std::to_string(run) + "', '3')");
+    MysqlConnection other;
+    ASSERT_TRUE(database_->Connect(other));
+    ASSERT_TRUE(other.Begin()) << other.error();
+    ASSERT_TRUE(other.Execute("insert into sfkmx (DJID, SFKDID, KID, DWID, JE) values ('" + receipt + "', '" +
+                              id + "', '4', '" + customer + "', '21')"))
+        << other.error();
+    std::string answer;
+    std::thread save([&] {
+      answer = Answer(*client, "billsave", order(id, number, R"("HJJE":"30","JCF":"30","YHHJ":"30")"));
+    });
+    // Long enough for the save to reach its read of what settles the order, most runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(other.Commit()) << other.error();
+    save.join();
+    EXPECT_EQ(answer,
+              "300 此记录已被【YS-settling-" + std::to_string(run) + "】跟进结算操作，不能删除或反审核！")
+        << run;
+    EXPECT_EQ(Head(id, "HJJE, YHHJ"), "41/41") << run;
+  }
 }
 
 }  // namespace
