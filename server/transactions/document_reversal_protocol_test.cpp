@@ -610,10 +610,11 @@ TEST_F(DocumentReversalProtocolTest, ASaveThatChangesTheMoneyOfAHeldAuditedOrder
                {"a manufacturer settlement", by_settlement},
                {"a wage sheet by audit date", by_wage_sheet}};
   int made = 0;
-  const auto save_again = [&](const std::string& id, const std::string& head_rest, const std::string& item) {
+  const auto save_again = [&](const std::string& id, const std::string& head_rest, const std::string& item,
+                              const std::string& lists = "") {
     return Answer(*client, "billsave",
                   "{" + head(id, Head(id, "BH"), head_rest) + R"(,"pjlist":[{"ID":")" + line_of(id) + "\"" +
-                      item + "}]}");
+                      item + "}]" + lists + "}");
   };
   for (const Hold& hold : holds) {
     for (const Change& change : changes) {
@@ -625,12 +626,17 @@ TEST_F(DocumentReversalProtocolTest, ASaveThatChangesTheMoneyOfAHeldAuditedOrder
       EXPECT_EQ(answer, Answer(*client, "cancelaudit", id)) << hold.what << ", " << change.what;
       EXPECT_EQ(stored(id), before) << hold.what << ", " << change.what << ": nothing moved";
     }
-    // Its state changed, its money as stored: stored, and its postings stay as they were.
+    // Its state, remark and dispatch changed, its money as stored: stored, and its postings stay as they
+    // were.
     const std::string id = new_order("WX-held-" + std::to_string(++made));
     hold.make(id);
     const std::string before = stored(id);
-    EXPECT_EQ(save_again(id, as_stored + R"(,"HHZT":"已完工")", ""), "200 ") << hold.what;
-    EXPECT_EQ(Head(id, "HHZT"), "已完工") << hold.what;
+    EXPECT_EQ(
+        save_again(id, as_stored + R"(,"HHZT":"已完工","BZ":"已回访")", "", R"(,"pglist":[{"YGID":"2"}])"),
+        "200 ")
+        << hold.what;
+    EXPECT_EQ(Head(id, "HHZT, BZ"), "已完工/已回访") << hold.what;
+    EXPECT_EQ(Value("select YGID from wxyg where DJID='" + id + "'"), "2") << hold.what;
     EXPECT_EQ(stored(id), before) << hold.what;
   }
   const std::string received = Value("select ID from wxsj where BH='WX-held-1'");
