@@ -452,7 +452,7 @@ class WorkOrderSave {
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
       const std::string id = IdText(line.Get("ID"));
-      // A transfer's mirror lines are the save's own: they go with the stock they moved, named or not, and
+      // A transfer's mirror lines are the host's own: they go with the stock they moved, named or not, and
       // the lines that send parts on make them anew. An item that names one is not a line of the order.
       const bool mirror = own && Trim(line.Get("ZT")) == kTransferMirrorText;
       if (mirror) mirrors_.insert(id);
