@@ -1,12 +1,12 @@
 #include "client/documents/unaudit_delete.h"
 
-
 #include "client/data/data_client.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/line_reversal.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "common/document_dependents.h"
+#include "common/reversal_refusal.h"
 #include "common/text.h"
 
 namespace vz {
@@ -59,24 +59,16 @@ bool IsDraftKeepingKind(const std::string& kind) {
   return kind == "7" || kind == "21" || kind == "38";
 }
 
-// The refusal when a manufacturer settlement holds the document; `action` names what was refused.
-std::string SettlementRefusal(DocumentService& service, const Row& head, bool deleting) {
-  const std::string settlement = Trim(head.Get("JSBH"));
-  if (settlement.empty()) return {};
-  const Row held_by =
-      service.QueryRows("select * from wxsj where ID ='" + IdNumber(settlement) + "'").GetItem(1);
-  if (deleting)
-    return "此单是由厂家结算单审核，不能直接删除此单，需先删除厂家结算单(" + held_by.GetBH() + ")！";
-  return "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(" + held_by.GetBH() + ")！";
-}
-
-// The refusal when another money document has already settled against this one.
-std::string LaterSettlementRefusal(DocumentService& service, const Row& head) {
-  const RowSet later = service.QueryMoneyLines(
-      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
-      IdNumber(head.Get("ID")) + "' and sfkmx.KID <>'" + EscapeSqlText(head.Get("KID")) + "'");
-  if (later.GetCount() == 0) return {};
-  return "此记录已被【" + later.GetItem(1).GetBH() + "】跟进结算操作，不能删除或反审核！";
+// Why the document may not be taken back as `asked` (ReversalRefusal, the check the host's verbs ask
+// too): "" when it may, else the refusal or the read's error.
+std::string ReversalRefusalOf(DocumentService& service, const Row& head, ReversalAsked asked) {
+  const std::optional<std::string> refusal =
+      ReversalRefusal(head, asked, [&](const std::string& sql) -> std::optional<Row> {
+        const RowSet rows = service.QueryRows(sql);
+        if (!service.client().GetLastError().empty()) return std::nullopt;
+        return rows.GetItem(1);
+      });
+  return refusal ? *refusal : service.client().GetLastError();
 }
 
 // The same refusal held inside the batch: a money document that settles against this one and is saved
@@ -93,10 +85,10 @@ std::string LaterSettlementHold(const Row& head) {
 }
 
 // Sends the batch; a refusal of the held later settlement names the settling document as the read does.
-std::string SendHeld(DocumentService& service, const Row& head, const SaveBatch& batch) {
+std::string SendHeld(DocumentService& service, const Row& head, const SaveBatch& batch, ReversalAsked asked) {
   std::string error = service.SendBatch(batch).error;
   if (error != kLaterSettlementHeldText) return error;
-  std::string named = LaterSettlementRefusal(service, head);
+  std::string named = ReversalRefusalOf(service, head, asked);
   return named.empty() ? error : named;
 }
 
@@ -109,15 +101,8 @@ std::string BuildUnaudit(DocumentService& service, const Row& head, bool without
                          std::vector<std::string>& statements, bool with_charges = false,
                          std::string_view action = kUnauditAction) {
   if (head.Get("SH") != "3") return std::string(kNotAuditedText);
-  if (std::string refusal = SettlementRefusal(service, head, false); !refusal.empty()) return refusal;
-  if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
-  const long long wage_sheet = LeadingInteger(head.Get("JSID"));
-  if (wage_sheet > 0) {
-    const Row wage_line = service.GetWageLineWhere(" where DJID ='" + std::to_string(wage_sheet) + "'");
-    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
-    if (wage_line.Get("JSLX") == "SHRQ")
-      return "此单员工工资已结算过，需要先删除 单号【" + wage_line.Get("YF") + "】的工资单才能取消审核！";
-  }
+  if (std::string refusal = ReversalRefusalOf(service, head, ReversalAsked::kCancelAudit); !refusal.empty())
+    return refusal;
   if (!without_asking && !(ask && ask("单据已经由【" + head.Get("SHYG") + "】审核过 ，确定取消审核吗？")))
     return std::string(kCancelledText);
 
@@ -133,8 +118,8 @@ std::string BuildUnaudit(DocumentService& service, const Row& head, bool without
 
   const std::string partner_id = head.Get("DWID");
   const std::string partner_name = head.Get("KHXM");
-  PostingRows::ReversePartnerBalances(partner_lines, statements,
-                                      {.action = action, .partner_id = partner_id, .partner_name = partner_name});
+  PostingRows::ReversePartnerBalances(
+      partner_lines, statements, {.action = action, .partner_id = partner_id, .partner_name = partner_name});
   statements.push_back("delete from sfkmx where DJID ='" + id + "'");
   statements.push_back("delete from djfygl where DJID ='" + id + "'" + own);
   statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" + id + "'");
@@ -181,7 +166,7 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(statements);
-  return SendHeld(service, head, batch);
+  return SendHeld(service, head, batch, ReversalAsked::kCancelAudit);
 }
 
 std::vector<std::string> DocumentDependentStatements(std::string_view document_id) {
@@ -197,8 +182,8 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
                            std::vector<std::string>& statements) {
   const Row head = service.GetHeadById(document_id);
   if (head.GetID() < 1) return std::string(kHeadMissingText);
-  if (std::string refusal = SettlementRefusal(service, head, true); !refusal.empty()) return refusal;
-  if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
+  if (std::string refusal = ReversalRefusalOf(service, head, ReversalAsked::kDelete); !refusal.empty())
+    return refusal;
 
   std::vector<std::string> holds = {HoldHead(head), LaterSettlementHold(head)};
   std::vector<std::string> batch_statements;
@@ -258,7 +243,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(batch_statements);
-  return SendHeld(service, head, batch);
+  return SendHeld(service, head, batch, ReversalAsked::kDelete);
 }
 
 }  // namespace vz

@@ -50,8 +50,10 @@ std::vector<AllocationRow> OpenDocumentRows(const RowSet& answer) {
     const double open = amount - std::fabs(FiniteLeadingNumber(document.Get("sfkx"))) -
                         std::fabs(FiniteLeadingNumber(document.Get("YHJE")));
     // A document whose rest is not a cent is settled, however many lines settled it: the statement's
-    // own test leaves out the document's discount once it is paid in more than one line.
-    if (std::fabs(open) < 0.005) continue;
+    // own test leaves out the document's discount once it is paid in more than one line. One settled
+    // beyond its amount (its total lowered after it was settled) is settled too: it is neither offered
+    // nor given a negative share of the money.
+    if (open < 0.005) continue;
     rows.push_back({document.GetBH(), document.Get("RQ"), document.Get("BZ"), GridAmount(amount),
                     GridAmount(open), "", IdNumberText(document.Get("ID")) + "|" + IdNumberText(document.Get("KID"))});
   }

@@ -42,7 +42,8 @@ struct AllocationRow {
   std::string id;       // the settled document's ID, "|", its kind
 };
 
-// The open documents of an answer of OpenDocumentsQuery as grid rows (rows without an amount left out).
+// The open documents of an answer of OpenDocumentsQuery as grid rows: those without an amount, and
+// those settled in full or beyond their amount, left out.
 std::vector<AllocationRow> OpenDocumentRows(const RowSet& answer);
 // The money lines of a stored voucher as grid rows (from sfkmx when audited, else from cg_sfkmx), the
 // line that books the unallocated rest on the voucher itself left out.

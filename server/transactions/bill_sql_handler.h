@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/json_object.h"
+#include "common/reversal_refusal.h"
 #include "common/row.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/request_context.h"
@@ -65,6 +66,9 @@ class BillSqlHandler : public SqlHandler {
   // moving average cost); the documents it settled are released. The
   // records that name it go with it or keep it as DocumentKeepers and DependentDeleteStatements say.
   std::string DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id);
+  // Whether the stored document `head` may be taken back as `asked` (ReversalRefusal): "" when it
+  // may, else the refusal or MariaDB's text. Every verb that takes back an audit asks it.
+  std::string RefuseReversal(MysqlConnection& mysql, const Row& head, ReversalAsked asked);
   // The balance changes that take back what a posted document's partner lines (accounts 19 and
   // 101) moved, appended to `statements`. "" or MariaDB's text.
   std::string ReversePartnerBalances(MysqlConnection& mysql, std::string_view document_id,

@@ -53,21 +53,19 @@ std::string ReadKindAverages(BillSqlHandler& handler, MysqlConnection& mysql, st
   return failure;
 }
 
-// Refuses a document that a later document of another kind settled through its money lines.
-std::string RefuseSettledLater(BillSqlHandler& handler, MysqlConnection& mysql, const std::string& id,
-                               std::string_view kind) {
-  const RowSet later = handler.QueryRows(
-      mysql,
-      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
-          id + "' and sfkmx.KID <>'" + mysql.Escape(kind) + "' limit 0,1");
-  if (!handler.last_error().empty()) return handler.last_error();
-  if (later.GetCount() > 0) {
-    return "此记录已被【" + later.GetItem(1).Get("BH") + "】跟进结算操作，不能删除或反审核！";
-  }
-  return {};
-}
-
 }  // namespace
+
+std::string BillSqlHandler::RefuseReversal(MysqlConnection& mysql, const Row& head, ReversalAsked asked) {
+  const std::optional<std::string> refusal =
+      ReversalRefusal(head, asked, [&](const std::string& sql) -> std::optional<Row> {
+        // Read as committed now, whatever this transaction read before, and kept so to its end: a
+        // receipt that settles the document meanwhile waits for the reversal, or is seen.
+        Row row = QueryRow(mysql, sql + " lock in share mode");
+        if (!last_error_.empty()) return std::nullopt;
+        return row;
+      });
+  return refusal ? *refusal : last_error_;
+}
 
 std::string BillSqlHandler::ReversePartnerBalances(MysqlConnection& mysql, std::string_view document_id,
                                                    std::vector<std::string>& statements, bool with_charges) {
@@ -94,20 +92,8 @@ std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, M
   const std::string kind = head.Get("KID");
   if (head.Get("SH") != "3") return "未审核单据，不需反审核！";
 
-  if (const std::string settlement = head.Get("JSBH"); !settlement.empty()) {
-    const Row settling =
-        QueryRow(mysql, "select ID,BH from wxsj where ID ='" + mysql.Escape(settlement) + "'");
-    if (!last_error_.empty()) return last_error_;
-    return "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(" + settling.Get("BH") + ")！";
-  }
-  if (std::string failure = RefuseSettledLater(*this, mysql, id, kind); !failure.empty()) return failure;
-  if (const std::string sheet = head.Get("JSID"); IsPositiveId(sheet)) {
-    const Row wage = QueryRow(mysql, "select * from gzmx where DJID ='" + mysql.Escape(sheet) + "'");
-    if (!last_error_.empty()) return last_error_;
-    if (wage.Get("JSLX") == "SHRQ") {
-      return "此单员工工资已结算过，需要先删除 单号【" + wage.Get("YF") + "】的工资单才能取消审核！";
-    }
-  }
+  if (std::string refusal = RefuseReversal(mysql, head, ReversalAsked::kCancelAudit); !refusal.empty())
+    return refusal;
 
   std::vector<std::string> statements;
   // A failed read would leave balances where the posting moved them while its lines are deleted.
@@ -155,13 +141,8 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   if (std::string failure = LockHead(*this, mysql, document_id, head); !failure.empty()) return failure;
   const std::string id = std::to_string(head.GetID());
 
-  if (const std::string settlement = head.Get("JSBH"); !settlement.empty()) {
-    const Row settling = QueryRow(mysql, "select * from wxsj where ID ='" + mysql.Escape(settlement) + "'");
-    if (!last_error_.empty()) return last_error_;
-    return "此单是由厂家结算单审核，不能直接删除此单，需先删除厂家结算单(" + settling.Get("BH") + ")！";
-  }
-  if (std::string failure = RefuseSettledLater(*this, mysql, id, head.Get("KID")); !failure.empty())
-    return failure;
+  if (std::string refusal = RefuseReversal(mysql, head, ReversalAsked::kDelete); !refusal.empty())
+    return refusal;
   for (const DocumentKeeper& keeper : DocumentKeepers(id)) {
     const Row kept = QueryRow(mysql, keeper.select + " limit 1");
     if (!last_error_.empty()) return last_error_;

@@ -2,7 +2,10 @@
 // and a failure that leaves the document as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/transactions/testing/bill_fixtures.h"
@@ -536,5 +539,158 @@ TEST_F(DocumentReversalProtocolTest, ADeletedDocumentGivesBackWhatItsLinesSayThe
   EXPECT_EQ(Stock(shipped, "1"), "10") << "the two shipped pieces, not the line that moved nothing";
   EXPECT_EQ(Stock(older, "1"), "2");
 }
+// An audited order saved again by a peer: a save that changes its money (its totals, a line's price) or
+// takes its audit away takes back what the audit posted, so what refuses cancelling the audit refuses
+// the save, with cancelaudit's own text, and nothing moves; a save that changes no money (its state)
+// goes through whatever holds the audit.
+TEST_F(DocumentReversalProtocolTest, ASaveThatChangesTheMoneyOfAHeldAuditedOrderIsRefusedAsCancelaudit) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('结算客户', 0)");
+  const std::string part = NewPart(100, 2);
+  StoreKindOptions("wxsj", std::string(kOrderOptions));
+  auto client = LoggedIn();
+  // The head: 41 charged (check fee 30, the line 11), 20 paid on it, 21 owed by the customer.
+  const auto head = [&](const std::string& id, const std::string& number, const std::string& rest) {
+    return R"("H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SHYG":"王五","SHRQ":"2024-03-05","YHJS":"20",)" +
+           R"("CJHJ":"0",)" + rest + "}";
+  };
+  const std::string as_stored = R"("SH":"3","HJJE":"41","JCF":"30","CLF":"11","YHHJ":"41")";
+  const auto new_order = [&](const std::string& number) {
+    const std::string reply =
+        Ask(*client, BillRequest("billsave", "{" + head("0", number, as_stored) + R"(,"pjlist":[{"PJID":")" +
+                                                 part + R"(","SL":"1","DJ":"11","JE":"11"}]})"));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return Parsed(reply).GetValue("data[0].id");
+  };
+  // What the order holds and posted, the customer's balance and the part's stock.
+  const auto stored = [&](const std::string& id) {
+    const std::string where = " where DJID='" + id + "'";
+    return Head(id, "SH, HJJE, JCF, CLF, YHHJ, CJHJ, YHJS") + " | " +
+           Values("select concat_ws('/', PJID, SL, DJ, JE, KCSL) from wxmx" + where + " order by ID") +
+           " | " +
+           Values("select concat_ws('/', ZHID, DWID, JE) from djfygl" + where + " order by ZHID, JE") +
+           " | " +
+           Values("select concat_ws('/', ZHID, DWID, JE, SFKDID) from sfkmx" + where + " order by ID") +
+           " | " + Value("select YE from khsj where ID='" + customer + "'") + " | " + Stock(part, "1");
+  };
+  const auto line_of = [&](const std::string& id) {
+    return Value("select ID from wxmx where DJID='" + id + "'");
+  };
+
+  // What holds the audit, made on a saved order.
+  const auto by_receipt = [&](const std::string& order) {
+    const std::string receipt = Insert("insert into wxsj (KID, BH, SH) values ('4', 'YS-000001', '3')");
+    Insert("insert into sfkmx (DJID, SFKDID, KID, DWID, JE) values ('" + receipt + "', '" + order +
+           "', '4', '" + customer + "', '21')");
+  };
+  const auto by_settlement = [&](const std::string& order) {
+    const std::string settlement = Insert("insert into wxsj (KID, BH, SH) values ('8', 'JS-held', '3')");
+    Insert("update wxsj set JSBH='" + settlement + "' where ID='" + order + "'");
+  };
+  const auto by_wage_sheet = [&](const std::string& order) {
+    const std::string sheet = Insert("insert into wxsj (KID, BH) values ('39', 'GZ-held')");
+    Insert("insert into gzmx (DJID, JSLX, YF) values ('" + sheet + "', 'SHRQ', '2024-03')");
+    Insert("update wxsj set JSID='" + sheet + "' where ID='" + order + "'");
+  };
+  // What the peer sends of a stored order: its head, and its one line by ID with what else the item
+  // carries.
+  struct Change {
+    const char* what;
+    std::string head, item;
+  } changes[] = {
+      {"a lower total", R"("SH":"3","HJJE":"30","JCF":"19","CLF":"11","YHHJ":"30")", ""},
+      {"another price on its line", R"("SH":"3","HJJE":"45","JCF":"30","CLF":"15","YHHJ":"45")",
+       R"(,"DJ":"15","JE":"15")"},
+      {"its audit taken away", R"("SH":"1","HJJE":"41","JCF":"30","CLF":"11","YHHJ":"41")", ""},
+  };
+  const struct Hold {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  } holds[] = {{"a later receipt", by_receipt},
+               {"a manufacturer settlement", by_settlement},
+               {"a wage sheet by audit date", by_wage_sheet}};
+  int made = 0;
+  const auto save_again = [&](const std::string& id, const std::string& head_rest, const std::string& item,
+                              const std::string& lists = "") {
+    return Answer(*client, "billsave",
+                  "{" + head(id, Head(id, "BH"), head_rest) + R"(,"pjlist":[{"ID":")" + line_of(id) + "\"" +
+                      item + "}]" + lists + "}");
+  };
+  for (const Hold& hold : holds) {
+    for (const Change& change : changes) {
+      const std::string id = new_order("WX-held-" + std::to_string(++made));
+      hold.make(id);
+      const std::string before = stored(id);
+      const std::string answer = save_again(id, change.head, change.item);
+      EXPECT_NE(answer.substr(0, 4), "200 ") << hold.what << ", " << change.what;
+      EXPECT_EQ(answer, Answer(*client, "cancelaudit", id)) << hold.what << ", " << change.what;
+      EXPECT_EQ(stored(id), before) << hold.what << ", " << change.what << ": nothing moved";
+    }
+    // Its state, remark and dispatch changed, its money as stored: stored, and its postings stay as they
+    // were.
+    const std::string id = new_order("WX-held-" + std::to_string(++made));
+    hold.make(id);
+    const std::string before = stored(id);
+    EXPECT_EQ(
+        save_again(id, as_stored + R"(,"HHZT":"已完工","BZ":"已回访")", "", R"(,"pglist":[{"YGID":"2"}])"),
+        "200 ")
+        << hold.what;
+    EXPECT_EQ(Head(id, "HHZT, BZ"), "已完工/已回访") << hold.what;
+    EXPECT_EQ(Value("select YGID from wxyg where DJID='" + id + "'"), "2") << hold.what;
+    EXPECT_EQ(stored(id), before) << hold.what;
+  }
+  const std::string received = Value("select ID from wxsj where BH='WX-held-1'");
+  EXPECT_EQ(save_again(received, changes[0].head, ""),
+            "300 此记录已被【YS-000001】跟进结算操作，不能删除或反审核！");
+
+  // Nothing holding it, the same lower total is saved and posted again.
+  const std::string free = new_order("WX-free");
+  EXPECT_EQ(save_again(free, changes[0].head, ""), "200 ");
+  EXPECT_EQ(Head(free, "SH, HJJE, YHHJ"), "3/30/30");
+  EXPECT_EQ(Values("select JE from djfygl where ZHID='19' and DJID='" + free + "'"), "10.00");
+}
+
+// A receipt settles an audited order while a peer's save lowers the order's total: the receipt's money
+// line is written but not yet committed when the save starts. The save reads what settles the order as
+// committed and waits for it, so it is refused naming the receipt, run after run; without that it reads
+// the order as unsettled and stores the lower total under the receipt's 21.
+TEST_F(DocumentReversalProtocolTest, AReceiptSettlingAnOrderWhileItsSaveRunsRefusesTheSave) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('并发客户', 0)");
+  StoreKindOptions("wxsj", std::string(kOrderOptions));
+  auto client = LoggedIn();
+  const auto order = [&](const std::string& id, const std::string& number, const std::string& money) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
+           R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五","SHRQ":"2024-03-05","YHJS":"20","CJHJ":"0",)" +
+           money + "}}";
+  };
+  for (int run = 1; run <= 10; ++run) {
+    const std::string number = "WX-settling-" + std::to_string(run);
+    const JsonObject saved = Parsed(
+        Ask(*client, BillRequest("billsave", order("0", number, R"("HJJE":"41","JCF":"41","YHHJ":"41")"))));
+    ASSERT_EQ(saved.GetValue("code"), "200") << run;
+    const std::string id = saved.GetValue("data[0].id");
+    const std::string receipt =
+        Insert("insert into wxsj (KID, BH, SH) values ('4', 'YS-settling-" + std::to_string(run) + "', '3')");
+    MysqlConnection other;
+    ASSERT_TRUE(database_->Connect(other));
+    ASSERT_TRUE(other.Begin()) << other.error();
+    ASSERT_TRUE(other.Execute("insert into sfkmx (DJID, SFKDID, KID, DWID, JE) values ('" + receipt + "', '" +
+                              id + "', '4', '" + customer + "', '21')"))
+        << other.error();
+    std::string answer;
+    std::thread save([&] {
+      answer = Answer(*client, "billsave", order(id, number, R"("HJJE":"30","JCF":"30","YHHJ":"30")"));
+    });
+    // Long enough for the save to reach its read of what settles the order, most runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(other.Commit()) << other.error();
+    save.join();
+    EXPECT_EQ(answer,
+              "300 此记录已被【YS-settling-" + std::to_string(run) + "】跟进结算操作，不能删除或反审核！")
+        << run;
+    EXPECT_EQ(Head(id, "HJJE, YHHJ"), "41/41") << run;
+  }
+}
+
 }  // namespace
 }  // namespace vz

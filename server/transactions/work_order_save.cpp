@@ -10,6 +10,7 @@
 #include "common/document_dependents.h"
 #include "common/part_line_rule.h"
 #include "common/pinyin_initials.h"
+#include "common/reversal_refusal.h"
 #include "common/settlement_rule.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
@@ -53,6 +54,70 @@ std::string MemberJson(const JsonObject& root, std::string_view name) {
   return Trim(root.GetPathJson(name));
 }
 
+// An audited order's money as stored, as one text: the head's amounts, payers and audit, what its
+// part lines and services add and cost, and what its audit posted (its own postings and money lines).
+// A save that leaves the text as it was changes no money; one that changes it takes back what the audit
+// posted and so answers to what holds the audit. "" or MariaDB's text.
+std::string ReadStoredMoney(BillSqlHandler& handler, MysqlConnection& mysql, const std::string& id,
+                            std::string& money) {
+  const auto cents = [](const std::string& text) {
+    return AmountText(RoundHalfAway(FiniteLeadingNumber(text), 2));
+  };
+  const std::string where = " where DJID = '" + id + "'";
+  const Row head =
+      handler.QueryRow(mysql,
+                       "select HJJE,JCF,WXF,CLF,QTF,BCJS,YHJS,YHJE,YHHJ,CJHJ,XXFJE,HJFXX,JCFJSLX,"
+                       "DWID,JSDWID,XXFDWID,ZHID,SH from wxsj where ID = '" +
+                           id + "'");
+  if (!handler.last_error().empty()) return handler.last_error();
+  money.clear();
+  for (const char* column :
+       {"HJJE", "JCF", "WXF", "CLF", "QTF", "BCJS", "YHJS", "YHJE", "YHHJ", "CJHJ", "XXFJE"})
+    money += cents(head.Get(column)) + "/";
+  for (const char* column : {"DWID", "JSDWID", "XXFDWID", "ZHID"}) money += IdText(head.Get(column)) + "/";
+  money += Trim(head.Get("HJFXX")) + "/" + Trim(head.Get("JCFJSLX")) + "/" +
+           (head.Get("SH") == "3" ? "3" : "") + "|";
+
+  const RowSet stored = handler.QueryRows(mysql, "select SL,XSL,JE,ZT,TDWID,CBDJ from wxmx" + where);
+  if (!handler.last_error().empty()) return handler.last_error();
+  std::vector<Row> lines;
+  double cost = 0;
+  for (int i = 1; i <= stored.GetCount(); ++i) {
+    lines.push_back(stored.GetItem(i));
+    cost += PartLineCost(lines.back());
+  }
+  const PartLinesTotals totals = TotalsOfPartLines(lines);
+  money += AmountText(RoundHalfAway(totals.parts, 2)) + "/" + AmountText(RoundHalfAway(totals.customer, 2)) +
+           "/" + AmountText(RoundHalfAway(totals.manufacturer, 2)) + "/" +
+           AmountText(RoundHalfAway(cost, 2)) + "|";
+
+  std::string error;
+  // Rows of a list, each as its columns' text, in an order of their own: the rows' ids and dates are
+  // the save's, not money.
+  const auto rows = [&](const std::string& sql, std::initializer_list<const char*> amounts,
+                        std::initializer_list<const char*> others) -> std::string {
+    const RowSet found = handler.QueryRows(mysql, sql);
+    if (error.empty()) error = handler.last_error();
+    std::vector<std::string> texts;
+    for (int i = 1; i <= found.GetCount(); ++i) {
+      std::string text;
+      for (const char* column : amounts) text += cents(found.GetItem(i).Get(column)) + "/";
+      for (const char* column : others) text += Trim(found.GetItem(i).Get(column)) + "/";
+      texts.push_back(std::move(text));
+    }
+    std::sort(texts.begin(), texts.end());
+    std::string joined;
+    for (const std::string& text : texts) joined += text + ";";
+    return joined + "|";
+  };
+  money += rows("select FWJE,JSLX from wxfwxm" + where, {"FWJE"}, {"JSLX"});
+  money += rows("select JE,ZHID,DWID from djfygl" + where + std::string(BillSqlHandler::kOwnPostings), {"JE"},
+                {"ZHID", "DWID"});
+  money +=
+      rows("select JE,XJE,ZHID,DWID,SFKDID from sfkmx" + where, {"JE", "XJE"}, {"ZHID", "DWID", "SFKDID"});
+  return error;
+}
+
 class WorkOrderSave {
  public:
   WorkOrderSave(BillSqlHandler& handler, MysqlConnection& mysql, std::string now)
@@ -71,6 +136,7 @@ class WorkOrderSave {
           &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
+    if (std::string refusal = RefuseTakingBackHeldMoney(); !refusal.empty()) return refusal;
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
            ",\"DWID\":" + JsonQuote(header_.Get("DWID")) + "}";
   }
@@ -84,6 +150,13 @@ class WorkOrderSave {
     queue_.push_back(std::move(statement));
   }
   bool Outgoing() const { return options_.GetValue("S1.d") == kOutgoing; }
+  // The warehouse the order sends its parts on to (TOKFID): as sent, else as stored.
+  std::string TransferWarehouse() const {
+    for (const auto& [member, value] : header_.members())
+      if (member == "TOKFID") return value;
+    return stored_transfer_;
+  }
+  bool SendsOn() const { return LeadingInteger(TransferWarehouse()) > 0; }
 
   std::string ReadDocument() {
     if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
@@ -166,11 +239,13 @@ class WorkOrderSave {
   std::string LockRows() {
     if (existing_) {
       MysqlResult head;
-      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH,KID", &head);
+      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH,KID,TOKFID", &head);
           !failure.empty())
         return failure;
       stored_audited_ = head.Get(0, "SH").value_or("") == "3";
       stored_kind_ = head.Get(0, "KID").value_or("");
+      stored_transfer_ = head.Get(0, "TOKFID").value_or("");
+      if (std::string failure = ReadMoneyBeforeSave(); !failure.empty()) return failure;
     }
     std::vector<std::string> kinds;
     if (!existing_) kinds.push_back(IdText(header_.Get("KID")));
@@ -359,8 +434,7 @@ class WorkOrderSave {
   // A line the parts steps moved never moves stock here.
   bool RewritesStock(const JsonObject& item, const Row& stored) const {
     if (MovedByPartsStep(stored)) return false;
-    return item.HasMember("SL") || LeadingInteger(header_.Get("TOKFID")) > 0 ||
-           item.GetValue("JJRK") == "1" || stored.Get("JJRK") == "真" ||
+    return item.HasMember("SL") || SendsOn() || item.GetValue("JJRK") == "1" || stored.Get("JJRK") == "真" ||
            (item.HasMember("PJID") && IdText(item.GetValue("PJID")) != IdText(stored.Get("PJID")));
   }
 
@@ -378,7 +452,11 @@ class WorkOrderSave {
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
       const std::string id = IdText(line.Get("ID"));
-      const auto named = own ? named_.find(id) : named_.end();
+      // A transfer's mirror lines are the host's own: they go with the stock they moved, named or not, and
+      // the lines that send parts on make them anew. An item that names one is not a line of the order.
+      const bool mirror = own && Trim(line.Get("ZT")) == kTransferMirrorText;
+      if (mirror) mirrors_.insert(id);
+      const auto named = own && !mirror ? named_.find(id) : named_.end();
       if (named != named_.end()) {
         kept_.emplace(id, line);
         if (!RewritesStock(named->second, line)) continue;
@@ -509,6 +587,7 @@ class WorkOrderSave {
     for (int i = 0; i < count; ++i) {
       JsonObject item;
       if (!item.Parse(list.GetElement(i, "", true))) return "配件行 js 解析失败";
+      if (item.HasMember("ID") && mirrors_.count(IdText(item.GetValue("ID"))) > 0) continue;
       current_line_ = i + 1;
       PartLine line{item.GetValue("PJID"),
                     MoneyMemberText(item.GetValue("SL")),
@@ -705,7 +784,7 @@ class WorkOrderSave {
     const double quantity = FiniteLeadingNumber(line.quantity);
     if (leaving_cost && PiecesLeave(line, warehouse, quantity)) line.cost = *leaving_cost;
     if (std::string failure = QueueStock(warehouse, line, quantity); !failure.empty()) return failure;
-    if (LeadingInteger(header_.Get("TOKFID")) > 0) {
+    if (SendsOn()) {
       Queue(TransferLineInsert(",KCSL") +
             Values({order_id_,
                     line.part,
@@ -714,7 +793,7 @@ class WorkOrderSave {
                     header_.Get("YGID"),
                     header_.Get("DWID"),
                     header_.Get("ZHID"),
-                    header_.Get("TOKFID"),
+                    TransferWarehouse(),
                     header_.Get("KID"),
                     AmountText(-quantity),
                     line.pending,
@@ -733,7 +812,7 @@ class WorkOrderSave {
                     "",
                     AmountText(-quantity)}) +
             ")");
-      if (std::string failure = QueueStock(header_.Get("TOKFID"), line, -quantity); !failure.empty())
+      if (std::string failure = QueueStock(TransferWarehouse(), line, -quantity); !failure.empty())
         return failure;
     }
     line.moved = AmountText(quantity);
@@ -1143,6 +1222,29 @@ class WorkOrderSave {
     return {};
   }
 
+  // --- an audited order saved again ----------------------------------------------------------------
+
+  // What an audited order holds before the save: its money, and the head that says what holds its audit.
+  std::string ReadMoneyBeforeSave() {
+    if (!stored_audited_) return {};
+    audited_head_ =
+        handler_.QueryRow(mysql_, "select ID,KID,SH,JSBH,JSID from wxsj where ID = '" + order_id_ + "'");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    return ReadStoredMoney(handler_, mysql_, order_id_, money_before_);
+  }
+
+  // A save that changes an audited order's money (or takes its audit away) takes back what the audit
+  // posted: it is refused for what would refuse cancelling the audit, with the same text. A save that
+  // changes no money goes through whatever holds the audit.
+  std::string RefuseTakingBackHeldMoney() {
+    if (!stored_audited_) return {};
+    std::string money_after;
+    if (std::string failure = ReadStoredMoney(handler_, mysql_, order_id_, money_after); !failure.empty())
+      return failure;
+    if (money_after == money_before_) return {};
+    return handler_.RefuseReversal(mysql_, audited_head_, ReversalAsked::kCancelAudit);
+  }
+
   // Runs what is queued so far; the queue then starts again empty.
   std::string RunQueue() {
     std::string failure = RunStatements(mysql_, queue_, line_of_);
@@ -1163,7 +1265,11 @@ class WorkOrderSave {
   std::string order_id_;
   bool existing_ = false;
   bool stored_audited_ = false;
+  // An audited order's head as stored (what holds its audit) and its money before this save.
+  Row audited_head_;
+  std::string money_before_;
   std::string stored_kind_;
+  std::string stored_transfer_;
   std::string intake_id_;
   std::string intake_number_;
   bool intake_ready_ = false;
@@ -1182,6 +1288,8 @@ class WorkOrderSave {
   std::map<std::string, Row> kept_;
   std::set<std::string> updated_;
   std::map<std::string, double> given_back_;
+  // The order's stored transfer mirror lines, which this save takes back and makes anew.
+  std::set<std::string> mirrors_;
   // The order's part lines as the peer's "pjlist" describes them, in its order.
   std::vector<Row> sent_lines_;
 };
