@@ -24,8 +24,6 @@ class DocumentReversalProtocolTest : public BillProtocolTest {
 };
 
 // The options of the work orders these tests save, as the kind's stored layout holds them.
-constexpr std::string_view kOrderOptions = R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
-
 TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChangeNothing) {
   const std::string victim = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-victim', '3')");
   const std::string draft = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-draft', '1')");

@@ -13,8 +13,6 @@ using namespace testing_support;
 
 using OrderTransferProtocolTest = BillProtocolTest;
 
-constexpr std::string_view kOrderOptions = R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
-
 // Saved as read with every line by ID, then with another quantity on every line, then without the
 // warehouse in its head (as stored), then without its part line: each save moves each piece once, and
 // the order keeps one mirror line per line it sends on.

@@ -65,6 +65,9 @@ class BillWorkerTest : public testing_support::CompanyDatabaseSuite<BillWorkerTe
 // The kind options a peer of the older form sends with a work order (the host reads the kind's own).
 inline constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
 
+// The same options as a kind's layout holds them.
+inline constexpr std::string_view kOrderOptions = R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+
 // A bill verb's request: `sql` carries the document (or the record id).
 inline std::string BillRequest(std::string_view verb, const std::string& sql) {
   return "sign=" + std::string(verb) + "&sql=" + sql + "&0xfe=1";
