@@ -12,6 +12,7 @@
 //   that day lists them; 应收金额 of the orders' day is what the partners were charged on the statement,
 //   each share once; the wage sheet's day pays its wage postings out and brings nothing in.
 // - 收付帐明细报表: the day's lines, as above, and the month's lines are the money accounts' postings.
+// - 库存流水帐: each part's movements over all dates are its stock row less its opening stock.
 // - 经营状况总表 and 账务明细表: repair revenue is the repair-income postings (the audited orders only),
 //   sales revenue the sales-income postings less the return, wages the wage postings, daily income and
 //   expense the category postings (日常收支列表 beside it, whose 支出 adds the discounts as 优惠); each
@@ -39,6 +40,7 @@
 #include "client/finance/receivables_payables_controller.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/stock/goods_document_controller.h"
+#include "client/stock/stock_ledger_controller.h"
 #include "common/text.h"
 
 namespace vz {
@@ -155,9 +157,10 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
   }
 
   // A goods document of the kind (2 purchase, 3 sale, 34 sales return) with one line, saved and audited
-  // through the goods document controller: `quantity` pieces at `price`, `paid` of it now.
+  // through the goods document controller: `quantity` pieces at `price`, `paid` of it now. The line is
+  // the one the goods window builds: it costs the stock's price and carries the head's columns.
   std::string Goods(const std::string& kind, const std::string& day, const std::string& partner,
-                    const std::string& part, double quantity, double price, double cost, double paid) {
+                    const std::string& part, double quantity, double price, double paid) {
     const DocumentTypeOptions options = KindOptions(kind);
     const bool incoming = DirectionOf(options) == "i";
     const double total = quantity * price;
@@ -178,7 +181,10 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     line.Set("SL", PlainDecimal(incoming ? quantity : -quantity));
     line.Set("DJ", PlainDecimal(price));
     line.Set("JE", PlainDecimal(total));
-    line.Set("CBDJ", PlainDecimal(cost));
+    line.Set("CBDJ", Value("select Price as v from pjkc where KFID=" + std::string(kWarehouse) +
+                           " and PJID=" + part));
+    line.Set("KID", kind);
+    for (const char* key : {"RQ", "DWID", "ZHID", "YGID"}) line.Set(key, head.Get(key));
     RowSet lines;
     lines.Append(line);
     EXPECT_EQ(documents_->SaveDocument(head, lines, options, RowSet(), RowSet(), "", {}), "") << kind;
@@ -278,7 +284,7 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     // at 10, 20 paid.
     Order("2026-06-03", kCustomerB, 50, 50);
     Order("2026-06-03", kCustomerB, 80, 0, "", 0, false);
-    Goods("2", "2026-06-03", kSupplier, kValve, 5, 10, 10, 20);
+    Goods("2", "2026-06-03", kSupplier, kValve, 5, 10, 20);
     // 6-04: an order audited at 40, taken back, changed to 45 and audited again.
     order_c_ = Order("2026-06-04", kCustomerA, 40, 0);
     ASSERT_EQ(UnauditDocument(*documents_, order_c_, true), "");
@@ -291,11 +297,11 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
                                        {.head = &shown, .stored_head = &shown}),
               "");
     AuditOrder(order_c_, "2026-06-04");
-    // 6-05: a sale of 2 filters at 25 (cost 6) to the first customer; 6-06 one comes back.
-    sale_ = Goods("3", "2026-06-05", kCustomerA, kFilter, 2, 25, 6, 0);
-    Goods("34", "2026-06-06", kCustomerA, kFilter, 1, 25, 6, 0);
+    // 6-05: a sale of 2 filters at 25 (costing 6) to the first customer; 6-06 one comes back.
+    sale_ = Goods("3", "2026-06-05", kCustomerA, kFilter, 2, 25, 0);
+    Goods("34", "2026-06-06", kCustomerA, kFilter, 1, 25, 0);
     // 6-07: a sale made, audited and deleted.
-    const std::string deleted = Goods("3", "2026-06-07", kCustomerB, kFilter, 1, 25, 6, 0);
+    const std::string deleted = Goods("3", "2026-06-07", kCustomerB, kFilter, 1, 25, 0);
     std::vector<std::string> statements;
     ASSERT_EQ(DeleteDocument(*documents_, deleted, statements), "");
     // 6-10: the first customer pays 150 over four documents; 6-20 another 50 left unallocated.
@@ -502,6 +508,21 @@ TEST_F(BooksReconciliationTest, TheBusinessSummaryIsThePostingsOfTheAuditedDocum
     if (line.number == "6402001") discounts += LeadingNumber(line.amount);
   }
   EXPECT_NEAR(expense - discounts, std::fabs(f.daily_expense), 0.005);
+}
+
+TEST_F(BooksReconciliationTest, EachPartsLedgerIsItsStockRowLessItsOpeningStock) {
+  // Valves: 5 bought. Filters: 2 sold, 1 back, and the deleted sale's piece given back with it.
+  const std::pair<const char*, double> parts[] = {{kValve, 25}, {kFilter, 19}};
+  for (const auto& [part, now] : parts) {
+    const RowSet moves = session_->data_service().SelectRows(
+        BuildStockLedgerQuery({part, kWarehouse, kLedgerCompanyNewParts, "1900-01-01", "2100-12-31 23:59"}));
+    double moved = 0;
+    for (int i = 1; i <= moves.GetCount(); ++i) moved += FiniteLeadingNumber(moves.GetItem(i).Get("SL"));
+    const double stock = Number("select Qty as v from pjkc where PJID=" + std::string(part) +
+                                " and KFID=" + std::string(kWarehouse));
+    EXPECT_NEAR(stock, now, 0.0001) << part;
+    EXPECT_NEAR(moved, stock - 20, 0.0001) << part;
+  }
 }
 
 }  // namespace
