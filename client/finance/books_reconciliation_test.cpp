@@ -1,7 +1,8 @@
 // Every report that sums money holds its totals to the books, over one month of mixed work built once by
 // the desk's own saves: work orders (one with a manufacturer paying its share, one left unaudited, one
 // taken back, changed and audited again), a purchase, a sale and a sales return, a sale deleted after its
-// audit, receipts (应收款单) allocated over several documents and one left unallocated, a payment
+// audit, receipts (应收款单) allocated over several documents and one left unallocated, one refused as
+// settling what another receipt settled meanwhile, a payment
 // (应付款单), an income and an expense voucher, a wage sheet and a partner's opening balance.
 //
 // The reports and the figure each is held to:
@@ -108,6 +109,9 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     return Value("select MC as v from khsj where ID=" + partner);
   }
   double Number(const std::string& sql) { return FiniteLeadingNumber(Value(sql)); }
+  int Count(const std::string& from_where) {
+    return static_cast<int>(LeadingInteger(Value("select count(*) as v from " + from_where)));
+  }
 
   // A work order saved by the document save, then audited as the editor audits it (the customer's and
   // the manufacturer's shares, what each paid now) unless `audit` is false.
@@ -198,9 +202,10 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
 
   // A receipt (kind 4) or payment (kind 5) as its window saves it: the partner's open documents listed,
   // the amount typed, and `settle` of it put against the documents named, by ID; what is left stays
-  // unallocated.
+  // unallocated. With `shown_stale` the documents show what they owed before another receipt settled
+  // some of it (a window listed before that save), and the save is refused.
   void ReceiptOrPayment(const std::string& kind, const std::string& day, const std::string& partner,
-                        double amount, const std::map<std::string, double>& settle) {
+                        double amount, const std::map<std::string, double>& settle, double shown_stale = 0) {
     ReceiptPaymentVoucherController voucher(*documents_, *gateway_);
     ReceiptPaymentSaveInput input;
     input.kind_id = kind;
@@ -221,11 +226,16 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
       const auto found = settle.find(row.id.substr(0, row.id.find('|')));
       if (found == settle.end()) continue;
       row.settled = PlainDecimal(found->second);
+      if (shown_stale != 0) row.open = PlainDecimal(FiniteLeadingNumber(row.open) + shown_stale);
       ++settled;
     }
     ASSERT_EQ(settled, settle.size()) << "not every document to settle is open";
     Row head;
     const ReceiptPaymentRefusal refused = voucher.Save(session_->data_service(), input, head);
+    if (shown_stale != 0) {
+      EXPECT_TRUE(refused.message.starts_with(kSettledMeanwhileText)) << refused.message;
+      return;
+    }
     ASSERT_FALSE(refused.Refused()) << refused.message;
   }
 
@@ -307,6 +317,11 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     // 6-10: the first customer pays 150 over four documents; 6-20 another 50 left unallocated.
     ReceiptOrPayment("4", "2026-06-10", kCustomerA, 150,
                      {{order_a_, 60}, {order_b_, 40}, {sale_, 30}, {order_c_, 20}});
+    // A receipt typed in a window that listed the first order before the receipt above settled 60 of
+    // it: refused, nothing stored.
+    const int receipts = Count("wxsj where KID='4'");
+    ReceiptOrPayment("4", "2026-06-11", kCustomerA, 40, {{order_a_, 40}}, 60);
+    EXPECT_EQ(Count("wxsj where KID='4'"), receipts);
     ReceiptOrPayment("4", "2026-06-20", kCustomerA, 50, {});
     // 6-12: the supplier is paid 30 of the purchase.
     const std::string purchase =
