@@ -33,6 +33,15 @@ std::size_t PageStraight(vz::MysqlConnection& db, const std::string& sql, int pa
   return result ? result->rows.size() : 0;
 }
 
+// The statement's page and its row count, as PartnerStatementController asks them: counted over its
+// derived table.
+std::size_t StatementPageStraight(vz::MysqlConnection& db, const std::string& sql, int page, int size) {
+  (void)db.Query("SELECT COUNT(*) AS n FROM (" + sql + ") c");
+  const auto result = db.Query(sql + " LIMIT " + std::to_string((page - 1) * size) + "," + std::to_string(size));
+  if (!result) std::printf("page: %s\n", db.error().c_str());
+  return result ? result->rows.size() : 0;
+}
+
 void Report(const char* what, std::size_t host_rows, std::size_t direct_rows,
             const vz::bench::PathTimings& timings) {
   std::printf("\n%s: %zu rows through the host, %zu straight\n", what, host_rows, direct_rows);
@@ -51,12 +60,14 @@ int main(int argc, char** argv) {
   if (!company.Start(options.plan)) return 1;
   vz::MysqlConnection& db = company.db();
   const std::string year = std::to_string(options.plan.last_year);
-  // One dealer with 10,000 of the documents (work orders and sales, settled or not) and their money
-  // lines; the daily income and expense categories with a posting on every tenth work order's day.
+  // One dealer with 10,000 of the documents (work orders and sales, settled or not), their money lines
+  // and their postings on the partner accounts; the daily income and expense categories with a posting on every tenth work order's day.
   const char* const extra[] = {
       "insert into khsj (ID, BH, MC, KFBZ, XS) values (900001, 'BENCH-DEALER', '对帐大客户', '真', '假')",
       "update wxsj set DWID='900001', YHJE=if(ID % 7 = 0, '5', '') where KID in ('1','3') order by ID limit 10000",
       "update sfkmx join wxsj on sfkmx.DJID = wxsj.ID set sfkmx.DWID = 900001 where wxsj.DWID = '900001'",
+      "update djfygl join wxsj on djfygl.DJID = wxsj.ID set djfygl.DWID = '900001' where wxsj.DWID = '900001' "
+      "and djfygl.ZHID in ('19','101','231')",
       "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values (900011, '废件回收', '6051801', 900011, 219, "
       "'贷方', '假'), (900012, '上门费', '6051802', 900012, 219, '贷方', '假'), (900013, '房租', '6402801', 900013, "
       "230, '借方', '假'), (900014, '水电', '6402802', 900014, 230, '借方', '假'), (900015, '油费', '6402803', "
@@ -94,7 +105,7 @@ int main(int argc, char** argv) {
         [&] {
           (void)db.Query(vz::PartnerOpeningBalanceQuery(filter));
           if (page > 1) (void)db.Query(vz::PartnerStatementCarryQuery(filter, (page - 1) * size));
-          direct_rows = PageStraight(db, vz::PartnerStatementQuery(filter), page, size);
+          direct_rows = StatementPageStraight(db, vz::PartnerStatementQuery(filter), page, size);
         });
     Report(page == 1 ? "partner statement, page 1" : "partner statement, page 20 (balance carried)", host_rows,
            direct_rows, timings);

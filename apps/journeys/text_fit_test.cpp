@@ -50,6 +50,9 @@ class TextFitJourney : public testing_support::JourneyTest {
          // An audited purchase of today from the partner, for the statement.
          "insert into wxsj (ID, KID, BH, NO, RQ, DWID, HJJE, SH) values (8602, '2', 'JH-8602', 1, '" + today +
              " 17:37', 8601, 50, '3')",
+         // Its posting: the 50 the company owes the partner.
+         "insert into djfygl (DJID, ZHID, DWID, KID, RQ, JE) values ('8602', '101', '8601', '2', '" + today +
+             " 17:40', '50')",
          // A repair order of a brand named in two scripts, for the charge receipt.
          "insert into wxsj (ID, KID, BH, NO, RQ, KHXM, GDDH, DQPP, DQLB, SH, HHZT) values (8603, '1', "
          "'WX261215-000001', 1, '" +

@@ -14,7 +14,7 @@ namespace vz {
 namespace {
 
 // The subjects the summary drills into: document heads or lines, dated by the summary's date column
-// (true) or by RQ, and the kind.
+// (true) or by RQ, and the kinds (a list of quoted kinds).
 struct AccountDetailSubject {
   std::string_view code;
   bool lines;
@@ -22,8 +22,9 @@ struct AccountDetailSubject {
   std::string_view kind;
 };
 constexpr AccountDetailSubject kAccountDetailSubjects[] = {
-    {"6001001", false, true, "1"}, {"6001002", false, false, "3"}, {"6401001", true, true, "1"},
-    {"6401002", true, false, "3"}, {"6051", false, false, "7"},    {"6402", false, false, "21"},
+    {"6001001", false, true, "'1'"}, {"6001002", false, false, kSalesKinds},
+    {"6401001", true, true, "'1'"},  {"6401002", true, false, kSalesKinds},
+    {"6051", false, false, "'7'"},   {"6402", false, false, "'21'"},
 };
 
 constexpr std::string_view kHeadsSelect =
@@ -77,12 +78,13 @@ std::string AccountDetailStatement(const AccountDetailRequest& request, std::str
   for (const AccountDetailSubject& subject : kAccountDetailSubjects) {
     if (subject.code != request.subject) continue;
     const std::string column = subject.summary_date ? std::string(date_column) : "RQ";
-    std::string sql =
-        subject.lines ? std::string(kLinesSelectHead) + PartsCostSql(subject.kind) + std::string(kLinesSelectTail)
-                      : std::string(kHeadsSelect);
+    std::string sql = subject.lines
+                          ? std::string(kLinesSelectHead) + PartsCostSql(subject.kind == "'1'" ? "1" : "3") +
+                                std::string(kLinesSelectTail)
+                          : std::string(kHeadsSelect);
     sql += column + ">='" + EscapeSqlText(from) + "' and wxsj." + column + "<='" + EscapeSqlText(to) + "'";
     if (request.store_id > 0) sql += " and wxsj.MDID='" + std::to_string(request.store_id) + "'";
-    sql += " and wxsj.KID='" + std::string(subject.kind) + "'";
+    sql += " and wxsj.KID in (" + std::string(subject.kind) + ")" + std::string(kInBooksCondition);
     // A total order, so that pages neither repeat nor skip rows.
     sql += subject.lines ? " order by wxmx.ID" : " order by wxsj.ID";
     return sql;
@@ -95,7 +97,7 @@ std::string AccountDetailCaption(const AccountDetailRequest& request, std::strin
   std::string caption = "\r\n   查询科目：" + request.subject + "  " + std::string(subject_name) +
                         "     日期：" + request.from + "  至 " + request.to.substr(0, 10);
   if (store_name) caption += "\r\n\r\n   当前门店：" + *store_name;
-  return caption;
+  return caption + "\r\n\r\n   " + std::string(kBusinessSummaryCountsText);
 }
 
 AccountDetailPage AccountDetailLines(const RowSet& rows, std::string_view subject,

@@ -26,6 +26,15 @@ struct AccountDetailRequest {
   long long store_id = 0;
 };
 
+// Which documents the business summary and its account detail count, one choice for both and shown in
+// both (kBusinessSummaryCountsText): the documents in the books, that is audited ones (an unaudited
+// order has no postings yet); sales are the sales less the sales returns, both in revenue and in parts
+// cost (a return stores its total negative and its quantities positive, so the sums net out).
+inline constexpr std::string_view kInBooksCondition = " and wxsj.SH='3'";
+inline constexpr std::string_view kSalesKinds = "'3','34'";
+inline constexpr std::string_view kBusinessSummaryCountsText =
+    "只计已审核单据；销售收入、销售成本已减销售退货；日常支出为日常支出单，不含优惠";
+
 // The cost of one goods line of a document of the kind, as an SQL expression over wxsj joined with
 // wxmx: its cost price times its quantity. A work order's line costs only when it adds to the order:
 // a request still waiting for its part was not fitted and a new part given back was not used.

@@ -116,18 +116,21 @@ std::vector<std::string> BusinessSummaryStatements(const BusinessSummaryPeriod& 
   const std::string to = EscapeSqlText(period.to);
   const std::string stores = StoreFilter(store_id);
   const std::string f = BusinessSummaryDateColumn(date_column);
-  const auto parts_cost = [&](const std::string& column, const char* kind) {
-    return "select SUM(" + PartsCostSql(kind) + ") AS CBDJ from wxsj join wxmx on wxsj.id =wxmx.djid  where wxsj." +
-           column + ">='" + from + "' and wxsj." + column + "<='" + to + "'" + stores + " and wxsj.KID='" + kind +
-           "'";
+  // Only the documents in the books, every statement alike (kInBooksCondition).
+  const std::string books(kInBooksCondition);
+  const auto parts_cost = [&](const std::string& column, const char* kind, std::string_view kinds) {
+    return "select SUM(" + PartsCostSql(kind) +
+           ") AS CBDJ from wxsj join wxmx on wxsj.id =wxmx.djid  where wxsj." + column + ">='" + from +
+           "' and wxsj." + column + "<='" + to + "'" + stores + " and wxsj.KID in (" + std::string(kinds) +
+           ")" + books;
   };
   return {
       "select SUM(HJJE) AS HJJE,SUM(QTF) AS QTF from wxsj where " + f + ">='" + from + "' and " + f + "<='" +
-          to + "'" + stores + " and KID='1'",
-      parts_cost(f, "1"),
+          to + "'" + stores + " and KID='1'" + books,
+      parts_cost(f, "1", "'1'"),
       " select SUM(HJJE) AS HJJE,KID from wxsj where RQ>='" + from + "' and RQ<='" + to + "'" + stores +
-          " group by KID",
-      parts_cost("RQ", "3"),
+          books + " group by KID",
+      parts_cost("RQ", "3", kSalesKinds),
       // The penalties of the chosen store, as every other figure: another store's complaints are not its
       // income.
       " select sum(CHHJ) as CHHJ,KID from ts where RQ>='" + from + "' and RQ<='" + to + "'" +
@@ -162,7 +165,7 @@ BusinessSummaryResult BusinessSummaryController::Compute(const BusinessSummaryPe
     if (kind == "39") figures.wages_paid += amount;
     if (kind == "7") figures.daily_income += amount;
     if (kind == "21") figures.daily_expense += amount;
-    if (kind == "3") figures.sales_revenue += amount;
+    if (kind == "3" || kind == "34") figures.sales_revenue += amount;
   }
   figures.sales_parts_cost = Sum(run(3), "CBDJ");
   const RowSet penalties = run(4);

@@ -57,6 +57,11 @@ std::vector<BusinessSummaryRow> BusinessSummaryRows(const BusinessSummaryFigures
 
 // The five statements of a refresh, in order: repair revenue and other charges, repair parts cost, the
 // sums by kind, sales parts cost, the penalties (every store). None for an empty period.
+// In the books' terms, over the audited documents of the period (kInBooksCondition, shown on the report
+// as kBusinessSummaryCountsText): repair revenue the work orders' totals HJJE (both payers' shares) and
+// other charges QTF; parts cost each line's recorded cost; sales revenue the sales' totals less the sales
+// returns' (kSalesKinds) and their parts cost likewise; wages the wage sheets, daily income and expense
+// the income and expense vouchers (without discounts); the penalties the complaint and rework records.
 std::vector<std::string> BusinessSummaryStatements(const BusinessSummaryPeriod& period, long long store_id,
                                                    std::string_view date_column);
 

@@ -101,7 +101,7 @@ TEST(BusinessSummaryRulesTest, TheAccountDetailSelectsTheFigureSourceAndRefusesW
   const std::string lines = AccountDetailStatement(request, "PGRQ");
   EXPECT_NE(lines.find(PartsCostSql("1") + " as wxsjhjje"), std::string::npos);
   EXPECT_NE(lines.find("where wxsj.PGRQ>='2024-02-01' and wxsj.PGRQ<='2024-02-29 23:59' and wxsj.MDID='2' "
-                       "and wxsj.KID='1'"),
+                       "and wxsj.KID in ('1') and wxsj.SH='3'"),
             std::string::npos)
       << lines;
   EXPECT_TRUE(lines.ends_with(" order by wxmx.ID")) << "pages end on the line's ID";
@@ -109,10 +109,15 @@ TEST(BusinessSummaryRulesTest, TheAccountDetailSelectsTheFigureSourceAndRefusesW
   request.store_id = -1;
   const std::string income = AccountDetailStatement(request, "PGRQ");
   EXPECT_NE(income.find("wxsj.HJJE as wxsjhjje"), std::string::npos);
-  EXPECT_NE(income.find("wxsj.RQ>='2024-02-01' and wxsj.RQ<='2024-02-29 23:59' and wxsj.KID='7'"),
+  EXPECT_NE(income.find("wxsj.RQ>='2024-02-01' and wxsj.RQ<='2024-02-29 23:59' and wxsj.KID in ('7') and "
+                        "wxsj.SH='3'"),
             std::string::npos)
       << income;
   EXPECT_TRUE(income.ends_with(" order by wxsj.ID"));
+  // Sales are the sales less the returns.
+  request.subject = "6001002";
+  EXPECT_NE(AccountDetailStatement(request, "RQ").find("wxsj.KID in ('3','34') and wxsj.SH='3'"),
+            std::string::npos);
   request.subject = "6401";
   EXPECT_EQ(AccountDetailStatement(request, "RQ"), "");
   request.subject = "6051";
@@ -120,11 +125,14 @@ TEST(BusinessSummaryRulesTest, TheAccountDetailSelectsTheFigureSourceAndRefusesW
   EXPECT_EQ(AccountDetailStatement(request, "RQ"), "");
 
   EXPECT_EQ(AccountDetailCaption({"6051", "2024-02-01", "2024-02-29 23:59", 0}, "其他业务收入", std::nullopt),
-            "\r\n   查询科目：6051  其他业务收入     日期：2024-02-01  至 2024-02-29");
+            "\r\n   查询科目：6051  其他业务收入     日期：2024-02-01  至 2024-02-29\r\n\r\n   " +
+                std::string(kBusinessSummaryCountsText));
   EXPECT_EQ(
       AccountDetailCaption({"6051", "2024-02-01", "2024-02-29 23:59", 1}, "其他业务收入",
                            std::string("城西店")),
-      "\r\n   查询科目：6051  其他业务收入     日期：2024-02-01  至 2024-02-29\r\n\r\n   当前门店：城西店");
+      "\r\n   查询科目：6051  其他业务收入     日期：2024-02-01  至 2024-02-29\r\n\r\n   当前门店：城西店"
+      "\r\n\r\n   " +
+          std::string(kBusinessSummaryCountsText));
 }
 
 TEST(BusinessSummaryRulesTest, DetailAmountsGoUnderIncreaseOrDecreaseAndThePageTotalNetsThem) {

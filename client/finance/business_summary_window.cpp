@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "client/data/data_service.h"
+#include "client/finance/account_detail_controller.h"
 #include "client/finance/summary_report_scope.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/data_service_widgets.h"
@@ -94,6 +95,9 @@ BusinessSummaryWindow::BusinessSummaryWindow() : controller_(Session()) {
   unit_->setText(QStringLiteral("单位：元"));
   period_label_ = Add<QLabel>(QStringLiteral("统计日期：从"), QRect(), canvas_);
   period_label_->setText(QStringLiteral("统计日期：从"));
+  // What the figures count, as the account detail behind them counts it.
+  counts_label_ = Add<QLabel>(QStringLiteral("标签_统计口径"), QRect(), canvas_);
+  counts_label_->setText(Q(kBusinessSummaryCountsText));
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"), QRect(), canvas_);
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
 
@@ -143,6 +147,7 @@ void BusinessSummaryWindow::OnResize() {
   title_->setGeometry(0, 8, w, 32);
   unit_->setGeometry(10, 48, 120, 22);
   period_label_->setGeometry(w - 330, 48, 320, 22);
+  counts_label_->setGeometry(130, 48, std::max(0, w - 470), 22);
   grid_->setGeometry(10, 74, w - 20, canvas_->height() - 84);
   // The name column takes what the number and amount columns leave.
   grid_->SetColumnWidth(

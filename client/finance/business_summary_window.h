@@ -72,6 +72,7 @@ class BusinessSummaryWindow : public ui::Window {
   QWidget* canvas_;
   QLabel* title_;
   QLabel* unit_;
+  QLabel* counts_label_ = nullptr;
   QLabel* period_label_;
   ui::Grid* grid_;
   ui::BalloonTip* balloon_;

@@ -14,6 +14,7 @@
 #include "common/ini_file.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
@@ -30,16 +31,19 @@ class BusinessSummaryWindowTest : public testing_support::SummaryReportWindowTes
     SeedCompanyDatabase({
         "insert into mdxx (ID, BH, MC) values (8801, 'M1', '城西店'), (8802, 'M2', '城东店')",
         "insert into ygsj (ID, BH, MC, YWY, XS) values (8201, 'Y8201', '周会计', '真', '假')",
-        "insert into wxsj (ID, KID, BH, RQ, PGRQ, MDID, HJJE, QTF, YGID, BZ) values "
-        "(9001, '1', 'WX-F1', '2024-02-10 09:00', '2024-03-05', '8801', 123456.78, 10, 8201, '大修'), "
-        "(9002, '1', 'WX-F2', '2024-02-11 10:00', '2024-02-12', '8802', 0.01, 5, 8201, ''), "
-        "(9003, '3', 'XS-F1', '2024-02-15', '', '8801', -100, 0, 8201, '退货'), "
-        "(9004, '7', 'SR-F1', '2024-02-03', '', '8801', 60, 0, 8201, '废品'), "
-        "(9005, '7', 'SR-F2', '2024-02-29 18:00', '', '8802', 40, 0, 8201, '押金'), "
-        "(9006, '7', 'SR-M1', '2024-03-01', '', '8801', 999, 0, 8201, ''), "
-        "(9007, '21', 'ZC-F1', '2024-02-20', '', '8801', -30, 0, 8201, ''), "
-        "(9008, '39', 'GZ-F1', '2024-02-28', '', '8801', 500, 0, 8201, '')",
+        // Audited, as every document the summary counts; an unaudited order of February counts nowhere.
+        "insert into wxsj (ID, KID, BH, RQ, PGRQ, MDID, HJJE, QTF, YGID, BZ, SH) values "
+        "(9001, '1', 'WX-F1', '2024-02-10 09:00', '2024-03-05', '8801', 123456.78, 10, 8201, '大修', '3'), "
+        "(9002, '1', 'WX-F2', '2024-02-11 10:00', '2024-02-12', '8802', 0.01, 5, 8201, '', '3'), "
+        "(9003, '3', 'XS-F1', '2024-02-15', '', '8801', -100, 0, 8201, '退货', '3'), "
+        "(9004, '7', 'SR-F1', '2024-02-03', '', '8801', 60, 0, 8201, '废品', '3'), "
+        "(9005, '7', 'SR-F2', '2024-02-29 18:00', '', '8802', 40, 0, 8201, '押金', '3'), "
+        "(9006, '7', 'SR-M1', '2024-03-01', '', '8801', 999, 0, 8201, '', '3'), "
+        "(9007, '21', 'ZC-F1', '2024-02-20', '', '8801', -30, 0, 8201, '', '3'), "
+        "(9008, '39', 'GZ-F1', '2024-02-28', '', '8801', 500, 0, 8201, '', '3'), "
+        "(9009, '1', 'WX-OPEN', '2024-02-12 10:00', '2024-02-12', '8801', 553, 7, 8201, '', '1')",
         "insert into wxmx (DJID, CBDJ, SL) values (9001, 10, 1), (9001, 5, 2), (9001, 0, 1), (9002, 3, 1), "
+        "(9009, 50, 1), "
         "(9003, 4, 5)",
         "insert into ts (KID, RQ, CHHJ, MDID) values ('35', '2024-02-05', 20, '8802'), ('36', '2024-02-06', "
         "5, "
@@ -112,6 +116,8 @@ TEST_F(BusinessSummaryWindowTest, AnEmptyPeriodGivesThirteenRowsOfZeroWithTheirC
   }
   EXPECT_EQ(grid.Text(0, 1), QStringLiteral("名称"));
   EXPECT_EQ(grid.ColumnWidth(3), 0);
+  // What the figures count stands on the report.
+  EXPECT_EQ(window->Find<QLabel>(QStringLiteral("标签_统计口径"))->text(), Q(kBusinessSummaryCountsText));
 
   // A year that is no number matches no document: nothing reaches a statement, nothing is refused.
   ShowMonth(*window, QStringLiteral("2024' or '1'='1"), QStringLiteral("2"));
@@ -164,8 +170,8 @@ TEST_F(BusinessSummaryWindowTest, TheMonthSumsEveryFigureAndTheStoreFiltersEachO
 // amount, and the name column keeps what is left.
 TEST_F(BusinessSummaryWindowTest, LargeTotalsShowWhole) {
   SeedCompanyDatabase(
-      {"insert into wxsj (ID, KID, BH, RQ, MDID, HJJE, YGID) values "
-       "(9011, '1', 'WX-Y1', '2025-06-10 09:00', '8801', 3539250123.75, 8201)"});
+      {"insert into wxsj (ID, KID, BH, RQ, MDID, HJJE, YGID, SH) values "
+       "(9011, '1', 'WX-Y1', '2025-06-10 09:00', '8801', 3539250123.75, 8201, '3')"});
   StoreDateField("接修日期");
   BusinessSummaryWindow* window = OpenMonth(QStringLiteral("2025"), QStringLiteral("6"));
   window->Find<QComboBox>(QStringLiteral("门店组合框"))->setCurrentIndex(0);
@@ -183,8 +189,8 @@ TEST_F(BusinessSummaryWindowTest, LargeTotalsShowWhole) {
 // line whose new part was given back (退新) cost nothing, in the figure and in the detail behind it.
 TEST_F(BusinessSummaryWindowTest, TheRepairPartsCostCountsOnlyTheLinesTheOrderCharges) {
   SeedCompanyDatabase(
-      {"insert into wxsj (ID, KID, BH, RQ, MDID, HJJE, CLF, YGID) values "
-       "(9021, '1', 'WX-S1', '2025-09-10 09:00', '8801', 30, 30, 8201)",
+      {"insert into wxsj (ID, KID, BH, RQ, MDID, HJJE, CLF, YGID, SH) values "
+       "(9021, '1', 'WX-S1', '2025-09-10 09:00', '8801', 30, 30, 8201, '3')",
        "insert into wxmx (DJID, KID, CBDJ, SL, XSL, DJ, JE, TDWID) values "
        "(9021, '1', 12, -2, 0, 15, -30, ''), (9021, '1', 40, 0, -1, 50, -50, '1'), "
        "(9021, '1', 35, -1, 0, 40, -40, '5')"});
@@ -241,7 +247,8 @@ TEST_F(BusinessSummaryWindowTest, ADoubleClickOnASubjectOpensTheDocumentsBehindI
   AccountDetailWindow* detail = host_.Tab<AccountDetailWindow>("账务明细表");
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(Caption(*detail),
-            QStringLiteral("\r\n   查询科目：6051  其他业务收入     日期：2024-02-01  至 2024-02-29"));
+            QStringLiteral("\r\n   查询科目：6051  其他业务收入     日期：2024-02-01  至 2024-02-29") +
+                QStringLiteral("\r\n\r\n   ") + Q(kBusinessSummaryCountsText));
   QStringList numbers = DetailColumn(*detail, 2);
   numbers.sort();
   EXPECT_EQ(numbers, (QStringList{"SR-F1", "SR-F2"}));
@@ -321,7 +328,7 @@ TEST_F(BusinessSummaryWindowTest, TheDetailListsLinesOrHeadsWithIncreaseDecrease
   ASSERT_TRUE(ui::DoubleClickCell(Grid(*window), RowOf(*window, QStringLiteral("    [日常收入]")), 1));
   detail = host_.Tab<AccountDetailWindow>("账务明细表");
   ASSERT_NE(detail, nullptr);
-  EXPECT_TRUE(Caption(*detail).endsWith(QStringLiteral("\r\n\r\n   当前门店：城东店")));
+  EXPECT_TRUE(Caption(*detail).contains(QStringLiteral("\r\n\r\n   当前门店：城东店\r\n")));
   EXPECT_EQ(DetailColumn(*detail, 2), QStringList{QStringLiteral("SR-F2")});
   EXPECT_EQ(WindowParam(kAccountDetailStoreParam), "8802");
   EXPECT_EQ(dialogs.Pending(), 0);

@@ -1,6 +1,9 @@
 // The cash detail's work without widgets: the money lines of the documents in a range, for one money
 // account or all and one store or all, the account's opening amount from its opening-balance lines,
 // and a page of lines whose totals row adds the page to the opening amount.
+// In the books' terms: each row is one money line (sfkmx, JE not 0) as stored, money in above 0 and out
+// below 0, so a day handed over by the cash summary lists exactly the lines whose sum is that day's
+// 实收 plus 实付; a wage sheet's line is its money paid out.
 #pragma once
 
 #include <string>

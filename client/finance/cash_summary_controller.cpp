@@ -28,14 +28,13 @@ std::string CashSummaryStatement(const CashReportFilter& filter) {
   if (filter.store_id > 0) condition += " and wxsj.MDID='" + std::to_string(filter.store_id) + "'";
   // Each document with its money lines summed, so that a document with several lines counts once.
   const std::string documents =
-      "select wxsj.ID,wxsj.RQ,wxsj.HJJE,wxsj.CJHJ,SUM(CASE WHEN sfkmx.JE>0 THEN sfkmx.JE ELSE 0 END) AS "
-      "imoney,"
+      "select wxsj.ID,wxsj.RQ," + std::string(kCashSummaryDocumentAmount) +
+      " AS amount,SUM(CASE WHEN sfkmx.JE>0 THEN sfkmx.JE ELSE 0 END) AS imoney,"
       "SUM(CASE WHEN sfkmx.JE<0 THEN sfkmx.JE ELSE 0 END) AS omoney,MAX(CASE WHEN sfkmx.JE<=0 or sfkmx.JE is "
       "null THEN 1 ELSE 0 END) AS unpaid from wxsj left join sfkmx on wxsj.ID =sfkmx.DJID" +
       condition + " group by wxsj.ID";
-  return "select substr(d.RQ,1,10) AS RQ,MAX(d.ID) AS ID,SUM(CASE WHEN d.HJJE>0 THEN d.HJJE+d.CJHJ ELSE 0 "
-         "END) "
-         "AS itotal,SUM(d.imoney) AS imoney,SUM(CASE WHEN d.HJJE<0 and d.unpaid=1 THEN d.HJJE+d.CJHJ ELSE 0 "
+  return "select substr(d.RQ,1,10) AS RQ,MAX(d.ID) AS ID,SUM(CASE WHEN d.amount>0 THEN d.amount ELSE 0 END) "
+         "AS itotal,SUM(d.imoney) AS imoney,SUM(CASE WHEN d.amount<0 and d.unpaid=1 THEN d.amount ELSE 0 "
          "END) "
          "AS ototal,SUM(d.omoney) AS omoney from (" +
          documents + ") AS d group by substr(d.RQ,1,10) order by substr(d.RQ,1,10)";

@@ -2,6 +2,10 @@
 // audit state, dated and stored by the posting itself) summed per income subject (codes beginning 6051)
 // and expense subject (codes holding 6402), and a page's rows grouped under a red "收入" or "支出"
 // heading per four-digit code prefix with the page's subtotal of the group.
+// In the books' terms: the postings (djfygl) on the chart's subjects, which a posting exists for only once
+// a document is final or audited. 支出 holds every subject under 6402, so the discounts given and taken
+// (优惠, 6402001) count there beside the expense vouchers' categories; the business summary's 日常支出
+// is the expense vouchers alone, and says so.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "client/finance/partner_statement_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
@@ -10,76 +11,84 @@ namespace vz {
 
 namespace {
 
-constexpr std::string_view kStatementTables =
-    " FROM (((wxsj LEFT JOIN sfkmx ON wxsj.id =sfkmx.djid) JOIN klb ON wxsj.kid =klb.id) JOIN khsj ON "
-    "khsj.id=wxsj.dwid) WHERE  ";
-// The payment lines of a document in a fixed order, so that a page boundary inside a document falls
-// at the same line for the page and for the balance carried to the next page.
-constexpr std::string_view kStatementOrder = " ORDER BY wxsj.id,wxsj.hjje,sfkmx.id";
+// The partner's part of the books, per document and partner (see the header): each posting on 19, 101
+// and 231 and each money line naming a partner, summed by the document they belong to. A partner's
+// opening balance is the document "qc".
+std::string PartnerMovements(const PartnerStatementFilter& filter) {
+  const std::string partner = std::to_string(filter.partner_id);
+  const std::string postings_partner = filter.partner_id > 0 ? " and djfygl.DWID='" + partner + "'" : "";
+  const std::string money_partner = filter.partner_id > 0 ? " and sfkmx.DWID='" + partner + "'" : "";
+  return "(SELECT x.djid, x.dwid, MIN(x.rq) AS rq, ROUND(SUM(x.moved),4) AS moved, ROUND(SUM(x.je),4) AS "
+         "je, ROUND(SUM(x.yh),4) AS yh FROM (SELECT djfygl.DJID AS djid, djfygl.DWID AS dwid, djfygl.RQ AS "
+         "rq, "
+         "CASE WHEN djfygl.ZHID='19' THEN djfygl.JE+0 WHEN djfygl.KID='25' AND djfygl.DJID='qc' THEN "
+         "-ABS(djfygl.JE+0) WHEN djfygl.ZHID='101' THEN -(djfygl.JE+0) ELSE 0 END AS moved, 0 AS je, CASE "
+         "WHEN djfygl.ZHID='231' THEN djfygl.JE+0 ELSE 0 END AS yh FROM djfygl WHERE djfygl.ZHID IN "
+         "('19','101','231')" +
+         postings_partner +
+         " UNION ALL SELECT CAST(sfkmx.DJID AS CHAR), CAST(sfkmx.DWID AS CHAR), sfkmx.RQ, 0, sfkmx.JE+0, 0 "
+         "FROM sfkmx WHERE sfkmx.DWID>0" +
+         money_partner + ") x GROUP BY x.djid, x.dwid) m";
+}
+
+// A row's date: its document's, or its posting's for a partner's opening balance.
+constexpr std::string_view kRowDate = "IF(wxsj.ID IS NULL,m.rq,wxsj.RQ)";
+
+std::string StatementTables(const PartnerStatementFilter& filter) {
+  return " FROM ((" + PartnerMovements(filter) +
+         " JOIN khsj ON khsj.ID=m.dwid) LEFT JOIN wxsj ON m.djid<>'qc' AND wxsj.ID=m.djid) LEFT JOIN klb ON "
+         "klb.ID=wxsj.KID WHERE (wxsj.ID IS NOT NULL OR m.djid='qc') AND IFNULL(wxsj.KID,'') NOT IN "
+         "('38','39')";
+}
 
 std::string StoreCondition(const PartnerStatementFilter& filter) {
   if (filter.own_store_id <= 0) return {};
-  return " and wxsj.MDID='" + std::to_string(filter.own_store_id) + "'";
+  return " and (m.djid='qc' or wxsj.MDID='" + std::to_string(filter.own_store_id) + "')";
 }
 
-// Audited documents, without the receivable and payable vouchers, of the partner (as the document's
-// partner or its settlement partner) and the store.
-std::string DocumentsCondition(const PartnerStatementFilter& filter) {
-  std::string condition = " and wxsj.SH ='3' and wxsj.kid<>'4' and wxsj.kid <>'5'";
-  if (filter.partner_id > 0) {
-    const std::string partner = std::to_string(filter.partner_id);
-    condition += " and (wxsj.dwid='" + partner + "' OR wxsj.jsdwid='" + partner + "')";
-  }
-  return condition + StoreCondition(filter);
+// The rows of the period in date order; a day's rows in the order they were entered.
+std::string StatementRows(const PartnerStatementFilter& filter) {
+  return "SELECT IF(m.djid='qc','',m.djid) AS id, khsj.BH AS khsjbh, khsj.MC AS khsjmc, " +
+         std::string(kRowDate) +
+         " AS wxsjrq, IF(wxsj.ID IS NULL,'期初',klb.MC) AS klbmc, IFNULL(wxsj.BH,'') AS BH, "
+         "IFNULL(wxsj.BZ,'') "
+         "AS BZ, ROUND(m.moved+m.je+m.yh,4) AS hjje, m.je, m.yh AS YHJE, m.moved" +
+         StatementTables(filter) + " and " + std::string(kRowDate) + ">='" + EscapeSqlText(filter.start) +
+         "' and " + std::string(kRowDate) + "<='" + EscapeSqlText(filter.end) + "'" + StoreCondition(filter) +
+         " ORDER BY wxsjrq, m.djid='qc' DESC, wxsj.ID, khsj.ID";
 }
 
-// Those documents of the period.
-std::string StatementCondition(const PartnerStatementFilter& filter) {
-  return " wxsj.RQ>='" + EscapeSqlText(filter.start) + "' and wxsj.RQ<='" + EscapeSqlText(filter.end) + "'" +
-         DocumentsCondition(filter);
+// A money figure of a row: empty when it is none.
+std::string Shown(const Row& row, const char* column) {
+  const double value = FiniteLeadingNumber(row.Get(column));
+  return std::fabs(value) < 0.00005 ? std::string() : FormatNumber(RoundHalfAway(value, 4));
 }
 
 }  // namespace
 
 std::string PartnerStatementQuery(const PartnerStatementFilter& filter) {
-  return "SELECT wxsj.hjje,wxsj.BCJS,wxsj.YHJE,wxsj.id,khsj.id AS khsjid, khsj.BH AS khsjbh,khsj.mc AS "
-         "khsjmc,wxsj.RQ AS wxsjrq,wxsj.BH,klb.id AS klbid,klb.mc AS klbmc,'wxsj.hjje','wxsj.yhjs', "
-         "sfkmx.je,wxsj.HJJE,wxsj.BZ" +
-         std::string(kStatementTables) + StatementCondition(filter) + std::string(kStatementOrder);
+  return StatementRows(filter);
 }
 
 std::string PartnerOpeningBalanceQuery(const PartnerStatementFilter& filter) {
-  // The documents the statement would list before its first day, paid or not, each counted once with its
-  // discount as their rows count it: a row's balance is the same whichever day the statement starts on.
-  return "SELECT IFNULL(SUM(d.hjje),0)-IFNULL(SUM(d.yhje),0)-IFNULL(SUM(d.je),0) as ye FROM (SELECT wxsj.id, "
-         "IFNULL(MAX(wxsj.hjje),0) AS hjje, MAX(wxsj.yhje) AS yhje, SUM(sfkmx.je) AS je" +
-         std::string(kStatementTables) + " wxsj.RQ < '" + EscapeSqlText(filter.start) + "'" +
-         DocumentsCondition(filter) + " GROUP BY wxsj.id) d";
+  return "SELECT IFNULL(SUM(m.moved),0) AS ye" + StatementTables(filter) + " and " + std::string(kRowDate) +
+         "<'" + EscapeSqlText(filter.start) + "'" + StoreCondition(filter);
 }
 
 std::string PartnerStatementCarryQuery(const PartnerStatementFilter& filter, long long rows_before) {
-  return "SELECT IFNULL(SUM(d.hjje),0)-IFNULL(SUM(d.yhje),0)-IFNULL(SUM(d.je),0) AS moved, MAX(d.id) AS "
-         "last_id FROM (SELECT p.id, MAX(p.hjje) AS hjje, MAX(p.yhje) AS yhje, SUM(p.je) AS je FROM (SELECT "
-         "wxsj.id, wxsj.hjje, wxsj.YHJE AS yhje, sfkmx.je" +
-         std::string(kStatementTables) + StatementCondition(filter) + std::string(kStatementOrder) +
-         " LIMIT 0," + std::to_string(std::max(0LL, rows_before)) + ") p GROUP BY p.id) d";
+  return "SELECT IFNULL(SUM(p.moved),0) AS moved FROM (" + StatementRows(filter) + " LIMIT 0," +
+         std::to_string(std::max(0LL, rows_before)) + ") p";
 }
 
-std::vector<PartnerStatementLine> PartnerStatementLines(const RowSet& rows, PartnerStatementBalance& balance) {
+std::vector<PartnerStatementLine> PartnerStatementLines(const RowSet& rows,
+                                                        PartnerStatementBalance& balance) {
   std::vector<PartnerStatementLine> lines;
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
-    const std::string document = row.Get("id");
-    const double amount = FiniteLeadingNumber(row.Get("hjje"));
-    // The amount and the discount once per document; each payment line on its own row.
-    if (document != balance.document_id) {
-      balance.value += amount - FiniteLeadingNumber(row.Get("YHJE"));
-      balance.document_id = document;
-    }
-    balance.value -= FiniteLeadingNumber(row.Get("je"));
+    balance.value += FiniteLeadingNumber(row.Get("moved"));
     lines.push_back({row.Get("khsjbh"), row.Get("khsjmc"), row.Get("wxsjrq"), row.Get("klbmc"), row.GetBH(),
-                     FormatNumber(amount), row.Get("je"), row.Get("YHJE"), FormatFixed(balance.value, 2),
-                     row.Get("BZ"), document});
+                     Shown(row, "hjje"), Shown(row, "je"), Shown(row, "YHJE"), FormatFixed(balance.value, 2),
+                     row.Get("BZ"), row.Get("id")});
   }
   return lines;
 }
@@ -95,14 +104,13 @@ void PartnerStatementController::Run(const PartnerStatementFilter& filter) {
 }
 
 PartnerStatementBalance PartnerStatementController::BalanceBefore(int page) {
-  PartnerStatementBalance balance{opening_, ""};
+  PartnerStatementBalance balance{opening_};
   if (page <= 1) return balance;
   DataService& data = session_.data_service();
   const long long rows_before = static_cast<long long>(page - 1) * state_.GetPageSize();
   const Row carried = data.SelectRow(PartnerStatementCarryQuery(filter_, rows_before));
   if (!data.GetLastError().empty()) return balance;
   balance.value += FiniteLeadingNumber(carried.Get("moved"));
-  balance.document_id = carried.Get("last_id");
   return balance;
 }
 
@@ -111,9 +119,19 @@ PartnerStatementPage PartnerStatementController::ShowPage(int page) {
   if (state_.GetSql().empty()) return shown;
   state_.SetPage(page);
   PartnerStatementBalance balance = BalanceBefore(state_.GetPage());
-  shown.pager = session_.data_service().QueryPage(state_);
-  if (!session_.data_service().GetLastError().empty()) return shown;
-  shown.lines = PartnerStatementLines(shown.pager.GetRows(), balance);
+  shown.pager.SetCurrentPage(state_.GetPage());
+  shown.pager.SetPageSize(state_.GetPageSize());
+  // Paged here: the shared page query's count cannot see through the statement's derived table.
+  DataService& data = session_.data_service();
+  const std::string sql = state_.GetSql();
+  const RowSet rows = data.SelectRows(sql + " LIMIT " + std::to_string(state_.ComputeOffset()) + "," +
+                                      std::to_string(state_.GetPageSize()));
+  if (!data.GetLastError().empty()) return shown;
+  const Row count = data.SelectRow("SELECT COUNT(*) AS n FROM (" + sql + ") c");
+  if (!data.GetLastError().empty()) return shown;
+  shown.pager.SetRows(rows);
+  shown.pager.SetTotal(LeadingInteger(count.Get("n")));
+  shown.lines = PartnerStatementLines(rows, balance);
   return shown;
 }
 

@@ -1,8 +1,18 @@
-// The partner statement's work without widgets: the audited documents of a period in which a partner
-// is the document's partner or its settlement partner (or every partner's), one row per payment line,
-// the partner's balance before the period and the running balance through the rows. A document's
-// amount and discount move the balance once, however many payment lines it has, and a page carries on
-// from the balance at the end of the page before it.
+// The partner statement's work without widgets: a partner's (or every partner's) account over a period,
+// read from the books. What it sums, in one place:
+// - A row is one document of the period with the partner's part of the books: its postings on the
+//   receivables (19) and payables (101) accounts, its money lines and its discount postings (231) naming
+//   the partner. A receipt or payment (应收款单, 应付款单) is a row of its own, on its own date: its money
+//   lowers the balance on the day it was received or paid, whatever the dates of the documents it
+//   settles. The partner's opening balance (期初) is a row dated by its posting.
+// - 余额 moves by the partner's postings on 19 and 101 (19 up, 101 down), as the partner's balance does;
+//   款项 is the partner's money lines, 优惠 the discount postings, and 金额 what the document charged the
+//   partner before them (余额's move plus 款项 plus 优惠). A work order with a manufacturer lists each
+//   payer's own share on that payer's statement.
+// - Rows are dated by the document's date (RQ); the balance before the period is the same sums over the
+//   earlier rows, so a statement over all dates ends at the partner's balance (应收应付管理's figure).
+//   Only documents in the books count: an unaudited or deleted document has no postings. Transfers
+//   between the company's accounts and wage sheets are no business with a partner and never show.
 #pragma once
 
 #include <string>
@@ -24,20 +34,17 @@ struct PartnerStatementFilter {
   long long own_store_id = 0;  // above 0: only the documents of that store (no right to every store)
 };
 
-// The statement's select: a row per payment line of each audited document of the period (kinds 4
-// and 5 left out), named by the document's own partner, in document order.
+// The statement's select: a row per document and partner of the period, in date order (id, khsjbh,
+// khsjmc, wxsjrq, klbmc, BH, BZ, hjje, je, YHJE and moved, the balance's move).
 std::string PartnerStatementQuery(const PartnerStatementFilter& filter);
-// The balance before the period: each earlier document with a payment line of the partner once, its
-// amount and discount less those payments.
+// The balance before the period ("ye"): the moves of the rows dated before it.
 std::string PartnerOpeningBalanceQuery(const PartnerStatementFilter& filter);
-// What the first `rows_before` rows of the statement move the balance by ("moved"), and the last
-// document among them ("last_id").
+// What the first `rows_before` rows of the statement move the balance by ("moved").
 std::string PartnerStatementCarryQuery(const PartnerStatementFilter& filter, long long rows_before);
 
-// The running balance between rows: its value and the document its last row belonged to.
+// The running balance between rows.
 struct PartnerStatementBalance {
   double value = 0;
-  std::string document_id;
 };
 
 // One grid row of the statement.

@@ -1,6 +1,7 @@
 // The window 往来对帐表 (module -100): a partner's (or every partner's) statement of account for a
-// period, each audited document with its payments and discount and the running balance from the
-// balance before the period, a page at a time; export, print, and a double-click opens the document.
+// period, each document of the books (receipts and payments included) with what it charged, the money
+// paid and the discount, and the running balance from the balance before the period, a page at a time;
+// export, print, and a double-click opens the document.
 #pragma once
 
 #include <string>

@@ -2,6 +2,10 @@
 // page of partners with their balances and the page's totals, one partner's statement for a period
 // (the balance before it, each posting with the running balance), and the repair of a partner's stored
 // balance from its postings.
+// In the books' terms: a partner's balance YE is the sum of its postings on receivables (19) less those on
+// payables (101), every save moving both together; the list shows it, the statement dates each posting by
+// its own date, and the repair writes YE back from the postings. 往来对帐表 ends at the same figure, dating
+// its rows by their documents.
 #pragma once
 
 #include <string>

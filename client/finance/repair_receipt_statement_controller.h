@@ -14,6 +14,15 @@ namespace vz {
 
 class DeskSession;
 
+// What the statement counts, in the books' terms, as its caption says: each work order's own head, any
+// audit state. 保内合计/保外合计 are the manufacturer's and the customer's shares (CJHJ, YHHJ);
+// 保内收款/保外收款 what each paid with the order itself (BCJS, YHJS), which are the order's own money
+// lines once audited. What a receipt (应收款单) or a manufacturer settlement settled on the order later is
+// that document's money, shown on the partner's statement (往来对帐表), not here: the statement has no
+// balance to agree with, and an order's receipts are not counted twice.
+inline constexpr std::string_view kRepairReceiptCountsText =
+    "收款为工单结算时所收，不含应收款单、厂家结算单另行结算的金额（见单位往来对帐）";
+
 // The date column a period first covers.
 inline constexpr std::string_view kRepairReceiptDefaultDateField = "WGRQ";
 

@@ -28,7 +28,7 @@ namespace vz {
 namespace {
 
 constexpr int kReceiptRowHeight = 22;
-constexpr int kReceiptFilterHeight = 70;
+constexpr int kReceiptFilterHeight = 92;
 constexpr int kReceiptFooterHeight = 24;
 constexpr int kReceiptKeyColumn = 11;
 const QColor kReceiptTotalsColor(255, 0, 0);
@@ -47,7 +47,8 @@ RepairReceiptStatementWindow::RepairReceiptStatementWindow() : controller_(Sessi
   end_ = Add<ui::DateBox>(QStringLiteral("日期框2"), QRect(224, 6, 110, 24), page);
   Add<QLabel>(QStringLiteral("标签_门店"), QRect(346, 6, 44, 24), page)->setText(QStringLiteral("门店："));
   store_ = Add<QComboBox>(QStringLiteral("组合框门店"), QRect(392, 6, 140, 24), page);
-  Add<QLabel>(QStringLiteral("标签_单据类型"), QRect(544, 6, 70, 24), page)->setText(QStringLiteral("单据类型："));
+  Add<QLabel>(QStringLiteral("标签_单据类型"), QRect(544, 6, 70, 24), page)
+      ->setText(QStringLiteral("单据类型："));
   service_type_ = Add<QComboBox>(QStringLiteral("组合框单据类型"), QRect(616, 6, 120, 24), page);
   service_type_->setEditable(true);
   auto* tally = Add<QPushButton>(QStringLiteral("统计"), QRect(748, 4, 70, 28), page);
@@ -56,6 +57,8 @@ RepairReceiptStatementWindow::RepairReceiptStatementWindow() : controller_(Sessi
   export_grid->setText(QStringLiteral("导出"));
   auto* print = Add<QPushButton>(QStringLiteral("打印"), QRect(896, 4, 70, 28), page);
   print->setText(QStringLiteral("打印"));
+  Add<QLabel>(QStringLiteral("标签_收款口径"), QRect(6, 36, 960, 22), page)
+      ->setText(Q(kRepairReceiptCountsText));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
@@ -95,10 +98,10 @@ void RepairReceiptStatementWindow::OnCreate() {
   date_field_button_->setText(QStringLiteral("完工日期："));
   ui::SetTag(date_field_button_, Q(kRepairReceiptDefaultDateField));
   SetUpGrid(*grid_, kReceiptRowHeight, 1, {60, 120, 120, 120, 100, 200, 80, 80, 80, 120, 220, 0},
-            {QStringLiteral("NO"), QStringLiteral("单据类型"), QStringLiteral("单据编号"), QStringLiteral("单据日期"),
-             QStringLiteral("完工日期"), QStringLiteral("往来单位"), QStringLiteral("保内合计"),
-             QStringLiteral("保内收款"), QStringLiteral("保外合计"), QStringLiteral("保外收款"), QStringLiteral("说明"),
-             QString()});
+            {QStringLiteral("NO"), QStringLiteral("单据类型"), QStringLiteral("单据编号"),
+             QStringLiteral("单据日期"), QStringLiteral("完工日期"), QStringLiteral("往来单位"),
+             QStringLiteral("保内合计"), QStringLiteral("保内收款"), QStringLiteral("保外合计"),
+             QStringLiteral("保外收款"), QStringLiteral("说明"), QString()});
   Tally();
 }
 

@@ -4,11 +4,13 @@
 #include "client/finance/repair_receipt_statement_window.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -83,6 +85,8 @@ class RepairReceiptStatementTest : public testing_support::VoucherWindowTest {
 TEST_F(RepairReceiptStatementTest, ListsTheWorkOrdersOfThePeriodWithTheRedSumsOfThePage) {
   RepairReceiptStatementWindow* window = OpenStatement();
   EXPECT_EQ(Text(*window, "超级按钮选日期类型"), QStringLiteral("完工日期："));
+  // What the receipts count stands on the statement.
+  EXPECT_EQ(window->Find<QLabel>(QStringLiteral("标签_收款口径"))->text(), Q(kRepairReceiptCountsText));
   auto* store = window->Find<QComboBox>(QStringLiteral("组合框门店"));
   EXPECT_EQ(store->itemText(0), QString());
   EXPECT_TRUE(store->isEnabled());

@@ -1,0 +1,544 @@
+// Every report that sums money holds its totals to the books, over one month of mixed work built once by
+// the desk's own saves: work orders (one with a manufacturer paying its share, one left unaudited, one
+// taken back, changed and audited again), a purchase, a sale and a sales return, a sale deleted after its
+// audit, receipts (应收款单) allocated over several documents and one left unallocated, one refused as
+// settling what another receipt settled meanwhile, a payment
+// (应付款单), an income and an expense voucher, a wage sheet and a partner's opening balance.
+//
+// The reports and the figure each is held to:
+// - 往来对帐表: over all dates, each partner's last balance is its balance in 应收应付管理 and its postings
+//   on 19 and 101; a receipt is a row of its own date; a statement of June alone ends there as well.
+// - 应收应付管理: each partner's listed balance, which its repair from the postings finds right.
+// - 收付帐汇总报表: each day's 实收 plus 实付 is the money lines of its documents, as the cash detail of
+//   that day lists them; 应收金额 of the orders' day is what the partners were charged on the statement,
+//   each share once; the wage sheet's day pays its wage postings out and brings nothing in.
+// - 收付帐明细报表: the day's lines, as above, and the month's lines are the money accounts' postings.
+// - 库存流水帐: each part's movements over all dates are its stock row less its opening stock.
+// - 经营状况总表 and 账务明细表: repair revenue is the repair-income postings (the audited orders only),
+//   sales revenue the sales-income postings less the return, wages the wage postings, daily income and
+//   expense the category postings (日常收支列表 beside it, whose 支出 adds the discounts as 优惠); each
+//   figure is the net of the account detail behind it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "client/documents/audit_posting.h"
+#include "client/documents/document_service.h"
+#include "client/documents/line_reversal.h"
+#include "client/documents/table_gateway.h"
+#include "client/documents/unaudit_delete.h"
+#include "client/documents/wage_sheet_save.h"
+#include "client/finance/account_detail_controller.h"
+#include "client/finance/business_summary_controller.h"
+#include "client/finance/cash_detail_controller.h"
+#include "client/finance/cash_summary_controller.h"
+#include "client/finance/daily_income_expense_controller.h"
+#include "client/finance/income_expense_voucher_controller.h"
+#include "client/finance/partner_statement_controller.h"
+#include "client/finance/receipt_payment_voucher_controller.h"
+#include "client/finance/receivables_payables_controller.h"
+#include "client/finance/testing/voucher_window_test.h"
+#include "client/stock/goods_document_controller.h"
+#include "client/stock/stock_ledger_controller.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+// The month's partners, warehouse, parts and money account.
+constexpr const char* kCustomerA = "9501";  // pays by receipts
+constexpr const char* kCustomerB = "9502";  // pays at the order, and has an opening balance of 30
+constexpr const char* kMaker = "9503";      // pays its share of an order
+constexpr const char* kSupplier = "9504";   // sells to the company, paid by a payment
+constexpr const char* kWarehouse = "9511";
+constexpr const char* kValve = "9521";
+constexpr const char* kFilter = "9522";
+constexpr const char* kCash = "8312";   // 前台备用金 of the voucher seed
+constexpr const char* kRent = "8301";   // 办公房租 6402101, an expense category
+constexpr const char* kScrap = "8302";  // 废品收入 6051101, an income category
+
+class BooksReconciliationTest : public testing_support::VoucherWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    FinanceWindowTest::SetUpTestSuite();
+    std::vector<std::string> seed = VoucherSeed();
+    seed.insert(
+        seed.end(),
+        {
+            "insert into khsj (ID, BH, MC, XS, LBBM, YE, KFBZ) values (9501, 'RC01', '对帐甲客户', '假', '', "
+            "0, '真'), "
+            "(9502, 'RC02', '对帐乙客户', '假', '', 30, '真'), (9503, 'RC03', '对帐厂家', '假', '', 0, "
+            "'真'), "
+            "(9504, 'RC04', '对帐供应商', '假', '', 0, '真')",
+            // The second customer's opening balance, as the opening editor stores it.
+            "insert into djfygl (DJID, ZHID, DWID, KID, RQ, JE) values ('qc', '19', '9502', '25', "
+            "'2026-05-31', '30')",
+            "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (9511, 'RCK1', '对帐仓', '0', '0', '假')",
+            "insert into pjsj (ID, BH, MC, JHJ, XSJ, XS) values (9521, 'RC-VALVE', '对帐阀', '10', '25', "
+            "'假'), "
+            "(9522, 'RC-FILTER', '对帐滤网', '6', '15', '假')",
+            "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (9521, 9511, 20, 0, 10), (9522, 9511, "
+            "20, 0, 6)",
+        });
+    SeedCompanyDatabase(seed);
+  }
+
+  void SetUp() override {
+    VoucherWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    session_->main_values.list_page_size = 500;
+    documents_ = std::make_unique<DocumentService>(session_->data_client());
+    documents_->SetOperator({session_->staff_id, session_->staff_name, session_->store_id});
+    gateway_ = std::make_unique<TableGateway>(session_->data_client());
+    if (!tried_) {
+      tried_ = true;
+      BuildMonth();
+      built_ = !HasFailure();
+    }
+    ASSERT_TRUE(built_) << "the month could not be built";
+  }
+
+  DocumentTypeOptions KindOptions(const std::string& kind) {
+    DocumentTypeOptions options;
+    EXPECT_EQ(ReadKindOptions(*documents_, kind, options), "") << kind;
+    return options;
+  }
+  std::string PartnerName(const std::string& partner) {
+    return Value("select MC as v from khsj where ID=" + partner);
+  }
+  double Number(const std::string& sql) { return FiniteLeadingNumber(Value(sql)); }
+  int Count(const std::string& from_where) {
+    return static_cast<int>(LeadingInteger(Value("select count(*) as v from " + from_where)));
+  }
+
+  // A work order saved by the document save, then audited as the editor audits it (the customer's and
+  // the manufacturer's shares, what each paid now) unless `audit` is false.
+  std::string Order(const std::string& day, const std::string& customer, double customer_total,
+                    double customer_paid, const std::string& maker = "", double maker_total = 0,
+                    bool audit = true) {
+    Row head;
+    head.Set("BH", std::string(kAutoNumberText));
+    head.Set("KID", "1");
+    head.Set("RQ", day + " 09:00");
+    head.Set("DWID", customer);
+    head.Set("KHXM", PartnerName(customer));
+    head.Set("JSDWID", maker);
+    head.Set("YHHJ", PlainDecimal(customer_total));
+    head.Set("CJHJ", PlainDecimal(maker_total));
+    head.Set("HJJE", PlainDecimal(customer_total + maker_total));
+    head.Set("WXF", PlainDecimal(customer_total + maker_total));
+    head.Set("YHJS", PlainDecimal(customer_paid));
+    head.Set("BCJS", "0");
+    head.Set("ZHID", kCash);
+    head.Set("KFID", kWarehouse);
+    head.Set("MDID", session_->store_id);
+    EXPECT_EQ(documents_->SaveDocument(head, RowSet(), KindOptions("1"), RowSet(), RowSet(), "", {}), "");
+    const std::string id = std::to_string(head.GetID());
+    if (audit) AuditOrder(id, day);
+    return id;
+  }
+  void AuditOrder(const std::string& id, const std::string& day) {
+    const Row head = documents_->GetHeadById(id);
+    AuditArguments audit;
+    audit.lines = documents_->QueryLines("select * from wxmx where DJID='" + id + "'");
+    audit.document_id = id;
+    audit.kind = "1";
+    audit.partner = head.Get("DWID");
+    audit.account = head.Get("ZHID");
+    audit.warehouse = head.Get("KFID");
+    audit.total = head.Get("YHHJ");
+    audit.paid = head.Get("YHJS");
+    audit.discount = head.Get("YHJE");
+    audit.options = KindOptions("1");
+    audit.settling_unit = head.Get("JSDWID");
+    audit.unit_paid = head.Get("BCJS");
+    audit.unit_total = head.Get("CJHJ");
+    audit.time = day + " 18:00";
+    audit.shown = &head;
+    EXPECT_EQ(AuditDocument(*documents_, audit), "") << id;
+  }
+
+  // A goods document of the kind (2 purchase, 3 sale, 34 sales return) with one line, saved and audited
+  // through the goods document controller: `quantity` pieces at `price`, `paid` of it now. The line is
+  // the one the goods window builds: it costs the stock's price and carries the head's columns.
+  std::string Goods(const std::string& kind, const std::string& day, const std::string& partner,
+                    const std::string& part, double quantity, double price, double paid) {
+    const DocumentTypeOptions options = KindOptions(kind);
+    const bool incoming = DirectionOf(options) == "i";
+    const double total = quantity * price;
+    Row head;
+    head.Set("BH", std::string(kAutoNumberText));
+    head.Set("KID", kind);
+    head.Set("RQ", day + " 10:00");
+    head.Set("DWID", partner);
+    head.Set("KHXM", PartnerName(partner));
+    head.Set("HJJE", PlainDecimal(incoming ? -total : total));
+    head.Set("BCJS", PlainDecimal(incoming ? -paid : paid));
+    head.Set("ZHID", kCash);
+    head.Set("KFID", kWarehouse);
+    head.Set("MDID", session_->store_id);
+    Row line;
+    line.Set("KFID", kWarehouse);
+    line.Set("PJID", part);
+    line.Set("SL", PlainDecimal(incoming ? quantity : -quantity));
+    line.Set("DJ", PlainDecimal(price));
+    line.Set("JE", PlainDecimal(total));
+    line.Set("CBDJ", Value("select Price as v from pjkc where KFID=" + std::string(kWarehouse) +
+                           " and PJID=" + part));
+    line.Set("KID", kind);
+    for (const char* key : {"RQ", "DWID", "ZHID", "YGID"}) line.Set(key, head.Get(key));
+    RowSet lines;
+    lines.Append(line);
+    EXPECT_EQ(documents_->SaveDocument(head, lines, options, RowSet(), RowSet(), "", {}), "") << kind;
+    const std::string id = std::to_string(head.GetID());
+    GoodsDocumentController goods(*documents_, *gateway_);
+    const GoodsAuditInput audit{id, documents_->GetHeadById(id), kCash, options,
+                                documents_->QueryLines("select * from wxmx where DJID='" + id + "'")};
+    EXPECT_EQ(goods.Audit(audit, day + " 18:00"), "") << kind;
+    return id;
+  }
+
+  // A receipt (kind 4) or payment (kind 5) as its window saves it: the partner's open documents listed,
+  // the amount typed, and `settle` of it put against the documents named, by ID; what is left stays
+  // unallocated. With `shown_stale` the documents show what they owed before another receipt settled
+  // some of it (a window listed before that save), and the save is refused.
+  void ReceiptOrPayment(const std::string& kind, const std::string& day, const std::string& partner,
+                        double amount, const std::map<std::string, double>& settle, double shown_stale = 0) {
+    ReceiptPaymentVoucherController voucher(*documents_, *gateway_);
+    ReceiptPaymentSaveInput input;
+    input.kind_id = kind;
+    input.number = std::string(kAutoNumberText);
+    input.date = day;
+    input.partner_id = partner;
+    input.partner_name = PartnerName(partner);
+    input.staff_id = "8201";
+    input.account_id = kCash;
+    input.options = KindOptions(kind);
+    input.operator_name = session_->staff_name;
+    input.store_id = session_->store_id;
+    input.now = day + " 11:00";
+    input.amount = PlainDecimal(amount);
+    input.rows = voucher.LoadOpenDocuments(partner, kind == "4");
+    std::size_t settled = 0;
+    for (AllocationRow& row : input.rows) {
+      const auto found = settle.find(row.id.substr(0, row.id.find('|')));
+      if (found == settle.end()) continue;
+      row.settled = PlainDecimal(found->second);
+      if (shown_stale != 0) row.open = PlainDecimal(FiniteLeadingNumber(row.open) + shown_stale);
+      ++settled;
+    }
+    ASSERT_EQ(settled, settle.size()) << "not every document to settle is open";
+    Row head;
+    const ReceiptPaymentRefusal refused = voucher.Save(session_->data_service(), input, head);
+    if (shown_stale != 0) {
+      EXPECT_TRUE(refused.message.starts_with(kSettledMeanwhileText)) << refused.message;
+      return;
+    }
+    ASSERT_FALSE(refused.Refused()) << refused.message;
+  }
+
+  // An income (7) or expense (21) voucher of one category line with the partner, paid in full from the
+  // cash account.
+  void IncomeOrExpense(const std::string& kind, const std::string& day, const std::string& partner,
+                       const char* category, double amount) {
+    IncomeExpenseVoucherController voucher(*documents_, *gateway_);
+    IncomeExpenseSaveInput input;
+    input.kind_id = kind;
+    input.number = std::string(kAutoNumberText);
+    input.date = day;
+    input.partner_id = partner;
+    input.partner_name = PartnerName(partner);
+    input.staff_id = "8201";
+    input.account_id = kCash;
+    input.options = KindOptions(kind);
+    input.operator_name = session_->staff_name;
+    input.store_id = session_->store_id;
+    input.now = day + " 12:00";
+    input.settled = PlainDecimal(amount);
+    input.total = PlainDecimal(amount);
+    const std::string subject = category;
+    input.lines = {VoucherLine{1, Value("select BH as v from kjkm where ID=" + subject),
+                               Value("select MC as v from kjkm where ID=" + subject), PlainDecimal(amount),
+                               "", subject}};
+    Row head;
+    double total = 0;
+    const VoucherRefusal refused = voucher.Save(session_->data_service(), input, head, total);
+    ASSERT_FALSE(refused.Refused()) << refused.message;
+  }
+
+  // The month's wage sheet of 300 from the cash account, one employee's line.
+  void WageSheet() {
+    Row head;
+    head.Set("BH", "202606");
+    head.Set("KID", "39");
+    head.Set("RQ", "2026-06-25");
+    head.Set("HJJE", "300");
+    head.Set("BCJS", "300");
+    head.Set("ZHID", kCash);
+    head.Set("YGID", session_->staff_id);
+    head.Set("SH", "3");
+    head.Set("MDID", session_->store_id);
+    const TextGrid grid = {
+        {"", "", "JBGZ", "TC", "QTTC", "KQKK", "GZBZ", "JL", "KC", "BZ", "HJ", "WTCHJ", "YGID"},
+        {"", "周会计", "300", "0", "0", "0", "0", "0", "0", "", "300", "300", "8201"}};
+    ASSERT_EQ(SaveWageSheet(*documents_, head, grid, {}), "");
+  }
+
+  void BuildMonth() {
+    // 6-02: an order of 100 unpaid; an order of 162, 99 the customer's (20 paid now) and 63 the maker's.
+    order_a_ = Order("2026-06-02", kCustomerA, 100, 0);
+    order_b_ = Order("2026-06-02", kCustomerA, 99, 20, kMaker, 63);
+    // 6-03: the second customer's order paid in full; one of 80 left unaudited; a purchase of 5 valves
+    // at 10, 20 paid.
+    Order("2026-06-03", kCustomerB, 50, 50);
+    Order("2026-06-03", kCustomerB, 80, 0, "", 0, false);
+    Goods("2", "2026-06-03", kSupplier, kValve, 5, 10, 20);
+    // 6-04: an order audited at 40, taken back, changed to 45 and audited again.
+    order_c_ = Order("2026-06-04", kCustomerA, 40, 0);
+    ASSERT_EQ(UnauditDocument(*documents_, order_c_, true), "");
+    const Row shown = documents_->GetHeadById(order_c_);
+    Row changed = shown;
+    changed.Set("YHHJ", "45");
+    changed.Set("HJJE", "45");
+    changed.Set("WXF", "45");
+    ASSERT_EQ(documents_->SaveDocument(changed, RowSet(), KindOptions("1"), RowSet(), RowSet(), "", {},
+                                       {.head = &shown, .stored_head = &shown}),
+              "");
+    AuditOrder(order_c_, "2026-06-04");
+    // 6-05: a sale of 2 filters at 25 (costing 6) to the first customer; 6-06 one comes back.
+    sale_ = Goods("3", "2026-06-05", kCustomerA, kFilter, 2, 25, 0);
+    Goods("34", "2026-06-06", kCustomerA, kFilter, 1, 25, 0);
+    // 6-07: a sale made, audited and deleted.
+    const std::string deleted = Goods("3", "2026-06-07", kCustomerB, kFilter, 1, 25, 0);
+    std::vector<std::string> statements;
+    ASSERT_EQ(DeleteDocument(*documents_, deleted, statements), "");
+    // 6-10: the first customer pays 150 over four documents; 6-20 another 50 left unallocated.
+    ReceiptOrPayment("4", "2026-06-10", kCustomerA, 150,
+                     {{order_a_, 60}, {order_b_, 40}, {sale_, 30}, {order_c_, 20}});
+    // A receipt typed in a window that listed the first order before the receipt above settled 60 of
+    // it: refused, nothing stored.
+    const int receipts = Count("wxsj where KID='4'");
+    ReceiptOrPayment("4", "2026-06-11", kCustomerA, 40, {{order_a_, 40}}, 60);
+    EXPECT_EQ(Count("wxsj where KID='4'"), receipts);
+    ReceiptOrPayment("4", "2026-06-20", kCustomerA, 50, {});
+    // 6-12: the supplier is paid 30 of the purchase.
+    const std::string purchase =
+        Value("select max(ID) as v from wxsj where KID='2' and DWID=" + std::string(kSupplier));
+    ReceiptOrPayment("5", "2026-06-12", kSupplier, 30, {{purchase, 30}});
+    // 6-15: scrap sold for 100, rent of 450 paid.
+    IncomeOrExpense("7", "2026-06-15", kCustomerB, kScrap, 100);
+    IncomeOrExpense("21", "2026-06-15", kSupplier, kRent, 450);
+    // 6-25: the wage sheet.
+    WageSheet();
+  }
+
+  // The partner's statement from `start` to the end of 2100: its lines.
+  std::vector<PartnerStatementLine> Statement(const std::string& partner, const std::string& start) {
+    PartnerStatementController statement(*session_);
+    statement.Run({start, "2100-12-31 23:59", LeadingInteger(partner), 0});
+    return statement.ShowPage(1).lines;
+  }
+  double Ledger(const std::string& partner) {
+    return Number("select SUM(CASE WHEN ZHID='19' THEN JE+0 ELSE -(JE+0) END) as v from djfygl where DWID='" +
+                  partner + "' and ZHID in ('19','101')");
+  }
+  // A day of the cash summary of June, dated by RQ.
+  CashSummaryLine SummaryDay(const std::string& day) {
+    CashSummaryController summary(*session_);
+    summary.Search({"2026-06-01", "2026-06-30 23:59", "RQ", 0, 0, ""});
+    const CashSummaryPage page = CashSummaryLines(summary.LoadPage(1).GetRows());
+    for (const CashSummaryLine& line : page.lines)
+      if (line.day == day) return line;
+    ADD_FAILURE() << "no day " << day;
+    return {};
+  }
+
+  static inline bool tried_ = false;
+  static inline bool built_ = false;
+  static inline std::string order_a_, order_b_, order_c_, sale_;
+  std::unique_ptr<DocumentService> documents_;
+  std::unique_ptr<TableGateway> gateway_;
+};
+
+TEST_F(BooksReconciliationTest, EveryPartnersStatementOverAllDatesEndsAtItsBalanceAndItsPostings) {
+  for (const char* partner : {kCustomerA, kCustomerB, kMaker, kSupplier}) {
+    const std::vector<PartnerStatementLine> lines = Statement(partner, "1900-01-01");
+    ASSERT_FALSE(lines.empty()) << partner;
+    const double balance = Number("select YE as v from khsj where ID=" + std::string(partner));
+    EXPECT_NEAR(LeadingNumber(lines.back().balance), balance, 0.005) << partner;
+    EXPECT_NEAR(balance, Ledger(partner), 0.005) << partner;
+    // Each row moves the balance by what it charged less what was paid and the discount.
+    double running = 0;
+    for (const PartnerStatementLine& line : lines) {
+      running += LeadingNumber(line.amount) - LeadingNumber(line.payment) - LeadingNumber(line.discount);
+      EXPECT_NEAR(LeadingNumber(line.balance), running, 0.005) << partner << " " << line.number;
+    }
+  }
+  // The customer who paid by receipts: 100 + 99 + 45 + 50 - 25 owed less 20 paid at the order and 200
+  // received.
+  EXPECT_NEAR(LeadingNumber(Statement(kCustomerA, "1900-01-01").back().balance), 49, 0.005);
+}
+
+TEST_F(BooksReconciliationTest, AReceiptIsARowOfItsOwnDateAndAStatementFromAnyDayEndsTheSame) {
+  const std::vector<PartnerStatementLine> lines = Statement(kCustomerA, "2026-06-01");
+  std::vector<std::string> receipts;
+  for (const PartnerStatementLine& line : lines)
+    if (line.kind == "应收款单") receipts.push_back(line.date.substr(0, 10) + " " + line.payment);
+  EXPECT_EQ(receipts, (std::vector<std::string>{"2026-06-10 150", "2026-06-20 50"}));
+  // From the 11th: the receipt of the 10th is in the opening balance, as is every document before.
+  const std::vector<PartnerStatementLine> later = Statement(kCustomerA, "2026-06-11");
+  ASSERT_FALSE(later.empty());
+  EXPECT_EQ(later.front().kind, "应收款单");
+  EXPECT_EQ(later.back().balance, lines.back().balance);
+  // The opening balance is a row of the second customer's statement.
+  const std::vector<PartnerStatementLine> opened = Statement(kCustomerB, "1900-01-01");
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.front().kind + " " + opened.front().balance, "期初 30.00");
+}
+
+TEST_F(BooksReconciliationTest, TheReceivablesListShowsTheBalancesTheStatementsEndAtAndItsRepairAgrees) {
+  ReceivablesPayablesController receivables(*session_);
+  ReceivablesFilter filter;
+  filter.customers = true;
+  filter.manufacturers = true;
+  filter.balance = 3;
+  const PartnerBalancePage page = PartnerBalanceLines(receivables.Search(filter).GetRows());
+  int found = 0;
+  for (const PartnerBalanceLine& line : page.lines) {
+    for (const char* partner : {kCustomerA, kCustomerB, kMaker, kSupplier}) {
+      if (line.id != partner) continue;
+      ++found;
+      const double listed = LeadingNumber(line.receivable) - LeadingNumber(line.payable);
+      EXPECT_NEAR(listed, LeadingNumber(Statement(partner, "1900-01-01").back().balance), 0.005) << partner;
+      EXPECT_EQ(receivables.RepairBalance(partner).verdict, kReceivablesCorrectText) << partner;
+    }
+  }
+  EXPECT_EQ(found, 4);
+}
+
+TEST_F(BooksReconciliationTest, TheCashSummaryCountsEachShareOnceAndTheWageSheetAsMoneyPaidOut) {
+  // The orders' day: what the partners were charged on their statements (customer and maker shares),
+  // and received what was paid at the orders.
+  const CashSummaryLine orders = SummaryDay("2026-06-02");
+  EXPECT_NEAR(LeadingNumber(orders.receivable), 100 + 99 + 63, 0.005);
+  EXPECT_NEAR(LeadingNumber(orders.received), 20, 0.005);
+  // The wage sheet's day: nothing due to the company, its wage postings paid out.
+  const CashSummaryLine wages = SummaryDay("2026-06-25");
+  const double wage_postings = Number("select SUM(JE+0) as v from djfygl where ZHID='257' and KID='39'");
+  EXPECT_NEAR(wage_postings, 300, 0.005);
+  EXPECT_NEAR(LeadingNumber(wages.receivable), 0, 0.005);
+  EXPECT_NEAR(LeadingNumber(wages.payable), -wage_postings, 0.005);
+  EXPECT_NEAR(LeadingNumber(wages.paid), -wage_postings, 0.005);
+  EXPECT_NEAR(LeadingNumber(wages.payments_open), 0, 0.005);
+}
+
+TEST_F(BooksReconciliationTest, EachDaysMoneyIsTheCashDetailOfThatDayAndTheMonthsIsTheAccountsPostings) {
+  CashSummaryController summary(*session_);
+  summary.Search({"2026-06-01", "2026-06-30 23:59", "RQ", 0, 0, ""});
+  const CashSummaryPage page = CashSummaryLines(summary.LoadPage(1).GetRows());
+  ASSERT_FALSE(page.lines.empty());
+  double month = 0;
+  for (const CashSummaryLine& day : page.lines) {
+    CashDetailController detail(*session_);
+    detail.Search({"2026-06-01", "2026-06-30 23:59", "RQ", 0, 0, day.day});
+    std::string error;
+    const CashDetailPage lines = CashDetailLines(detail.LoadPage(1, error).GetRows(), 0);
+    EXPECT_EQ(error, "");
+    EXPECT_NEAR(LeadingNumber(lines.total), LeadingNumber(day.received) + LeadingNumber(day.paid), 0.005)
+        << day.day;
+    month += LeadingNumber(day.received) + LeadingNumber(day.paid);
+  }
+  EXPECT_NEAR(LeadingNumber(page.totals.received) + LeadingNumber(page.totals.paid), month, 0.005);
+  // What the cash account's postings moved in June's documents.
+  const double postings =
+      Number("select SUM(djfygl.JE+0) as v from djfygl join wxsj on wxsj.ID=djfygl.DJID where djfygl.ZHID='" +
+             std::string(kCash) + "' and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'");
+  EXPECT_NEAR(month, postings, 0.005);
+}
+
+TEST_F(BooksReconciliationTest, TheBusinessSummaryIsThePostingsOfTheAuditedDocumentsAndItsDetailsNet) {
+  BusinessSummaryController summary(*session_);
+  const BusinessSummaryPeriod june = BusinessSummaryMonthPeriod("2026", "6");
+  const BusinessSummaryResult result = summary.Compute(june, 0, "RQ");
+  ASSERT_TRUE(result.errors.empty());
+  const BusinessSummaryFigures& f = result.figures;
+  const auto postings = [&](const char* account, const char* kinds) {
+    return Number(
+        "select SUM(djfygl.JE+0) as v from djfygl join wxsj on wxsj.ID=djfygl.DJID where "
+        "djfygl.ZHID='" +
+        std::string(account) + "' and wxsj.KID in (" + kinds +
+        ") and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'");
+  };
+  // What the books charged the partners on June's documents of the kinds: their postings on 19 and 101,
+  // the money they paid with the documents and the discounts.
+  const auto charged = [&](const char* kinds) {
+    const std::string june = " and wxsj.KID in (" + std::string(kinds) +
+                             ") and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'";
+    return Number(
+               "select SUM(CASE WHEN djfygl.ZHID='101' THEN -(djfygl.JE+0) ELSE djfygl.JE+0 END) as v from "
+               "djfygl join wxsj on wxsj.ID=djfygl.DJID where djfygl.ZHID in ('19','101','231')" +
+               june) +
+           Number(
+               "select SUM(sfkmx.JE+0) as v from sfkmx join wxsj on wxsj.ID=sfkmx.DJID where sfkmx.DWID>0" +
+               june);
+  };
+  // The unaudited order of 80 is not in the books, so not in the repair revenue.
+  EXPECT_NEAR(f.repair_revenue, charged("'1'"), 0.005);
+  EXPECT_NEAR(f.repair_revenue, 100 + 162 + 50 + 45, 0.005);
+  // The sales less the return, in revenue and in parts cost.
+  const double returned = Number("select SUM(HJJE) as v from wxsj where KID='34' and SH='3'");
+  EXPECT_NEAR(returned, -25, 0.005);
+  EXPECT_NEAR(f.sales_revenue, charged("'3','34'"), 0.005);
+  EXPECT_NEAR(f.sales_revenue, postings("213", "'3'") + returned, 0.005);
+  const double returned_cost =
+      Number("select SUM(CBDJ*SL) as v from wxmx join wxsj on wxsj.ID=wxmx.DJID where wxsj.KID='34'");
+  EXPECT_NEAR(f.sales_parts_cost, postings("39", "'3'") + returned_cost, 0.005);
+  EXPECT_NEAR(f.wages_paid, postings("257", "'39'"), 0.005);
+  EXPECT_NEAR(f.daily_income, postings(kScrap, "'7'"), 0.005);
+  EXPECT_NEAR(std::fabs(f.daily_expense), postings(kRent, "'21'"), 0.005);
+
+  // Each figure with a subject is the net of the documents the account detail lists behind it.
+  const std::pair<const char*, double> subjects[] = {{"6001001", f.repair_revenue},
+                                                     {"6001002", f.sales_revenue},
+                                                     {"6401002", f.sales_parts_cost},
+                                                     {"6051", f.daily_income},
+                                                     {"6402", f.daily_expense}};
+  for (const auto& [subject, figure] : subjects) {
+    AccountDetailController detail(*session_);
+    detail.Open({subject, june.from, june.to, 0}, "RQ");
+    const AccountDetailPage page = AccountDetailLines(detail.LoadPage(1).GetRows(), subject, "");
+    EXPECT_NEAR(std::fabs(page.total), std::fabs(figure), 0.005) << subject;
+  }
+
+  // 日常收支列表's 支出 is the expense vouchers' categories and the discounts (优惠, 6402001); the
+  // summary's daily expense leaves the discounts out, as its caption says.
+  DailyIncomeExpenseController daily(*session_);
+  daily.Run("2026-06-01", "2026-06-30 23:59", 0);
+  double expense = 0, discounts = 0;
+  for (const DailyIncomeExpenseLine& line : daily.ShowPage(1).lines) {
+    if (line.heading) continue;
+    if (line.number.starts_with("6402")) expense += LeadingNumber(line.amount);
+    if (line.number == "6402001") discounts += LeadingNumber(line.amount);
+  }
+  EXPECT_NEAR(expense - discounts, std::fabs(f.daily_expense), 0.005);
+}
+
+TEST_F(BooksReconciliationTest, EachPartsLedgerIsItsStockRowLessItsOpeningStock) {
+  // Valves: 5 bought. Filters: 2 sold, 1 back, and the deleted sale's piece given back with it.
+  const std::pair<const char*, double> parts[] = {{kValve, 25}, {kFilter, 19}};
+  for (const auto& [part, now] : parts) {
+    const RowSet moves = session_->data_service().SelectRows(
+        BuildStockLedgerQuery({part, kWarehouse, kLedgerCompanyNewParts, "1900-01-01", "2100-12-31 23:59"}));
+    double moved = 0;
+    for (int i = 1; i <= moves.GetCount(); ++i) moved += FiniteLeadingNumber(moves.GetItem(i).Get("SL"));
+    const double stock = Number("select Qty as v from pjkc where PJID=" + std::string(part) +
+                                " and KFID=" + std::string(kWarehouse));
+    EXPECT_NEAR(stock, now, 0.0001) << part;
+    EXPECT_NEAR(moved, stock - 20, 0.0001) << part;
+  }
+}
+
+}  // namespace
+}  // namespace vz
