@@ -642,7 +642,7 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   auto document = [&](const std::string& id, const std::string& number) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
            R"(","JSDWID":")" + unit +
-           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80",)" +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","JCF":"80","JCFJSLX":"真",)" +
            R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
            R"(","SL":"5","DJ":"20","JE":"100"}],"zzlist":[{"ZHID":"8","JE":"5"}]})";
   };
@@ -685,7 +685,7 @@ TEST_F(BillSaveProtocolTest, APeersOwnOptionsNeitherTakeBackAnAuditNorChangeWhat
   auto document = [&](const std::string& id, const std::string& number, const std::string& options) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
            R"(","JSDWID":")" + unit +
-           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五","CJHJ":"80",)" +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五","CJHJ":"80","JCF":"80","JCFJSLX":"真",)" +
            R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
            R"(","SL":"5","DJ":"20","JE":"100"}])" + options + "}";
   };
@@ -739,9 +739,10 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderSettledAboveEitherTotalIsRefusedWhole
   auto client = LoggedIn();
   auto document = [&](const std::string& unit_paid, const std::string& paid, const std::string& discount) {
     return R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + customer + R"(","JSDWID":")" + unit +
-           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","BCJS":")" + unit_paid +
-           R"(","YHHJ":"100","YHJS":")" + paid + R"(","YHJE":")" + discount + R"(","HJJE":"180"},)" +
-           std::string(kOutgoingOptions) + "}";
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","JCF":"80","JCFJSLX":"真",)"
+           R"("HJFXX":"上门费-100-用户结算","BCJS":")" +
+           unit_paid + R"(","YHHJ":"100","YHJS":")" + paid + R"(","YHJE":")" + discount +
+           R"(","HJJE":"180"},)" + std::string(kOutgoingOptions) + "}";
   };
   const std::string orders = Value("select count(*) from wxsj where KID='1'");
   const struct {

@@ -76,7 +76,7 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
     return Values(
                "select concat_ws('/',ID,PJID,KFID,SL,ifnull(XSL,''),JE,ifnull(KCSL,''),ifnull(TDWID,''),"
                "ifnull(ZT,''),ifnull(JJRK,''),ifnull(XHY,'')) from wxmx order by ID") +
-           " | " + Head("concat_ws('/',CLF,ifnull(JQWG,''))") + " | " +
+           " | " + Head("concat_ws('/',CLF,HJJE,JCF,YHHJ,CJHJ,ifnull(JQWG,''))") + " | " +
            Values("select concat_ws('/',PJID,KFID,Qty,JJSL) from pjkc order by PJID,KFID");
   }
 
@@ -240,11 +240,13 @@ TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
 // A peer's save of an order with a typed line of the customer's (3), a manufacturer's line (8), a
 // request waiting for its part and a 退旧 line of the customer's (20.02), with a service (50, the
 // customer's) and a check fee. The peer forms its totals from the lines as it sends them, but sends
-// the 退旧 line's amount with the wrong sign: the line is stored adding 20.02, and the head's shares
-// and charged total are the services, the check fee and the shares of the stored lines, in either
-// place the charge is typed and whoever pays the check fee. A peer whose figures agree with the
-// stored lines has them stored as sent; an audited save posts the customer's receivable as stored.
-TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThePeerSent) {
+// the 退旧 line's amount with the wrong sign: the line would be stored adding 20.02, so the figures it
+// sent are refused naming the first that disagrees, and nothing is stored. Sent with its typed figure
+// alone, the head's shares and charged total are the services, the check fee and the shares of the
+// stored lines, in either place the charge is typed and whoever pays the check fee; a peer whose
+// figures agree with the stored lines has them stored as sent; an audited save posts the customer's
+// receivable as stored.
+TEST_F(PartLineSaveProtocolTest, TheHeadsSharesAreFormedFromTheStoredLinesAndFiguresThatDisagreeAreRefused) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
   const std::string maker_line =
@@ -299,19 +301,36 @@ TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThe
                               R"(","DJ":"4","JE":"8","ZT":"厂家结算"},{"ID":")" + request +
                               R"(","XSL":"1","DJ":"5","JE":"5"},{"ID":")" + returned +
                               R"(","SL":"1","DJ":"20.02","JE":")" + c.returned_amount + R"("})";
-    const std::string head = R"({"H":{"ID":")" + id_ + R"(","BH":")" + number_ +
-                             R"(","KID":"1","KFID":"1","FPKFID":")" + old_part_warehouse_ + R"(","DWID":")" +
-                             customer + R"(","JSDWID":")" + unit +
-                             R"(","ZHID":"7","YGID":"2","MDID":"1","SH":")" + (c.audited ? "3" : "1") +
-                             R"(","HJJE":")" + text(sent.charged) + R"(","JCF":")" + text(sent.check_fee) +
-                             R"(","JCFJSLX":")" + (c.maker_pays_fee ? "真" : "假") + R"(","YHHJ":")" +
-                             text(sent.customer) + R"(","CJHJ":")" + text(sent.manufacturer) + R"("},)";
-    const std::string reply =
-        Ask(*client_,
-            BillRequest("billsave", head + R"("pjlist":[)" + lines + R"(],"fwlist":[{"FWID":"1","FWJE":")" +
-                                        text(services) + R"(","JSLX":"用户结算"}],)" +
-                                        std::string(kOutgoingOptions) + "}"));
-    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    const auto save = [&](const std::string& figures) {
+      const std::string head =
+          R"({"H":{"ID":")" + id_ + R"(","BH":")" + number_ + R"(","KID":"1","KFID":"1","FPKFID":")" +
+          old_part_warehouse_ + R"(","DWID":")" + customer + R"(","JSDWID":")" + unit +
+          R"(","ZHID":"7","YGID":"2","MDID":"1","SH":")" + (c.audited ? "3" : "1") + R"(","JCFJSLX":")" +
+          (c.maker_pays_fee ? "真" : "假") + R"(")" + figures + "},";
+      return Ask(*client_, BillRequest("billsave", head + R"("pjlist":[)" + lines +
+                                                       R"(],"fwlist":[{"FWID":"1","FWJE":")" +
+                                                       text(services) + R"(","JSLX":"用户结算"}],)" +
+                                                       std::string(kOutgoingOptions) + "}"));
+    };
+    const std::string all_figures = R"(,"HJJE":")" + text(sent.charged) + R"(","JCF":")" +
+                                    text(sent.check_fee) + R"(","YHHJ":")" + text(sent.customer) +
+                                    R"(","CJHJ":")" + text(sent.manufacturer) + R"(")";
+    const std::string typed = c.in_feedback ? R"(,"HJJE":")" + text(sent.charged) + R"(")"
+                                            : R"(,"JCF":")" + text(sent.check_fee) + R"(")";
+    const std::string before = Snapshot();
+    std::string reply = save(all_figures);
+    if (std::string_view(c.returned_amount) == "20.02") {
+      ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    } else {
+      // The first formed figure that disagrees: the one of the charge and the check fee not typed.
+      EXPECT_EQ(Parsed(reply).GetValue("code"), "300") << reply;
+      EXPECT_NE(Parsed(reply).GetValue("message").find(c.in_feedback ? "【JCF】" : "【HJJE】"),
+                std::string::npos)
+          << reply;
+      EXPECT_EQ(Snapshot(), before);
+      reply = save(typed);
+      ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    }
 
     const PartLinesTotals stored = TotalsOfPartLines(StoredLines());
     EXPECT_DOUBLE_EQ(stored.customer, 23.02) << "the 退旧 line is stored adding its amount";
@@ -336,8 +355,8 @@ TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThe
 
 // An order with a typed line (3) and a 退旧 line (20), both the customer's, and a service (77): its
 // head 100, the customer's alone. A peer changes the 退旧 line's payer to the manufacturer's and sends
-// the shares it read: the shares split as the stored lines say (customer 80, manufacturer 20), the
-// charged total as sent. A save whose shares agree with the lines stores them as sent.
+// the shares it read: refused naming the customer's share, which the stored lines make 80. A save whose
+// shares agree with the lines (customer 80, manufacturer 20) stores them as sent.
 TEST_F(PartLineSaveProtocolTest, AStepLinesPayerChangedByAPeerMovesItsChargeBetweenTheShares) {
   Insert("delete from sysinfo where BH='9997_09'");
   Insert("insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '假')");
@@ -358,11 +377,19 @@ TEST_F(PartLineSaveProtocolTest, AStepLinesPayerChangedByAPeerMovesItsChargeBetw
   struct Case {
     const char* what;
     const char *customer, *manufacturer;
-  } cases[] = {{"the shares as read before the change", "100", "0"},
-               {"shares that agree with the lines", "80", "20"}};
+    const char* refusal;  // "" when stored
+  } cases[] = {{"the shares as read before the change", "100", "0",
+                "此单据的【YHHJ】按存储的明细应为 80.00，发来的是 100.00，不能保存！"},
+               {"shares that agree with the lines", "80", "20", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string before = Snapshot();
     const std::string reply = save(c.customer, c.manufacturer);
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(Parsed(reply).GetValue("message"), c.refusal) << reply;
+      EXPECT_EQ(Snapshot(), before) << "nothing stored";
+      continue;
+    }
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
     EXPECT_EQ(Value("select ZT from wxmx where ID='" + returned + "'"), "厂家结算");
     const PartLinesTotals stored = TotalsOfPartLines(StoredLines());
