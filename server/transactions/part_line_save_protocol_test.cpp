@@ -555,5 +555,201 @@ TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) 
   EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), stock);
 }
 
+// A work order's money as the desk's save forms it (FormWorkOrderMoney) from what is stored of it: its
+// lines, services, fees, typed figure and the charge mode; and the same order's head as stored.
+class WorkOrderMoneyTable : public PartLineSaveProtocolTest {
+ protected:
+  struct Money {
+    double parts = 0, charged = 0, check_fee = 0, customer = 0, manufacturer = 0;
+  };
+  Money Formed(const std::string& order) {
+    WorkOrderMoneyParts parts;
+    parts.parts = TotalsOfPartLines(StoredLines(order));
+    for (const auto& row :
+         SelectRows(db_, "select FWJE, ifnull(JSLX,'') from wxfwxm where DJID='" + order + "'"))
+      (row[1].value_or("") == kManufacturerSettlesText ? parts.services_manufacturer
+                                                       : parts.services_customer) +=
+          RoundHalfAway(FiniteLeadingNumber(row[0].value_or("")), 2);
+    parts.fees = Value("select ifnull(HJFXX,'') from wxsj where ID='" + order + "'");
+    parts.charged = FiniteLeadingNumber(Value("select HJJE from wxsj where ID='" + order + "'"));
+    parts.check_fee = FiniteLeadingNumber(Value("select JCF from wxsj where ID='" + order + "'"));
+    parts.charge_in_feedback = Value("select SZ from sysinfo where BH='9997_09' order by ID limit 1") == "真";
+    parts.manufacturer_pays_check_fee = Value("select JCFJSLX from wxsj where ID='" + order + "'") == "真";
+    const WorkOrderMoney money = FormWorkOrderMoney(parts);
+    return {parts.parts.parts, money.charged, money.check_fee, money.customer, money.manufacturer};
+  }
+  Money Stored(const std::string& order) {
+    const auto number = [&](const char* column) {
+      return FiniteLeadingNumber(
+          Value(std::string("select ") + column + " from wxsj where ID='" + order + "'"));
+    };
+    return {number("CLF"), number("HJJE"), number("JCF"), number("YHHJ"), number("CJHJ")};
+  }
+  void SetChargeMode(bool in_feedback) {
+    Insert("delete from sysinfo where BH='9997_09'");
+    Insert(std::string("insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '") +
+           (in_feedback ? "真" : "假") + "')");
+  }
+};
+
+std::string Figure(double value) {
+  return AmountText(RoundHalfAway(value, 2));
+}
+
+// Every state a line can stand in (typed, waiting for its shipment, a request, lent, 退旧, 核销, 退新)
+// beside a typed line and a service, in both charge modes, saved by a peer naming it by ID alone, with
+// another price, with another quantity, under a head without totals, with the totals it read, with a
+// figure that disagrees, and audited. After each save the head is what FormWorkOrderMoney forms from the
+// stored order; a 200 means the money members and the line members sent are stored; a refusal stores
+// nothing; an audit owes the customer's and the manufacturer's shares as stored.
+TEST_F(WorkOrderMoneyTable, TheHeadIsFormedFromTheStoredOrderWhateverThePeerSends) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('表客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('表厂家', 0)");
+  StoreKindOptions("wxsj", R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}})");
+  const std::string part = NewPart(1000, 2);
+  const struct State {
+    const char* what;
+    const char* columns;  // the state line's TDWID/KFID/SL/XSL/JE/KCSL/XHY, as the steps or a save left it
+  } states[] = {
+      {"typed", "'','1','-1','0','-4','-1','假'"},
+      {"waiting for its shipment", "'','1','0','-1','-4','0','真'"},
+      {"a request waiting for its part", "'1','','0','-1','-4','0',''"},
+      {"a request lent", "'4','1','0','-1','-4','0',''"},
+      {"a typed line lent", "'4','1','-1','-1','-4','-1',''"},
+      {"退旧", "'6','@','1','','4','-1',''"},
+      {"核销", "'7','@','-1','0','-4','-1',''"},
+      {"退新", "'5','1','-1','-1','-4','0',''"},
+  };
+  const struct Send {
+    const char* what;
+    const char* item;  // the state line's members after its ID
+  } sends[] = {{"by ID alone", ""},
+               {"another price", R"(,"DJ":"8","JE":"8")"},
+               {"another quantity", R"(,"SL":"2","DJ":"4","JE":"8")"}};
+  enum class Head { kNoTotals, kTotalsAsRead, kDisagreeing, kAudit };
+  const struct HeadCase {
+    const char* what;
+    Head head;
+  } heads[] = {{"a head without totals", Head::kNoTotals},
+               {"the totals it read", Head::kTotalsAsRead},
+               {"a share that disagrees", Head::kDisagreeing},
+               {"audited (SH 3) without totals", Head::kAudit}};
+  for (const bool in_feedback : {false, true}) {
+    SetChargeMode(in_feedback);
+    for (const State& state : states) {
+      for (const Send& send : sends) {
+        for (const HeadCase& head : heads) {
+          SCOPED_TRACE(std::string(in_feedback ? "charge typed, " : "check fee typed, ") + state.what + ", " +
+                       send.what + ", " + head.what);
+          // The order: a typed line 1 × 5 and a service of 50, both the customer's, the check fee the
+          // manufacturer's; the state line 1 × 4 left by the steps; the head as the desk forms it.
+          const std::string typed_figure = in_feedback ? R"("HJJE":"200")" : R"("JCF":"100")";
+          std::string reply = Ask(
+              *client_,
+              BillRequest("billsave", R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","DWID":")" +
+                                          customer + R"(","JSDWID":")" + unit +
+                                          R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"1",)" +
+                                          R"("JCFJSLX":"真",)" + typed_figure + R"(},"pjlist":[{"PJID":")" +
+                                          part + R"(","SL":"1","DJ":"5","JE":"5","ZT":"用户结算"}],)" +
+                                          R"("fwlist":[{"FWID":"1","FWJE":"50","JSLX":"用户结算"}]})"));
+          JsonObject saved = Parsed(reply);
+          ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+          const std::string order = saved.GetValue("data[0].id");
+          const std::string number = saved.GetValue("data[0].BH");
+          const std::string typed = Value("select ID from wxmx where DJID='" + order + "'");
+          std::string columns = state.columns;
+          if (const std::size_t at = columns.find('@'); at != std::string::npos)
+            columns.replace(at, 1, staff_warehouse_);
+          const std::string line =
+              Insert("insert into wxmx (DJID,GDID,KID,PJID,DJ,ZT,TDWID,KFID,SL,XSL,JE,KCSL,XHY) values ('" +
+                     order + "','" + order + "','1','" + step_part_ + "','4','用户结算'," + columns + ")");
+          const Money start = Formed(order);
+          Insert("update wxsj set CLF='" + Figure(start.parts) + "', HJJE='" + Figure(start.charged) +
+                 "', JCF='" + Figure(start.check_fee) + "', YHHJ='" + Figure(start.customer) + "', CJHJ='" +
+                 Figure(start.manufacturer) + "' where ID='" + order + "'");
+
+          std::string money;
+          if (head.head == Head::kTotalsAsRead || head.head == Head::kDisagreeing) {
+            const Money read = Stored(order);
+            money = R"(,"CLF":")" + Figure(read.parts) + R"(","HJJE":")" + Figure(read.charged) +
+                    R"(","JCF":")" + Figure(read.check_fee) + R"(","YHHJ":")" +
+                    Figure(read.customer + (head.head == Head::kDisagreeing ? 1 : 0)) + R"(","CJHJ":")" +
+                    Figure(read.manufacturer) + R"(")";
+          }
+          const std::string before =
+              Snapshot() +
+              Values("select concat_ws('/',ZHID,DWID,JE) from djfygl where DJID='" + order + "'");
+          reply = Ask(*client_, BillRequest("billsave",
+                                            R"({"H":{"ID":")" + order + R"(","BH":")" + number +
+                                                R"(","KID":"1","KFID":"1","DWID":")" + customer +
+                                                R"(","SH":")" + (head.head == Head::kAudit ? "3" : "1") +
+                                                R"(")" + money + R"(},"pjlist":[{"ID":")" + typed +
+                                                R"("},{"ID":")" + line + R"(")" + send.item + R"(}],)" +
+                                                R"("fwlist":[{"FWID":"1","FWJE":"50","JSLX":"用户结算"}]})"));
+          const Money formed = Formed(order);
+          const Money stored = Stored(order);
+          EXPECT_NEAR(stored.parts, formed.parts, 0.001);
+          EXPECT_NEAR(stored.charged, formed.charged, 0.001);
+          EXPECT_NEAR(stored.check_fee, formed.check_fee, 0.001);
+          EXPECT_NEAR(stored.customer, formed.customer, 0.001);
+          EXPECT_NEAR(stored.manufacturer, formed.manufacturer, 0.001);
+          const std::string code = Parsed(reply).GetValue("code");
+          if (head.head == Head::kDisagreeing) EXPECT_EQ(code, "300") << reply;
+          if (code != "200") {
+            EXPECT_EQ(code, "300") << reply;
+            EXPECT_EQ(Snapshot() +
+                          Values("select concat_ws('/',ZHID,DWID,JE) from djfygl where DJID='" + order + "'"),
+                      before)
+                << "a refusal stores nothing: " << reply;
+            continue;
+          }
+          // What was sent is stored: the head's money as sent, the line's members as sent.
+          if (!money.empty()) {
+            const Money read = Stored(order);
+            EXPECT_EQ(Figure(read.charged) + "/" + Figure(read.check_fee) + "/" + Figure(read.customer),
+                      Figure(start.charged) + "/" + Figure(start.check_fee) + "/" + Figure(start.customer));
+          }
+          const std::string stored_line = Value(
+              "select concat_ws('/', DJ + 0, abs(JE) + 0, abs(if(SL + 0 = 0, XSL, SL)) + 0) from wxmx where "
+              "ID='" +
+              line + "'");
+          if (std::string_view(send.item).empty()) {
+            EXPECT_EQ(stored_line, "4/4/1");
+          } else if (std::string_view(send.item).find("SL") == std::string_view::npos) {
+            EXPECT_EQ(stored_line, "8/8/1");
+          } else {
+            EXPECT_EQ(stored_line, "4/8/2");
+          }
+          if (head.head == Head::kAudit) {
+            const auto receivable = [&](const std::string& partner) {
+              return FiniteLeadingNumber(Value("select ifnull(sum(JE), 0) from djfygl where DJID='" + order +
+                                               "' and ZHID='19' and DWID='" + partner + "'"));
+            };
+            EXPECT_NEAR(receivable(customer), stored.customer, 0.001);
+            EXPECT_NEAR(receivable(unit), stored.manufacturer, 0.001);
+            EXPECT_GT(stored.customer, 50) << "the customer owes the service and the parts";
+          }
+          if (head.head == Head::kNoTotals) {
+            // Sent again with the totals as now stored (as a peer reads them back): stored, nothing moves.
+            const Money read = Stored(order);
+            const std::string again = Snapshot();
+            reply = Ask(
+                *client_,
+                BillRequest(
+                    "billsave",
+                    R"({"H":{"ID":")" + order + R"(","BH":")" + number + R"(","KID":"1","SH":"1","CLF":")" +
+                        Figure(read.parts) + R"(","HJJE":")" + Figure(read.charged) + R"(","JCF":")" +
+                        Figure(read.check_fee) + R"(","YHHJ":")" + Figure(read.customer) + R"(","CJHJ":")" +
+                        Figure(read.manufacturer) + R"("},"pjlist":[{"ID":")" + typed + R"("},{"ID":")" +
+                        line + R"("}],)" + R"("fwlist":[{"FWID":"1","FWJE":"50","JSLX":"用户结算"}]})"));
+            EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+            EXPECT_EQ(Snapshot(), again);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vz
