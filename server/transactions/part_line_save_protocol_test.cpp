@@ -751,5 +751,91 @@ TEST_F(WorkOrderMoneyTable, TheHeadIsFormedFromTheStoredOrderWhateverThePeerSend
   }
 }
 
+// An audited order with a 退旧 line that a migration left reading −20 beside its head (CLF 5): a peer's
+// save that changes no money (a state, the lines by ID) leaves its head, postings and balances as they
+// are. A save that changes a line's price forms the head from the stored order and posts it again, the
+// receivables being the stored shares.
+TEST_F(WorkOrderMoneyTable, AnAuditedOrderKeepsItsHeadAndPostingsThroughASaveThatChangesNoMoney) {
+  SetChargeMode(false);
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('审客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('审厂家', 0)");
+  StoreKindOptions("wxsj", R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}})");
+  const std::string part = NewPart(10, 2);
+  const auto save = [&](const std::string& head, const std::string& lines) {
+    return Ask(*client_, BillRequest("billsave", R"({"H":{"KID":"1","SH":"3",)" + head + R"(},"pjlist":[)" +
+                                                     lines + "]}"));
+  };
+  std::string reply = save(R"("ID":"0","BH":"[自动]","KFID":"1","DWID":")" + customer + R"(","JSDWID":")" +
+                               unit + R"(","ZHID":"7","YGID":"2","MDID":"1","JCF":"30","JCFJSLX":"真")",
+                           R"({"PJID":")" + part + R"(","SL":"1","DJ":"5","JE":"5","ZT":"用户结算"})");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  const std::string order = Parsed(reply).GetValue("data[0].id");
+  const std::string number = Parsed(reply).GetValue("data[0].BH");
+  const std::string typed = Value("select ID from wxmx where DJID='" + order + "'");
+  const std::string migrated = Insert(
+      "insert into wxmx (DJID,GDID,KID,PJID,DJ,ZT,TDWID,KFID,SL,XSL,JE,KCSL) values ('" + order + "','" +
+      order + "','1','" + step_part_ + "','20','用户结算','6','" + staff_warehouse_ + "','1','','-20','-1')");
+  const auto books = [&] {
+    return Value(
+               "select concat_ws('/', CLF + 0, HJJE + 0, JCF + 0, YHHJ + 0, CJHJ + 0) from wxsj where ID='" +
+               order + "'") +
+           " | " +
+           Values("select concat_ws('/', ID, ZHID, DWID, JE, RQ) from djfygl where DJID='" + order +
+                  "' order by ID") +
+           " | " + Value("select YE from khsj where ID='" + customer + "'") + " " +
+           Value("select YE from khsj where ID='" + unit + "'");
+  };
+  const std::string audited = books();
+  ASSERT_EQ(audited.substr(0, audited.find(" |")), "5/35/30/5/30");
+  const std::string as_read = R"({"ID":")" + typed + R"("},{"ID":")" + migrated + R"("})";
+  for (const char* state : {"已完成", "已回访"}) {
+    reply = save(R"("ID":")" + order + R"(","BH":")" + number + R"(","HHZT":")" + state + R"(")", as_read);
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    EXPECT_EQ(books(), audited) << state;
+    EXPECT_EQ(Value("select HHZT from wxsj where ID='" + order + "'"), state);
+  }
+
+  // Without the migrated line, a new price of the typed line: formed and posted again from the stored order.
+  reply = save(R"("ID":")" + order + R"(","BH":")" + number + R"(")",
+               R"({"ID":")" + typed + R"(","DJ":"7","JE":"7"})");
+  EXPECT_EQ(Parsed(reply).GetValue("code"), "300") << "the 退旧 line is the steps' to take away: " << reply;
+  Insert("delete from wxmx where ID='" + migrated + "'");
+  reply = save(R"("ID":")" + order + R"(","BH":")" + number + R"(")",
+               R"({"ID":")" + typed + R"(","DJ":"7","JE":"7"})");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(
+      Value("select concat_ws('/', CLF + 0, HJJE + 0, JCF + 0, YHHJ + 0, CJHJ + 0) from wxsj where ID='" +
+            order + "'"),
+      "7/37/30/7/30");
+  EXPECT_EQ(Values("select concat_ws('/', DWID, JE + 0) from djfygl where DJID='" + order +
+                   "' and ZHID='19' order by DWID"),
+            (LeadingNumber(customer) < LeadingNumber(unit) ? customer + "/7 " + unit + "/30"
+                                                           : unit + "/30 " + customer + "/7"));
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'") + " " +
+                Value("select YE from khsj where ID='" + unit + "'"),
+            "7 30");
+}
+
+// A payer's share below zero is refused naming it, and nothing is stored.
+TEST_F(WorkOrderMoneyTable, APayersShareBelowZeroIsRefusedNamingIt) {
+  SetChargeMode(false);
+  const std::string orders = Value("select count(*) from wxsj");
+  const struct {
+    const char* head;
+    const char* refusal;
+  } cases[] = {
+      {R"("JCF":"-30","JCFJSLX":"真")", "此单据的【CJHJ】为 -30.00，付款方的合计不能小于零，不能保存！"},
+      {R"("JCF":"-30","JCFJSLX":"假")", "此单据的【YHHJ】为 -25.00，付款方的合计不能小于零，不能保存！"},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = Ask(
+        *client_, BillRequest("billsave", R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","SH":"1",)" +
+                                              std::string(c.head) + R"(},"pjlist":[{"PJID":")" + typed_part_ +
+                                              R"(","SL":"1","DJ":"5","JE":"5","ZT":"用户结算"}]})"));
+    EXPECT_EQ(Parsed(reply).GetValue("message"), c.refusal) << reply;
+    EXPECT_EQ(Value("select count(*) from wxsj"), orders);
+  }
+}
+
 }  // namespace
 }  // namespace vz
