@@ -598,7 +598,7 @@ std::string Figure(double value) {
 
 // Every state a line can stand in (typed, waiting for its shipment, a request, lent, 退旧, 核销, 退新)
 // beside a typed line and a service, in both charge modes, saved by a peer naming it by ID alone, with
-// another price, with another quantity, under a head without totals, with the totals it read, with a
+// another price, quantity or payer, under a head without totals, with the totals it read, with a
 // figure that disagrees, and audited. After each save the head is what FormWorkOrderMoney forms from the
 // stored order; a 200 means the money members and the line members sent are stored; a refusal stores
 // nothing; an audit owes the customer's and the manufacturer's shares as stored.
@@ -625,7 +625,8 @@ TEST_F(WorkOrderMoneyTable, TheHeadIsFormedFromTheStoredOrderWhateverThePeerSend
     const char* item;  // the state line's members after its ID
   } sends[] = {{"by ID alone", ""},
                {"another price", R"(,"DJ":"8","JE":"8")"},
-               {"another quantity", R"(,"SL":"2","DJ":"4","JE":"8")"}};
+               {"another quantity", R"(,"SL":"2","DJ":"4","JE":"8")"},
+               {"another payer", R"(,"ZT":"厂家结算")"}};
   enum class Head { kNoTotals, kTotalsAsRead, kDisagreeing, kAudit };
   const struct HeadCase {
     const char* what;
@@ -713,8 +714,11 @@ TEST_F(WorkOrderMoneyTable, TheHeadIsFormedFromTheStoredOrderWhateverThePeerSend
               "select concat_ws('/', DJ + 0, abs(JE) + 0, abs(if(SL + 0 = 0, XSL, SL)) + 0) from wxmx where "
               "ID='" +
               line + "'");
-          if (std::string_view(send.item).empty()) {
+          if (std::string_view(send.item).empty() ||
+              std::string_view(send.item).find("ZT") != std::string_view::npos) {
             EXPECT_EQ(stored_line, "4/4/1");
+            EXPECT_EQ(Value("select ZT from wxmx where ID='" + line + "'"),
+                      std::string_view(send.item).empty() ? "用户结算" : "厂家结算");
           } else if (std::string_view(send.item).find("SL") == std::string_view::npos) {
             EXPECT_EQ(stored_line, "8/8/1");
           } else {
