@@ -258,8 +258,10 @@ TEST_F(AuditPosting, AnOrderAuditedHereWritesTheRowsTheHostWritesForTheSameBill)
   auto bill = [&](const char* audited) {
     return R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + customer + R"(","JSDWID":")" +
            manufacturer + R"(","ZHID":"7","YGID":")" + login_.Get("ID") + R"(","KFID":"1","MDID":")" +
-           login_.Get("MDID") + R"(","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","SH":")" +
-           audited + R"("},"pjlist":[{"PJID":")" + Id(part) +
+           login_.Get("MDID") + R"(","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10",)" +
+           // The shares as billsave forms them: the line and a fee the customer's, the check fee the maker's.
+           R"("HJJE":"180","JCF":"80","JCFJSLX":"真","HJFXX":"上门费-30-用户结算","SH":")" + audited +
+           R"("},"pjlist":[{"PJID":")" + Id(part) +
            R"(","SL":"1","DJ":"70","JE":"70","CBDJ":"55"}],"log":{"CZR":"测试"}})";
   };
   DataService data(*client_);

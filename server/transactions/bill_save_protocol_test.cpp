@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
@@ -298,6 +299,60 @@ TEST_F(BillSaveProtocolTest, ANewOrderSentTwiceWithOneKeyIsStoredOnceAndAnswered
   document.erase(1, std::string_view(R"("savekey":"peer-order-1",)").size());
   EXPECT_EQ(Parsed(Ask(*client, BillSaveRequest(document))).GetValue("code"), "200");
   EXPECT_EQ(Value("select count(*) from wxsj where KID='" + kind + "'"), "2");
+}
+
+// A key costs billsave no exchange with MariaDB of its own: its claim goes with the transaction's start,
+// its reply with the commit. Counted on a link set up as a login's is, for a new order and a stored one
+// saved again; the keyed save's reply is stored under its key and answers its repeat.
+TEST_F(BillSaveProtocolTest, AKeyedSaveTakesAsManyExchangesAsTheSameSaveWithoutItsKey) {
+  MysqlSettings settings = TestDatabaseServer().RootSettings(database_->name());
+  settings.client_link = true;
+  auto link = std::make_shared<MysqlConnection>();
+  ASSERT_TRUE(link->Connect(settings)) << link->error();
+  link->set_check_stored_values(true);
+  ASSERT_TRUE(link->SetWriting(true)) << link->error();
+  ConnectionRecord record;
+  record.mysql = link;
+  BillSqlHandler handler;
+  const std::string kind = NewKind("KX", "[0000]");
+  const std::string part = NewPart(100, 2);
+  const std::string line = R"({"PJID":")" + part + R"(","SL":"1","DJ":"5","JE":"5"})";
+  const std::string stored =
+      Parsed(handler.BillSave(record, BillSaveRequest(R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind +
+                                                      R"(","KFID":"1","SH":"1"},"pjlist":[)" + line + "]}")))
+          .GetValue("data[0].id");
+  ASSERT_FALSE(stored.empty());
+  const struct {
+    const char* what;
+    std::string head;
+  } cases[] = {{"a new order", R"("ID":"0","BH":"[自动]")"},
+               {"a stored order saved again", R"("ID":")" + stored + R"(")"}};
+  int key = 0;
+  for (const auto& c : cases) {
+    const auto send = [&](const std::string& save_key, std::uint64_t& exchanges) {
+      const std::string document = R"({)" + (save_key.empty() ? "" : R"("savekey":")" + save_key + R"(",)") +
+                                   R"("H":{)" + c.head + R"(,"KID":")" + kind +
+                                   R"(","KFID":"1","SH":"1"},"pjlist":[)" + line + "]}";
+      const std::uint64_t before = link->exchanges();
+      const std::string reply = handler.BillSave(record, BillSaveRequest(document));
+      exchanges = link->exchanges() - before;
+      return reply;
+    };
+    std::uint64_t unkeyed = 0;
+    std::uint64_t keyed = 0;
+    // A keyed save first, so that both counted runs find the link in the mode a keyed save leaves it in
+    // (several statements to a text): a link turns that on once, not once a save.
+    ASSERT_EQ(Parsed(send("bill-exchanges-warm-" + std::to_string(key), keyed)).GetValue("code"), "200");
+    ASSERT_EQ(Parsed(send("", unkeyed)).GetValue("code"), "200") << c.what;
+    ASSERT_EQ(Parsed(send("", unkeyed)).GetValue("code"), "200") << c.what;
+    const std::string save_key = "bill-exchanges-" + std::to_string(++key);
+    const std::string reply = send(save_key, keyed);
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << c.what << ": " << reply;
+    EXPECT_EQ(keyed, unkeyed) << c.what;
+    EXPECT_EQ(Value("select REPLY from savekey where SKEY = '" + save_key + "'"), reply) << c.what;
+    std::uint64_t repeat = 0;
+    EXPECT_EQ(send(save_key, repeat), reply) << c.what << ": the repeat is answered as the first";
+  }
 }
 
 TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts) {
@@ -641,7 +696,7 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   auto document = [&](const std::string& id, const std::string& number) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
            R"(","JSDWID":")" + unit +
-           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80",)" +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","JCF":"80","JCFJSLX":"真",)" +
            R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
            R"(","SL":"5","DJ":"20","JE":"100"}],"zzlist":[{"ZHID":"8","JE":"5"}]})";
   };
@@ -684,7 +739,7 @@ TEST_F(BillSaveProtocolTest, APeersOwnOptionsNeitherTakeBackAnAuditNorChangeWhat
   auto document = [&](const std::string& id, const std::string& number, const std::string& options) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
            R"(","JSDWID":")" + unit +
-           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五","CJHJ":"80",)" +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五","CJHJ":"80","JCF":"80","JCFJSLX":"真",)" +
            R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
            R"(","SL":"5","DJ":"20","JE":"100"}])" + options + "}";
   };
@@ -738,9 +793,10 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderSettledAboveEitherTotalIsRefusedWhole
   auto client = LoggedIn();
   auto document = [&](const std::string& unit_paid, const std::string& paid, const std::string& discount) {
     return R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + customer + R"(","JSDWID":")" + unit +
-           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","BCJS":")" + unit_paid +
-           R"(","YHHJ":"100","YHJS":")" + paid + R"(","YHJE":")" + discount + R"(","HJJE":"180"},)" +
-           std::string(kOutgoingOptions) + "}";
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","JCF":"80","JCFJSLX":"真",)"
+           R"("HJFXX":"上门费-100-用户结算","BCJS":")" +
+           unit_paid + R"(","YHHJ":"100","YHJS":")" + paid + R"(","YHJE":")" + discount +
+           R"(","HJJE":"180"},)" + std::string(kOutgoingOptions) + "}";
   };
   const std::string orders = Value("select count(*) from wxsj where KID='1'");
   const struct {

@@ -536,7 +536,7 @@ TEST_F(BillSaversProtocolTest, EachBillVerbStoresWhatWasSentOrNothing) {
   // The conversions the system relies on.
   const std::string order_id =
       Saved(*client, "billsave",
-            with(order, R"(,"JCF":"","WXF":" ","D1":"","JFSM":")" + too_long.substr(3) + R"(")"))
+            with(order, R"(,"HJJE":"10","JCF":"","WXF":" ","D1":"","JFSM":")" + too_long.substr(3) + R"(")"))
           .GetValue("id");
   EXPECT_EQ(
       Value("select concat_ws('/', JCF, WXF, D1, char_length(JFSM)) from wxsj where ID='" + order_id + "'"),

@@ -10,9 +10,9 @@ namespace vz {
 
 BillSqlHandler::BillSqlHandler(Clock now) : now_(std::move(now)) {}
 
-std::string BillSqlHandler::RunInTransaction(
-    const ConnectionRecord& record, std::string_view no_data,
-    const std::function<bool(MysqlConnection&, std::string&)>& work, const SaveKey& key) {
+std::string BillSqlHandler::RunInTransaction(const ConnectionRecord& record, std::string_view no_data,
+                                             const std::function<bool(MysqlConnection&, std::string&)>& work,
+                                             const SaveKey& key) {
   MysqlConnection* mysql = record.mysql.get();
   const SaveReplyOf reply_of = [no_data](std::string_view code, std::string_view message) {
     return BuildReply(code, message, no_data, true);
@@ -24,11 +24,6 @@ std::string BillSqlHandler::RunInTransaction(
   if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, no_data, true);
   if (mysql == nullptr || !mysql->connected())
     return failed(kNoMysqlConnectionMessage, DatabaseOutOfReach(mysql));
-  // A save sent again with the key of one already stored is answered as that one was; another save
-  // under a stored key is refused.
-  if (!key.empty()) {
-    if (std::optional<std::string> answer = AnswerOfStoredKey(*mysql, key, "300", reply_of)) return *answer;
-  }
   for (int run = 1;; ++run) {
     std::string answer;
     bool deadlock = false;
@@ -37,18 +32,22 @@ std::string BillSqlHandler::RunInTransaction(
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: the worker keeps its reads and statements to itself.
       pending_stock_.clear();
-      if (!mysql->Begin()) return failed(mysql->error(), DatabaseOutOfReach(mysql));
-      if (!key.empty() && !mysql->ExecuteOwn(ClaimSaveKeyStatement(*mysql, key))) {
+      // A key costs the save no exchange of its own: its claim goes with the transaction's start, its
+      // reply with the commit. A save sent again with the key of one already stored fails at its claim
+      // and is answered as that one was; another save under a stored key is refused.
+      const std::optional<bool> opened = OpenSave(*mysql, key);
+      if (!opened) return failed(mysql->error(), DatabaseOutOfReach(mysql));
+      if (!*opened) {
         answer = mysql->error();
-        // The same save, sent again while the first was still running, was stored meanwhile; or the
-        // claim is held elsewhere past the lock wait.
-        if (std::optional<std::string> claimed = AnswerOfFailedClaim(*mysql, key, "300", reply_of)) return *claimed;
+        // The same save, sent again while the first was still running or stored before; or the claim is
+        // held elsewhere past the lock wait.
+        if (std::optional<std::string> claimed = AnswerOfFailedClaim(*mysql, key, "300", reply_of))
+          return *claimed;
       } else if (work(*mysql, answer)) {
         const std::string reply = BuildReply("200", "", answer, true);
         // A commit that fails has saved nothing and must not be answered as a success; one whose link
         // dropped on the way may have been made.
-        if ((key.empty() || mysql->ExecuteOwn(SaveReplyStatement(*mysql, key, reply))) && mysql->Commit())
-          return reply;
+        if (CloseSave(*mysql, key, reply)) return reply;
         if (!key.empty() && CommitInDoubt(*mysql)) return UndecidedSaveReply(reply_of);
         answer = mysql->error();
       }
@@ -61,6 +60,27 @@ std::string BillSqlHandler::RunInTransaction(
   }
 }
 
+std::optional<bool> BillSqlHandler::OpenSave(MysqlConnection& mysql, const SaveKey& key) {
+  if (key.empty()) return mysql.Begin() ? std::optional<bool>(true) : std::nullopt;
+  const std::string opening[] = {"start transaction", ClaimSaveKeyStatement(mysql, key)};
+  static constexpr bool kOwn[] = {false, true};
+  const std::vector<MysqlResult> opened =
+      mysql.QueryTogether(opening, MysqlConnection::Foresight::kLookAtEach, kOwn);
+  if (opened.empty()) return std::nullopt;
+  return opened.size() == std::size(opening);
+}
+
+bool BillSqlHandler::CloseSave(MysqlConnection& mysql, const SaveKey& key, std::string_view reply) {
+  if (key.empty()) return mysql.Commit();
+  const std::string closing[] = {SaveReplyStatement(mysql, key, reply),
+                                 std::string(MysqlConnection::kCommit)};
+  // A reply a ';' would split goes alone.
+  if (!SplitsCleanly(closing[0])) return mysql.ExecuteOwn(closing[0]) && mysql.Commit();
+  static constexpr bool kOwn[] = {true, false};
+  return mysql.QueryTogether(closing, MysqlConnection::Foresight::kLookAtEach, kOwn).size() ==
+         std::size(closing);
+}
+
 std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
                                      std::string (BillSqlHandler::*worker)(MysqlConnection&,
                                                                            std::string_view)) {
@@ -70,7 +90,8 @@ std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string
   const std::string member =
       document.Parse(ExtractField(request, "sql", "&")) ? document.GetValue("savekey") : std::string();
   const std::string field = ExtractField(request, "savekey");
-  if (!member.empty() && !field.empty() && member != field) return BuildReply("300", kBadSaveKeyText, "null", true);
+  if (!member.empty() && !field.empty() && member != field)
+    return BuildReply("300", kBadSaveKeyText, "null", true);
   const SaveKey key = KeyOfRequest(request, member.empty() ? field : member);
   return RunInTransaction(
       record, "null",

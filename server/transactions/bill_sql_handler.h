@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -147,6 +148,14 @@ class BillSqlHandler : public SqlHandler {
     bool price_set = false;
     double price = 0;
   };
+
+  // Starts a save's transaction, with the claim of its key when it has one, in one exchange: true when
+  // both are made, false when the claim failed (the transaction still to be rolled back), nothing when
+  // the start failed.
+  static std::optional<bool> OpenSave(MysqlConnection& mysql, const SaveKey& key);
+  // Ends a save's transaction with its commit, the reply stored under its key before it in the same
+  // exchange. False with the connection's error.
+  static bool CloseSave(MysqlConnection& mysql, const SaveKey& key, std::string_view reply);
 
   // Runs `work` in a transaction of its own, again while MariaDB gives it up to end a deadlock. `work`
   // answers true with the reply's data in `answer`, or false with the failure there; 200 commits,

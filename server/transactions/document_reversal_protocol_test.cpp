@@ -95,15 +95,16 @@ TEST_F(DocumentReversalProtocolTest, CancelledAuditsAndDeletesReverseBalancesPos
   auto client = LoggedIn();
   // Two audited orders: each posts 30 to both partners and takes five parts out of stock.
   auto save = [&](const std::string& number) {
-    const std::string reply = Ask(
-        *client,
-        BillRequest(
-            "billsave",
-            R"({"H":{"ID":"0","BH":")" + number + R"(","KID":"1","DWID":")" + customer + R"(","JSDWID":")" +
-                unit + R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
-                R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" +
-                R"("YHJE":"10"},"pjlist":[{"PJID":")" + part + R"(","SL":"5","DJ":"20","JE":"100"}],)" +
-                R"("pglist":[{"YGID":"2"}],"fwlist":[{"FWID":"3"}]})"));
+    const std::string reply =
+        Ask(*client,
+            BillRequest("billsave",
+                        R"({"H":{"ID":"0","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
+                            R"(","JSDWID":")" + unit +
+                            R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
+                            R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" +
+                            R"("HJJE":"180","JCF":"80","JCFJSLX":"真","YHJE":"10"},"pjlist":[{"PJID":")" +
+                            part + R"(","SL":"5","DJ":"20","JE":"100"}],)" +
+                            R"("pglist":[{"YGID":"2"}],"fwlist":[{"FWID":"3"}]})"));
     EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
     return Parsed(reply).GetValue("data[0].id");
   };
@@ -153,7 +154,9 @@ TEST_F(DocumentReversalProtocolTest, AuditsAndCancelsOfAmountsInThousandthsLeave
     std::string code;     // the kind's code (klb.KMC)
     std::string options;  // the kind's posting options, stored in its layout
   } cases[] = {
-      {"work order", R"("KID":"1","CJHJ":"80.005","BCJS":"50","YHHJ":"100.005","YHJS":"60","YHJE":"10")",
+      {"work order",
+       R"("KID":"1","CJHJ":"80.005","BCJS":"50","YHHJ":"100.005","YHJS":"60","YHJE":"10",)"
+       R"("HJJE":"180.02","JCF":"80.005","JCFJSLX":"真","HJFXX":"上门费-100.005-用户结算")",
        "wxsj", std::string(kOrderOptions)},
       {"purchase of 7 at 0.125", R"("KID":"2","HJJE":"0.875","BCJS":"0","YHJE":"0")", "jh",
        R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})"},
@@ -220,7 +223,8 @@ TEST_F(DocumentReversalProtocolTest, PostingsAndReversalsOfAPartnerDeletedMeanwh
         "billsave",
         R"({"H":{"ID":"0","BH":")" + number + R"(","KID":"1","DWID":")" + customer + R"(","JSDWID":")" +
             unit + R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
-            R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" + R"("YHJE":"10"}})");
+            R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" +
+            R"("HJJE":"180","JCF":"80","JCFJSLX":"真","HJFXX":"上门费-100-用户结算","YHJE":"10"}})");
   };
   const std::string saved = Parsed(Ask(*client, order("WX-gone-1"))).GetValue("data[0].id");
   ASSERT_FALSE(saved.empty());
@@ -251,11 +255,11 @@ TEST_F(DocumentReversalProtocolTest, ACarriersChargeStaysThroughCancelAndSaveAga
   StoreKindOptions("wxsj", std::string(kOrderOptions));
   auto client = LoggedIn();
   const auto save = [&](const std::string& id) {
-    const std::string reply =
-        Ask(*client,
-            BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"WX-carried","KID":"1","DWID":")" +
-                                        customer + R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五",)" +
-                                        R"("SHRQ":"2024-03-05","YHHJ":"40","YHJS":"0"}})"));
+    const std::string reply = Ask(
+        *client, BillRequest("billsave",
+                             R"({"H":{"ID":")" + id + R"(","BH":"WX-carried","KID":"1","DWID":")" + customer +
+                                 R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五",)" +
+                                 R"("SHRQ":"2024-03-05","HJJE":"40","JCF":"40","YHHJ":"40","YHJS":"0"}})"));
     EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
     return id == "0" ? Parsed(reply).GetValue("data[0].id") : id;
   };

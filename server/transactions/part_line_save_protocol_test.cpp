@@ -74,7 +74,7 @@ class PartLineSaveProtocolTest : public BillProtocolTest {
     return Values(
                "select concat_ws('/',ID,PJID,KFID,SL,ifnull(XSL,''),JE,ifnull(KCSL,''),ifnull(TDWID,''),"
                "ifnull(ZT,''),ifnull(JJRK,''),ifnull(XHY,'')) from wxmx order by ID") +
-           " | " + Head("concat_ws('/',CLF,ifnull(JQWG,''))") + " | " +
+           " | " + Head("concat_ws('/',CLF,HJJE,JCF,YHHJ,CJHJ,ifnull(JQWG,''))") + " | " +
            Values("select concat_ws('/',PJID,KFID,Qty,JJSL) from pjkc order by PJID,KFID");
   }
 
@@ -238,11 +238,13 @@ TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
 // A peer's save of an order with a typed line of the customer's (3), a manufacturer's line (8), a
 // request waiting for its part and a 退旧 line of the customer's (20.02), with a service (50, the
 // customer's) and a check fee. The peer forms its totals from the lines as it sends them, but sends
-// the 退旧 line's amount with the wrong sign: the line is stored adding 20.02, and the head's shares
-// and charged total are the services, the check fee and the shares of the stored lines, in either
-// place the charge is typed and whoever pays the check fee. A peer whose figures agree with the
-// stored lines has them stored as sent; an audited save posts the customer's receivable as stored.
-TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThePeerSent) {
+// the 退旧 line's amount with the wrong sign: the line would be stored adding 20.02, so the figures it
+// sent are refused naming the first that disagrees, and nothing is stored. Sent with its typed figure
+// alone, the head's shares and charged total are the services, the check fee and the shares of the
+// stored lines, in either place the charge is typed and whoever pays the check fee; a peer whose
+// figures agree with the stored lines has them stored as sent; an audited save posts the customer's
+// receivable as stored.
+TEST_F(PartLineSaveProtocolTest, TheHeadsSharesAreFormedFromTheStoredLinesAndFiguresThatDisagreeAreRefused) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
   const std::string maker_line =
@@ -297,19 +299,36 @@ TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThe
                               R"(","DJ":"4","JE":"8","ZT":"厂家结算"},{"ID":")" + request +
                               R"(","XSL":"1","DJ":"5","JE":"5"},{"ID":")" + returned +
                               R"(","SL":"1","DJ":"20.02","JE":")" + c.returned_amount + R"("})";
-    const std::string head = R"({"H":{"ID":")" + id_ + R"(","BH":")" + number_ +
-                             R"(","KID":"1","KFID":"1","FPKFID":")" + old_part_warehouse_ + R"(","DWID":")" +
-                             customer + R"(","JSDWID":")" + unit +
-                             R"(","ZHID":"7","YGID":"2","MDID":"1","SH":")" + (c.audited ? "3" : "1") +
-                             R"(","HJJE":")" + text(sent.charged) + R"(","JCF":")" + text(sent.check_fee) +
-                             R"(","JCFJSLX":")" + (c.maker_pays_fee ? "真" : "假") + R"(","YHHJ":")" +
-                             text(sent.customer) + R"(","CJHJ":")" + text(sent.manufacturer) + R"("},)";
-    const std::string reply =
-        Ask(*client_,
-            BillRequest("billsave", head + R"("pjlist":[)" + lines + R"(],"fwlist":[{"FWID":"1","FWJE":")" +
-                                        text(services) + R"(","JSLX":"用户结算"}],)" +
-                                        std::string(kOutgoingOptions) + "}"));
-    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    const auto save = [&](const std::string& figures) {
+      const std::string head =
+          R"({"H":{"ID":")" + id_ + R"(","BH":")" + number_ + R"(","KID":"1","KFID":"1","FPKFID":")" +
+          old_part_warehouse_ + R"(","DWID":")" + customer + R"(","JSDWID":")" + unit +
+          R"(","ZHID":"7","YGID":"2","MDID":"1","SH":")" + (c.audited ? "3" : "1") + R"(","JCFJSLX":")" +
+          (c.maker_pays_fee ? "真" : "假") + R"(")" + figures + "},";
+      return Ask(*client_, BillRequest("billsave", head + R"("pjlist":[)" + lines +
+                                                       R"(],"fwlist":[{"FWID":"1","FWJE":")" +
+                                                       text(services) + R"(","JSLX":"用户结算"}],)" +
+                                                       std::string(kOutgoingOptions) + "}"));
+    };
+    const std::string all_figures = R"(,"HJJE":")" + text(sent.charged) + R"(","JCF":")" +
+                                    text(sent.check_fee) + R"(","YHHJ":")" + text(sent.customer) +
+                                    R"(","CJHJ":")" + text(sent.manufacturer) + R"(")";
+    const std::string typed = c.in_feedback ? R"(,"HJJE":")" + text(sent.charged) + R"(")"
+                                            : R"(,"JCF":")" + text(sent.check_fee) + R"(")";
+    const std::string before = Snapshot();
+    std::string reply = save(all_figures);
+    if (std::string_view(c.returned_amount) == "20.02") {
+      ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    } else {
+      // The first formed figure that disagrees: the one of the charge and the check fee not typed.
+      EXPECT_EQ(Parsed(reply).GetValue("code"), "300") << reply;
+      EXPECT_NE(Parsed(reply).GetValue("message").find(c.in_feedback ? "【JCF】" : "【HJJE】"),
+                std::string::npos)
+          << reply;
+      EXPECT_EQ(Snapshot(), before);
+      reply = save(typed);
+      ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    }
 
     const PartLinesTotals stored = TotalsOfPartLines(StoredLines());
     EXPECT_DOUBLE_EQ(stored.customer, 23.02) << "the 退旧 line is stored adding its amount";
@@ -334,8 +353,8 @@ TEST_F(PartLineSaveProtocolTest, TheHeadsSharesFollowTheStoredLinesBeyondWhatThe
 
 // An order with a typed line (3) and a 退旧 line (20), both the customer's, and a service (77): its
 // head 100, the customer's alone. A peer changes the 退旧 line's payer to the manufacturer's and sends
-// the shares it read: the shares split as the stored lines say (customer 80, manufacturer 20), the
-// charged total as sent. A save whose shares agree with the lines stores them as sent.
+// the shares it read: refused naming the customer's share, which the stored lines make 80. A save whose
+// shares agree with the lines (customer 80, manufacturer 20) stores them as sent.
 TEST_F(PartLineSaveProtocolTest, AStepLinesPayerChangedByAPeerMovesItsChargeBetweenTheShares) {
   Insert("delete from sysinfo where BH='9997_09'");
   Insert("insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '假')");
@@ -356,11 +375,19 @@ TEST_F(PartLineSaveProtocolTest, AStepLinesPayerChangedByAPeerMovesItsChargeBetw
   struct Case {
     const char* what;
     const char *customer, *manufacturer;
-  } cases[] = {{"the shares as read before the change", "100", "0"},
-               {"shares that agree with the lines", "80", "20"}};
+    const char* refusal;  // "" when stored
+  } cases[] = {{"the shares as read before the change", "100", "0",
+                "此单据的【YHHJ】按存储的明细应为 80.00，发来的是 100.00，不能保存！"},
+               {"shares that agree with the lines", "80", "20", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string before = Snapshot();
     const std::string reply = save(c.customer, c.manufacturer);
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(Parsed(reply).GetValue("message"), c.refusal) << reply;
+      EXPECT_EQ(Snapshot(), before) << "nothing stored";
+      continue;
+    }
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
     EXPECT_EQ(Value("select ZT from wxmx where ID='" + returned + "'"), "厂家结算");
     const PartLinesTotals stored = TotalsOfPartLines(StoredLines());
@@ -524,6 +551,292 @@ TEST_F(PartLineSaveProtocolTest, AChangeOfWhatTheStepsOwnIsRefusedNamingTheRow) 
       "[],[]")
       << "an unticked 需货运 sent as read leaves the tick as stored";
   EXPECT_EQ(Values("select concat_ws('/',PJID,KFID,Qty) from pjkc order by PJID,KFID"), stock);
+}
+
+// A work order's money as the desk's save forms it (FormWorkOrderMoney) from what is stored of it: its
+// lines, services, fees, typed figure and the charge mode; and the same order's head as stored.
+class WorkOrderMoneyTable : public PartLineSaveProtocolTest {
+ protected:
+  struct Money {
+    double parts = 0, charged = 0, check_fee = 0, customer = 0, manufacturer = 0;
+  };
+  Money Formed(const std::string& order) {
+    WorkOrderMoneyParts parts;
+    parts.parts = TotalsOfPartLines(StoredLines(order));
+    for (const auto& row :
+         SelectRows(db_, "select FWJE, ifnull(JSLX,'') from wxfwxm where DJID='" + order + "'"))
+      (row[1].value_or("") == kManufacturerSettlesText ? parts.services_manufacturer
+                                                       : parts.services_customer) +=
+          RoundHalfAway(FiniteLeadingNumber(row[0].value_or("")), 2);
+    parts.fees = Value("select ifnull(HJFXX,'') from wxsj where ID='" + order + "'");
+    parts.charged = FiniteLeadingNumber(Value("select HJJE from wxsj where ID='" + order + "'"));
+    parts.check_fee = FiniteLeadingNumber(Value("select JCF from wxsj where ID='" + order + "'"));
+    parts.charge_in_feedback = Value("select SZ from sysinfo where BH='9997_09' order by ID limit 1") == "真";
+    parts.manufacturer_pays_check_fee = Value("select JCFJSLX from wxsj where ID='" + order + "'") == "真";
+    const WorkOrderMoney money = FormWorkOrderMoney(parts);
+    return {parts.parts.parts, money.charged, money.check_fee, money.customer, money.manufacturer};
+  }
+  Money Stored(const std::string& order) {
+    const auto number = [&](const char* column) {
+      return FiniteLeadingNumber(
+          Value(std::string("select ") + column + " from wxsj where ID='" + order + "'"));
+    };
+    return {number("CLF"), number("HJJE"), number("JCF"), number("YHHJ"), number("CJHJ")};
+  }
+  void SetChargeMode(bool in_feedback) {
+    Insert("delete from sysinfo where BH='9997_09'");
+    Insert(std::string("insert into sysinfo (BH, MC, SZ) values ('9997_09', '收费显示在反馈', '") +
+           (in_feedback ? "真" : "假") + "')");
+  }
+};
+
+std::string Figure(double value) {
+  return AmountText(RoundHalfAway(value, 2));
+}
+
+// Every state a line can stand in (typed, waiting for its shipment, a request, lent, 退旧, 核销, 退新)
+// beside a typed line and a service, in both charge modes, saved by a peer naming it by ID alone, with
+// another price, quantity or payer, under a head without totals, with the totals it read, with a
+// figure that disagrees, and audited. After each save the head is what FormWorkOrderMoney forms from the
+// stored order; a 200 means the money members and the line members sent are stored; a refusal stores
+// nothing; an audit owes the customer's and the manufacturer's shares as stored.
+TEST_F(WorkOrderMoneyTable, TheHeadIsFormedFromTheStoredOrderWhateverThePeerSends) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('表客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('表厂家', 0)");
+  StoreKindOptions("wxsj", R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}})");
+  const std::string part = NewPart(1000, 2);
+  const struct State {
+    const char* what;
+    const char* columns;  // the state line's TDWID/KFID/SL/XSL/JE/KCSL/XHY, as the steps or a save left it
+  } states[] = {
+      {"typed", "'','1','-1','0','-4','-1','假'"},
+      {"waiting for its shipment", "'','1','0','-1','-4','0','真'"},
+      {"a request waiting for its part", "'1','','0','-1','-4','0',''"},
+      {"a request lent", "'4','1','0','-1','-4','0',''"},
+      {"a typed line lent", "'4','1','-1','-1','-4','-1',''"},
+      {"退旧", "'6','@','1','','4','-1',''"},
+      {"核销", "'7','@','-1','0','-4','-1',''"},
+      {"退新", "'5','1','-1','-1','-4','0',''"},
+  };
+  const struct Send {
+    const char* what;
+    const char* item;  // the state line's members after its ID
+  } sends[] = {{"by ID alone", ""},
+               {"another price", R"(,"DJ":"8","JE":"8")"},
+               {"another quantity", R"(,"SL":"2","DJ":"4","JE":"8")"},
+               {"another payer", R"(,"ZT":"厂家结算")"}};
+  enum class Head { kNoTotals, kTotalsAsRead, kDisagreeing, kAudit };
+  const struct HeadCase {
+    const char* what;
+    Head head;
+  } heads[] = {{"a head without totals", Head::kNoTotals},
+               {"the totals it read", Head::kTotalsAsRead},
+               {"a share that disagrees", Head::kDisagreeing},
+               {"audited (SH 3) without totals", Head::kAudit}};
+  for (const bool in_feedback : {false, true}) {
+    SetChargeMode(in_feedback);
+    for (const State& state : states) {
+      for (const Send& send : sends) {
+        for (const HeadCase& head : heads) {
+          SCOPED_TRACE(std::string(in_feedback ? "charge typed, " : "check fee typed, ") + state.what + ", " +
+                       send.what + ", " + head.what);
+          // The order: a typed line 1 × 5 and a service of 50, both the customer's, the check fee the
+          // manufacturer's; the state line 1 × 4 left by the steps; the head as the desk forms it.
+          const std::string typed_figure = in_feedback ? R"("HJJE":"200")" : R"("JCF":"100")";
+          std::string reply = Ask(
+              *client_,
+              BillRequest("billsave", R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","DWID":")" +
+                                          customer + R"(","JSDWID":")" + unit +
+                                          R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"1",)" +
+                                          R"("JCFJSLX":"真",)" + typed_figure + R"(},"pjlist":[{"PJID":")" +
+                                          part + R"(","SL":"1","DJ":"5","JE":"5","ZT":"用户结算"}],)" +
+                                          R"("fwlist":[{"FWID":"1","FWJE":"50","JSLX":"用户结算"}]})"));
+          JsonObject saved = Parsed(reply);
+          ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+          const std::string order = saved.GetValue("data[0].id");
+          const std::string number = saved.GetValue("data[0].BH");
+          const std::string typed = Value("select ID from wxmx where DJID='" + order + "'");
+          std::string columns = state.columns;
+          if (const std::size_t at = columns.find('@'); at != std::string::npos)
+            columns.replace(at, 1, staff_warehouse_);
+          const std::string line =
+              Insert("insert into wxmx (DJID,GDID,KID,PJID,DJ,ZT,TDWID,KFID,SL,XSL,JE,KCSL,XHY) values ('" +
+                     order + "','" + order + "','1','" + step_part_ + "','4','用户结算'," + columns + ")");
+          const Money start = Formed(order);
+          Insert("update wxsj set CLF='" + Figure(start.parts) + "', HJJE='" + Figure(start.charged) +
+                 "', JCF='" + Figure(start.check_fee) + "', YHHJ='" + Figure(start.customer) + "', CJHJ='" +
+                 Figure(start.manufacturer) + "' where ID='" + order + "'");
+
+          std::string money;
+          if (head.head == Head::kTotalsAsRead || head.head == Head::kDisagreeing) {
+            const Money read = Stored(order);
+            money = R"(,"CLF":")" + Figure(read.parts) + R"(","HJJE":")" + Figure(read.charged) +
+                    R"(","JCF":")" + Figure(read.check_fee) + R"(","YHHJ":")" +
+                    Figure(read.customer + (head.head == Head::kDisagreeing ? 1 : 0)) + R"(","CJHJ":")" +
+                    Figure(read.manufacturer) + R"(")";
+          }
+          const std::string before =
+              Snapshot() +
+              Values("select concat_ws('/',ZHID,DWID,JE) from djfygl where DJID='" + order + "'");
+          reply = Ask(*client_, BillRequest("billsave",
+                                            R"({"H":{"ID":")" + order + R"(","BH":")" + number +
+                                                R"(","KID":"1","KFID":"1","DWID":")" + customer +
+                                                R"(","SH":")" + (head.head == Head::kAudit ? "3" : "1") +
+                                                R"(")" + money + R"(},"pjlist":[{"ID":")" + typed +
+                                                R"("},{"ID":")" + line + R"(")" + send.item + R"(}],)" +
+                                                R"("fwlist":[{"FWID":"1","FWJE":"50","JSLX":"用户结算"}]})"));
+          const Money formed = Formed(order);
+          const Money stored = Stored(order);
+          EXPECT_NEAR(stored.parts, formed.parts, 0.001);
+          EXPECT_NEAR(stored.charged, formed.charged, 0.001);
+          EXPECT_NEAR(stored.check_fee, formed.check_fee, 0.001);
+          EXPECT_NEAR(stored.customer, formed.customer, 0.001);
+          EXPECT_NEAR(stored.manufacturer, formed.manufacturer, 0.001);
+          const std::string code = Parsed(reply).GetValue("code");
+          if (head.head == Head::kDisagreeing) EXPECT_EQ(code, "300") << reply;
+          if (code != "200") {
+            EXPECT_EQ(code, "300") << reply;
+            EXPECT_EQ(Snapshot() +
+                          Values("select concat_ws('/',ZHID,DWID,JE) from djfygl where DJID='" + order + "'"),
+                      before)
+                << "a refusal stores nothing: " << reply;
+            continue;
+          }
+          // What was sent is stored: the head's money as sent, the line's members as sent.
+          if (!money.empty()) {
+            const Money read = Stored(order);
+            EXPECT_EQ(Figure(read.charged) + "/" + Figure(read.check_fee) + "/" + Figure(read.customer),
+                      Figure(start.charged) + "/" + Figure(start.check_fee) + "/" + Figure(start.customer));
+          }
+          const std::string stored_line = Value(
+              "select concat_ws('/', DJ + 0, abs(JE) + 0, abs(if(SL + 0 = 0, XSL, SL)) + 0) from wxmx where "
+              "ID='" +
+              line + "'");
+          if (std::string_view(send.item).empty() ||
+              std::string_view(send.item).find("ZT") != std::string_view::npos) {
+            EXPECT_EQ(stored_line, "4/4/1");
+            EXPECT_EQ(Value("select ZT from wxmx where ID='" + line + "'"),
+                      std::string_view(send.item).empty() ? "用户结算" : "厂家结算");
+          } else if (std::string_view(send.item).find("SL") == std::string_view::npos) {
+            EXPECT_EQ(stored_line, "8/8/1");
+          } else {
+            EXPECT_EQ(stored_line, "4/8/2");
+          }
+          if (head.head == Head::kAudit) {
+            const auto receivable = [&](const std::string& partner) {
+              return FiniteLeadingNumber(Value("select ifnull(sum(JE), 0) from djfygl where DJID='" + order +
+                                               "' and ZHID='19' and DWID='" + partner + "'"));
+            };
+            EXPECT_NEAR(receivable(customer), stored.customer, 0.001);
+            EXPECT_NEAR(receivable(unit), stored.manufacturer, 0.001);
+            EXPECT_GT(stored.customer, 50) << "the customer owes the service and the parts";
+          }
+          if (head.head == Head::kNoTotals) {
+            // Sent again with the totals as now stored (as a peer reads them back): stored, nothing moves.
+            const Money read = Stored(order);
+            const std::string again = Snapshot();
+            reply = Ask(
+                *client_,
+                BillRequest(
+                    "billsave",
+                    R"({"H":{"ID":")" + order + R"(","BH":")" + number + R"(","KID":"1","SH":"1","CLF":")" +
+                        Figure(read.parts) + R"(","HJJE":")" + Figure(read.charged) + R"(","JCF":")" +
+                        Figure(read.check_fee) + R"(","YHHJ":")" + Figure(read.customer) + R"(","CJHJ":")" +
+                        Figure(read.manufacturer) + R"("},"pjlist":[{"ID":")" + typed + R"("},{"ID":")" +
+                        line + R"("}],)" + R"("fwlist":[{"FWID":"1","FWJE":"50","JSLX":"用户结算"}]})"));
+            EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+            EXPECT_EQ(Snapshot(), again);
+          }
+        }
+      }
+    }
+  }
+}
+
+// An audited order with a 退旧 line that a migration left reading −20 beside its head (CLF 5): a peer's
+// save that changes no money (a state, the lines by ID) leaves its head, postings and balances as they
+// are. A save that changes a line's price forms the head from the stored order and posts it again, the
+// receivables being the stored shares.
+TEST_F(WorkOrderMoneyTable, AnAuditedOrderKeepsItsHeadAndPostingsThroughASaveThatChangesNoMoney) {
+  SetChargeMode(false);
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('审客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('审厂家', 0)");
+  StoreKindOptions("wxsj", R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}})");
+  const std::string part = NewPart(10, 2);
+  const auto save = [&](const std::string& head, const std::string& lines) {
+    return Ask(*client_, BillRequest("billsave", R"({"H":{"KID":"1","SH":"3",)" + head + R"(},"pjlist":[)" +
+                                                     lines + "]}"));
+  };
+  std::string reply = save(R"("ID":"0","BH":"[自动]","KFID":"1","DWID":")" + customer + R"(","JSDWID":")" +
+                               unit + R"(","ZHID":"7","YGID":"2","MDID":"1","JCF":"30","JCFJSLX":"真")",
+                           R"({"PJID":")" + part + R"(","SL":"1","DJ":"5","JE":"5","ZT":"用户结算"})");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  const std::string order = Parsed(reply).GetValue("data[0].id");
+  const std::string number = Parsed(reply).GetValue("data[0].BH");
+  const std::string typed = Value("select ID from wxmx where DJID='" + order + "'");
+  const std::string migrated = Insert(
+      "insert into wxmx (DJID,GDID,KID,PJID,DJ,ZT,TDWID,KFID,SL,XSL,JE,KCSL) values ('" + order + "','" +
+      order + "','1','" + step_part_ + "','20','用户结算','6','" + staff_warehouse_ + "','1','','-20','-1')");
+  const auto books = [&] {
+    return Value(
+               "select concat_ws('/', CLF + 0, HJJE + 0, JCF + 0, YHHJ + 0, CJHJ + 0) from wxsj where ID='" +
+               order + "'") +
+           " | " +
+           Values("select concat_ws('/', ID, ZHID, DWID, JE, RQ) from djfygl where DJID='" + order +
+                  "' order by ID") +
+           " | " + Value("select YE from khsj where ID='" + customer + "'") + " " +
+           Value("select YE from khsj where ID='" + unit + "'");
+  };
+  const std::string audited = books();
+  ASSERT_EQ(audited.substr(0, audited.find(" |")), "5/35/30/5/30");
+  const std::string as_read = R"({"ID":")" + typed + R"("},{"ID":")" + migrated + R"("})";
+  for (const char* state : {"已完成", "已回访"}) {
+    reply = save(R"("ID":")" + order + R"(","BH":")" + number + R"(","HHZT":")" + state + R"(")", as_read);
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    EXPECT_EQ(books(), audited) << state;
+    EXPECT_EQ(Value("select HHZT from wxsj where ID='" + order + "'"), state);
+  }
+
+  // Without the migrated line, a new price of the typed line: formed and posted again from the stored order.
+  reply = save(R"("ID":")" + order + R"(","BH":")" + number + R"(")",
+               R"({"ID":")" + typed + R"(","DJ":"7","JE":"7"})");
+  EXPECT_EQ(Parsed(reply).GetValue("code"), "300") << "the 退旧 line is the steps' to take away: " << reply;
+  Insert("delete from wxmx where ID='" + migrated + "'");
+  reply = save(R"("ID":")" + order + R"(","BH":")" + number + R"(")",
+               R"({"ID":")" + typed + R"(","DJ":"7","JE":"7"})");
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(
+      Value("select concat_ws('/', CLF + 0, HJJE + 0, JCF + 0, YHHJ + 0, CJHJ + 0) from wxsj where ID='" +
+            order + "'"),
+      "7/37/30/7/30");
+  EXPECT_EQ(Values("select concat_ws('/', DWID, JE + 0) from djfygl where DJID='" + order +
+                   "' and ZHID='19' order by DWID"),
+            (LeadingNumber(customer) < LeadingNumber(unit) ? customer + "/7 " + unit + "/30"
+                                                           : unit + "/30 " + customer + "/7"));
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'") + " " +
+                Value("select YE from khsj where ID='" + unit + "'"),
+            "7 30");
+}
+
+// A payer's share below zero is refused naming it, and nothing is stored.
+TEST_F(WorkOrderMoneyTable, APayersShareBelowZeroIsRefusedNamingIt) {
+  SetChargeMode(false);
+  const std::string orders = Value("select count(*) from wxsj");
+  const struct {
+    const char* head;
+    const char* refusal;
+  } cases[] = {
+      {R"("JCF":"-30","JCFJSLX":"真")", "此单据的【CJHJ】为 -30.00，付款方的合计不能小于零，不能保存！"},
+      {R"("JCF":"-30","JCFJSLX":"假")", "此单据的【YHHJ】为 -25.00，付款方的合计不能小于零，不能保存！"},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = Ask(
+        *client_, BillRequest("billsave", R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","SH":"1",)" +
+                                              std::string(c.head) + R"(},"pjlist":[{"PJID":")" + typed_part_ +
+                                              R"(","SL":"1","DJ":"5","JE":"5","ZT":"用户结算"}]})"));
+    EXPECT_EQ(Parsed(reply).GetValue("message"), c.refusal) << reply;
+    EXPECT_EQ(Value("select count(*) from wxsj"), orders);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ constexpr std::string_view kPartLinesMovedText = "此单据的配件已被他人
 // The switch row (sysinfo BH) that puts the charged amount (HJJE) on the feedback panel, typed there,
 // with the check fee (JCF) worked out from it; "真" when on.
 constexpr std::string_view kChargeInFeedbackSwitch = "9997_09";
+// The head's columns an order's money and its postings are read from.
+constexpr std::string_view kMoneyHeadColumns =
+    "KID,SH,HJJE,JCF,CLF,YHHJ,CJHJ,HJFXX,JCFJSLX,BCJS,YHJS,YHJE,JSDWID,DWID,ZHID,KFID,YGID,MDID";
 // The work order's kind: its head carries the customer's and the manufacturer's shares (YHHJ, CJHJ)
 // beside the charged total; other documents of the head table carry their total alone.
 constexpr std::string_view kWorkOrderKind = "1";
@@ -126,14 +129,16 @@ class WorkOrderSave {
   std::string Run(std::string_view request) {
     request_ = request;
     using Step = std::string (WorkOrderSave::*)();
-    for (Step step :
-         {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
-          &WorkOrderSave::LockRows, &WorkOrderSave::ReadOptions, &WorkOrderSave::CheckAllocations,
-          &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
-          &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
-          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake,
-          &WorkOrderSave::SaveLists, &WorkOrderSave::RunQueue, &WorkOrderSave::FormPartsTotals,
-          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
+    for (Step step : {&WorkOrderSave::ReadDocument,     &WorkOrderSave::ReadHeadColumns,
+                      &WorkOrderSave::CheckListMoney,   &WorkOrderSave::LockRows,
+                      &WorkOrderSave::ReadMoneyBefore,  &WorkOrderSave::ReadOptions,
+                      &WorkOrderSave::CheckAllocations, &WorkOrderSave::CheckWhatPeerRead,
+                      &WorkOrderSave::NumberNewOrder,   &WorkOrderSave::CheckDuplicateNumber,
+                      &WorkOrderSave::CreateCustomer,   &WorkOrderSave::WriteHead,
+                      &WorkOrderSave::QueueLog,         &WorkOrderSave::SavePartLines,
+                      &WorkOrderSave::DropEmptyIntake,  &WorkOrderSave::SaveLists,
+                      &WorkOrderSave::RunQueue,         &WorkOrderSave::FormMoney,
+                      &WorkOrderSave::PostMoney,        &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     if (std::string refusal = RefuseTakingBackHeldMoney(); !refusal.empty()) return refusal;
@@ -387,8 +392,11 @@ class WorkOrderSave {
     Queue("delete from cg_djfygl where DJID ='" + order_id_ + "'");
     // The document's receipt lines are written again from its list, so the earlier ones go.
     Queue("delete from cg_sfkmx where DJID ='" + order_id_ + "'");
-    if (stored_audited_) {
+    // Money lines sent with an audited order are posted again: what its audit posted goes first. Without
+    // them, whether its postings go waits for what the save makes of its money (PostMoney).
+    if (stored_audited_ && SendsMoneyLines()) {
       if (std::string failure = QueueReversalOfPosting(); !failure.empty()) return failure;
+      posting_reversed_ = true;
     }
     ReadNamedLines();
     if (std::string failure = QueueReversalOfLines(order_id_, true); !failure.empty()) return failure;
@@ -402,6 +410,10 @@ class WorkOrderSave {
       if (std::string failure = QueueReversalOfLines(intake_id_, false); !failure.empty()) return failure;
     }
     return {};
+  }
+
+  bool SendsMoneyLines() const {
+    return root_.HasMember("szlist") || root_.HasMember("sfklist") || root_.HasMember("zzlist");
   }
 
   // An order that was saved audited has posted its money: the stored postings and the balance
@@ -604,9 +616,6 @@ class WorkOrderSave {
       // A line's cost is what its pieces left their warehouse at, as this save reads it there or as the
       // line recorded it: never what a peer sends.
       line.cost = stored != nullptr ? stored->Get("CBDJ") : "";
-      sent_lines_.push_back(SentLine(item, line, stored));
-      if (stored != nullptr && item.HasMember("ZT") && Trim(item.GetValue("ZT")) != Trim(stored->Get("ZT")))
-        payer_changed_ = true;
       if (stored != nullptr) {
         // Its part and quantities are the steps' to change, and so are a request's still waiting for its
         // part: another one sent (its quantity, SL, or the one it waits for, XSL, read unsigned) is
@@ -674,27 +683,6 @@ class WorkOrderSave {
     }
     current_line_ = 0;
     return {};
-  }
-
-  // The line as the peer's item describes it, for what the peer counted it at: the item's members, and
-  // for a stored line those it leaves out as stored. A stored line's step mark stays the stored one.
-  Row SentLine(const JsonObject& item, const PartLine& line, const Row* stored) const {
-    PartLine sent = line;
-    if (stored != nullptr) FillFromStored(item, *stored, sent);
-    Row row;
-    row.Set("XSL", sent.pending);
-    row.Set("ZT", sent.settlement);
-    row.Set("TDWID", stored != nullptr ? stored->Get("TDWID") : "");
-    if (stored != nullptr && !item.HasMember("SL") && !item.HasMember("JE")) {
-      row.Set("SL", stored->Get("SL"));
-      row.Set("JE", stored->Get("JE"));
-    } else {
-      // A step line's amount is sent as the desk shows it, against its quantity unsigned.
-      const bool shown = stored != nullptr && !item.HasMember("SL") && MovedByPartsStep(*stored);
-      row.Set("SL", shown ? AmountText(PartLineQuantity(*stored)) : sent.quantity);
-      row.Set("JE", sent.amount);
-    }
-    return row;
   }
 
   // The order's old-part intake, whose lines this save took back, goes with them when no line of the
@@ -1086,37 +1074,70 @@ class WorkOrderSave {
     return {};
   }
 
-  // The head's parts charge (CLF) is formed from the order's part lines as they are stored once this
-  // save's statements ran, by the part line's rule the desk forms it by (each line's amount to the cent,
-  // signed as its quantity; a request waiting for its part and a transfer's mirror add nothing), and a
-  // work order's shares by the same rule. The peer's totals also hold what it alone knows (services,
-  // fees, the check fee): they move only by what the stored lines add beyond the lines it sent. Formed
-  // before the money is posted, so that an audited order posts them.
-  std::string FormPartsTotals() {
-    bool carries_charge = false;
-    for (const auto& [member, value] : header_.members()) carries_charge = carries_charge || member == "CLF";
-    if (!writes_part_lines_ && !carries_charge) return {};
-    const RowSet stored = handler_.QueryRows(
-        mysql_, "select ID,SL,XSL,JE,ZT,TDWID from wxmx where DJID = " + Quoted(order_id_));
-    if (!handler_.last_error().empty()) return handler_.last_error();
-    std::vector<Row> lines;
-    for (int i = 1; i <= stored.GetCount(); ++i) lines.push_back(stored.GetItem(i));
-    const PartLinesTotals formed = TotalsOfPartLines(lines);
-    const PartLinesTotals sent = TotalsOfPartLines(sent_lines_);
-    HeadColumns::Pairs pairs{{"CLF", AmountText(formed.parts)}};
-    const double parts = RoundHalfAway(formed.parts - sent.parts, 2);
-    const double customer = RoundHalfAway(formed.customer - sent.customer, 2);
-    const double manufacturer = RoundHalfAway(formed.manufacturer - sent.manufacturer, 2);
-    if (std::string failure = FormShares(parts, customer, manufacturer, pairs); !failure.empty())
-      return failure;
-    if (!mysql_.Execute("update wxsj set " + AssignmentList(mysql_, pairs) +
-                        " where ID = " + Quoted(order_id_)))
-      return mysql_.error();
-    return FormSharesByPayer(lines);
+  // --- the order's money --------------------------------------------------------------------------
+
+  // A stored head column or a sent member as a money figure is compared: a number to the cent, else the
+  // trimmed text.
+  static std::string BasisText(const std::string& value) {
+    const std::optional<double> number = WholeTypedNumber(value);
+    return number ? AmountText(RoundHalfAway(*number, 2)) : Trim(value);
   }
 
-  // Whether the company types a work order's charge on the feedback panel, where the check fee takes what
-  // the parts move; a failed read leaves its error on the handler.
+  // What the order's money and its postings are read from, as stored: the head's money, payers and
+  // accounts, what its part lines add and cost, its services per payer. Two equal readings post alike.
+  std::string ReadMoneyBasis(std::string& basis) {
+    const std::optional<MysqlResult> head = mysql_.Query("select " + std::string(kMoneyHeadColumns) +
+                                                         " from wxsj where ID = " + Quoted(order_id_));
+    if (!head) return mysql_.error();
+    basis.clear();
+    for (std::size_t i = 0; i < head->fields.size(); ++i)
+      basis += head->fields[i] + "=" + BasisText(head->Get(0, head->fields[i]).value_or("")) + ";";
+    const std::vector<Row> lines = StoredPartLines();
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    const PartLinesTotals totals = TotalsOfPartLines(lines);
+    double cost = 0;
+    for (const Row& line : lines) cost += PartLineCost(line);
+    basis += "parts=" + AmountText(totals.parts) + "/" + AmountText(totals.customer) + "/" +
+             AmountText(totals.manufacturer) + "/" + AmountText(RoundHalfAway(cost, 2)) + ";";
+    double customer = 0, manufacturer = 0;
+    ReadServices(customer, manufacturer);
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    basis += "services=" + AmountText(customer) + "/" + AmountText(manufacturer);
+    return {};
+  }
+
+  // The order's part lines as stored, read as the part line's rule reads them.
+  std::vector<Row> StoredPartLines() {
+    const RowSet stored = handler_.QueryRows(
+        mysql_, "select ID,SL,XSL,JE,ZT,TDWID,CBDJ from wxmx where DJID = " + Quoted(order_id_) +
+                    " order by ID for update");
+    std::vector<Row> lines;
+    for (int i = 1; i <= stored.GetCount(); ++i) lines.push_back(stored.GetItem(i));
+    return lines;
+  }
+
+  // The order's services as stored, each in cents, summed per payer; a failed read leaves its error on
+  // the handler.
+  void ReadServices(double& customer, double& manufacturer) {
+    const RowSet services =
+        handler_.QueryRows(mysql_, "select FWJE,JSLX from wxfwxm where DJID = " + Quoted(order_id_));
+    for (int i = 1; i <= services.GetCount(); ++i) {
+      const Row service = services.GetItem(i);
+      const double amount = RoundHalfAway(FiniteLeadingNumber(service.Get("FWJE")), 2);
+      (Trim(service.Get("JSLX")) == kManufacturerSettlesText ? manufacturer : customer) += amount;
+    }
+    customer = RoundHalfAway(customer, 2);
+    manufacturer = RoundHalfAway(manufacturer, 2);
+  }
+
+  // What an audited order's money is read from before this save changes anything.
+  std::string ReadMoneyBefore() {
+    if (!stored_audited_) return {};
+    return ReadMoneyBasis(money_before_);
+  }
+
+  // Whether the company types a work order's charge on the feedback panel, where the check fee is what
+  // the charge leaves; a failed read leaves its error on the handler.
   bool ChargeTypedOnFeedback() {
     const Row setting =
         handler_.QueryRow(mysql_, "select SZ from sysinfo where BH = " + Quoted(kChargeInFeedbackSwitch) +
@@ -1124,99 +1145,102 @@ class WorkOrderSave {
     return Trim(setting.Get("SZ")) == "真";
   }
 
-  // A work order's shares split as its stored lines say who pays each, once this save changed a stored
-  // line's payer (a peer may change it and send the shares it read): where the head's two shares add up to
-  // what its services, lines, fees and check fee form (FormWorkOrderMoney, as the desk's editor forms them)
-  // but split otherwise, they take the formed split. Shares that add up to another figure are the peer's to
-  // answer for and stand.
-  std::string FormSharesByPayer(const std::vector<Row>& lines) {
-    if (!payer_changed_) return {};
-    const Row head = handler_.QueryRow(
-        mysql_, "select KID,HJJE,JCF,YHHJ,CJHJ,JCFJSLX,HJFXX from wxsj where ID = " + Quoted(order_id_));
-    if (!handler_.last_error().empty()) return handler_.last_error();
-    if (IdText(head.Get("KID")) != kWorkOrderKind) return {};
-    const bool charge_in_feedback = ChargeTypedOnFeedback();
-    if (!handler_.last_error().empty()) return handler_.last_error();
-    const RowSet services =
-        handler_.QueryRows(mysql_, "select FWJE,JSLX from wxfwxm where DJID = " + Quoted(order_id_));
+  // The head's formed members are formed from the head and lines as stored once this save's statements
+  // ran, as the desk's save forms them: the parts charge (CLF) by the part line's rule, and for a work
+  // order the one of the charged total (HJJE) and the check fee (JCF) that its charge mode does not have
+  // typed, and the payers' shares (YHHJ, CJHJ), by FormWorkOrderMoney. A formed member the peer sent
+  // otherwise (by more than a cent) refuses the save naming it; one it left out takes the formed value.
+  // An audited order whose money this save does not change keeps its head and postings as they are.
+  std::string FormMoney() {
+    const std::optional<MysqlResult> head =
+        mysql_.Query("select * from wxsj where ID = " + Quoted(order_id_));
+    if (!head) return mysql_.error();
+    if (head->rows.empty()) return "此单据已不存在，不能保存！";
+    stored_head_ = DocumentHeader();
+    for (std::size_t i = 0; i < head->fields.size(); ++i)
+      stored_head_.Set(head->fields[i], head->rows[0][i].value_or(""));
+    if (stored_audited_ && !posting_reversed_) {
+      std::string basis;
+      if (std::string failure = ReadMoneyBasis(basis); !failure.empty()) return failure;
+      money_unchanged_ = basis == money_before_;
+      if (money_unchanged_) return {};
+    }
+    const bool work_order = IdText(stored_head_.Get("KID")) == kWorkOrderKind;
+    if (!work_order && !writes_part_lines_ && !MemberSent("CLF")) return {};
+    const std::vector<Row> lines = StoredPartLines();
     if (!handler_.last_error().empty()) return handler_.last_error();
     WorkOrderMoneyParts parts;
-    for (int i = 1; i <= services.GetCount(); ++i) {
-      const Row service = services.GetItem(i);
-      const double amount = RoundHalfAway(FiniteLeadingNumber(service.Get("FWJE")), 2);
-      (Trim(service.Get("JSLX")) == kManufacturerSettlesText ? parts.services_manufacturer
-                                                             : parts.services_customer) += amount;
-    }
     parts.parts = TotalsOfPartLines(lines);
-    parts.fees = head.Get("HJFXX");
-    parts.charged = FiniteLeadingNumber(head.Get("HJJE"));
-    parts.check_fee = FiniteLeadingNumber(head.Get("JCF"));
-    parts.charge_in_feedback = charge_in_feedback;
-    parts.manufacturer_pays_check_fee = Trim(head.Get("JCFJSLX")) == "真";
-    const WorkOrderMoney formed = FormWorkOrderMoney(parts);
-    const double customer = FiniteLeadingNumber(head.Get("YHHJ"));
-    const double manufacturer = FiniteLeadingNumber(head.Get("CJHJ"));
-    if (!NumbersEqual(RoundHalfAway(customer + manufacturer, 2),
-                      RoundHalfAway(formed.customer + formed.manufacturer, 2)) ||
-        (NumbersEqual(customer, formed.customer) && NumbersEqual(manufacturer, formed.manufacturer)))
-      return {};
-    const HeadColumns::Pairs pairs{{"YHHJ", AmountText(formed.customer)},
-                                   {"CJHJ", AmountText(formed.manufacturer)}};
-    for (const auto& [column, value] : pairs) header_.Set(column, value);
+    std::vector<std::pair<std::string, double>> formed{{"CLF", parts.parts.parts}};
+    if (work_order) {
+      ReadServices(parts.services_customer, parts.services_manufacturer);
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      parts.charge_in_feedback = ChargeTypedOnFeedback();
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      parts.fees = stored_head_.Get("HJFXX");
+      parts.charged = FiniteLeadingNumber(stored_head_.Get("HJJE"));
+      parts.check_fee = FiniteLeadingNumber(stored_head_.Get("JCF"));
+      parts.manufacturer_pays_check_fee = Trim(stored_head_.Get("JCFJSLX")) == "真";
+      const WorkOrderMoney money = FormWorkOrderMoney(parts);
+      if (parts.charge_in_feedback)
+        formed.emplace_back("JCF", money.check_fee);
+      else
+        formed.emplace_back("HJJE", money.charged);
+      formed.emplace_back("YHHJ", money.customer);
+      formed.emplace_back("CJHJ", money.manufacturer);
+    }
+    HeadColumns::Pairs pairs;
+    for (const auto& [column, value] : formed) {
+      const std::string text = AmountText(RoundHalfAway(value, 2));
+      if (MemberSent(column)) {
+        const double sent = FiniteLeadingNumber(header_.Get(column));
+        if (std::fabs(sent - value) > 0.01 + kNumberTolerance)
+          return "此单据的【" + column + "】按存储的明细应为 " + FormatFixed(value, 2) + "，发来的是 " +
+                 FormatFixed(sent, 2) + "，不能保存！";
+      }
+      if (work_order && (column == "YHHJ" || column == "CJHJ") && value < -kNumberTolerance)
+        return "此单据的【" + column + "】为 " + FormatFixed(value, 2) +
+               "，付款方的合计不能小于零，不能保存！";
+      if (BasisText(stored_head_.Get(column)) != text) pairs.emplace_back(column, text);
+      stored_head_.Set(column, text);
+    }
+    if (pairs.empty()) return {};
     if (!mysql_.Execute("update wxsj set " + AssignmentList(mysql_, pairs) +
                         " where ID = " + Quoted(order_id_)))
       return mysql_.error();
     return {};
   }
 
-  // A work order's head moved by what its stored lines add beyond the lines the peer sent (`parts`,
-  // of which `customer` and `manufacturer` are the shares), as the desk's editor moves it when a line
-  // changes: the shares by theirs, and the charged total (HJJE) by the parts, or, where the charge is
-  // typed on the feedback panel, the check fee (JCF) against them on its payer's share (JCFJSLX "真":
-  // the manufacturer's). The columns moved go into `pairs` and into the head the posting reads.
-  std::string FormShares(double parts, double customer, double manufacturer, HeadColumns::Pairs& pairs) {
-    if (IsZeroNumber(parts) && IsZeroNumber(customer) && IsZeroNumber(manufacturer)) return {};
-    const Row head = handler_.QueryRow(
-        mysql_, "select KID,YHHJ,CJHJ,HJJE,JCF,JCFJSLX from wxsj where ID = " + Quoted(order_id_));
-    if (!handler_.last_error().empty()) return handler_.last_error();
-    if (IdText(head.Get("KID")) != kWorkOrderKind) return {};
-    const bool charge_in_feedback = ChargeTypedOnFeedback();
-    if (!handler_.last_error().empty()) return handler_.last_error();
-    const auto moved = [&](const char* column, double change) {
-      if (IsZeroNumber(change)) return;
-      const std::string value = AmountText(RoundHalfAway(FiniteLeadingNumber(head.Get(column)) + change, 2));
-      pairs.emplace_back(column, value);
-      header_.Set(column, value);
-    };
-    if (charge_in_feedback) {
-      moved("JCF", -parts);
-      (Trim(head.Get("JCFJSLX")) == "真" ? manufacturer : customer) -= parts;
-    } else {
-      moved("HJJE", parts);
-    }
-    moved("YHHJ", RoundHalfAway(customer, 2));
-    moved("CJHJ", RoundHalfAway(manufacturer, 2));
-    return {};
+  // Whether the peer's head carries the member with a value.
+  bool MemberSent(std::string_view member) const {
+    for (const auto& [name, value] : header_.members())
+      if (name == member) return !Trim(value).empty();
+    return false;
   }
 
+  // The money of an audited order is posted from its head and lines as stored after the save (never
+  // from the request): what an audit posted before goes first. An audited order whose money the save did
+  // not change keeps its postings.
   std::string PostMoney() {
-    if (header_.Get("SH") != "3") return {};
+    if (money_unchanged_) return {};
+    if (stored_audited_ && !posting_reversed_) {
+      if (std::string failure = QueueReversalOfPosting(); !failure.empty()) return failure;
+    }
+    if (Trim(stored_head_.Get("SH")) != "3") return {};
     std::vector<std::string> statements;
-    const std::string kind = header_.Get("KID");
+    const std::string kind = IdText(stored_head_.Get("KID"));
     double parts_cost = parts_cost_;
-    if (IdText(kind) == kWorkOrderKind) {
+    if (kind == kWorkOrderKind) {
       // A work order's pieces cost what the part line's rule reads of its stored lines: every line that
       // adds, a line waiting for its shipment with them, each at the cost its pieces recorded.
-      const RowSet stored = handler_.QueryRows(
-          mysql_, "select SL,XSL,JE,ZT,TDWID,CBDJ from wxmx where DJID = " + Quoted(order_id_));
-      if (!handler_.last_error().empty()) return handler_.last_error();
       parts_cost = 0;
-      for (int i = 1; i <= stored.GetCount(); ++i) parts_cost += PartLineCost(stored.GetItem(i));
+      for (const Row& line : StoredPartLines()) parts_cost += PartLineCost(line);
+      if (!handler_.last_error().empty()) return handler_.last_error();
     }
     const std::string failure =
         kind == "4" || kind == "5"
-            ? handler_.PostSettlementLines(mysql_, order_id_, header_, options_, statements)
-            : handler_.PostSettlement(mysql_, order_id_, header_, options_, parts_cost, statements);
+            ? handler_.PostSettlementLines(mysql_, order_id_, stored_head_, options_, statements)
+            : handler_.PostSettlement(mysql_, order_id_, stored_head_, options_, parts_cost, statements);
     if (!failure.empty()) return failure;
     for (std::string& statement : statements) Queue(std::move(statement));
     return {};
@@ -1230,7 +1254,7 @@ class WorkOrderSave {
     audited_head_ =
         handler_.QueryRow(mysql_, "select ID,KID,SH,JSBH,JSID from wxsj where ID = '" + order_id_ + "'");
     if (!handler_.last_error().empty()) return handler_.last_error();
-    return ReadStoredMoney(handler_, mysql_, order_id_, money_before_);
+    return ReadStoredMoney(handler_, mysql_, order_id_, held_money_before_);
   }
 
   // A save that changes an audited order's money (or takes its audit away) takes back what the audit
@@ -1241,7 +1265,7 @@ class WorkOrderSave {
     std::string money_after;
     if (std::string failure = ReadStoredMoney(handler_, mysql_, order_id_, money_after); !failure.empty())
       return failure;
-    if (money_after == money_before_) return {};
+    if (money_after == held_money_before_) return {};
     return handler_.RefuseReversal(mysql_, audited_head_, ReversalAsked::kCancelAudit);
   }
 
@@ -1267,7 +1291,7 @@ class WorkOrderSave {
   bool stored_audited_ = false;
   // An audited order's head as stored (what holds its audit) and its money before this save.
   Row audited_head_;
-  std::string money_before_;
+  std::string held_money_before_;
   std::string stored_kind_;
   std::string stored_transfer_;
   std::string intake_id_;
@@ -1276,8 +1300,12 @@ class WorkOrderSave {
   // The save writes or removes part lines of the order: its parts charge is formed from them, the sum
   // of the amounts they are stored with.
   bool writes_part_lines_ = false;
-  // The save changes the payer (ZT) of a line the order already held.
-  bool payer_changed_ = false;
+  // An audited order's money as stored before the save (ReadMoneyBasis), whether the save left it so,
+  // whether its postings were taken back already, and its head as stored after the save.
+  std::string money_before_;
+  bool money_unchanged_ = false;
+  bool posting_reversed_ = false;
+  DocumentHeader stored_head_;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the line (from 1) of a queued statement that writes one
@@ -1290,8 +1318,6 @@ class WorkOrderSave {
   std::map<std::string, double> given_back_;
   // The order's stored transfer mirror lines, which this save takes back and makes anew.
   std::set<std::string> mirrors_;
-  // The order's part lines as the peer's "pjlist" describes them, in its order.
-  std::vector<Row> sent_lines_;
 };
 
 }  // namespace
