@@ -21,9 +21,10 @@ TEST_F(OrderTransferProtocolTest, ASaveMovesATransferredPieceOnceHoweverItsMirro
   const std::string customer = Insert("insert into khsj (MC, YE) values ('调拨客户', 0)");
   const std::string part = NewPart(10, 2);
   auto client = LoggedIn();
-  const auto head = [&](const std::string& id, const std::string& transfer) {
+  const auto head = [&](const std::string& id, const std::string& transfer,
+                        const std::string& money = R"("HJJE":"105","JCF":"100","CLF":"5","YHHJ":"105")") {
     return R"({"H":{"ID":")" + id + R"(","BH":"WX-transfer","KID":"1","DWID":")" + customer +
-           R"(","KFID":"1",)" + transfer + R"("SH":"1","HJJE":"105","JCF":"100","CLF":"5","YHHJ":"105"})";
+           R"(","KFID":"1",)" + transfer + R"("SH":"1",)" + money + "}";
   };
   const std::string to_staff = R"("TOKFID":")" + staff_warehouse_ + R"(",)";
   const std::string reply =
@@ -61,7 +62,9 @@ TEST_F(OrderTransferProtocolTest, ASaveMovesATransferredPieceOnceHoweverItsMirro
   }
   // Only the mirror named: the part line goes, and so do the pieces it sent on.
   const std::string mirror = Value("select ID from wxmx" + where + " and ZT='DB'");
-  EXPECT_EQ(Answer(*client, "billsave", head(id, to_staff) + R"(,"pjlist":[{"ID":")" + mirror + R"("}]})"),
+  EXPECT_EQ(Answer(*client, "billsave",
+                   head(id, to_staff, R"("HJJE":"100","JCF":"100","CLF":"0","YHHJ":"100")") +
+                       R"(,"pjlist":[{"ID":")" + mirror + R"("}]})"),
             "200 ");
   EXPECT_EQ(stored(), "10/0 ");
 }
