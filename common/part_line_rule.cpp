@@ -243,10 +243,17 @@ bool PartLineWaitsForShipment(const Row& line) {
 
 namespace {
 
-// Whether the line in table `t` waits for its shipment, as SQL: typed, no quantity of its own, a pending
-// one.
+// The pieces of a typed line's pending quantity (XSL) that its stock has not moved yet (KCSL), unsigned.
+double PiecesNotMoved(const Row& line) {
+  if (PartLineStateOf(line) != PartLineState::kTyped) return 0;
+  const double rest = std::fabs(FiniteLeadingNumber(line.Get("XSL"))) - std::fabs(MovedStock(line));
+  return rest > kNumberTolerance ? rest : 0;
+}
+
+// Whether the line in table `t` ships pieces it has not moved yet, as SQL (PiecesNotMoved above 0).
 std::string WaitsForShipmentSql(const std::string& t) {
-  return "(" + TypedSql(t) + " AND " + ZeroSql(t, "SL") + " AND NOT " + ZeroSql(t, "XSL") + ")";
+  return "(" + TypedSql(t) + " AND round(abs(ifnull(" + t + ".XSL, 0) + 0) - abs(ifnull(" + t +
+         ".KCSL, 0) + 0), 8) > 0)";
 }
 
 constexpr std::string_view kShippedStates[] = {"2", "3"};
@@ -254,7 +261,7 @@ constexpr std::string_view kShippedStates[] = {"2", "3"};
 }  // namespace
 
 bool ShipmentSendsLine(const Row& line) {
-  return PartLineWaitsForShipment(line);
+  return PiecesNotMoved(line) > 0;
 }
 
 std::string ShipmentSendsLineSql(std::string_view table) {
@@ -267,8 +274,7 @@ bool OrderShipped(const Row& head) {
 }
 
 double PiecesAwaitingShipment(const Row& head, const Row& line) {
-  if (OrderShipped(head) || !ShipmentSendsLine(line)) return 0;
-  return std::fabs(FiniteLeadingNumber(line.Get("XSL")));
+  return OrderShipped(head) ? 0 : PiecesNotMoved(line);
 }
 
 std::string AwaitsShipmentSql(std::string_view head_table, std::string_view line_table) {
@@ -290,12 +296,13 @@ Row ShippedPartLine(const Row& line) {
 bool PartLineShipped(const Row& line) {
   return PartLineStateOf(line) == PartLineState::kTyped &&
          !IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) &&
-         !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")));
+         !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL"))) && !ShipmentSendsLine(line);
 }
 
 std::string PartLineShippedSql(std::string_view table) {
   const std::string t(table);
-  return "(" + TypedSql(t) + " AND NOT " + ZeroSql(t, "SL") + " AND NOT " + ZeroSql(t, "XSL") + ")";
+  return "(" + TypedSql(t) + " AND NOT " + ZeroSql(t, "SL") + " AND NOT " + ZeroSql(t, "XSL") + " AND NOT " +
+         WaitsForShipmentSql(t) + ")";
 }
 
 namespace {
@@ -349,7 +356,7 @@ std::string PartLineChargedQuantitySql(std::string_view table) {
 }
 
 double PartLineCost(const Row& line) {
-  if (PartLineWaitsForShipment(line)) return 0;
+  if (ShipmentSendsLine(line)) return 0;
   return std::fabs(FiniteLeadingNumber(line.Get("CBDJ"))) * PartLineChargedQuantity(line);
 }
 

@@ -95,20 +95,22 @@ bool SaveMayChangeColumn(const Row& line, std::string_view column);
 std::string StepLineFreightChangedText(const Row& line, int row);
 // What waits for a shipment, once for every path that lists, ships, moves or costs it (the desk's
 // freight list and its 收发货 dialog, billsendgoods, the editor's and a peer's save, the audit): a typed
-// line (no step mark) that holds no quantity of its own yet, only the one it ships (XSL), on an order
-// whose one freight state (HFJG) is not shipped or signed. A save stores a line so when it is ticked
-// 需货运 or its kind moves no stock at its save (option iq "0"), ticked or not: what a line of such a
-// kind waits for never depends on a column the kind's layout may not show. A line in the panel's hands
-// waits for its application or its loan, and a lent, returned or written-off line already moved its
-// stock.
+// line (no step mark) whose pending quantity (XSL) holds pieces its stock has not moved yet (KCSL), on an
+// order whose one freight state (HFJG) is not shipped or signed. The shipment moves those pieces and
+// records them moved, so that a shipped line, which keeps XSL beside its quantity, never waits again. A save
+// stores a line so when it is ticked 需货运 or its kind moves no stock at its save (option iq "0"), ticked or
+// not: what a line of such a kind waits for never depends on a column the kind's layout may not show. A line
+// in the panel's hands waits for its application or its loan, and a lent, returned or written-off line
+// already moved its stock.
 bool ShipmentSendsLine(const Row& line);
 // The same as an SQL condition over the line table named `table`, for a query of the lines to ship.
 std::string ShipmentSendsLineSql(std::string_view table);
 // Whether the order's freight state (HFJG) says it left: "2" shipped, "3" signed off. An order has one
 // freight state, one waybill (FJPH) and one carrier (BFHR): no line waits on a shipped order.
 bool OrderShipped(const Row& head);
-// The pieces a stored line of the order `head` still waits for at its shipment, unsigned: its pending
-// quantity (XSL) while ShipmentSendsLine holds and the order has not shipped, else 0.
+// The pieces a stored line of the order `head` still waits for at its shipment, unsigned: the pieces of
+// its pending quantity (XSL) it has not moved while ShipmentSendsLine holds and the order has not
+// shipped, else 0.
 double PiecesAwaitingShipment(const Row& head, const Row& line);
 // The same as an SQL condition over the head table `head_table` joined with its line table
 // `line_table`: the line waits for a shipment of that order.
@@ -117,7 +119,8 @@ std::string AwaitsShipmentSql(std::string_view head_table, std::string_view line
 // it shipped (XSL), so that it never reads as waiting again and a later save knows it left. The desk's
 // shipment and billsendgoods both write it.
 Row ShippedPartLine(const Row& line);
-// Whether the stored line left at a shipment: typed, with a quantity of its own beside the one it shipped.
+// Whether the stored line left at a shipment: typed, with a quantity of its own beside the one it shipped,
+// and nothing left to ship.
 bool PartLineShipped(const Row& line);
 // The same as an SQL condition over the line table named `table`.
 std::string PartLineShippedSql(std::string_view table);
@@ -198,10 +201,10 @@ std::string PartLineChargedQuantitySql(std::string_view table);
 
 // What the pieces that left stock for a stored line cost, unsigned: the cost price its pieces left their
 // warehouse at (CBDJ, recorded once, when they left or, for a line waiting for its shipment, when it
-// was saved) times PartLineChargedQuantity; nothing for a line still waiting for its shipment, whose
-// pieces have not left (its shipment posts their cost when its order is audited). What the audit's stock
-// account, the business summary's parts cost, the goods reports and the commission's profit read of a
-// line's cost.
+// was saved) times PartLineChargedQuantity; nothing for a line still waiting for its shipment
+// (ShipmentSendsLine), whose pieces have not left (its shipment posts their cost when its order is audited).
+// What the audit's stock account, the business summary's parts cost, the goods reports and the commission's
+// profit read of a line's cost.
 double PartLineCost(const Row& line);
 // The same as an SQL expression over the line table named `table`.
 std::string PartLineCostSql(std::string_view table);

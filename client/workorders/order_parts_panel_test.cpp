@@ -189,11 +189,12 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8641, 'B8641', '传感器乙', 'PP-C1', '8'), (8642, 'B8642', '传感器丙', 'PP-C2', '8'), "
         "(8643, 'B8643', '传感器丁', 'PP-C3', '8'), (8644, 'B8644', '传感器戊', 'PP-C4', '8'), "
         "(8645, 'B8645', '传感器己', 'PP-C5', '8'), (8646, 'B8646', '传感器庚', 'PP-C6', '8'), "
-        "(8647, 'B8647', '传感器辛', 'PP-C7', '8')");
+        "(8647, 'B8647', '传感器辛', 'PP-C7', '8'), (8648, 'B8648', '传感器壬', 'PP-C8', '8'), "
+        "(8649, 'B8649', '传感器癸', 'PP-C9', '8')");
     statements.push_back(
         "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8640, 100, 50), (8701, 8641, 100, 50), "
         "(8701, 8642, 100, 8), (8701, 8643, 100, 8), (8701, 8645, 100, 50), (8701, 8646, 100, 8), "
-        "(8701, 8647, 100, 8)");
+        "(8701, 8647, 100, 8), (8701, 8648, 100, 8), (8701, 8649, 100, 8)");
     SeedCompanyDatabase(statements);
   }
 
@@ -1617,11 +1618,11 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
       layout.SetJson(LayoutPath({"B", "iq"}), c.post_stock);
       layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
     });
-    const std::map<std::string, double> opening = StockOf("8640 and 8647");
+    const std::map<std::string, double> opening = StockOf("8646 and 8649");
     const std::string unticked = TypeLineInEditor(order, "8646", "20");
     const std::string ticked = TypeLineInEditor(order, "8647", "30", true);
-    const std::string request = AddLineInPanel(order, "PP-C3", "12");
-    const std::string written_off = AddLineInPanel(order, "PP-C2", "15");
+    const std::string request = AddLineInPanel(order, "PP-C8", "12");
+    const std::string written_off = AddLineInPanel(order, "PP-C9", "15");
     for (const std::string& line : {unticked, ticked, request, written_off})
       ASSERT_GT(LeadingInteger(line), 0);
     RunConfirmedStep(order, written_off, "出库");
@@ -1665,13 +1666,13 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
       SCOPED_TRACE(when);
       std::map<std::string, double> expected = opening;
       const RowSet moved =
-          data.SelectRows("select KFID, PJID, KCSL from wxmx where PJID between 8640 and 8647 and (DJID = '" +
+          data.SelectRows("select KFID, PJID, KCSL from wxmx where PJID between 8646 and 8649 and (DJID = '" +
                           order + "' or DJID in (select ID from wxsj where GDID = '" + order + "'))");
       for (int i = 1; i <= moved.GetCount(); ++i)
         expected[moved.GetItem(i).Get("KFID") + "/" + moved.GetItem(i).Get("PJID")] +=
             MovedStock(moved.GetItem(i));
       std::erase_if(expected, [](const auto& entry) { return IsZeroNumber(entry.second); });
-      std::map<std::string, double> stock = StockOf("8640 and 8647");
+      std::map<std::string, double> stock = StockOf("8646 and 8649");
       std::erase_if(stock, [](const auto& entry) { return IsZeroNumber(entry.second); });
       EXPECT_EQ(stock, expected);
       double left = 0;
@@ -1686,7 +1687,7 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
     // Before the shipment: the written-off piece, and the unticked one where the save took it.
     EXPECT_DOUBLE_EQ(check("audited"), 8 * (waits.contains(unticked) ? 1 : 2));
 
-    const std::map<std::string, double> before = StockOf("8640 and 8647");
+    const std::map<std::string, double> before = StockOf("8646 and 8649");
     for (int shipment = 1; shipment <= 2; ++shipment) {
       if (c.at_desk) {
         EXPECT_EQ(
@@ -1707,7 +1708,7 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
           << line;
       EXPECT_TRUE(PartLineShipped(row));
     }
-    EXPECT_EQ(StockOf("8640 and 8647"), shipped_stock);
+    EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock);
     EXPECT_EQ(Line(request).Get("TDWID"), "1") << "a request waits for its part, not for a shipment";
     EXPECT_EQ(awaiting(), std::set<std::string>());
     EXPECT_EQ(listed().GetCount(), 0);
@@ -1729,7 +1730,7 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
     EXPECT_FALSE(editor->SaveWorkOrder());
     EXPECT_EQ(dialogs.Pending(), 0);
     editor->Destroy();
-    EXPECT_EQ(StockOf("8640 and 8647"), shipped_stock) << "no piece given back";
+    EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock) << "no piece given back";
     EXPECT_TRUE(PartLineShipped(Line(ticked)));
     // Audited again, the stock account holds the cost of what left, once.
     editor = OpenEditor(order);

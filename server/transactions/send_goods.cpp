@@ -84,8 +84,8 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
     const bool work_order = work_order_head || IdText(line.Get("KID")) == "1";
     if (!work_order) {
-      // Another document's line (a sale's) sends the pieces it still has to send, besides what it moved.
-      const double pending = FiniteLeadingNumber(line.Get("XSL"));
+      // Another document's line (a sale's) sends the pieces of its pending quantity it has not moved.
+      const double pending = FiniteLeadingNumber(line.Get("XSL")) - MovedStock(line);
       moves.assign(1, {line.Get("KFID"), pending});
     }
     const double moved_after =
@@ -106,6 +106,7 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       if (!moved.statement.empty()) statements.push_back(moved.statement);
     }
     shipped.Set("CBDJ", cost);
+    shipped.Set("KCSL", AmountText(moved_after));
     if (work_order) left_cost += PartLineCost(shipped) - PartLineCost(line);
     statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(moved_after)) + "',SL = '" +
                          mysql.Escape(shipped.Get("SL")) + "',XSL = '" + mysql.Escape(shipped.Get("XSL")) +

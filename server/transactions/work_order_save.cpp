@@ -1155,7 +1155,7 @@ class WorkOrderSave {
       // left stock for a line that adds, at the cost it recorded (a line still waiting for its shipment
       // is costed when its shipment takes its pieces).
       const RowSet stored = handler_.QueryRows(
-          mysql_, "select SL,XSL,JE,ZT,TDWID,CBDJ from wxmx where DJID = " + Quoted(order_id_));
+          mysql_, "select SL,XSL,KCSL,JE,ZT,TDWID,CBDJ from wxmx where DJID = " + Quoted(order_id_));
       if (!handler_.last_error().empty()) return handler_.last_error();
       parts_cost = 0;
       for (int i = 1; i <= stored.GetCount(); ++i) parts_cost += PartLineCost(stored.GetItem(i));
