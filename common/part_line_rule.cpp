@@ -148,20 +148,20 @@ std::string StepLineFreightChangedText(const Row& line, int row) {
          "），其库存只由配件流程移动，不能在此更改需货运！";
 }
 
+std::string ShippedLineChangedText(const Row& line, int row, std::string_view waybill) {
+  return LineNamed(line, row) + "的配件已随货运单【" + Trim(waybill) + "】发出，不能更改其数量、配件或仓库！";
+}
+
+std::string ShippedOrderLineWaitsText(const Row& line, int row, std::string_view waybill) {
+  return "此单已随货运单【" + Trim(waybill) + "】发货，" + LineNamed(line, row) + "不能再等待发货！";
+}
+
 bool SaveMayChangeColumn(const Row& line, std::string_view column) {
   const PartLineState state = PartLineStateOf(line);
   if (state == PartLineState::kReturnedOld && column == "JJRK") return false;
   if (state != PartLineState::kTyped && column == "XHY") return false;
   if (!RowOf(state).moved_by_steps) return true;
   return std::find(std::begin(kStepColumns), std::end(kStepColumns), column) == std::end(kStepColumns);
-}
-
-bool ShipmentSendsLine(const Row& line) {
-  return PartLineStateOf(line) == PartLineState::kTyped;
-}
-
-std::string ShipmentSendsLineSql(std::string_view table) {
-  return TypedSql(std::string(table));
 }
 
 double StockMovedInState(const Row& line) {
@@ -243,6 +243,70 @@ bool PartLineWaitsForShipment(const Row& line) {
 
 namespace {
 
+// The pieces of a typed line's pending quantity (XSL) that its stock has not moved yet (KCSL), unsigned.
+double PiecesNotMoved(const Row& line) {
+  if (PartLineStateOf(line) != PartLineState::kTyped) return 0;
+  const double rest = std::fabs(FiniteLeadingNumber(line.Get("XSL"))) - std::fabs(MovedStock(line));
+  return rest > kNumberTolerance ? rest : 0;
+}
+
+// Whether the line in table `t` ships pieces it has not moved yet, as SQL (PiecesNotMoved above 0).
+std::string WaitsForShipmentSql(const std::string& t) {
+  return "(" + TypedSql(t) + " AND round(abs(ifnull(" + t + ".XSL, 0) + 0) - abs(ifnull(" + t +
+         ".KCSL, 0) + 0), 8) > 0)";
+}
+
+constexpr std::string_view kShippedStates[] = {"2", "3"};
+
+}  // namespace
+
+bool ShipmentSendsLine(const Row& line) {
+  return PiecesNotMoved(line) > 0;
+}
+
+std::string ShipmentSendsLineSql(std::string_view table) {
+  return WaitsForShipmentSql(std::string(table));
+}
+
+bool OrderShipped(const Row& head) {
+  const std::string state = Trim(head.Get("HFJG"));
+  return std::find(std::begin(kShippedStates), std::end(kShippedStates), state) != std::end(kShippedStates);
+}
+
+double PiecesAwaitingShipment(const Row& head, const Row& line) {
+  return OrderShipped(head) ? 0 : PiecesNotMoved(line);
+}
+
+std::string AwaitsShipmentSql(std::string_view head_table, std::string_view line_table) {
+  std::string shipped;
+  for (std::string_view state : kShippedStates)
+    shipped += (shipped.empty() ? "'" : ",'") + std::string(state) + "'";
+  return "(" + WaitsForShipmentSql(std::string(line_table)) + " AND trim(ifnull(" + std::string(head_table) +
+         ".HFJG,'')) not in (" + shipped + "))";
+}
+
+Row ShippedPartLine(const Row& line) {
+  Row shipped = line;
+  const double quantity = PartLineSignedQuantity(line);
+  shipped.Set("SL", FormatNumber(quantity));
+  shipped.Set("XSL", FormatNumber(quantity));
+  return shipped;
+}
+
+bool PartLineShipped(const Row& line) {
+  return PartLineStateOf(line) == PartLineState::kTyped &&
+         !IsZeroNumber(FiniteLeadingNumber(line.Get("SL"))) &&
+         !IsZeroNumber(FiniteLeadingNumber(line.Get("XSL"))) && !ShipmentSendsLine(line);
+}
+
+std::string PartLineShippedSql(std::string_view table) {
+  const std::string t(table);
+  return "(" + TypedSql(t) + " AND NOT " + ZeroSql(t, "SL") + " AND NOT " + ZeroSql(t, "XSL") + " AND NOT " +
+         WaitsForShipmentSql(t) + ")";
+}
+
+namespace {
+
 // Whether the line adds nothing to its order: a transfer's mirror, a new part given back (it used
 // nothing), a line without a quantity of its own on a step's mark (a request still waiting for its
 // part), a line with no quantity at all. A typed line waiting for its shipment adds what it was typed at.
@@ -292,12 +356,14 @@ std::string PartLineChargedQuantitySql(std::string_view table) {
 }
 
 double PartLineCost(const Row& line) {
+  if (ShipmentSendsLine(line)) return 0;
   return std::fabs(FiniteLeadingNumber(line.Get("CBDJ"))) * PartLineChargedQuantity(line);
 }
 
 std::string PartLineCostSql(std::string_view table) {
   const std::string t(table);
-  return "(abs(ifnull(" + t + ".CBDJ, 0) + 0) * " + PartLineChargedQuantitySql(t) + ")";
+  return "IF(" + WaitsForShipmentSql(t) + ", 0, abs(ifnull(" + t + ".CBDJ, 0) + 0) * " +
+         PartLineChargedQuantitySql(t) + ")";
 }
 
 PartLinesTotals TotalsOfPartLines(const std::vector<Row>& lines) {

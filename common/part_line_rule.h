@@ -93,12 +93,44 @@ bool SaveMayChangeColumn(const Row& line, std::string_view column);
 // The refusal of a save that ticks or unticks 需货运 on such a line, naming it as StepLineDroppedText
 // does.
 std::string StepLineFreightChangedText(const Row& line, int row);
-// Whether a shipment of the order's pending parts (billsendgoods) sends this line: only a line no step
-// has taken up. A line in the panel's hands waits for its application or its loan, and a lent,
-// returned or written-off line already moved its stock.
+// What waits for a shipment, once for every path that lists, ships, moves or costs it (the desk's
+// freight list and its 收发货 dialog, billsendgoods, the editor's and a peer's save, the audit): a typed
+// line (no step mark) whose pending quantity (XSL) holds pieces its stock has not moved yet (KCSL), on an
+// order whose one freight state (HFJG) is not shipped or signed. The shipment moves those pieces and
+// records them moved, so that a shipped line, which keeps XSL beside its quantity, never waits again. A save
+// stores a line so when it is ticked 需货运 or its kind moves no stock at its save (option iq "0"), ticked or
+// not: what a line of such a kind waits for never depends on a column the kind's layout may not show. A line
+// in the panel's hands waits for its application or its loan, and a lent, returned or written-off line
+// already moved its stock.
 bool ShipmentSendsLine(const Row& line);
 // The same as an SQL condition over the line table named `table`, for a query of the lines to ship.
 std::string ShipmentSendsLineSql(std::string_view table);
+// Whether the order's freight state (HFJG) says it left: "2" shipped, "3" signed off. An order has one
+// freight state, one waybill (FJPH) and one carrier (BFHR): no line waits on a shipped order.
+bool OrderShipped(const Row& head);
+// The pieces a stored line of the order `head` still waits for at its shipment, unsigned: the pieces of
+// its pending quantity (XSL) it has not moved while ShipmentSendsLine holds and the order has not
+// shipped, else 0.
+double PiecesAwaitingShipment(const Row& head, const Row& line);
+// The same as an SQL condition over the head table `head_table` joined with its line table
+// `line_table`: the line waits for a shipment of that order.
+std::string AwaitsShipmentSql(std::string_view head_table, std::string_view line_table);
+// The form a shipment stores: the line takes its pending quantity as its own (SL) and keeps it as what
+// it shipped (XSL), so that it never reads as waiting again and a later save knows it left. The desk's
+// shipment and billsendgoods both write it.
+Row ShippedPartLine(const Row& line);
+// Whether the stored line left at a shipment: typed, with a quantity of its own beside the one it shipped,
+// and nothing left to ship.
+bool PartLineShipped(const Row& line);
+// The same as an SQL condition over the line table named `table`.
+std::string PartLineShippedSql(std::string_view table);
+// The refusal of a save that changes a shipped line's quantity, part or warehouse, naming it (its row
+// when the operator sees one, else its ID) and the order's waybill: what left with the shipment stays
+// as it left, and no save counts a shipped piece back.
+std::string ShippedLineChangedText(const Row& line, int row, std::string_view waybill);
+// The refusal of a save that makes a line wait on an order already shipped, naming the line and the
+// shipment's waybill: the order's one freight state does not open again.
+std::string ShippedOrderLineWaitsText(const Row& line, int row, std::string_view waybill);
 // Whether the order's own old-part intake takes in this line's old part when the line is ticked 旧件入库:
 // not for a line whose 退旧 took its old part in already.
 bool OrderIntakeTakesOldPart(const Row& line);
@@ -167,10 +199,12 @@ double PartLineChargedQuantity(const Row& line);
 // The same quantity as an SQL expression over the line table named `table`.
 std::string PartLineChargedQuantitySql(std::string_view table);
 
-// What the pieces behind what a stored line adds cost, unsigned: the cost price its pieces left their
+// What the pieces that left stock for a stored line cost, unsigned: the cost price its pieces left their
 // warehouse at (CBDJ, recorded once, when they left or, for a line waiting for its shipment, when it
-// was saved) times PartLineChargedQuantity. What the audit's stock account, the business summary's
-// parts cost, the goods reports and the commission's profit read of a line's cost.
+// was saved) times PartLineChargedQuantity; nothing for a line still waiting for its shipment
+// (ShipmentSendsLine), whose pieces have not left (its shipment posts their cost when its order is audited).
+// What the audit's stock account, the business summary's parts cost, the goods reports and the commission's
+// profit read of a line's cost.
 double PartLineCost(const Row& line);
 // The same as an SQL expression over the line table named `table`.
 std::string PartLineCostSql(std::string_view table);

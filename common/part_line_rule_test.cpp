@@ -91,8 +91,80 @@ TEST(PartLineRuleTest, ColumnsASaveMayChange) {
     EXPECT_EQ(SaveMayChangeColumn(line, "XHY"), state == PartLineState::kTyped);
     EXPECT_EQ(SaveMayChangeColumn(line, "JJRK"), state != PartLineState::kReturnedOld);
     EXPECT_EQ(OrderIntakeTakesOldPart(line), state != PartLineState::kReturnedOld);
-    EXPECT_EQ(ShipmentSendsLine(line), state == PartLineState::kTyped);
+    Row pending = line;
+    pending.Set("SL", "0");
+    pending.Set("XSL", "-1");
+    pending.Set("KCSL", "0");
+    EXPECT_EQ(ShipmentSendsLine(pending), state == PartLineState::kTyped);
   }
+}
+
+// What waits for a shipment is one definition: a typed line with only a pending quantity, on an order
+// not shipped. A shipment leaves it in the shipped form (its quantity its own and kept as what it
+// shipped), which never waits again; the desk's old form (XSL beside SL) reads alike. Its pieces cost
+// nothing until they leave.
+TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
+  const auto line = [](const char* tdwid, const char* sl, const char* xsl, const char* kcsl) {
+    Row row;
+    row.SetID(31);
+    row.Set("TDWID", tdwid);
+    row.Set("SL", sl);
+    row.Set("XSL", xsl);
+    row.Set("KCSL", kcsl);
+    row.Set("JE", "-20");
+    row.Set("CBDJ", "8");
+    return row;
+  };
+  const auto head = [](const char* state) {
+    Row row;
+    row.Set("HFJG", state);
+    return row;
+  };
+  struct Case {
+    const char* what;
+    Row line;
+    const char* freight_state;
+    double awaits;
+    bool shipped;
+    double cost;
+  } const cases[] = {
+      {"typed, waiting", line("", "0", "-2", "0"), "", 2, false, 0},
+      {"typed, waiting, incoming sign, moved nothing said", line("", "", "3", ""), "", 3, false, 0},
+      {"typed, waiting, a visit's result in the state", line("", "0", "-1", "0"), "满意", 1, false, 0},
+      {"typed, waiting on a shipped order", line("", "0", "-1", "0"), "2", 0, false, 0},
+      {"typed, waiting on a signed order", line("", "0", "-1", "0"), " 3 ", 0, false, 0},
+      {"shipped the desk's way", line("", "-1", "-1", "-1"), "", 0, true, 8},
+      {"pending beside a quantity it has not moved (an older sale's form)", line("", "-2", "-2", "0"), "", 2,
+       false, 0},
+      {"took its stock at the save", line("", "-1", "0", "-1"), "", 0, false, 8},
+      {"shipped by billsendgoods before (XSL 0)", line("", "-2", "", "-2"), "2", 0, false, 16},
+      {"a request waiting for its part", line("1", "0", "-1", "0"), "", 0, false, 0},
+      {"lent", line("4", "0", "-1", "0"), "", 0, false, 0},
+      {"written off", line("7", "-1", "", "-1"), "", 0, false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(head(c.freight_state), c.line), c.awaits);
+    EXPECT_EQ(PartLineShipped(c.line), c.shipped);
+    EXPECT_DOUBLE_EQ(PartLineCost(c.line), c.cost);
+    if (!ShipmentSendsLine(c.line)) continue;
+    Row shipped = ShippedPartLine(c.line);
+    shipped.Set("KCSL", FormatNumber(StockMovedInState(shipped)));
+    EXPECT_TRUE(PartLineShipped(shipped));
+    EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(head(""), shipped), 0) << "never waits again";
+    EXPECT_DOUBLE_EQ(PartLineSignedQuantity(shipped), PartLineSignedQuantity(c.line));
+    EXPECT_DOUBLE_EQ(ChargeOfPartLine(shipped).amount, ChargeOfPartLine(c.line).amount) << "charged alike";
+    EXPECT_DOUBLE_EQ(PartLineCost(shipped), 8 * std::fabs(PartLineSignedQuantity(c.line)));
+  }
+  EXPECT_TRUE(OrderShipped(head("2")));
+  EXPECT_TRUE(OrderShipped(head("3")));
+  EXPECT_FALSE(OrderShipped(head("")));
+  EXPECT_FALSE(OrderShipped(head("0")));
+  // The refusals name the row (or the line's ID) and the waybill.
+  EXPECT_EQ(ShippedLineChangedText(line("", "-1", "-1", "-1"), 2, "SF-001"),
+            "第 2 行的配件已随货运单【SF-001】发出，不能更改其数量、配件或仓库！");
+  EXPECT_EQ(ShippedOrderLineWaitsText(line("", "0", "-1", "0"), 0, " SF-001 "),
+            "此单已随货运单【SF-001】发货，配件行（ID 31）不能再等待发货！");
 }
 
 TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {

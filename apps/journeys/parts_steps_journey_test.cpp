@@ -3,14 +3,19 @@
 // another added, lent and written off (核销); then the order opened from the list, its 业务员 changed
 // and saved. Each step keeps the order's totals the sum of its stored lines, the editor shows those
 // totals, the save moves no stock of the lines the steps moved, and the order's 机器外观 stays as typed.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <set>
 #include <string>
 
 #include "apps/journeys/journey_display.h"
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
 #include "client/documents/layout_text.h"
 #include "client/finance/business_summary_window.h"
 #include "client/forms/drop_down_hand_over.h"
@@ -25,6 +30,7 @@
 #include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/layout_json.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -87,7 +93,17 @@ class PartsStepsJourney : public testing_support::JourneyTest {
          "(9645, '1', 'WX-9645', 9645, '0', '1', 'Carter', 9621, '待修', "
          "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', "
          "0, 0, 0, 0, 0, '假')",
-         "insert into wxyg (DJID, YGID) values (9644, 9611), (9645, 9611)"});
+         "insert into wxyg (DJID, YGID) values (9644, 9611), (9645, 9611)",
+         // 9646: an order of a kind that ships later, repaired today. RL100 costs 10 in 总仓库, BT500 20.
+         "insert into pjsj (ID, BH, MC, PJCB, WXJ, XS) values "
+         "(9635, 'RL100', 'Reel', 'RL100', '20', '假'), (9636, 'BT500', 'Big battery', 'BT500', '30', '假')",
+         "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (9601, 9635, 67, 0, 10), (9601, 9636, 49, "
+         "0, 20)",
+         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, DWID, HHZT, RQ, WGRQ, KFID, YGID, BX, JCF, HJJE, "
+         "YHHJ, CJHJ, CLF, JCFJSLX) values (9646, '1', 'WX-9646', 9646, '0', '1', 'Carter', 9621, '待修', "
+         "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%Y-%m-%d %H:%i'), 9601, 9611, '保外', "
+         "0, 0, 0, 0, 0, '假')",
+         "insert into wxyg (DJID, YGID) values (9646, 9611)"});
   }
 
   // The repair list's controller lives on to the program's exit, after the windows: its field panels
@@ -380,8 +396,8 @@ TEST_F(PartsStepsJourney, OnePieceAddedInThePanelIsLentReturnedAndChargedOnceAnd
 
 // A work order whose typed line is ticked 需货运 (in a layout of the kind that shows the column), saved
 // and audited in the editor, then shipped from 货运信息管理 › 收发货: the line waits for its shipment
-// with its quantity and charge, the audit posts the order's total as owed and the piece's cost, and the
-// shipment takes one piece out of 总仓库 and leaves the line 数量 1 and the order's money as it was.
+// with its quantity and charge, the audit posts the order's total as owed, and the shipment takes one
+// piece out of 总仓库, posts its cost and leaves the line 数量 1 and the order's money as it was.
 TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePieceAtTheShipment) {
   JsonObject layout;
   ASSERT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
@@ -426,7 +442,7 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
       << "not audited";
   const std::string posted = "select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9644' and ZHID = ";
   EXPECT_EQ(Stored(posted + "'19'"), "30") << "the receivable is the order's total";
-  EXPECT_EQ(Stored(posted + "'39'"), "-10") << "the piece's cost, once";
+  EXPECT_EQ(Stored(posted + "'39'"), "0") << "the piece has not left: nothing costed yet";
   editor.Destroy();
   list->Destroy();
   SeedCompanyDatabase({"delete from sysinfo where BH = 'wxsj' and MC = '需货运'"});
@@ -464,7 +480,163 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
   EXPECT_EQ(Stored("select concat_ws('/', CLF + 0, HJJE + 0, YHHJ + 0) from wxsj where ID = 9644"),
             "30/30/30");
   EXPECT_EQ(Stored(posted + "'19'"), "30");
+  EXPECT_EQ(Stored(posted + "'39'"), "-10") << "the piece's cost, once it left";
   freight_list->Destroy();
+}
+
+// In 维修单 set to ship later (是否核算库存数量 否), an order with a typed line not ticked 需货运 and one
+// ticked, audited: 货运信息管理 › 收发货 lists both, exactly what billsendgoods would ship, and ships
+// each piece once; 库存商品 then holds the cost of the two pieces that left, and billsendgoods afterwards
+// ships nothing more. 取消审核, the shipped line's quantity raised and 保存: refused naming the row and
+// the waybill, and no piece comes back.
+TEST_F(PartsStepsJourney, InAKindThatShipsLaterEveryTypedLineIsListedAndShippedOnce) {
+  JsonObject layout;
+  ASSERT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
+  layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
+  layout.SetJson(LayoutPath({"B", "iq"}), "0");
+  SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '需货运', '" +
+                       EscapeSqlText(layout.ToJson()) + "')"});
+  const std::string stock =
+      "select group_concat(Qty + 0 order by PJID) from pjkc where KFID = 9601 and PJID in (9635, 9636)";
+  const std::string lines_stored =
+      "select group_concat(concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, 0) + 0) order by PJID) from wxmx "
+      "where DJID = 9646";
+  const std::string cost_posted =
+      "select ifnull(sum(JE), 0) + 0 from djfygl where DJID = '9646' and ZHID = '39'";
+  ServiceOrderListWindow* list = OpenRepairList();
+  ASSERT_NE(list, nullptr);
+  auto& orders = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  DoubleClickCell(orders, RowHolding(orders, orders.ColumnCount() - 1, QStringLiteral("9646")), 1);
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
+  {
+    auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+    Present(*editor.window());
+    ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 2);
+    auto& lines = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    const int freight = ColumnTitled(lines, QStringLiteral("需货运"));
+    ASSERT_GT(freight, 0) << "the layout shows no 需货运";
+    const struct {
+      const char* code;
+      const char* part;
+      const char* price;
+      bool ticked;
+    } typed[] = {{"RL100", "9635", "20", false}, {"BT500", "9636", "30", true}};
+    for (int row = 1; row <= 2; ++row) {
+      const auto& line = typed[row - 1];
+      ASSERT_TRUE(XDisplay::WaitUntil([&] { return lines.RowCount() > row; })) << "no row " << row;
+      TypeIntoCell(lines, row, ColumnTitled(lines, QStringLiteral("编号")), line.code);
+      ASSERT_EQ(lines.Text(row, lines.ColumnCount() - 1), QString::fromUtf8(line.part)) << line.code;
+      TypeIntoCell(lines, row, ColumnTitled(lines, QStringLiteral("数量")), "1");
+      TypeIntoCell(lines, row, ColumnTitled(lines, QStringLiteral("单价")), line.price);
+      if (line.ticked) ClickCell(lines, row, freight);
+      ASSERT_EQ(lines.IsChecked(row, freight), line.ticked) << line.code;
+    }
+    if (Session().settings().GetShowChargeInFeedback() == "真") {
+      ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 0);
+      TypeIntoField(editor.FootPanel(), "HJJE", "50");
+    }
+    ClickCommandButton(editor, QStringLiteral("save"));
+    ASSERT_TRUE(XDisplay::WaitUntil([] {
+      return Stored("select count(*) from wxmx where DJID = 9646") == "2";
+    })) << "the order was not saved";
+    EXPECT_EQ(Stored(lines_stored), "0/-1/0,0/-1/0") << "both wait for the shipment, ticked or not";
+    EXPECT_EQ(Stored(stock), "67,49") << "no piece out at the save";
+    ClickCommandButton(editor, QStringLiteral("sh"));
+    ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SH from wxsj where ID = 9646") == "3"; }))
+        << "not audited";
+    EXPECT_EQ(Stored(cost_posted), "0") << "no piece has left: nothing costed yet";
+    editor.Destroy();
+  }
+  list->Destroy();
+  // What billsendgoods would ship: what the part line's rule says waits, over the stored rows.
+  std::set<std::string> waiting;
+  {
+    const Row head = Session().data_service().SelectRow("select * from wxsj where ID = 9646");
+    const RowSet stored = Session().data_service().SelectRows("select * from wxmx where DJID = 9646");
+    for (int i = 1; i <= stored.GetCount(); ++i)
+      if (PiecesAwaitingShipment(head, stored.GetItem(i)) > 0)
+        waiting.insert(std::to_string(stored.GetItem(i).GetID()));
+  }
+  EXPECT_EQ(waiting.size(), 2u);
+
+  ChooseMenuItem(QStringLiteral("&C 备件业务"), QStringLiteral("货运信息管理"));
+  FreightListWindow* freight_list = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (freight_list = Main().findChild<FreightListWindow*>()) != nullptr;
+  })) << "the freight list did not open";
+  auto& documents = *freight_list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  constexpr int kFreightIdColumn = 15;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return RowHolding(documents, kFreightIdColumn, QStringLiteral("9646")) > 0;
+  })) << "the order is not listed as waiting";
+  ClickCell(documents, RowHolding(documents, kFreightIdColumn, QStringLiteral("9646")), 1);
+  std::set<std::string> shown;
+  dialogs.ModalWindow(QStringLiteral("发货"), [&](ui::Window& dialog) {
+    Present(dialog);
+    auto& shipped = *dialog.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int row = 1; row < shipped.RowCount(); ++row)
+      if (!shipped.Text(row, 6).isEmpty()) shown.insert(shipped.Text(row, 6).toStdString());
+    auto& waybill = *dialog.Find<QLineEdit>(QStringLiteral("编辑框运单号"));
+    Display().Click(&waybill);
+    Display().Type("SF-9646");
+    ClickNamedToClose(dialog, QStringLiteral("按钮确定"));
+  });
+  ClickNamed(*freight_list, QStringLiteral("按钮收发货"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  EXPECT_EQ(shown, waiting) << "the dialog lists what billsendgoods would ship";
+  ASSERT_EQ(Stored("select concat(HFJG, '/', FJPH) from wxsj where ID = 9646"), "2/SF-9646") << "not shipped";
+  EXPECT_EQ(Stored(stock), "66,48") << "each piece out once";
+  EXPECT_EQ(Stored(lines_stored), "-1/-1/-1,-1/-1/-1") << "each line keeps what it shipped";
+  EXPECT_EQ(Stored(cost_posted), "-30") << "库存商品: the cost of the two pieces that left";
+  freight_list->Destroy();
+  {
+    JsonObject reply;
+    std::string request = "sign=billsendgoods&sql={\"H\":{\"ID\":\"9646\"}}";
+    reply.Parse(Session().data_client().Request(request));
+    EXPECT_EQ(reply.GetValue("code"), "200") << reply.GetValue("message");
+  }
+  EXPECT_EQ(Stored(stock), "66,48") << "billsendgoods finds nothing more waiting";
+  EXPECT_EQ(Stored(cost_posted), "-30");
+
+  // 取消审核 from the editor's 审核 menu, the reel's quantity raised, 保存.
+  list = OpenRepairList();
+  ASSERT_NE(list, nullptr);
+  auto& again = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  DoubleClickCell(again, RowHolding(again, again.ColumnCount() - 1, QStringLiteral("9646")), 1);
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
+  auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  Present(*editor.window());
+  dialogs.Message(ui::kAnswerYes);
+  ClickCommandButton(editor, QStringLiteral("sh_xl4"));
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu != nullptr && menu->isVisible();
+  })) << "the audit menu did not pop up";
+  QAction* cancel = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("取消审核")) cancel = action;
+  ASSERT_NE(cancel, nullptr);
+  Display().Click(menu, menu->actionGeometry(cancel).center());
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Stored("select SH from wxsj where ID = 9646") == "1"; }))
+      << "not un-audited";
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ClickTab(*editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈")), 2);
+  auto& lines = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const int reel = RowHolding(lines, lines.ColumnCount() - 1, QStringLiteral("9635"));
+  ASSERT_GT(reel, 0);
+  TypeIntoCell(lines, reel, ColumnTitled(lines, QStringLiteral("数量")), "2");
+  Row shipped_reel;
+  shipped_reel.SetID(LeadingInteger(Stored("select ID from wxmx where DJID = 9646 and PJID = 9635")));
+  dialogs.Message(ui::kAnswerOk,
+                  QString::fromStdString(ShippedLineChangedText(shipped_reel, reel, "SF-9646")));
+  ClickCommandButton(editor, QStringLiteral("save"));
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; })) << "no refusal";
+  EXPECT_EQ(Stored(lines_stored), "-1/-1/-1,-1/-1/-1") << "nothing changed";
+  EXPECT_EQ(Stored(stock), "66,48") << "no piece given back";
+  editor.Destroy();
+  list->Destroy();
+  SeedCompanyDatabase({"delete from sysinfo where BH = 'wxsj' and MC = '需货运'"});
 }
 
 // A part added in the panel, lent from 总仓库 to 张三 and written off from 张三库, then the order

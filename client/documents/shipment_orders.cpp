@@ -1,5 +1,6 @@
 #include "client/documents/shipment_orders.h"
 
+#include <cmath>
 #include <utility>
 
 #include "client/data/data_client.h"
@@ -10,7 +11,8 @@
 namespace vz {
 
 std::string SaveShipment(DocumentService& service, const RowSet& shipment,
-                         const std::vector<std::string>& further, SaveBatch start) {
+                         const std::vector<std::string>& further, SaveBatch start,
+                         const ShipmentCost& cost_posting) {
   SaveBatch batch = std::move(start);
   // Every line as read: what the shipment moves and writes is what the dialog showed, or nothing is
   // stored. A source line's taken-over quantity is raised on what is stored, held only to exist.
@@ -49,24 +51,26 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     if (row.Has("mxtdwid")) held.shown.push_back({"TDWID", row.Get("mxtdwid")});
     batch.AddHeld(held);
   }
+  double left_cost = 0;  // what the work order's pieces that leave now cost
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
-    // The line as stored, and as the shipment leaves it: a line waiting for its shipment takes its
-    // pending quantity as its own, a line with a quantity of its own keeps it. Its stock moves by what it
-    // has not moved yet (none where its save took its pieces); what it adds to its order stands.
+    // The line as stored, and as the shipment leaves it (the rule's shipped form): a line waiting for
+    // its shipment takes its pending quantity as its own and keeps it as what it shipped. Its stock moves
+    // by what it has not moved yet; what it adds to its order stands.
     Row line;
     line.Set("TDWID", row.Get("mxtdwid"));
     line.Set("SL", row.Get("mxsl"));
     line.Set("XSL", row.Get("XSL"));
     line.Set("KCSL", row.Get("mxkcsl"));
     line.Set("KFID", IdNumber(row.Get("mxkfid")));
-    Row shipped = line;
+    line.Set("CBDJ", row.Get("mxcbdj"));
+    Row shipped = ShippedPartLine(line);
     shipped.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
     std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
     if (LeadingInteger(row.Get("mxkid")) != 1) {
-      // Another document's line (a sale's) ships the pieces it still has to send, besides what it moved.
-      const double pending = FiniteLeadingNumber(row.Get("XSL"));
-      shipped.Set("SL", PlainDecimal(pending));
+      // Another document's line (a sale's) ships the pieces of its pending quantity it has not moved.
+      const double pending = FiniteLeadingNumber(row.Get("XSL")) - MovedStock(line);
+      shipped.Set("SL", PlainDecimal(FiniteLeadingNumber(row.Get("XSL"))));
       moves.clear();
       if (!IsZeroNumber(pending)) moves.push_back({line.Get("KFID"), pending});
       shipped.Set("KCSL", PlainDecimal(MovedStock(line) + pending));
@@ -87,6 +91,10 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                  .Get("Price");
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     }
+    if (LeadingInteger(row.Get("mxkid")) == 1) {
+      shipped.Set("CBDJ", cost.empty() ? row.Get("mxcbdj") : cost);
+      left_cost += PartLineCost(shipped) - PartLineCost(line);
+    }
     batch.Add("update wxmx set SL = '" + EscapeSqlText(shipped.Get("SL")) + "',KCSL = '" +
               EscapeSqlText(shipped.Get("KCSL")) + "'" +
               (cost.empty() ? std::string() : ",CBDJ = '" + EscapeSqlText(cost) + "'") + " where ID='" +
@@ -97,7 +105,26 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
       batch.AddRelativeUpdate("wxmx", source, "TYSL =TYSL+" + text, SourceLineGoneText(source));
     }
   }
+  if (cost_posting.posts && !IsZeroNumber(RoundToCents(left_cost))) {
+    const Row head = service
+                         .Query("select ID,KID,SH,DWID,YGID,KFID,MDID,JSBH from wxsj where ID = '" +
+                                IdNumber(cost_posting.document_id) + "'")
+                         .GetItem(1);
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    // Only an order audited by its own audit: one audited after its shipment costs the shipped pieces at
+    // its audit, and one a manufacturer's settlement audited posts no stock of its own.
+    if (head.Get("SH") == "3" && LeadingInteger(head.Get("JSBH")) <= 0) {
+      const PostingRows postings(
+          service,
+          {IdNumber(head.Get("ID")), head.Get("KID"), head.Get("YGID"), head.Get("KFID"), head.Get("MDID")},
+          PostingTime());
+      batch.Add(
+          postings.PostingLine(kStockGoodsAccount, head.Get("DWID"), -std::fabs(RoundToCents(left_cost))));
+    }
+  }
   batch.Append(further);
+  // Nothing waits and nothing else is asked: the shipment has nothing to store.
+  if (batch.empty()) return {};
   return service.SendBatch(batch).error;
 }
 

@@ -21,8 +21,17 @@ inline constexpr std::string_view kShipmentLinesMovedText = "此单的发货明�
 // the shipment with kShipmentLinesMovedText, and nothing is stored, no stock moved. The further
 // statements follow in their order; `start` holds what goes before them (the head's holds and writes).
 // "" or the error text.
+//
+// A work order audited before its shipment costed only the pieces that had left: with `cost` naming the
+// order, in a kind that posts stock leaving to the books (`posts`), the shipment posts what the pieces
+// that leave now cost on the stock account, in the same batch, when the order is audited as read now.
+struct ShipmentCost {
+  std::string document_id;
+  bool posts = false;
+};
 std::string SaveShipment(DocumentService& service, const RowSet& shipment,
-                         const std::vector<std::string>& further, SaveBatch start = {});
+                         const std::vector<std::string>& further, SaveBatch start = {},
+                         const ShipmentCost& cost = {});
 
 // New wxsj Rows (kind, "[自动]" number, customer and appliance fields); their IDs are not handed back.
 // The checks run first in the same batch (RefusalStatement), so a refusal saves no order.

@@ -49,7 +49,13 @@ std::optional<DateTime> StoredDate(std::string_view text) {
 }  // namespace
 
 std::string FreightListQuery(const FreightSearch& search) {
-  std::string condition = " where wxmx.XHY='真' and wxsj.RQ>='" + EscapeSqlText(search.start) +
+  // A document waits while a line of it waits for its shipment, by the part line's rule; a search over
+  // every state takes too the documents whose lines shipped or are ticked 需货运.
+  const std::string waiting = AwaitsShipmentSql("wxsj", "wxmx");
+  const std::string freight_lines =
+      search.state == 0 ? waiting
+                        : "(" + waiting + " or " + PartLineShippedSql("wxmx") + " or wxmx.XHY='真')";
+  std::string condition = " where " + freight_lines + " and wxsj.RQ>='" + EscapeSqlText(search.start) +
                           "' and wxsj.RQ<='" + EscapeSqlText(search.end) + " 23:59' and wxsj.SH ='3'";
   // Compared as a number, so the waiting state 0 also matches the empty state.
   if (search.state == 0 || search.state == 2 || search.state == 3) {
@@ -96,10 +102,8 @@ RowSet FreightController::ShippingLines(std::string_view document_id) {
       "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.SL as mxsl,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid,"
       "wxmx.TDWID as mxtdwid,ifnull(wxmx.KCSL,'') as mxkcsl,ifnull(wxmx.CBDJ,'') as mxcbdj,"
       "ifnull(wxmx.KID,'') as mxkid "
-      "from wxmx join "
-      "pjsj on "
-      "wxmx.PJID=pjsj.ID where XHY = '真' and wxmx.djid ='" +
-      IdOf(document_id) + "' and " + ShipmentSendsLineSql("wxmx"));
+      "from wxmx join pjsj on wxmx.PJID=pjsj.ID join wxsj on wxsj.ID=wxmx.DJID where wxmx.djid ='" +
+      IdOf(document_id) + "' and " + AwaitsShipmentSql("wxsj", "wxmx"));
 }
 
 RowSet FreightController::SignOffLines(std::string_view document_id) {
@@ -108,7 +112,7 @@ RowSet FreightController::SignOffLines(std::string_view document_id) {
       "XSL,wxmx.SL as SL "
       "from wxmx "
       "join pjsj on pjsj.id = wxmx.pjid where wxmx.djid ='" +
-      IdOf(document_id) + "' and wxmx.XHY ='真'");
+      IdOf(document_id) + "' and (wxmx.XHY ='真' or " + PartLineShippedSql("wxmx") + ")");
 }
 
 Row FreightController::Customer(std::string_view document_id) {
@@ -156,11 +160,11 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
   std::string listed;
   for (int i = 1; i <= lines.GetCount(); ++i)
     listed += (listed.empty() ? "'" : ",'") + IdOf(lines.GetItem(i).Get("mxid")) + "'";
-  batch.AddRefusal("select 1 from wxmx where DJID = '" + document + "' and XHY = '真' and " +
-                       ShipmentSendsLineSql("wxmx") +
+  batch.AddRefusal("select 1 from wxmx where DJID = '" + document + "' and " + ShipmentSendsLineSql("wxmx") +
                        (listed.empty() ? std::string() : " and ID not in (" + listed + ")") + " for update",
                    true, kShipmentLinesMovedText);
-  std::string error = SaveShipment(documents_, lines, {}, std::move(batch));
+  std::string error = SaveShipment(documents_, lines, {}, std::move(batch),
+                                   {.document_id = document, .posts = work_order_posts_cost_});
   if (error.empty()) return error;
   const std::string state = FreightState(input.document_id);
   if (data_.GetLastError().empty() && !state.empty()) {

@@ -78,8 +78,12 @@ class FreightController {
  public:
   FreightController(DataService& data, DocumentService& documents) : data_(data), documents_(documents) {}
 
-  // The freight lines of a document with their parts (pjsj fields, pjid, XSL, mxsl, TYDID, mxkfid,
-  // mxid).
+  // Whether the work order's kind posts the stock leaving an outgoing order to the books: a shipment of
+  // a work order audited before it then posts what its pieces cost.
+  void SetWorkOrderPostsCost(bool posts) { work_order_posts_cost_ = posts; }
+
+  // The lines of a document that wait for its shipment, by the part line's rule (AwaitsShipmentSql),
+  // with their parts (pjsj fields, pjid, XSL, mxsl, TYDID, mxkfid, mxid).
   RowSet ShippingLines(std::string_view document_id);
   // The lines the sign-off shows (ID, BH, MC, XH, JLDW, XSL).
   RowSet SignOffLines(std::string_view document_id);
@@ -109,6 +113,7 @@ class FreightController {
  private:
   DataService& data_;
   DocumentService& documents_;
+  bool work_order_posts_cost_ = false;
 };
 
 }  // namespace vz

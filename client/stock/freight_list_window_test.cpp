@@ -54,7 +54,7 @@ TEST(FreightTexts, TheSearchEscapesTypedTextsAndComparesTheStateAsANumber) {
   EXPECT_NE(sql.find("wxsj.FJPH like '%a\\'b\\\\%%'"), std::string::npos) << sql;
   EXPECT_NE(sql.find(" group by wxsj.ID "), std::string::npos);
   search.state = -1;
-  EXPECT_EQ(FreightListQuery(search).find("HFJG"), std::string::npos);
+  EXPECT_EQ(FreightListQuery(search).find(" and HFJG ="), std::string::npos) << "no state chosen";
 }
 
 TEST(FreightTexts, StateWordsHoursAndCommands) {
@@ -679,9 +679,9 @@ TEST_F(FreightListWindowTest, AShipmentLeavesTheLinesThePartsStepsHold) {
 }
 
 // An audited work order's freight lines: one whose save took its piece (SL -1, KCSL -1, its cost
-// recorded), one waiting for its shipment (its quantity pending, no cost yet). The shipment moves each
-// by what it has not moved yet: the first keeps its quantity, amount and cost and moves nothing, the
-// second takes its quantity, moves one piece and records the cost the warehouse holds it at.
+// recorded), one waiting for its shipment (its quantity pending, no cost yet). Only the second waits, so
+// only it is listed and shipped: it takes its quantity, moves one piece and records the cost the
+// warehouse holds it at; the first keeps its quantity, amount and cost and moves nothing.
 TEST_F(FreightListWindowTest, AShipmentMovesALineByWhatItHasNotMovedAndKeepsItsQuantity) {
   DocumentService documents(Session().data_client());
   documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
@@ -698,7 +698,8 @@ TEST_F(FreightListWindowTest, AShipmentMovesALineByWhatItHasNotMovedAndKeepsItsQ
   input.shipped_at = "2026-03-02 10:00";
   input.document_id = "8060";
   const RowSet listed = controller.ShippingLines("8060");
-  ASSERT_EQ(listed.GetCount(), 2);
+  ASSERT_EQ(listed.GetCount(), 1);
+  EXPECT_EQ(LeadingInteger(listed.GetItem(1).Get("mxid")), 8602);
   ASSERT_EQ(controller.Ship(listed, input, controller.FreightHead("8060")), "");
   EXPECT_EQ(
       Select("select group_concat(concat_ws('/', ID, SL + 0, KCSL + 0, JE + 0, CBDJ + 0) order by ID) as v "

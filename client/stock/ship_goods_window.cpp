@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "client/documents/document_service.h"
+#include "client/documents/document_type_options.h"
+#include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/data_service_widgets.h"
@@ -79,6 +81,13 @@ ShipGoodsWindow::~ShipGoodsWindow() = default;
 void ShipGoodsWindow::OnCreate() {
   documents_ = std::make_unique<DocumentService>(Session().data_client());
   controller_ = std::make_unique<FreightController>(Session().data_service(), *documents_);
+  {
+    // A work order's kind (its layout "wxsj") says whether stock leaving it is posted to the books.
+    DocumentTypeOptions options;
+    (void)Session().layouts().GetLayoutText("wxsj", &options);
+    controller_->SetWorkOrderPostsCost(options.GetPostFinance() == "1" &&
+                                       options.GetStep1Direction().starts_with("o"));
+  }
   document_id_ = WindowParam(kShipDocumentIdParam);
   const bool booking = WindowParam(kShipBookingModeParam) == "1";
   pages_->setTabVisible(0, !booking);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "client/data/data_service.h"
@@ -170,7 +171,7 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     }
     // Orders whose lines' cost, money, audit and shipment the editor's saves keep by the part line's rule,
     // completed so that they may be audited; the parts in 配件仓, but 8644, which no warehouse holds.
-    for (int order = 8841; order <= 8849; ++order) {
+    for (int order = 8841; order <= 8854; ++order) {
       const std::string id = std::to_string(order);
       statements.push_back(
           "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, WGRQ, KFID, DWID, BX) values (" + id +
@@ -178,16 +179,22 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
           ", '0', '1', '成本', '待修', date_format(now(), '%Y-%m-%d %H:%i'), '2024-03-01 10:00', '8701', "
           "'8302', '保外')");
     }
-    // 赵师傅 borrows the part of 8845 for its steps.
-    statements.push_back("insert into wxyg (DJID, YGID) values (8845, '8951')");
+    // 赵师傅 borrows the part of 8845 for its steps, and those of the shipment's orders.
+    statements.push_back(
+        "insert into wxyg (DJID, YGID) values (8845, '8951'), (8851, '8951'), (8852, '8951'), (8853, "
+        "'8951'), "
+        "(8854, '8951')");
     statements.push_back(
         "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8640, 'B8640', '传感器甲', 'PP-C0', '8'), "
         "(8641, 'B8641', '传感器乙', 'PP-C1', '8'), (8642, 'B8642', '传感器丙', 'PP-C2', '8'), "
         "(8643, 'B8643', '传感器丁', 'PP-C3', '8'), (8644, 'B8644', '传感器戊', 'PP-C4', '8'), "
-        "(8645, 'B8645', '传感器己', 'PP-C5', '8')");
+        "(8645, 'B8645', '传感器己', 'PP-C5', '8'), (8646, 'B8646', '传感器庚', 'PP-C6', '8'), "
+        "(8647, 'B8647', '传感器辛', 'PP-C7', '8'), (8648, 'B8648', '传感器壬', 'PP-C8', '8'), "
+        "(8649, 'B8649', '传感器癸', 'PP-C9', '8')");
     statements.push_back(
         "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8640, 100, 50), (8701, 8641, 100, 50), "
-        "(8701, 8642, 100, 8), (8701, 8643, 100, 8), (8701, 8645, 100, 50)");
+        "(8701, 8642, 100, 8), (8701, 8643, 100, 8), (8701, 8645, 100, 50), (8701, 8646, 100, 8), "
+        "(8701, 8647, 100, 8), (8701, 8648, 100, 8), (8701, 8649, 100, 8)");
     SeedCompanyDatabase(statements);
   }
 
@@ -1112,11 +1119,15 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CLF")), totals.parts);
         EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("YHHJ")), totals.customer);
         EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("CJHJ")), totals.manufacturer);
+        bool waiting = false;
         for (const Row& line : lines) {
           EXPECT_EQ(MovedStock(line), StockMovedInState(line)) << "line " << line.GetID();
           cost += PartLineCost(line);
+          waiting = waiting || PartLineWaitsForShipment(line);
         }
-        EXPECT_DOUBLE_EQ(cost, fitted_cost) << "each fitted piece at the cost it recorded";
+        // A line still waiting for its shipment has not left stock: its piece is costed once it leaves.
+        EXPECT_DOUBLE_EQ(cost, fitted_cost - (waiting ? kTablePartCost : 0))
+            << "each piece that left at the cost it recorded";
       }
       const std::vector<std::string> posted = postings();
       EXPECT_EQ(value("select count(*) as v from sfkmx where DJID = '" + order + "'"), "0");
@@ -1126,18 +1137,23 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         return;
       }
       double receivable = 0;
-      std::vector<double> stock_postings;
+      double stock_posted = 0;
+      std::vector<std::string> money_posted;  // all but the stock account's
       for (const std::string& row : posted) {
         const double amount = LeadingNumber(row.substr(row.rfind('/') + 1));
         if (row.starts_with(std::string(kReceivablesAccount) + "/")) receivable += amount;
-        if (row.starts_with(std::string(kStockGoodsAccount) + "/")) stock_postings.push_back(amount);
+        if (row.starts_with(std::string(kStockGoodsAccount) + "/"))
+          stock_posted += amount;
+        else
+          money_posted.push_back(row);
       }
-      EXPECT_EQ(stock_postings, std::vector<double>{-cost}) << "the cost posted once";
+      // The audit costs what has left; a shipment after it posts what leaves then.
+      EXPECT_DOUBLE_EQ(stock_posted, -cost) << "the cost of what left, posted once";
       EXPECT_DOUBLE_EQ(receivable, LeadingNumber(head.Get("HJJE")));
       EXPECT_DOUBLE_EQ(receivable, parts);
       EXPECT_DOUBLE_EQ(balance(), opening_balance + receivable);
-      if (audit_postings.empty()) audit_postings = posted;
-      EXPECT_EQ(posted, audit_postings) << "every audit posts the same figures";
+      if (audit_postings.empty()) audit_postings = money_posted;
+      EXPECT_EQ(money_posted, audit_postings) << "every audit posts the same figures";
     };
     check("the steps");
 
@@ -1260,10 +1276,13 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
           if (++shipments == 1) shipped_stock["8701/8618"] -= 1;
           if (step == kShipmentAtDesk) {
             const RowSet listed = data.SelectRows(
-                "select ID as mxid, PJID as pjid, XSL, SL as mxsl, TYDID, KFID as mxkfid, TDWID as mxtdwid, "
-                "ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj from wxmx where DJID = '" +
-                order + "' and XHY = '真' and " + ShipmentSendsLineSql("wxmx"));
-            EXPECT_EQ(SaveShipment(*documents(), listed, {}, SaveBatch()), "");
+                "select wxmx.ID as mxid, PJID as pjid, XSL, SL as mxsl, TYDID, wxmx.KFID as mxkfid, "
+                "TDWID as mxtdwid, ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj, wxmx.KID as mxkid "
+                "from wxmx join wxsj on wxsj.ID = wxmx.DJID where DJID = '" +
+                order + "' and " + AwaitsShipmentSql("wxsj", "wxmx"));
+            EXPECT_EQ(
+                SaveShipment(*documents(), listed, {}, SaveBatch(), {.document_id = order, .posts = true}),
+                "");
           } else {
             EXPECT_EQ(peer("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}"), "200 ");
           }
@@ -1567,28 +1586,160 @@ TEST_F(EditorPartLineRuleTest, TheChargeAndItsSharesCountEveryFeeTheSaveStores) 
   }
 }
 
-// In a kind that moves stock at the shipment, a quantity raised after the shipment waits for the next
-// one, whole, as billsave stores it: the save gives back the piece shipped, and the next shipment takes
-// both pieces once.
-TEST_F(EditorPartLineRuleTest, AQuantityRaisedAfterTheShipmentWaitsForTheNextOne) {
-  const auto options = SeedKindOptions([](JsonObject& layout) {
-    layout.SetJson(LayoutPath({"B", "iq"}), "0");
-  });
-  const std::string order = "8849";
-  const double stock = StockOfPart("8645");
-  const std::string line = TypeLineInEditor(order, "8645", "9");
-  ASSERT_GT(LeadingInteger(line), 0);
-  EXPECT_EQ(Figures(line), "0/-1/0 50");
-  EXPECT_EQ(ShipPendingParts(order), "200 ");
-  EXPECT_EQ(Figures(line), "-1/0/-1 50");
-  EXPECT_EQ(StockOfPart("8645"), stock - 1);
+// What waits for a shipment is one definition, over both kinds (one that moves stock at its save, one
+// that ships later) and both shipments (the desk's, billsendgoods): the desk's list and the rule read the
+// same lines (in a kind that ships later every typed line, ticked 需货运 or not; else the ticked ones),
+// the shipment ships exactly them, each piece leaves stock once, and the stock account holds the cost of
+// the pieces that left, however the audit and the shipment fell. A shipped line keeps what it shipped:
+// raising its quantity is refused naming it and the waybill, and nothing moves.
+TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAndTheHost) {
+  const struct {
+    const char* order;
+    const char* post_stock;  // option iq
+    bool at_desk;
+  } cases[] = {{"8851", "1", true}, {"8852", "1", false}, {"8853", "0", true}, {"8854", "0", false}};
+  DataService& data = Session().data_service();
+  const auto documents = [&] {
+    auto service = std::make_unique<DocumentService>(Session().data_client());
+    service->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+    return service;
+  };
+  const auto peer = [&](std::string request) {
+    JsonObject reply;
+    reply.Parse(Session().data_client().Request(request));
+    return reply.GetValue("code") + " " + reply.GetValue("message");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.order) + (c.at_desk ? " at the desk" : " by billsendgoods") + ", iq " +
+                 c.post_stock);
+    const std::string order = c.order;
+    // The kind's layout shows 需货运, so that a line may be ticked.
+    const auto options = SeedKindOptions([&](JsonObject& layout) {
+      layout.SetJson(LayoutPath({"B", "iq"}), c.post_stock);
+      layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
+    });
+    const std::map<std::string, double> opening = StockOf("8646 and 8649");
+    const std::string unticked = TypeLineInEditor(order, "8646", "20");
+    const std::string ticked = TypeLineInEditor(order, "8647", "30", true);
+    const std::string request = AddLineInPanel(order, "PP-C8", "12");
+    const std::string written_off = AddLineInPanel(order, "PP-C9", "15");
+    for (const std::string& line : {unticked, ticked, request, written_off})
+      ASSERT_GT(LeadingInteger(line), 0);
+    RunConfirmedStep(order, written_off, "出库");
+    RunConfirmedStep(order, written_off, "核销");
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<std::string> waits{ticked};
+    if (std::string(c.post_stock) == "0") waits.insert(unticked);
 
-  EditFirstRowAndSave(order, "数量", "2");
-  EXPECT_EQ(Figures(line), "0/-2/0 50");
-  EXPECT_EQ(StockOfPart("8645"), stock) << "the shipped piece is back until the shipment";
-  EXPECT_EQ(ShipPendingParts(order), "200 ");
-  EXPECT_EQ(Figures(line), "-2/0/-2 50");
-  EXPECT_EQ(StockOfPart("8645"), stock - 2);
+    WorkOrderWindow* editor = OpenEditor(order);
+    ASSERT_NE(editor, nullptr);
+    editor->OnAuditSelected();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    editor->Destroy();
+    ASSERT_EQ(data.SelectRow("select SH from wxsj where ID = " + order).Get("SH"), "3");
+
+    // What the desk lists, what the rule reads of the stored order, and what the kind says wait.
+    const auto listed = [&] {
+      return data.SelectRows(
+          "select wxmx.ID as mxid, PJID as pjid, XSL, SL as mxsl, TYDID, wxmx.KFID as mxkfid, TDWID as "
+          "mxtdwid, "
+          "ifnull(KCSL,'') as mxkcsl, ifnull(CBDJ,'') as mxcbdj, wxmx.KID as mxkid from wxmx join wxsj on "
+          "wxsj.ID = wxmx.DJID where DJID = '" +
+          order + "' and " + AwaitsShipmentSql("wxsj", "wxmx"));
+    };
+    const auto ids = [](const RowSet& rows, const char* column) {
+      std::set<std::string> set;
+      for (int i = 1; i <= rows.GetCount(); ++i) set.insert(rows.GetItem(i).Get(column));
+      return set;
+    };
+    const auto awaiting = [&] {
+      const Row head = data.SelectRow("select * from wxsj where ID = " + order);
+      std::set<std::string> set;
+      for (const Row& line : OrderLines(order))
+        if (PiecesAwaitingShipment(head, line) > 0) set.insert(std::to_string(line.GetID()));
+      return set;
+    };
+    EXPECT_EQ(ids(listed(), "mxid"), waits) << "the desk lists what waits";
+    EXPECT_EQ(awaiting(), waits) << "the rule reads the same lines";
+    // Stock equals what the lines say they moved; the stock account the cost of what left.
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      std::map<std::string, double> expected = opening;
+      const RowSet moved =
+          data.SelectRows("select KFID, PJID, KCSL from wxmx where PJID between 8646 and 8649 and (DJID = '" +
+                          order + "' or DJID in (select ID from wxsj where GDID = '" + order + "'))");
+      for (int i = 1; i <= moved.GetCount(); ++i)
+        expected[moved.GetItem(i).Get("KFID") + "/" + moved.GetItem(i).Get("PJID")] +=
+            MovedStock(moved.GetItem(i));
+      std::erase_if(expected, [](const auto& entry) { return IsZeroNumber(entry.second); });
+      std::map<std::string, double> stock = StockOf("8646 and 8649");
+      std::erase_if(stock, [](const auto& entry) { return IsZeroNumber(entry.second); });
+      EXPECT_EQ(stock, expected);
+      double left = 0;
+      for (const Row& line : OrderLines(order)) left += PartLineCost(line);
+      const std::string posted =
+          data.SelectRow("select round(ifnull(sum(JE), 0), 2) as v from djfygl where DJID = '" + order +
+                         "' and ZHID = '" + std::string(kStockGoodsAccount) + "'")
+              .Get("v");
+      EXPECT_EQ(posted, FormatFixed(-left, 2));
+      return left;
+    };
+    // Before the shipment: the written-off piece, and the unticked one where the save took it.
+    EXPECT_DOUBLE_EQ(check("audited"), 8 * (waits.contains(unticked) ? 1 : 2));
+
+    const std::map<std::string, double> before = StockOf("8646 and 8649");
+    for (int shipment = 1; shipment <= 2; ++shipment) {
+      if (c.at_desk) {
+        EXPECT_EQ(
+            SaveShipment(*documents(), listed(), {}, SaveBatch(), {.document_id = order, .posts = true}), "");
+      } else {
+        EXPECT_EQ(peer("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\"}}"), "200 ");
+      }
+    }
+    // Each waiting line shipped once, in the shipped form; nothing else moved.
+    std::map<std::string, double> shipped_stock = before;
+    for (const std::string& line : waits) {
+      const Row row = Line(line);
+      shipped_stock["8701/" + row.Get("PJID")] -= 1;
+      EXPECT_EQ(PlainDecimal(LeadingNumber(row.Get("SL"))) + "/" +
+                    PlainDecimal(LeadingNumber(row.Get("XSL"))) + "/" + PlainDecimal(MovedStock(row)) + " " +
+                    PlainDecimal(LeadingNumber(row.Get("CBDJ"))),
+                "-1/-1/-1 8")
+          << line;
+      EXPECT_TRUE(PartLineShipped(row));
+    }
+    EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock);
+    EXPECT_EQ(Line(request).Get("TDWID"), "1") << "a request waits for its part, not for a shipment";
+    EXPECT_EQ(awaiting(), std::set<std::string>());
+    EXPECT_EQ(listed().GetCount(), 0);
+    EXPECT_DOUBLE_EQ(check("shipped"), 8 * 3);
+
+    // Un-audited, the shipped line's quantity raised: refused naming it and the waybill; nothing moves.
+    EXPECT_EQ(peer("sign=cancelaudit&sql=" + order), "200 ");
+    const std::string waybill = data.SelectRow("select FJPH from wxsj where ID = " + order).Get("FJPH");
+    editor = OpenEditor(order);
+    ASSERT_NE(editor, nullptr);
+    ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    int row = 0;
+    for (int r = 1; r < lines.RowCount(); ++r)
+      if (lines.RowKey(r).toStdString() == ticked) row = r;
+    ASSERT_GT(row, 0);
+    lines.SetText(row, ColumnTitled(lines, "数量"), QStringLiteral("2"));
+    editor->RecalculateWorkOrderTotals();
+    dialogs.Message(kAnswerOk, QString::fromStdString(ShippedLineChangedText(Line(ticked), row, waybill)));
+    EXPECT_FALSE(editor->SaveWorkOrder());
+    EXPECT_EQ(dialogs.Pending(), 0);
+    editor->Destroy();
+    EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock) << "no piece given back";
+    EXPECT_TRUE(PartLineShipped(Line(ticked)));
+    // Audited again, the stock account holds the cost of what left, once.
+    editor = OpenEditor(order);
+    ASSERT_NE(editor, nullptr);
+    editor->OnAuditSelected();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    editor->Destroy();
+    EXPECT_DOUBLE_EQ(check("audited again"), 8 * 3);
+  }
 }
 
 }  // namespace

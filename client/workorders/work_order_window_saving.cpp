@@ -535,7 +535,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   const DocumentTypeOptions options = KindOptions();
   const bool outgoing = options.GetOption("S1_d").starts_with("o");
   const bool stock_guarded = outgoing && options.GetOption("zs") == "1";
-  // A kind that moves no stock at its save ships every line later: each waits for its shipment.
+  // A kind that moves no stock at its save ships every typed line later, ticked 需货运 or not (the work
+  // order's layout may not show the tick): each waits for its shipment.
   const bool ships_later = options.GetPostStockQuantity() != "1";
   const std::string warehouse_id = std::to_string(PositiveId(head_row_.Get("KFID")));
   RowSet lines;
@@ -680,16 +681,27 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       const std::string freight = line.Has("XHY")                     ? line.Get("XHY")
                                   : stored_typed != typed_lines.end() ? stored_typed->second.Get("XHY")
                                                                       : std::string();
-      // A line whose save took its pieces before keeps them: its shipment moves no more.
+      // A line whose save or shipment took its pieces before keeps them: its stock moves by the
+      // difference at the save, and no shipment moves more.
       const bool holds_pieces =
           stored_typed != typed_lines.end() && !IsZeroNumber(MovedStock(stored_typed->second));
-      // In a kind that ships later, a shipped line whose part, quantity or warehouse changed waits for its
-      // shipment again, whole: the save gives back what its shipment took, as billsave does.
-      const bool ships_again =
-          ships_later && holds_pieces &&
+      // A row the operator changed, or one that follows a changed warehouse.
+      const auto loaded_row = loaded_part_rows_.find(stored_line);
+      const bool row_changed = stored_line <= 0 || warehouse_moved || loaded_row == loaded_part_rows_.end() ||
+                               loaded_row->second != PartRowText(row);
+      const bool other_pieces =
+          typed_before != nullptr &&
           (warehouse_moved || PositiveId(typed_before->Get("PJID")) != part_id ||
-           !NumbersEqual(FiniteLeadingNumber(line.Get("SL")), FiniteLeadingNumber(typed_before->Get("SL"))));
-      if ((ships_later || freight == "真") && (!holds_pieces || ships_again)) {
+           !NumbersEqual(FiniteLeadingNumber(line.Get("SL")), PartLineSignedQuantity(*typed_before)));
+      // What left with the order's shipment stays as it left: no save counts a shipped piece back.
+      if (typed_before != nullptr && PartLineShipped(*typed_before) && other_pieces)
+        return ShippedLineChangedText(*typed_before, row, saved_row_.Get("FJPH"));
+      if ((ships_later || freight == "真") && !holds_pieces) {
+        // The order's one freight state does not open again for a line that waits anew.
+        const bool waits_anew =
+            typed_before == nullptr || !PartLineWaitsForShipment(*typed_before) || other_pieces;
+        if (row_changed && waits_anew && OrderShipped(saved_row_))
+          return ShippedOrderLineWaitsText(line, row, saved_row_.Get("FJPH"));
         line.Set("XSL", line.Get("SL"));
         line.Set("SL", "0");
       } else if (stored_typed != typed_lines.end() && PartLineWaitsForShipment(stored_typed->second)) {

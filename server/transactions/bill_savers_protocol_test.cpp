@@ -250,8 +250,10 @@ TEST_F(BillSaversProtocolTest, SendingGoodsMovesStockAndRewritesThePendingLines)
             R"({"code":"200","message":"","data":[{"id":")" + document + R"("}]})");
   EXPECT_EQ(Stock(unstocked, "1") + "@" + Stock(unstocked, "1", "Price"), "2@9");
   EXPECT_EQ(Stock(stocked, "1") + "@" + Stock(stocked, "1", "Price"), "4@7");
-  EXPECT_EQ(line(pending_in) + " " + line(pending_out) + " " + line(sent_before), "2/0/9 -1/0/7 4/0/6");
-  EXPECT_EQ(Value("select HHZT from wxsj where ID='" + document + "'"), "已发货");
+  // Each pending line keeps what it shipped beside its quantity, as the desk's shipment leaves it; the
+  // order's freight state says it shipped.
+  EXPECT_EQ(line(pending_in) + " " + line(pending_out) + " " + line(sent_before), "2/2/9 -1/-1/7 4/0/6");
+  EXPECT_EQ(Value("select concat(HHZT, '/', HFJG) from wxsj where ID='" + document + "'"), "已发货/2");
 
   // Sent again, nothing is pending any more; a head with only its ID is enough.
   EXPECT_EQ(Saved(*client, "billsendgoods", R"({"H":{"ID":")" + document + R"("}})").GetValue("id"),
@@ -290,7 +292,52 @@ TEST_F(BillSaversProtocolTest, ConcurrentSendsOfOneDocumentMoveTheStockOnce) {
       AskAtOnce(BillRequest("billsendgoods", R"({"H":{"ID":")" + document + R"("}})"));
   for (const std::string& reply : replies) EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   EXPECT_EQ(Stock(part, "1"), "7");
-  EXPECT_EQ(Value("select concat_ws('/', SL, XSL) from wxmx where DJID='" + document + "'"), "-3/0");
+  EXPECT_EQ(Value("select concat_ws('/', SL, XSL) from wxmx where DJID='" + document + "'"), "-3/-3");
+}
+
+// A shipment moves stock, never money: billsendgoods refuses, naming them, the members of the head that a
+// save forms or a posting reads (its money, its audit state, its partner, its kind), and stores nothing;
+// the other columns of the head stay the peer's to send.
+TEST_F(BillSaversProtocolTest, SendingGoodsRefusesTheHeadsMoneyAuditPartnerAndKind) {
+  const std::string part = NewPart(5, 7);
+  const std::string document = Insert(
+      "insert into wxsj (KID, BH, SH, DWID, HJJE, CLF, YHHJ, JCF, HHZT) values ('1', 'WX-money', '3', "
+      "'4', 109, 9, '109', 100, '待发')");
+  Insert("insert into djfygl (DJID, ZHID, DWID, JE) values ('" + document + "', '19', '4', '109.00')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ, CBDJ) values ('" + document + "', '" + part +
+         "', '1', 0, '-1', 9, '7')");
+  const auto stored = [&] {
+    return Value(
+               "select concat_ws('/', HJJE + 0, CLF + 0, YHHJ, JCF + 0, SH, DWID, KID, HHZT) from wxsj where "
+               "ID='" +
+               document + "'") +
+           " " +
+           Value("select group_concat(concat(ZHID, ':', JE) order by ID) from djfygl where DJID='" +
+                 document + "'") +
+           " " + Stock(part, "1");
+  };
+  const std::string before = stored();
+  const std::string head = R"({"H":{"ID":")" + document + R"(",)";
+  struct Case {
+    std::string members, answer;
+  } const cases[] = {
+      {R"("HJJE":"500","CLF":"400","YHHJ":"500","JCF":"100")",
+       "300 发货只移动库存，不能更改单据的【HJJE,CLF,YHHJ,JCF】！"},
+      {R"("HHZT":"已发货","SH":"1")", "300 发货只移动库存，不能更改单据的【SH】！"},
+      {R"("DWID":"5")", "300 发货只移动库存，不能更改单据的【DWID】！"},
+      {R"("KID":"3")", "300 发货只移动库存，不能更改单据的【KID】！"},
+      {R"("YHJS":"20","HJFXX":"运费-5-用户结算 ")", "300 发货只移动库存，不能更改单据的【YHJS,HJFXX】！"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Answer(*client, "billsendgoods", head + c.members + "}}"), c.answer) << c.members;
+    EXPECT_EQ(stored(), before) << "nothing stored, nothing moved";
+  }
+  EXPECT_EQ(Answer(*client, "billsendgoods", head + R"("HHZT":"已发货","FJPH":"SF-1"}})"), "200 ");
+  EXPECT_EQ(Value("select concat_ws('/', HJJE + 0, CLF + 0, YHHJ, JCF + 0, HHZT, FJPH) from wxsj where ID='" +
+                  document + "'"),
+            "109/9/109/100/已发货/SF-1");
+  EXPECT_EQ(Stock(part, "1"), "4") << "the pending piece shipped";
 }
 
 TEST_F(BillSaversProtocolTest, AWageSheetLeavesTheOrdersAnotherExistingSheetSettled) {

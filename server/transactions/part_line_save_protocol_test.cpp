@@ -231,7 +231,8 @@ TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
   const auto line = [&](const std::string& id) {
     return Value("select concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, '')) from wxmx where ID='" + id + "'");
   };
-  EXPECT_EQ(line(pending) + " " + line(request) + " " + line(lent), "-2/0/-2 0/-1/0 -1/-1/-1");
+  EXPECT_EQ(line(pending) + " " + line(request) + " " + line(lent), "-2/-2/-2 0/-1/0 -1/-1/-1")
+      << "the shipped line keeps what it shipped beside its quantity";
   EXPECT_EQ(Stock(typed_part_, "1") + " " + Stock(step_part_, "1"), "7 10");
 }
 
@@ -402,9 +403,9 @@ TEST_F(PartLineSaveProtocolTest, AStepLinesPayerChangedByAPeerMovesItsChargeBetw
 // A peer's new order with a line ticked 需货运 (and, where the kind's stored layout says iq "0", every
 // line, whatever iq the peer's own options say) whose charge is not typed on the feedback panel: the head it
 // sends (HJJE 110 = services 100 + parts 10) is stored as sent, each line waiting for its shipment charged as
-// typed; billsendgoods then moves each waiting line's piece once and no money; the audit (a peer's save of
-// the order as read, audited) posts the receivable the peer sent and, on the stock account, the cost of every
-// piece (BT400 at 2, FR500 at 4).
+// typed; billsendgoods then moves each waiting line's piece once and no money, and leaves it in the shipped
+// form; the audit (a peer's save of the order as read, audited) posts the receivable the peer sent and, on
+// the stock account, the cost of every piece that left (BT400 at 2, FR500 at 4).
 TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAndMoveOnceAtTheShipment) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   Insert("delete from sysinfo where BH='9997_09'");
@@ -413,9 +414,11 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
     const char* iq;
     const char* typed_moved_at_save;  // the BT400 line's SL/XSL/KCSL once saved
     const char* shipped;              // both lines' SL/XSL/KCSL once shipped
+    const char* read_before;  // the reports' charge, pieces and cost of what left, before the shipment
   } const cases[] = {
-      {"1", "-1/0/-1", "-1/0/-1 -1/0/-1"},
-      {"0", "0/-1/0", "-1/0/-1 -1/0/-1"},
+      // A shipped line keeps what it shipped (XSL beside SL); a piece costs once it has left.
+      {"1", "-1/0/-1", "-1/0/-1 -1/-1/-1", "10.00/2/2"},
+      {"0", "0/-1/0", "-1/-1/-1 -1/-1/-1", "10.00/2/0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("iq ") + c.iq);
@@ -462,7 +465,7 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
     EXPECT_EQ(Value("select concat_ws('/', sum(" + PartLineChargeSql("wxmx") + ") + 0, sum(" +
                     PartLineChargedQuantitySql("wxmx") + ") + 0, sum(" + PartLineCostSql("wxmx") +
                     ") + 0) from wxmx where DJID='" + id + "' and " + PartLineAddsSql("wxmx")),
-              "10.00/2/6");
+              c.read_before);
 
     reply = Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"(","HHZT":"已发货"}})"));
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;

@@ -1,7 +1,12 @@
-// billsendgoods: the parts still to be sent for a document have been sent: each line waiting for its
-// shipment takes its pending quantity as its own, its stock moves by what it has not moved yet, and it
-// records the cost its pieces left at unless it recorded one. The order's money stays as it is.
+// billsendgoods: the parts still to be sent for a document have been sent: each line the part line's
+// rule says waits for its shipment takes its pending quantity as its own and keeps it as what it
+// shipped, its stock moves by what it has not moved yet, and it records the cost its pieces left at
+// unless it recorded one. A shipment moves stock, never the head's money: members of the head that a
+// save or a posting forms are refused. A work order audited before its shipment posts the cost of the
+// pieces that leave now, since its audit costed only the pieces that had left.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/part_line_rule.h"
 #include "common/text.h"
@@ -9,8 +14,30 @@
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
+#include "server/transactions/kind_options.h"
+#include "server/transactions/money_members.h"
 
 namespace vz {
+namespace {
+
+// Head columns that a save, an audit or the part line's rule owns besides the money columns: the audit
+// state and who audited, the partner, the kind and the other fees the money is formed from.
+constexpr std::string_view kFormedHeadColumns[] = {"SH", "SHYG", "SHRQ", "DWID", "KID", "HJFXX"};
+
+std::string Upper(std::string_view column) {
+  std::string text(column);
+  for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return text;
+}
+
+bool FormedHeadColumn(std::string_view column) {
+  const std::string upper = Upper(column);
+  return IsHeadNumberMoneyColumn(upper) || IsTextMoneyColumn("wxsj", upper) ||
+         std::find(std::begin(kFormedHeadColumns), std::end(kFormedHeadColumns), upper) !=
+             std::end(kFormedHeadColumns);
+}
+
+}  // namespace
 
 std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view request) {
   JsonObject root;
@@ -24,35 +51,41 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   if (std::string failure = columns.Read(mysql, "wxsj"); !failure.empty()) return failure;
   if (std::string failure = columns.Collect(header, {"pjlist", "B"}, id, pairs); !failure.empty())
     return failure;
+  std::string formed;
+  bool state_sent = false;
+  for (const auto& [column, value] : pairs) {
+    if (FormedHeadColumn(column)) formed += (formed.empty() ? "" : ",") + column;
+    if (Upper(column) == "HFJG") state_sent = true;
+  }
+  if (!formed.empty()) return "发货只移动库存，不能更改单据的【" + formed + "】！";
   // The head is locked before its lines are read: a second send of the same document waits, then
   // finds the pending quantities already sent instead of moving the stock twice.
   if (std::string failure = LockStoredRow(mysql, "wxsj", id); !failure.empty()) return failure;
+  const Row head =
+      QueryRow(mysql, "select KID,SH,HFJG,DWID,YGID,KFID,MDID,JSBH from wxsj where ID = '" + id + "'");
+  if (!last_error_.empty()) return last_error_;
 
-  std::vector<std::string> statements{"update wxsj set " + AssignmentList(mysql, pairs) + " where ID = '" +
-                                      id + "'"};
+  std::vector<std::string> statements;
+  if (!pairs.empty())
+    statements.push_back("update wxsj set " + AssignmentList(mysql, pairs) + " where ID = '" + id + "'");
   const RowSet lines = QueryRows(mysql, "select * from wxmx where DJID = '" + id + "'");
   if (!last_error_.empty()) return last_error_;
   // A work order's lines ship by the part line's rule; another document's as they always did.
-  const bool work_order_head =
-      IdText(QueryRow(mysql, "select KID from wxsj where ID = '" + id + "'").Get("KID")) == "1";
-  if (!last_error_.empty()) return last_error_;
+  const bool work_order_head = IdText(head.Get("KID")) == "1";
+  double left_cost = 0;  // what the pieces that leave now cost, for a work order audited before
+  bool shipped_any = false;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    // A line the parts steps hold is theirs (waiting in the panel, or lent, returned or written off);
-    // a line with nothing pending keeps its quantity and cost as they are.
-    if (!ShipmentSendsLine(line) || IsZeroNumber(FiniteLeadingNumber(line.Get("XSL")))) continue;
-    // A line waiting for its shipment takes its pending quantity as its own; one with a quantity of its
-    // own keeps it. Its stock moves by what it has not moved yet, and what it adds to the order stands:
-    // the head's money does not move.
-    Row shipped = line;
-    shipped.Set("SL", AmountText(PartLineSignedQuantity(line)));
-    shipped.Set("XSL", "0");
+    // Only what waits for this shipment: a line the parts steps hold is theirs, a shipped line keeps
+    // what it shipped, and a shipped order has nothing waiting.
+    if (IsZeroNumber(PiecesAwaitingShipment(head, line))) continue;
+    shipped_any = true;
+    Row shipped = ShippedPartLine(line);
     std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
     const bool work_order = work_order_head || IdText(line.Get("KID")) == "1";
     if (!work_order) {
-      // Another document's line (a sale's) sends the pieces it still has to send, besides what it moved.
-      const double pending = FiniteLeadingNumber(line.Get("XSL"));
-      shipped.Set("SL", AmountText(pending));
+      // Another document's line (a sale's) sends the pieces of its pending quantity it has not moved.
+      const double pending = FiniteLeadingNumber(line.Get("XSL")) - MovedStock(line);
       moves.assign(1, {line.Get("KFID"), pending});
     }
     const double moved_after =
@@ -72,9 +105,30 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       if (!moved.error.empty()) return moved.error;
       if (!moved.statement.empty()) statements.push_back(moved.statement);
     }
+    shipped.Set("CBDJ", cost);
+    shipped.Set("KCSL", AmountText(moved_after));
+    if (work_order) left_cost += PartLineCost(shipped) - PartLineCost(line);
     statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(moved_after)) + "',SL = '" +
-                         mysql.Escape(shipped.Get("SL")) + "',XSL = '0',CBDJ = '" + mysql.Escape(cost) +
-                         "' where ID = '" + IdText(line.Get("ID")) + "'");
+                         mysql.Escape(shipped.Get("SL")) + "',XSL = '" + mysql.Escape(shipped.Get("XSL")) +
+                         "',CBDJ = '" + mysql.Escape(cost) + "' where ID = '" + IdText(line.Get("ID")) + "'");
+  }
+  // The order has one freight state: what shipped its waiting lines marks it shipped, unless the peer
+  // says which state it is in.
+  if (shipped_any && !state_sent) statements.push_back("update wxsj set HFJG = '2' where ID = '" + id + "'");
+  const double cents = RoundHalfAway(left_cost, 2);
+  // Only an order audited by its own audit: one a manufacturer's settlement audited posts no stock of its
+  // own.
+  if (work_order_head && head.Get("SH") == "3" && !IsPositiveId(head.Get("JSBH")) && !IsZeroNumber(cents)) {
+    JsonObject options;
+    if (std::string failure = ReadKindOptions(*this, mysql, head.Get("KID"), options); !failure.empty())
+      return failure;
+    // Posted as the audit posts stock leaving an outgoing order, in a kind that posts to the books.
+    if (options.GetValue("ip") == "1" && options.GetValue("S1.d") == "o,i")
+      statements.push_back("insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values (" +
+                           QuotedList(mysql, {id, "39", head.Get("DWID"), head.Get("YGID"), head.Get("KFID"),
+                                              head.Get("KID"), FormatDateText(now_(), 2),
+                                              FormatFixed(-std::fabs(cents), 2), head.Get("MDID")}) +
+                           ")");
   }
   if (std::string failure = RunStatements(mysql, statements); !failure.empty()) return failure;
   return "{\"id\":" + JsonQuote(id) + "}";

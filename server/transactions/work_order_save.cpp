@@ -244,13 +244,15 @@ class WorkOrderSave {
   std::string LockRows() {
     if (existing_) {
       MysqlResult head;
-      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH,KID,TOKFID", &head);
+      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH,KID,TOKFID,HFJG,FJPH", &head);
           !failure.empty())
         return failure;
       stored_audited_ = head.Get(0, "SH").value_or("") == "3";
       stored_kind_ = head.Get(0, "KID").value_or("");
       stored_transfer_ = head.Get(0, "TOKFID").value_or("");
       if (std::string failure = ReadMoneyBeforeSave(); !failure.empty()) return failure;
+      stored_freight_.Set("HFJG", head.Get(0, "HFJG").value_or(""));
+      stored_freight_.Set("FJPH", head.Get(0, "FJPH").value_or(""));
     }
     std::vector<std::string> kinds;
     if (!existing_) kinds.push_back(IdText(header_.Get("KID")));
@@ -672,16 +674,40 @@ class WorkOrderSave {
           still_pending = true;
         }
       }
-      // A line ticked 需货运 waits for its shipment, unless it holds its pieces already (a save before
-      // took them): it keeps them, and its shipment moves no more.
+      // A line ticked 需货运, or any line of a kind that moves no stock at its save, waits for its
+      // shipment, unless it holds its pieces already (a save or its shipment took them): it keeps them,
+      // its stock moves by the difference, and no shipment moves more.
       const bool holds_pieces = stored != nullptr && !IsZeroNumber(MovedStock(*stored));
-      const bool moves_stock = !still_pending && options_.GetValue("iq") == "1" &&
-                               (line.freight != "真" || holds_pieces) &&
-                               !IsZeroNumber(FiniteLeadingNumber(line.quantity));
+      const bool moves_stock = !still_pending && !IsZeroNumber(FiniteLeadingNumber(line.quantity)) &&
+                               ((options_.GetValue("iq") == "1" && line.freight != "真") || holds_pieces);
+      if (std::string refusal = FreightRefusal(i + 1, line, stored, moves_stock); !refusal.empty())
+        return refusal;
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
     }
     current_line_ = 0;
+    return {};
+  }
+
+  // What left with the order's shipment stays as it left (the part line's rule): a shipped line sent
+  // with another quantity, part or warehouse is refused naming it and the waybill, and a line that would
+  // wait anew on a shipped order is refused naming the shipment, as the desk's editor refuses them.
+  std::string FreightRefusal(int number, const PartLine& line, const Row* stored, bool moves_stock) const {
+    const std::string warehouse = IdText(header_.Get("KFID"));
+    const bool other_pieces =
+        stored != nullptr &&
+        (IdText(line.part) != IdText(stored->Get("PJID")) ||
+         (!Trim(header_.Get("KFID")).empty() && warehouse != IdText(stored->Get("KFID"))) ||
+         !NumbersEqual(std::fabs(FiniteLeadingNumber(line.quantity)), PartLineQuantity(*stored)));
+    if (stored != nullptr && PartLineShipped(*stored) && other_pieces)
+      return ShippedLineChangedText(*stored, number, stored_freight_.Get("FJPH"));
+    const bool waits_anew = !moves_stock && !IsZeroNumber(FiniteLeadingNumber(line.quantity)) &&
+                            (stored == nullptr || !PartLineWaitsForShipment(*stored) || other_pieces);
+    if (waits_anew && OrderShipped(stored_freight_)) {
+      Row named;
+      named.SetID(stored != nullptr ? stored->GetID() : 0);
+      return ShippedOrderLineWaitsText(named, number, stored_freight_.Get("FJPH"));
+    }
     return {};
   }
 
@@ -719,8 +745,7 @@ class WorkOrderSave {
 
   std::string SavePendingLine(PartLine& line) {
     // A line waiting for its shipment records the cost its pieces will leave the head's warehouse at,
-    // once, so that an audit before the shipment costs them (the shipment keeps it); a request the steps
-    // hold keeps what it recorded.
+    // once (its shipment keeps it and costs them at it); a request the steps hold keeps what it recorded.
     if ((line.stored == nullptr || PartLineStateOf(*line.stored) == PartLineState::kTyped) &&
         !KeepsPendingCost(line, header_.Get("KFID"))) {
       const std::string warehouse = header_.Get("KFID");
@@ -1109,7 +1134,7 @@ class WorkOrderSave {
   // The order's part lines as stored, read as the part line's rule reads them.
   std::vector<Row> StoredPartLines() {
     const RowSet stored = handler_.QueryRows(
-        mysql_, "select ID,SL,XSL,JE,ZT,TDWID,CBDJ from wxmx where DJID = " + Quoted(order_id_) +
+        mysql_, "select ID,SL,XSL,KCSL,JE,ZT,TDWID,CBDJ from wxmx where DJID = " + Quoted(order_id_) +
                     " order by ID for update");
     std::vector<Row> lines;
     for (int i = 1; i <= stored.GetCount(); ++i) lines.push_back(stored.GetItem(i));
@@ -1231,8 +1256,9 @@ class WorkOrderSave {
     const std::string kind = IdText(stored_head_.Get("KID"));
     double parts_cost = parts_cost_;
     if (kind == kWorkOrderKind) {
-      // A work order's pieces cost what the part line's rule reads of its stored lines: every line that
-      // adds, a line waiting for its shipment with them, each at the cost its pieces recorded.
+      // A work order's pieces cost what the part line's rule reads of its stored lines: every piece that
+      // left stock for a line that adds, at the cost it recorded (a line still waiting for its shipment
+      // is costed when its shipment takes its pieces).
       parts_cost = 0;
       for (const Row& line : StoredPartLines()) parts_cost += PartLineCost(line);
       if (!handler_.last_error().empty()) return handler_.last_error();
@@ -1292,6 +1318,7 @@ class WorkOrderSave {
   // An audited order's head as stored (what holds its audit) and its money before this save.
   Row audited_head_;
   std::string held_money_before_;
+  Row stored_freight_;  // the stored head's freight state (HFJG) and waybill (FJPH)
   std::string stored_kind_;
   std::string stored_transfer_;
   std::string intake_id_;
