@@ -34,22 +34,33 @@ ReplyClaim::~ReplyClaim() {
 }
 
 void ReplyClaim::Release() {
-  if (held_ > 0) memory_.Give(company_, held_);
+  if (held_ > 0) memory_.Give(company_, held_, true);
   held_ = 0;
 }
 
-bool ReplyClaim::Hold(std::size_t bytes) {
-  if (bytes <= held_) return true;
+bool ReplyClaim::Hold(std::size_t bytes, std::size_t moving) {
   if (memory_.reply_bytes_ > 0 && bytes > memory_.reply_bytes_) {
     refusal_ = ReplyTooLargeText(memory_.reply_bytes_);
     return false;
   }
-  if (!memory_.Take(company_, bytes - held_)) {
+  const std::size_t total = bytes + moving;
+  if (total <= held_) return true;
+  if (!memory_.Take(company_, total - held_, held_ > 0)) {
     refusal_ = CompanyShareFullText(memory_.company_bytes_);
     return false;
   }
-  held_ = bytes;
+  held_ = total;
   return true;
+}
+
+void ReplyClaim::Keep(std::size_t bytes) {
+  if (bytes >= held_) return;
+  memory_.Give(company_, held_ - bytes, bytes == 0);
+  held_ = bytes;
+}
+
+std::size_t ReplyClaim::bound() const {
+  return memory_.reply_bytes_;
 }
 
 std::shared_ptr<ReplyClaim> ReplyMemory::Claim(std::string_view company) {
@@ -58,27 +69,51 @@ std::shared_ptr<ReplyClaim> ReplyMemory::Claim(std::string_view company) {
 
 std::size_t ReplyMemory::Held(std::string_view company) const {
   std::lock_guard lock(mutex_);
-  const auto it = held_.find(Lower(company));
-  return it == held_.end() ? 0 : it->second;
+  const auto it = shares_.find(Lower(company));
+  return it == shares_.end() ? 0 : it->second.held;
 }
 
-bool ReplyMemory::Take(const std::string& company, std::size_t more) {
-  std::lock_guard lock(mutex_);
-  std::size_t& held = held_[company];
-  if (company_bytes_ > 0 && more > company_bytes_ - std::min(held, company_bytes_)) {
-    if (held == 0) held_.erase(company);
-    return false;
+bool ReplyMemory::Take(const std::string& company, std::size_t more, bool holding) {
+  // A reply larger than the whole share never fits: it is refused without a wait.
+  if (company_bytes_ > 0 && more > company_bytes_) return false;
+  std::unique_lock lock(mutex_);
+  Share& share = shares_[company];  // a map's entries stay where they are
+  const auto fits = [&] {
+    return company_bytes_ == 0 || more <= company_bytes_ - std::min(share.held, company_bytes_);
+  };
+  const auto forget_if_unused = [&] {
+    if (share.held == 0 && share.holders == 0 && share.waiting == 0) shares_.erase(company);
+  };
+  if (!fits()) {
+    // With every reply that holds room waiting, nothing would ever be given back: one of them gives way
+    // (this one when it would be the last to wait), and the others wait on for what it gives back.
+    if (holding && share.waiting_holders >= share.holders - 1) return false;
+    const auto stuck = [&] { return holding && share.waiting_holders >= share.holders; };
+    ++share.waiting;
+    if (holding) ++share.waiting_holders;
+    given_back_.wait_for(lock, share_wait_, [&] { return fits() || stuck(); });
+    const bool room = fits();
+    --share.waiting;
+    if (holding) --share.waiting_holders;
+    if (!room) {
+      forget_if_unused();
+      return false;
+    }
   }
-  held += more;
+  if (!holding) ++share.holders;
+  share.held += more;
   return true;
 }
 
-void ReplyMemory::Give(const std::string& company, std::size_t bytes) {
+void ReplyMemory::Give(const std::string& company, std::size_t bytes, bool emptied) {
   std::lock_guard lock(mutex_);
-  const auto it = held_.find(company);
-  if (it == held_.end()) return;
-  it->second -= std::min(bytes, it->second);
-  if (it->second == 0) held_.erase(it);
+  const auto it = shares_.find(company);
+  if (it == shares_.end()) return;
+  Share& share = it->second;
+  share.held -= std::min(bytes, share.held);
+  if (emptied && share.holders > 0) --share.holders;
+  if (share.held == 0 && share.holders == 0 && share.waiting == 0) shares_.erase(it);
+  given_back_.notify_all();
 }
 
 }  // namespace vz

@@ -1,9 +1,14 @@
 // What the replies of the query verbs may hold in the host's memory: one reply at most a stated size,
 // and the replies of one company's links together at most a stated share, counted from the first row
-// written until the reply has left for the desk. A reply beyond either is refused naming the bound,
-// so one company's large selects never take the memory every company shares.
+// written until the reply has left for the desk. A reply beyond its size is refused naming the bound; one
+// that finds its company's share full waits a while for the company's other replies to leave, and is
+// refused naming the share if they do not, or at once when every other reply holding room waits too
+// (none of them could move: the last to find the share full gives its room back). One company's large
+// selects never take the memory every company shares.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -23,9 +28,14 @@ class ReplyClaim {
   ReplyClaim(const ReplyClaim&) = delete;
   ReplyClaim& operator=(const ReplyClaim&) = delete;
 
-  // Holds `bytes` for the reply in all (it only grows). False, with the refusal's message, when that
-  // passes the size of one reply or the company's share; what was held stays held.
-  [[nodiscard]] bool Hold(std::size_t bytes);
+  // Holds `bytes` for the reply in all, and `moving` more for a moment (the room a text grows from,
+  // while it is copied): false, with the refusal's message, when `bytes` passes the size of one reply
+  // or both pass the company's share; what was held stays held. Keep gives back what is held above
+  // `bytes` (the old room, once it has been let go).
+  [[nodiscard]] bool Hold(std::size_t bytes, std::size_t moving = 0);
+  void Keep(std::size_t bytes);
+  // The size of one reply; 0 for none.
+  std::size_t bound() const;
   // Gives back all it holds (a reply refused: only its short refusal is sent).
   void Release();
   const std::string& refusal() const { return refusal_; }
@@ -40,9 +50,13 @@ class ReplyClaim {
 
 class ReplyMemory {
  public:
+  // How long a reply waits for room in its company's share.
+  static constexpr std::chrono::milliseconds kShareWait = std::chrono::seconds(10);
+
   // 0 for either bound: none.
-  ReplyMemory(std::size_t reply_bytes, std::size_t company_bytes)
-      : reply_bytes_(reply_bytes), company_bytes_(company_bytes) {}
+  ReplyMemory(std::size_t reply_bytes, std::size_t company_bytes,
+              std::chrono::milliseconds share_wait = kShareWait)
+      : reply_bytes_(reply_bytes), company_bytes_(company_bytes), share_wait_(share_wait) {}
   ReplyMemory(const ReplyMemory&) = delete;
   ReplyMemory& operator=(const ReplyMemory&) = delete;
 
@@ -55,15 +69,26 @@ class ReplyMemory {
 
  private:
   friend class ReplyClaim;
-  // Moves the company's count by what a claim takes or gives back; false (nothing taken) when taking
-  // `more` would pass the share.
-  bool Take(const std::string& company, std::size_t more);
-  void Give(const std::string& company, std::size_t bytes);
+  // What a company's replies hold: bytes, the replies holding any, the replies waiting for room (the
+  // entry stays while any does) and those of them that hold room already.
+  struct Share {
+    std::size_t held = 0;
+    int holders = 0;
+    int waiting = 0;
+    int waiting_holders = 0;
+  };
+  // Moves the company's count by what a claim takes or gives back (`holding`: the claim holds room
+  // already; `emptied`: it holds none after); false (nothing taken) when taking `more` would still pass
+  // the share after the wait, or the wait could not end.
+  bool Take(const std::string& company, std::size_t more, bool holding);
+  void Give(const std::string& company, std::size_t bytes, bool emptied);
 
   const std::size_t reply_bytes_;
   const std::size_t company_bytes_;
+  const std::chrono::milliseconds share_wait_;
   mutable std::mutex mutex_;
-  std::map<std::string, std::size_t, std::less<>> held_;
+  std::condition_variable given_back_;
+  std::map<std::string, Share, std::less<>> shares_;
 };
 
 // The refusals, with the bound in MB.

@@ -120,6 +120,7 @@ class ReplyWriter {
  public:
   ReplyWriter(std::string& out, std::size_t room, ReplyClaim* claim)
       : out_(out), used_(out.size()), claim_(claim) {
+    if (claim_ != nullptr && !claim_->Hold(used_ + room)) throw ReplyBeyondBound{};
     out_.resize(used_ + room);
   }
   ~ReplyWriter() { out_.resize(used_); }
@@ -147,10 +148,17 @@ class ReplyWriter {
 
  private:
   // Out of the row loop, which seldom needs it.
+  // The room doubles, but stops at the reply's bound while what is needed fits in it. While the text
+  // moves, its old room is held beside the new one; the writer zeroes its room, so all of it is memory.
   [[gnu::noinline]] void Grow(std::size_t bytes) {
-    const std::size_t size = std::max(out_.size() * 2, used_ + bytes);
-    if (claim_ != nullptr && !claim_->Hold(size)) throw ReplyBeyondBound{};
+    std::size_t size = std::max(out_.size() * 2, used_ + bytes);
+    if (claim_ != nullptr) {
+      const std::size_t bound = claim_->bound();
+      if (bound > 0 && size > bound && used_ + bytes <= bound) size = bound;
+      if (!claim_->Hold(size, out_.size())) throw ReplyBeyondBound{};
+    }
     out_.resize(size);
+    if (claim_ != nullptr) claim_->Keep(size);
   }
 
   std::string& out_;
@@ -433,11 +441,11 @@ class DataReply {
 
   DataReply(std::size_t& last_size, ReplyClaim* claim) : last_size_(last_size), claim_(claim) {
     text_.reserve(std::clamp<std::size_t>(last_size_, 256, kLargestFirstRoom));
-    (void)Fits();  // the first room is within every bound
     text_ += R"({"code":"200","message":"","data":[)";
   }
-  // Holds the text's room in the claim; false when the claim refuses it.
-  [[nodiscard]] bool Fits() { return claim_ == nullptr || claim_->Hold(text_.capacity()); }
+  // Holds what the text has written in the claim (the room beyond it is not touched yet); false when
+  // the claim refuses it.
+  [[nodiscard]] bool Fits() { return claim_ == nullptr || claim_->Hold(text_.size()); }
   // The refusal of a reply beyond its claim; the room goes back. The rest of the result is read and
   // dropped row by row, so that the statement ends as every other does (its closing status read).
   std::string Refusal(ResultColumns& columns) {
@@ -452,6 +460,7 @@ class DataReply {
   std::size_t room() const { return text_.capacity() - text_.size(); }
   std::string Close() {
     text_ += "]}";
+    if (claim_ != nullptr) (void)claim_->Hold(text_.size());
     last_size_ = text_.size() + text_.size() / 8;
     return std::move(text_);
   }

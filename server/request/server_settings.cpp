@@ -70,9 +70,11 @@ ServerSettings LoadOdbcSettings(const IniFile& file) {
     settings.login_time = std::chrono::seconds(seconds);
   if (const long long bytes = LeadingInteger(file.Read("host", "max_reply_bytes")); bytes >= (1ll << 20))
     settings.max_reply_bytes = static_cast<std::size_t>(bytes);
-  settings.company_reply_bytes = std::max(settings.company_reply_bytes, settings.max_reply_bytes);
+  // A reply that grows holds its old room beside its new one for a moment: a company's share is at least
+  // two replies' bound, so that one reply of the bound always fits in it.
+  settings.company_reply_bytes = std::max(settings.company_reply_bytes, 2 * settings.max_reply_bytes);
   if (const long long bytes = LeadingInteger(file.Read("host", "company_reply_bytes"));
-      bytes >= static_cast<long long>(settings.max_reply_bytes))
+      bytes >= static_cast<long long>(2 * settings.max_reply_bytes))
     settings.company_reply_bytes = static_cast<std::size_t>(bytes);
   return settings;
 }

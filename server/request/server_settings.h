@@ -71,7 +71,7 @@ struct ServerSettings {
   std::chrono::milliseconds login_time = kDefaultLoginTime;
   // The largest reply of `select`, `selectpc` and `selectpcmap` (key `max_reply_bytes` of section
   // `host`, at least 1 MB), and what the replies of one company's links may hold in memory at once,
-  // from the first row until sent (key `company_reply_bytes`, at least `max_reply_bytes`); a result
+  // from the first row until sent (key `company_reply_bytes`, at least twice `max_reply_bytes`); a result
   // beyond either is refused naming the bound.
   std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
   std::size_t company_reply_bytes = kDefaultCompanyReplyBytes;

@@ -130,41 +130,50 @@ TEST_F(SqlHandlerTest, QueriesWithoutRowsAnswer200AndAWriteIsOffTheirList) {
 // A result beyond the reply's bound, or beyond what its company may still hold, is refused naming the
 // bound, for each of the three verbs; its room goes back, and the link serves the next query.
 TEST_F(SqlHandlerTest, AResultBeyondItsReplyBoundIsRefusedNamingTheBound) {
-  // 300 rows of 10 KB: about 3 MB of reply; a bound of 2 MB, a company's share of 2.5 MB.
+  // 300 rows of 10 KB: about 3 MB of reply; a bound of 2 MB, a company's share of 4 MB.
   std::string insert = "insert into t (MC) values ('x')";
   for (int i = 1; i < 300; ++i) insert += ",('x')";
   ASSERT_TRUE(db_.Execute(insert)) << db_.error();
   const std::string large = "select ID, repeat('大', 3400) as C from t";
-  ReplyMemory memory(2u << 20, 5u << 19);
+  ReplyMemory memory(2u << 20, 4u << 20, std::chrono::milliseconds(0));
   SqlHandler sql;
   using Verb = std::string (SqlHandler::*)(std::string_view, MysqlConnection*, ReplyClaim*);
-  for (const Verb verb : {&SqlHandler::Select, &SqlHandler::SelectCompact, &SqlHandler::SelectMap}) {
+  const std::pair<const char*, Verb> verbs[] = {{"select", &SqlHandler::Select},
+                                                {"selectpc", &SqlHandler::SelectCompact},
+                                                {"selectpcmap", &SqlHandler::SelectMap}};
+  for (const auto& [name, verb] : verbs) {
+    SCOPED_TRACE(name);
     {
       const auto claim = memory.Claim("Shop");
       const std::string reply = (sql.*verb)(large, &db_, claim.get());
       EXPECT_TRUE(reply.starts_with(R"({"code":"300","message":"查询结果超过主机一次答复的上限 2 MB)"))
-          << reply;
+          << reply.size() << " " << reply.substr(0, 300);
       EXPECT_EQ(claim->held(), 0u);
     }
     // The rest of the refused result was read and dropped: the link answers the next statement.
     EXPECT_EQ(sql.Select("select count(*) as n from t", &db_),
               R"({"code":"200","message":"","data":[{"n":"300"}]})");
     // Under the bound it is answered whole, and holds its room until the claim goes.
-    const auto claim = memory.Claim("shop");
-    const std::string reply =
-        (sql.*verb)("select ID, repeat('大', 3400) as C from t where ID <= 80", &db_, claim.get());
-    EXPECT_TRUE(reply.starts_with(R"({"code":"200")")) << reply.substr(0, 200);
-    EXPECT_GE(claim->held(), reply.size());
-    EXPECT_EQ(memory.Held("SHOP"), claim->held());
-    // What the company holds with it leaves less than another whole reply for its other links.
+    const std::string some = large + " where ID <= 80";
+    {
+      const auto claim = memory.Claim("shop");
+      const std::string reply = (sql.*verb)(some, &db_, claim.get());
+      EXPECT_TRUE(reply.starts_with(R"({"code":"200")")) << reply.substr(0, 200);
+      EXPECT_GE(claim->held(), reply.size());
+      EXPECT_EQ(memory.Held("SHOP"), claim->held());
+    }
+    EXPECT_EQ(memory.Held("shop"), 0u);
+    // While the company's other replies hold most of its share (and keep it past the wait), the same
+    // result is refused to it, and answered to another company.
+    const auto others = memory.Claim("shop"), more_others = memory.Claim("shop");
+    ASSERT_TRUE(others->Hold(7u << 18) && more_others->Hold(7u << 18));
     const auto second = memory.Claim("shop");
-    const std::string refused = (sql.*verb)(large + " where ID <= 150", &db_, second.get());
-    EXPECT_TRUE(refused.starts_with(
-        R"({"code":"300","message":"本公司正在返回的查询结果已达主机给每个公司的内存上限 3 MB)"))
-        << refused.substr(0, 300);
-    // Another company's share is its own.
+    EXPECT_TRUE(
+        (sql.*verb)(some, &db_, second.get())
+            .starts_with(
+                R"({"code":"300","message":"本公司正在返回的查询结果已达主机给每个公司的内存上限 4 MB)"));
     const auto other = memory.Claim("other");
-    EXPECT_TRUE((sql.*verb)(large + " where ID <= 120", &db_, other.get()).starts_with(R"({"code":"200")"));
+    EXPECT_TRUE((sql.*verb)(some, &db_, other.get()).starts_with(R"({"code":"200")"));
   }
   EXPECT_EQ(memory.Held("shop"), 0u);
   EXPECT_EQ(memory.Held("other"), 0u);
