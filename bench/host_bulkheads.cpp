@@ -9,9 +9,13 @@
 // refusals, links held); and B's answers (none may fail) with their latency before and during the load.
 // Exits 1 when B missed an answer or a figure passed the bound given on the command line.
 //
+// With --orders N company A is first seeded as the benchmarks' company of N work orders, and the reply
+// of `select *` of each of its tables (the widest read a desk could make of it, unpaged) is measured
+// through the host, for the bound of a reply to stand above the largest legitimate one.
+//
 //   host_bulkheads [--seconds S] [--program PATH] [--word-links N] [--word-mb M] [--select-links N]
 //                  [--select-mb M] [--bare N] [--bare-addresses A] [--host-setting key=value]...
-//                  [--max-rss-mb X] [--max-threads T] [--max-log-mb L]
+//                  [--max-rss-mb X] [--max-threads T] [--max-log-mb L] [--orders N]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // databases, their accounts and the host's program folder are made for the run and removed after it.
 
@@ -38,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/company_seed.h"
 #include "bench/host_program.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
@@ -64,6 +69,7 @@ struct Options {
   double max_rss_mb = 0;
   long max_threads = 0;
   double max_log_mb = 0;
+  long long orders = 0;
 };
 
 // A lean WebSocket link from a given loopback address: the upgrade, masked text frames out (a zero
@@ -343,6 +349,7 @@ int main(int argc, char** argv) {
     if (arg == "--max-rss-mb") options.max_rss_mb = std::atof(value);
     if (arg == "--max-threads") options.max_threads = std::atol(value);
     if (arg == "--max-log-mb") options.max_log_mb = std::atof(value);
+    if (arg == "--orders") options.orders = std::atoll(value);
   }
   signal(SIGPIPE, SIG_IGN);
   vz::TestDatabaseServer server;
@@ -380,6 +387,17 @@ int main(int argc, char** argv) {
     cleanup();
     return 1;
   }
+  if (options.orders > 0) {
+    vz::bench::SeedPlan plan;
+    plan.work_orders = options.orders;
+    vz::bench::SeedResult seeded;
+    if (const std::string error = vz::bench::SeedCompany(root, plan, seeded); !error.empty()) {
+      std::fprintf(stderr, "seed: %s\n", error.c_str());
+      cleanup();
+      return 1;
+    }
+    std::printf("company A seeded with %lld work orders in %.0f s\n", options.orders, seeded.seconds);
+  }
   const std::filesystem::path home = folder / "host";
   std::filesystem::create_directories(home);
   std::filesystem::copy_file(accounts, home / std::string(vz::kCompanyAccountFileName));
@@ -395,6 +413,34 @@ int main(int argc, char** argv) {
   }
   const int port = host.port;
   std::printf("host %s, pid %d; settings:\n%s", options.program.c_str(), host.pid, settings.c_str());
+
+  if (options.orders > 0) {
+    // The widest read of each table, as the company's own desk would send it.
+    // A database seeded this large is brought up to date by the host first: its logins wait for that.
+    std::unique_ptr<Link> reader;
+    for (const auto until = Clock::now() + 300s; !reader && Clock::now() < until;
+         std::this_thread::sleep_for(1s))
+      reader = LoggedIn(port, company_a);
+    std::string head;
+    std::size_t size = 0;
+    std::vector<std::pair<std::size_t, std::string>> widest;
+    if (reader && reader->Request("sign=select&sql=SHOW TABLES&0xfe=1", head, size)) {
+      std::vector<std::string> tables;
+      if (const auto shown = root.Query("SHOW TABLES")) {
+        for (const auto& row : shown->rows) tables.push_back(row.empty() ? "" : row.front().value_or(""));
+      }
+      for (const std::string& table : tables) {
+        if (reader->Request("sign=select&sql=select * from " + table + "&0xfe=1", head, size))
+          widest.emplace_back(size, table + " " + head.substr(0, 12));
+      }
+    }
+    if (widest.empty())
+      std::fprintf(stderr, "no table read: %s %s\n", reader ? "" : "(no login)", head.c_str());
+    std::sort(widest.rbegin(), widest.rend());
+    for (std::size_t i = 0; i < widest.size() && i < 8; ++i)
+      std::printf("reply of select * from %s: %.1f MB\n", widest[i].second.c_str(),
+                  static_cast<double>(widest[i].first) / 1048576.0);
+  }
 
   Peaks peaks;
   std::atomic<bool> sampling{true};
