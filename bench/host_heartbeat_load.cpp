@@ -70,7 +70,10 @@ void RaiseDescriptorLimit() {
 // Starts the host; answers its pid and port (0 when it did not come up).
 std::pair<pid_t, int> StartHost(const std::string& program, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  const vz::bench::StartedHost host = vz::bench::StartHostProgram(program, folder, "[odbc]\n", 10000);
+  // All the load's links connect at once from this one address before their logins: the host's caps
+  // of links not logged in (a defence against just that) are lifted for it.
+  const vz::bench::StartedHost host = vz::bench::StartHostProgram(
+      program, folder, "[odbc]\n[host]\nunlogged_links=100000\nunlogged_links_per_address=100000\n", 10000);
   if (host.output >= 0) close(host.output);
   return {host.pid, host.port};
 }

@@ -227,7 +227,10 @@ class BlockingHostSocket : public HostSocket {
 class Host {
  public:
   Host(const std::string& program, const std::filesystem::path& folder) {
-    const vz::bench::StartedHost host = vz::bench::StartHostProgram(program, folder, "[odbc]\n", 10000);
+    // All the load's links connect at once from this one address before their logins: the host's caps
+    // of links not logged in (a defence against just that) are lifted for it.
+    const vz::bench::StartedHost host = vz::bench::StartHostProgram(
+        program, folder, "[odbc]\n[host]\nunlogged_links=100000\nunlogged_links_per_address=100000\n", 10000);
     if (host.output >= 0) close(host.output);
     pid_ = host.pid;
     port_ = host.port;

@@ -48,6 +48,8 @@ class ServerFrameCodec {
 
   // `max_message_bytes` bounds a message over all its fragments.
   explicit ServerFrameCodec(std::size_t max_message_bytes) : max_message_bytes_(max_message_bytes) {}
+  // Changes the bound from the next frame on (a link that is trusted more once it has logged in).
+  void set_max_message_bytes(std::size_t max_message_bytes) { max_message_bytes_ = max_message_bytes; }
 
   // Takes at most one frame from the front of `input`; `taken` tells how many bytes it used. Reads
   // only in the states kOpen and kCloseSent.

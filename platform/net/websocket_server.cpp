@@ -126,6 +126,10 @@ struct ServerState {
   std::string last_error_desc;
   std::uint16_t port = 0;
   ConnectionId next_id = 0;
+  // Connections not admitted yet, all and by peer address, and those closed at once for their caps.
+  std::size_t unadmitted = 0;
+  std::unordered_map<std::string, std::size_t> unadmitted_by_address;
+  std::size_t refused = 0;
 
   std::shared_ptr<Session> Find(ConnectionId id) const {
     std::lock_guard lock(mutex);
@@ -136,6 +140,27 @@ struct ServerState {
     std::lock_guard lock(mutex);
     sessions.erase(id);
     if (sessions.empty()) sessions_ended.notify_all();
+  }
+  // A connection from `remote` no longer counts as not admitted (admitted, or ended).
+  void LetGoUnadmitted(const std::string& remote) {
+    std::lock_guard lock(mutex);
+    --unadmitted;
+    if (auto it = unadmitted_by_address.find(remote); it != unadmitted_by_address.end() && --it->second == 0)
+      unadmitted_by_address.erase(it);
+  }
+  // Under the mutex: counts a new connection from `remote` as not admitted; false, counted as refused,
+  // when that would pass a cap.
+  bool TakeUnadmitted(const std::string& remote) {
+    const auto from_address = unadmitted_by_address.find(remote);
+    const std::size_t same_address = from_address == unadmitted_by_address.end() ? 0 : from_address->second;
+    if ((options.max_unadmitted > 0 && unadmitted >= options.max_unadmitted) ||
+        (options.max_unadmitted_per_address > 0 && same_address >= options.max_unadmitted_per_address)) {
+      ++refused;
+      return false;
+    }
+    ++unadmitted;
+    ++unadmitted_by_address[remote];
+    return true;
   }
   void DoAccept();
   void OnAccept(beast::error_code ec, tcp::socket socket);
@@ -165,7 +190,8 @@ class Session : public std::enable_shared_from_this<Session> {
         strand_(accepted.get_executor()),
         id_(id),
         remote_(std::move(remote)),
-        codec_(server.options.max_message_bytes) {
+        codec_(UnadmittedMessageLimit(server.options)),
+        accepted_at_(std::chrono::steady_clock::now()) {
     ws_.emplace(std::move(accepted));
   }
   ~Session() {
@@ -175,6 +201,10 @@ class Session : public std::enable_shared_from_this<Session> {
   ConnectionId id() const { return id_; }
   const std::string& remote() const { return remote_; }
   std::atomic<std::uintptr_t> extra{0};
+
+  // Marks the connection admitted; true only for the call that did (it counted as not admitted until
+  // then). Any thread.
+  bool TakeAdmission() { return !admitted_.exchange(true); }
 
   // Starts reading the upgrade request.
   void Run() {
@@ -186,7 +216,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // The calls below may come from any thread. What they queue holds no reference that would keep
   // an ended connection alive.
   bool IsEnded() const { return ended_.load(); }
-  void Send(std::string payload, Opcode opcode) { Deliver({Command::kSend, std::move(payload), opcode}); }
+  void Send(std::string payload, Opcode opcode, std::shared_ptr<void> hold) {
+    Deliver({Command::kSend, std::move(payload), opcode, CloseCode::kNormal, std::move(hold)});
+  }
   void Disconnect(bool force) {
     Deliver({force ? Command::kEnd : Command::kClose, {}, Opcode::kText, CloseCode::kNormal});
   }
@@ -212,9 +244,16 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string payload;
     Opcode opcode = Opcode::kText;
     CloseCode code = CloseCode::kNormal;
+    std::shared_ptr<void> hold;  // kept with the message until it has left
   };
 
   static constexpr char kUnaskedPong[2] = {'\x8A', '\x00'};
+
+  static std::size_t UnadmittedMessageLimit(const ServerOptions& options) {
+    return options.unadmitted_message_bytes > 0
+               ? std::min(options.unadmitted_message_bytes, options.max_message_bytes)
+               : options.max_message_bytes;
+  }
 
   // A frame on its way out: its header, then its payload; `sent` counts the bytes of both that
   // have left.
@@ -223,6 +262,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::size_t header_size = 0;
     std::string payload;
     std::size_t sent = 0;
+    std::shared_ptr<void> hold;
   };
 
   // On the connection's own thread a command is carried out at once (a reply from a message
@@ -249,7 +289,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void Apply(Command command) {
     switch (command.kind) {
       case Command::kSend:
-        return Queue(std::move(command.payload), command.opcode);
+        return Queue(std::move(command.payload), command.opcode, std::move(command.hold));
       case Command::kClose:
         return StartClose(command.code);
       case Command::kEnd:
@@ -436,7 +476,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // hands something over (the wake signal interrupts the wait), or a deadline passes.
   void Wait() {
     const auto now = std::chrono::steady_clock::now();
-    const auto deadline = codec_.CloseWasSent() ? close_deadline_ : idle_deadline_;
+    auto deadline = codec_.CloseWasSent() ? close_deadline_ : idle_deadline_;
+    if (AdmissionDue()) deadline = std::min(deadline, accepted_at_ + server_.options.admission_timeout);
     const auto wait = std::min<std::chrono::steady_clock::duration>(
         std::max<std::chrono::steady_clock::duration>(deadline - now, {}), std::chrono::hours(1));
     const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
@@ -518,6 +559,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // ends the connection too.
   void OnDeadline() {
     const auto now = std::chrono::steady_clock::now();
+    if (AdmissionDue() && now >= accepted_at_ + server_.options.admission_timeout)
+      return End(boost::system::errc::make_error_code(boost::system::errc::timed_out), CloseInfo::kReceive);
     if (codec_.CloseWasSent()) {
       if (now >= close_deadline_) End(end_error_, end_when_sent_ ? end_operation_ : CloseInfo::kClose);
       return;
@@ -531,8 +574,15 @@ class Session : public std::enable_shared_from_this<Session> {
     if (out_.empty() && !codec_.CloseWasSent()) QueueFrame(FrameOpcode::kPing, {});
   }
 
+  // A link not admitted yet that has a time to be admitted in.
+  bool AdmissionDue() const { return server_.options.admission_timeout.count() > 0 && !admitted_.load(); }
+
   // Takes one whole frame from what has been read and acts on it; false when there is none yet.
   bool ReadFrame() {
+    if (admitted_.load() && !message_limit_lifted_) {
+      codec_.set_max_message_bytes(server_.options.max_message_bytes);
+      message_limit_lifted_ = true;
+    }
     std::size_t taken = 0;
     const auto event = codec_.Decode(std::string_view(in_.data() + in_begin_, in_end_ - in_begin_), taken);
     in_begin_ += taken;
@@ -573,6 +623,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnMessage() {
     std::string body = codec_.TakeMessage();
     if (codec_.CloseWasSent()) return;  // the connection is closing: late messages are not served
+    if (const std::size_t cap = server_.options.unadmitted_message_bytes; cap > 0 && !admitted_.load()) {
+      unadmitted_bytes_ += body.size();
+      if (unadmitted_bytes_ > cap) return Fail(ServerFrameCodec::kTooBig);
+    }
     MessageState state;
     state.opcode = codec_.message_is_text() ? Opcode::kText : Opcode::kBinary;
     SetBusy(true);
@@ -655,7 +709,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
   }
 
-  void Queue(std::string payload, Opcode opcode) {
+  void Queue(std::string payload, Opcode opcode, std::shared_ptr<void> hold = {}) {
     if (ended_ || closing_) return;
     if (!messages_) {
       // Held until the handshake has been written; the message loop sends them.
@@ -668,13 +722,14 @@ class Session : public std::enable_shared_from_this<Session> {
       return End(boost::system::errc::make_error_code(boost::system::errc::no_buffer_space),
                  CloseInfo::kSend);
     }
-    QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload));
+    QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload), std::move(hold));
   }
 
-  void QueueFrame(FrameOpcode opcode, std::string payload) {
+  void QueueFrame(FrameOpcode opcode, std::string payload, std::shared_ptr<void> hold = {}) {
     Outgoing frame;
     frame.header_size = ServerFrameCodec::EncodeHeader(opcode, payload.size(), frame.header);
     frame.payload = std::move(payload);
+    frame.hold = std::move(hold);
     unsent_bytes_ += frame.payload.size();
     out_.push_back(std::move(frame));
   }
@@ -738,6 +793,7 @@ class Session : public std::enable_shared_from_this<Session> {
           },
           0);
     }
+    if (TakeAdmission()) server_.LetGoUnadmitted(remote_);
     server_.Forget(id_);
   }
 
@@ -777,6 +833,10 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::error_code end_error_;
   CloseInfo::Operation end_operation_ = CloseInfo::kClose;
   std::atomic<std::thread::id> loop_thread_{};
+  const std::chrono::steady_clock::time_point accepted_at_;
+  std::atomic<bool> admitted_{false};
+  bool message_limit_lifted_ = false;  // the codec has the bound of an admitted link
+  std::size_t unadmitted_bytes_ = 0;   // of the messages received before the admission
 
   // Shared with the server's heartbeat.
   std::mutex busy_mutex_;  // guards the three below, and fd_ against its closing
@@ -824,11 +884,18 @@ void ServerState::OnAccept(beast::error_code ec, tcp::socket socket) {
       socket.close(ignored);
       return;
     }
-    if (++next_id == 0) ++next_id;
-    session = std::make_shared<Session>(*this, std::move(socket), next_id, std::move(remote));
-    sessions.emplace(session->id(), session);
+    // Beyond the caps of links not admitted the connection costs no thread and no callback.
+    if (TakeUnadmitted(remote)) {
+      if (++next_id == 0) ++next_id;
+      session = std::make_shared<Session>(*this, std::move(socket), next_id, std::move(remote));
+      sessions.emplace(session->id(), session);
+    }
   }
-  session->Run();
+  if (session) {
+    session->Run();
+  } else {
+    socket.close(ignored);
+  }
   DoAccept();
 }
 
@@ -963,11 +1030,29 @@ std::string WebSocketServer::GetLastErrorDesc() const {
   return impl_->last_error_desc;
 }
 
-bool WebSocketServer::SendWSMessage(ConnectionId id, std::string payload, Opcode opcode) {
+bool WebSocketServer::SendWSMessage(ConnectionId id, std::string payload, Opcode opcode,
+                                    std::shared_ptr<void> hold) {
   auto session = impl_->Find(id);
   if (!session || session->IsEnded()) return false;
-  session->Send(std::move(payload), opcode);
+  session->Send(std::move(payload), opcode, std::move(hold));
   return true;
+}
+
+bool WebSocketServer::Admit(ConnectionId id) {
+  auto session = impl_->Find(id);
+  if (!session) return false;
+  if (session->TakeAdmission()) impl_->LetGoUnadmitted(session->remote());
+  return true;
+}
+
+std::size_t WebSocketServer::GetUnadmittedCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->unadmitted;
+}
+
+std::size_t WebSocketServer::GetRefusedCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->refused;
 }
 
 bool WebSocketServer::Disconnect(ConnectionId id, bool force) {

@@ -96,6 +96,17 @@ struct ServerOptions {
   // that ends a silent link would otherwise end a request that is still being sent or served. Zero
   // sends none.
   std::chrono::milliseconds busy_heartbeat = std::chrono::seconds(1);
+  // Links that have not been admitted yet (Admit; the host admits a link at its login), counted from
+  // the accepted connection: at most `max_unadmitted` at once from all peers and
+  // `max_unadmitted_per_address` from one peer address (0: no cap); a connection accepted beyond
+  // either is closed at once, unanswered, and never reaches the callbacks. One not admitted within
+  // `admission_timeout` of its acceptance is ended as a receive error (0: never); while it is not
+  // admitted, all its messages together may hold at most `unadmitted_message_bytes` (0: no cap of
+  // its own), more closes it with 1009.
+  std::size_t max_unadmitted = 0;
+  std::size_t max_unadmitted_per_address = 0;
+  std::chrono::milliseconds admission_timeout{0};
+  std::size_t unadmitted_message_bytes = 0;
 };
 
 class WebSocketServer {
@@ -118,12 +129,21 @@ class WebSocketServer {
   std::string GetLastErrorDesc() const;
 
   // Queues one final message to the connection; messages to one connection leave in the order in
-  // which they were queued. False when the connection is unknown or already closing.
-  bool SendWSMessage(ConnectionId id, std::string payload, Opcode opcode = Opcode::kText);
+  // which they were queued. False when the connection is unknown or already closing. `hold` is kept
+  // until the message has left (or is dropped with its connection): what a message holds in the
+  // caller's accounts is given back then.
+  bool SendWSMessage(ConnectionId id, std::string payload, Opcode opcode = Opcode::kText,
+                     std::shared_ptr<void> hold = {});
   // Force: the socket is closed at once. Otherwise a WebSocket close handshake (code 1000).
   bool Disconnect(ConnectionId id, bool force);
   // Sends a close frame with the given code, then ends the connection.
   bool Close(ConnectionId id, CloseCode code);
+
+  // Lifts the caps of a connection not admitted yet (see ServerOptions). False when it is unknown.
+  bool Admit(ConnectionId id);
+  // Connections accepted and not admitted, and those closed at once for the caps since the start.
+  std::size_t GetUnadmittedCount() const;
+  std::size_t GetRefusedCount() const;
 
   std::size_t GetConnectionCount() const;
   std::vector<ConnectionId> GetAllConnectionIDs() const;

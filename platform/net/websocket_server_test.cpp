@@ -29,9 +29,12 @@ class Recorder {
   std::uint16_t Start(std::size_t max_message = 1 << 20,
                       std::chrono::milliseconds idle_timeout = ServerOptions().idle_timeout) {
     ServerOptions options;
-    options.address = "127.0.0.1";
     options.max_message_bytes = max_message;
     options.idle_timeout = idle_timeout;
+    return Start(options);
+  }
+  std::uint16_t Start(ServerOptions options) {
+    options.address = "127.0.0.1";
     options.worker_threads = 4;
     EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
     return server_.ListenPort();
@@ -72,6 +75,8 @@ class Recorder {
         std::lock_guard lock(mutex_);
         body.swap(bodies_[id]);
       }
+      // "admit" admits its link, as a login does.
+      if (body == "admit") server_.Admit(id);
       server_.SendWSMessage(id, std::string(body.rbegin(), body.rend()));
     };
     cb.on_close = [this](ConnectionId id, const CloseInfo& info) {
@@ -235,6 +240,76 @@ TEST(WebSocketServer, StopEndsEveryConnectionShutsDownOnceAndCanStartAgain) {
   ASSERT_TRUE(client.Connect("127.0.0.1", again)) << client.LastError();
   ASSERT_TRUE(client.Request("xy", reply));
   EXPECT_EQ(reply, "yx");
+}
+
+// A peer opening links it never logs in on holds a thread for each: such links are capped, over all
+// peers and per address, and ended after their time; a link admitted is left alone.
+TEST(WebSocketServer, LinksNotAdmittedAreCappedAndEndedAfterTheirTime) {
+  struct Case {
+    std::size_t max_unadmitted, per_address;
+  } const cases[] = {{3, 0}, {0, 3}, {3, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.max_unadmitted) + "/" + std::to_string(c.per_address));
+    Recorder rec;
+    ServerOptions options;
+    options.max_unadmitted = c.max_unadmitted;
+    options.max_unadmitted_per_address = c.per_address;
+    options.admission_timeout = 1500ms;
+    const auto port = rec.Start(options);
+    std::vector<std::unique_ptr<WebSocketClient>> bare;
+    for (int i = 0; i < 3; ++i) {
+      bare.push_back(std::make_unique<WebSocketClient>());
+      ASSERT_TRUE(bare.back()->Connect("127.0.0.1", port)) << bare.back()->LastError();
+    }
+    EXPECT_EQ(rec.server().GetUnadmittedCount(), 3u);
+    WebSocketClient refused;
+    EXPECT_FALSE(refused.Connect("127.0.0.1", port));
+    EXPECT_EQ(rec.server().GetRefusedCount(), 1u);
+    EXPECT_EQ(rec.server().GetConnectionCount(), 3u);  // the refused one never became a connection
+    // One admitted frees its place for a new link, and stays past the time.
+    std::string reply;
+    ASSERT_TRUE(bare.front()->Request("admit", reply));
+    EXPECT_EQ(rec.server().GetUnadmittedCount(), 2u);
+    WebSocketClient later;
+    ASSERT_TRUE(later.Connect("127.0.0.1", port)) << later.LastError();
+    ASSERT_TRUE(rec.WaitForCloses(3));  // the two bare ones and `later`, after their 1.5 s
+    EXPECT_EQ(rec.last_close().operation, CloseInfo::kReceive);
+    EXPECT_FALSE(later.Receive(reply, 5s));
+    EXPECT_EQ(rec.server().GetUnadmittedCount(), 0u);
+    ASSERT_TRUE(bare.front()->Request("still", reply)) << bare.front()->LastError();
+    EXPECT_EQ(reply, "llits");
+  }
+}
+
+TEST(WebSocketServer, ALinkNotAdmittedMaySendOnlyALittle) {
+  Recorder rec;
+  ServerOptions options;
+  options.unadmitted_message_bytes = 100;
+  const auto port = rec.Start(options);
+  {
+    // Over all its messages, not only in one.
+    WebSocketClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port));
+    std::string reply;
+    ASSERT_TRUE(client.Request(std::string(60, 'x'), reply));
+    ASSERT_TRUE(client.Send(std::string(60, 'x')));
+    EXPECT_FALSE(client.Receive(reply));
+    EXPECT_EQ(client.PeerCloseCode(), 1009);
+  }
+  {
+    WebSocketClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port));
+    ASSERT_TRUE(client.Send(std::string(5000, 'x')));
+    std::string reply;
+    EXPECT_FALSE(client.Receive(reply));
+    EXPECT_EQ(client.PeerCloseCode(), 1009);
+  }
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  std::string reply;
+  ASSERT_TRUE(client.Request("admit", reply));
+  ASSERT_TRUE(client.Request(std::string(50000, 'y'), reply)) << client.LastError();
+  EXPECT_EQ(reply.size(), 50000u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "server/mysql/client_statements.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -236,6 +237,9 @@ bool OnList(const std::vector<Token>& tokens, ClientVerbKind kind) {
   return false;
 }
 
+// The most bytes of a statement's first word that its refusal repeats.
+constexpr std::size_t kNamedWordBytes = 64;
+
 std::string_view ListText(ClientVerbKind kind) {
   switch (kind) {
     case ClientVerbKind::kReads:
@@ -266,8 +270,15 @@ std::string ClientStatementRefusal(std::string_view text, ClientVerbKind kind) {
   }
   const std::vector<Token>& tokens = read.tokens;
   if (tokens.empty()) return "语句是空的，没有执行！";
-  const std::string first = tokens.front().kind == TokenKind::kWord ? Upper(tokens.front().text)
-                                                                    : std::string(tokens.front().text);
+  // The refusal names the statement by its first word, or the start of a word too long to repeat.
+  const std::string_view first_text = tokens.front().text;
+  std::size_t shown = std::min(first_text.size(), kNamedWordBytes);
+  while (shown < first_text.size() && shown > 0 &&
+         (static_cast<unsigned char>(first_text[shown]) & 0xC0) == 0x80)
+    --shown;
+  std::string first = tokens.front().kind == TokenKind::kWord ? Upper(first_text.substr(0, shown))
+                                                              : std::string(first_text.substr(0, shown));
+  if (shown < first_text.size()) first += "…";
   const std::string refused =
       "主机不执行客户端发来的 " + first + " 语句（" + std::string(ListText(kind)) + "），没有执行！";
   // A compound: only a save's hold, where a verb writes.

@@ -150,6 +150,17 @@ TEST(ClientStatementsTest, ExecutableCommentsOpenTextsAndSeveralStatementsAreRef
   for (const std::string& text : taken) EXPECT_EQ(ClientStatementRefusal(text, kWrites), "") << text;
 }
 
+// The refusal names a statement by its first word: a word of megabytes is named by its start.
+TEST(ClientStatementsTest, ARefusalRepeatsAtMostTheStartOfAVeryLongFirstWord) {
+  const std::string word = "a" + std::string(62, 'b') + "中" + std::string(8u << 20, 'c');
+  const std::string refusal = ClientStatementRefusal(word + " 1", kReads);
+  EXPECT_NE(refusal.find("主机不执行客户端发来的 A" + std::string(62, 'B') + "… 语句"), std::string::npos)
+      << refusal.substr(0, 200);
+  EXPECT_LT(refusal.size(), 400u);
+  EXPECT_NE(ClientStatementRefusal("kill 1", kReads).find("主机不执行客户端发来的 KILL 语句"),
+            std::string::npos);
+}
+
 TEST(ClientStatementsTest, AHoldIsReadByItsGrammarNotByItsLetters) {
   EXPECT_TRUE(IsHoldCompound(kHold));
   EXPECT_TRUE(IsHoldCompound(

@@ -229,9 +229,15 @@ TEST_F(HostProtocolTest, TextThatIsNotUtf8ClosesTheConnectionWith1007) {
   ExpectServing();
 }
 
+// The cap of a logged-in link (a relay peer's here); before its login a link has a smaller one of its own.
 TEST_F(HostProtocolTest, ARequestLargerThanTheCapClosesTheConnectionWith1009) {
-  {
+  const auto logged_in = [this] {
     auto client = Connect();
+    EXPECT_EQ(Ask(*client, "sign=loginpic&0xfe=1"), "ok");
+    return client;
+  };
+  {
+    auto client = logged_in();
     EXPECT_EQ(Ask(*client, std::string(kRequestCap / 2, 'a')), "");
     ASSERT_TRUE(client->Send(std::string(kRequestCap / 2 + 1, 'b')));
     std::string reply;
@@ -239,30 +245,41 @@ TEST_F(HostProtocolTest, ARequestLargerThanTheCapClosesTheConnectionWith1009) {
     EXPECT_EQ(client->PeerCloseCode(), 1009);
   }
   {
-    auto client = Connect();
+    auto client = logged_in();
     ASSERT_TRUE(client->Send(std::string(kRequestCap + 1, 'c')));
     std::string reply;
     EXPECT_FALSE(client->Receive(reply));
     EXPECT_EQ(client->PeerCloseCode(), 1009);
   }
   // A request of exactly the cap is still served.
-  auto client = Connect();
-  std::string request = "sign=register&pad=" + std::string(kRequestCap - 25, 'p') + "&0xfe=1";
+  auto client = logged_in();
+  std::string request = "sign=HeartBeat&pad=" + std::string(kRequestCap - 26, 'p') + "&0xfe=1";
   ASSERT_EQ(request.size(), kRequestCap);
-  EXPECT_EQ(Ask(*client, request), R"({"code":"300","message":"","data":[]})");
+  EXPECT_TRUE(std::regex_match(Ask(*client, request), kHeartBeatReply));
 }
 
+// A flood of links that never log in, silent or mid-request, from one address: beyond the address's cap
+// they are closed at once; the logged-in link is served throughout, and new links are let in again once
+// the flood has gone.
 TEST_F(HostProtocolTest, ConnectionsThatCloseMidRequestOrFloodInLeaveTheOthersServed) {
+  constexpr int kPerAddress = 32;  // the default of `unlogged_links_per_address`
   auto steady = Connect();
   EXPECT_EQ(Ask(*steady, "sign=loginpic&0xfe=1"), "ok");
   std::vector<std::unique_ptr<RawConnection>> silent;
   std::vector<std::unique_ptr<WebSocketClient>> partial;
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 100; ++i) silent.push_back(std::make_unique<RawConnection>(host_->port()));
+    int served = 0;
     for (int i = 0; i < 100; ++i) {
-      partial.push_back(Connect());
-      EXPECT_EQ(Ask(*partial.back(), "sign=Heart"), "");
+      auto client = std::make_unique<WebSocketClient>();
+      std::string reply;
+      if (client->Connect("127.0.0.1", host_->port()) && client->Request("sign=Heart", reply, 10s)) {
+        EXPECT_EQ(reply, "");
+        ++served;
+      }
+      partial.push_back(std::move(client));
     }
+    EXPECT_LE(served, kPerAddress);
     for (std::size_t i = 0; i < partial.size(); ++i) {
       if (i % 2)
         partial[i]->Abort();
@@ -272,8 +289,34 @@ TEST_F(HostProtocolTest, ConnectionsThatCloseMidRequestOrFloodInLeaveTheOthersSe
     silent.clear();
     partial.clear();
     EXPECT_TRUE(std::regex_match(Ask(*steady, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
+    // The host lets the closed ones go as it sees them close: within moments there is room again.
+    bool room = false;
+    for (int attempt = 0; attempt < 100 && !room; ++attempt) {
+      WebSocketClient client;
+      std::string reply;
+      room = client.Connect("127.0.0.1", host_->port()) && client.Request("sign=register&0xfe=1", reply);
+      if (!room) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(room);
   }
   ExpectServing();
+}
+
+// A link that has not logged in within `login_seconds` is ended; logged-in links stay, and so does the
+// login's own wait: the time counts from the link's start, a login that comes in time is served.
+TEST(HostLoginTime, ALinkNotLoggedInWithinItsTimeIsEnded) {
+  HostProcess host("HostLoginTime", "[odbc]\nname=root\n[host]\nlogin_seconds=1\ndead_link_seconds=60\n");
+  ASSERT_NE(host.port(), 0);
+  auto bare = testing_support::ConnectTo(host.port());
+  auto relay = testing_support::ConnectTo(host.port());
+  EXPECT_EQ(testing_support::Ask(*relay, "sign=loginpic&0xfe=1"), "ok");
+  std::string reply;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(bare->Receive(reply, 10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(std::regex_match(testing_support::Ask(*relay, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
+  EXPECT_EQ(host.Stop(), 0);
 }
 
 TEST_F(HostProtocolTest, SigtermClosesEveryConnectionAndEndsTheHostCleanly) {

@@ -1,6 +1,7 @@
 #include "server/request/reply.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,16 +48,35 @@ void SetErrorLogFolder(const std::filesystem::path& folder) {
   log.path = folder.empty() ? std::filesystem::path() : folder / std::string(kErrorLogFileName);
 }
 
+std::string TextExcerpt(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "…（共 " + std::to_string(text.size()) + " 字节）";
+}
+
 void AppendErrorLog(std::string_view message) {
   ErrorLog& log = TheErrorLog();
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::string record = Utf8ToGbk("\r\n" + FormatLogTime(local) + "\r\n") + Utf8ToGbk(message) + "\r\n";
+  std::string record = Utf8ToGbk("\r\n" + FormatLogTime(local) + "\r\n") +
+                       Utf8ToGbk(TextExcerpt(message, kMessageExcerptBytes)) + "\r\n";
   std::lock_guard lock(log.mutex);
   if (log.path.empty()) return;
   int fd = open(log.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
+  // A log about to pass its size goes aside as the one generation kept, and a new one starts.
+  if (struct stat status{};
+      fstat(fd, &status) == 0 && status.st_size > 0 &&
+      static_cast<std::uintmax_t>(status.st_size) + record.size() > kErrorLogRotateBytes) {
+    close(fd);
+    std::error_code ignored;
+    std::filesystem::rename(log.path, log.path.parent_path() / std::string(kRotatedErrorLogFileName),
+                            ignored);
+    fd = open(log.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+  }
   std::size_t done = 0;
   while (done < record.size()) {
     ssize_t n = write(fd, record.data() + done, record.size() - done);
@@ -68,9 +88,12 @@ void AppendErrorLog(std::string_view message) {
 
 std::string BuildReply(std::string_view code, std::string_view message, std::string_view data,
                        bool with_data) {
+  const bool success = std::fabs(LeadingNumber(code) - 200.0) <= kNumberTolerance;
+  // A refusal may name what it refused: only an excerpt of a long text goes back, and to the log.
+  const std::string bounded = success ? std::string() : TextExcerpt(message, kMessageExcerptBytes);
   std::string clean_message;
   clean_message.reserve(message.size());
-  for (char c : message) {
+  for (char c : success ? message : std::string_view(bounded)) {
     if (c != '\'') clean_message.push_back(c);
   }
   std::string reply = "{\"code\":" + JsonQuote(code) + ",\"message\":" + JsonQuote(clean_message);
@@ -79,7 +102,7 @@ std::string BuildReply(std::string_view code, std::string_view message, std::str
     if (!array.empty()) reply += ",\"data\":" + array;
   }
   reply += "}";
-  if (std::fabs(LeadingNumber(code) - 200.0) > kNumberTolerance) AppendErrorLog(clean_message);
+  if (!success) AppendErrorLog(clean_message);
   return reply;
 }
 
@@ -182,6 +205,7 @@ std::string MaskSecretFields(std::string_view request) {
 }
 
 std::string NotAvailableReply(std::string_view request) {
+  // Masked before it is cut, so that a password is never left half in the excerpt.
   return BuildReply("400", "此功能开发中。" + MaskSecretFields(request));
 }
 

@@ -117,5 +117,71 @@ TEST_F(ReplyTest, NotAvailableReplyEchoesTheWholeRequest) {
   EXPECT_NE(ErrorLog().find("此功能开发中。sign=Select"), std::string::npos);
 }
 
+TEST_F(ReplyTest, AnExcerptKeepsTheStartOfALongTextCutOnACharacterAndNamesItsLength) {
+  const struct {
+    std::string text;
+    std::size_t max_bytes;
+    std::string excerpt;
+  } cases[] = {
+      {"short", 5, "short"},
+      {"longer", 4, "long…（共 6 字节）"},
+      // "中" is three bytes: a cut inside it keeps the characters before it whole
+      {"ab中文", 4, "ab…（共 8 字节）"},
+      {"ab中文", 5, "ab中…（共 8 字节）"},
+      {"中", 0, "…（共 3 字节）"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextExcerpt(c.text, c.max_bytes), c.excerpt) << c.text;
+}
+
+// One link sending long words must not grow the log by what it sends, nor get it all back.
+TEST_F(ReplyTest, ARefusalOfALongRequestEchoesAndLogsOnlyItsExcerpt) {
+  const std::string request = "sign=nosuchverb&sql=" + std::string(3u << 20, 'x') + "中&0xfe=1";
+  const std::string reply = NotAvailableReply(request);
+  EXPECT_LT(reply.size(), kMessageExcerptBytes + 200);
+  EXPECT_NE(reply.find("此功能开发中。sign=nosuchverb&sql=xxx"), std::string::npos);
+  EXPECT_NE(reply.find("…（共 " + std::to_string(request.size() + std::string_view("此功能开发中。").size()) +
+                       " 字节）"),
+            std::string::npos)
+      << reply.substr(reply.size() - 100);
+  const std::string log = ErrorLog();
+  EXPECT_LT(log.size(), kMessageExcerptBytes + 200);
+  EXPECT_NE(log.find("字节）"), std::string::npos);
+  // Any other caller of the log is bounded the same way, cut where a character begins.
+  AppendErrorLog(std::string(kMessageExcerptBytes - 1, 'y') + "中中");
+  EXPECT_TRUE(IsValidUtf8(ErrorLog()));
+  EXPECT_NE(ErrorLog().find(std::string(kMessageExcerptBytes - 1, 'y') + "…（共 " +
+                            std::to_string(kMessageExcerptBytes + 5) + " 字节）"),
+            std::string::npos);
+}
+
+TEST_F(ReplyTest, TheLogIsRenamedAtItsSizeAndStartedAgainKeepingOneGeneration) {
+  const auto size_of = [](const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? std::uintmax_t{0} : size;
+  };
+  const std::filesystem::path log = folder_ / std::string(kErrorLogFileName);
+  const std::filesystem::path rotated = folder_ / std::string(kRotatedErrorLogFileName);
+  const std::string filler(kMessageExcerptBytes - 40, 'r');
+  // Three times the rotation size: the log went aside at least twice.
+  std::uintmax_t written = 0;
+  for (int i = 0; written < 3 * kErrorLogRotateBytes; ++i) {
+    const std::string message = "record " + std::to_string(i) + " " + filler;
+    BuildReply("300", message);
+    written += message.size() + 30;
+    ASSERT_LE(size_of(log), kErrorLogRotateBytes) << "after record " << i;
+    ASSERT_LE(size_of(rotated), kErrorLogRotateBytes) << "after record " << i;
+  }
+  EXPECT_GT(size_of(rotated), kErrorLogRotateBytes - 2 * kMessageExcerptBytes);
+  // The newest record is in the log, the one before the rotation in the generation kept.
+  BuildReply("300", "the last one");
+  EXPECT_NE(ErrorLog().find("the last one"), std::string::npos);
+  std::ifstream in(rotated, std::ios::binary);
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(kept.str().find("the last one"), std::string::npos);
+  EXPECT_NE(kept.str().find(filler), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vz

@@ -13,6 +13,7 @@
 #include "server/request/connection_table.h"
 #include "server/request/message_buffer_table.h"
 #include "server/request/picture_relay.h"
+#include "server/request/reply_memory.h"
 #include "server/request/server_settings.h"
 #include "server/request/sms_request_handler.h"
 #include "server/request/sql_handler.h"
@@ -40,7 +41,8 @@ struct RequestContext {
   RequestContext(ServerSettings server_settings, std::filesystem::path folder)
       : settings(std::move(server_settings)),
         program_folder(std::move(folder)),
-        message_buffers(connection_lock, settings.max_request_bytes) {
+        message_buffers(connection_lock, settings.max_request_bytes),
+        reply_memory(settings.max_reply_bytes, settings.company_reply_bytes) {
     handlers.make_attachment_handler = [this] { return std::make_unique<AttachmentHandler>(*this); };
   }
   RequestContext(const RequestContext&) = delete;
@@ -52,6 +54,7 @@ struct RequestContext {
   ConnectionTable connections{connection_lock};
   LoginLock login_lock;
   MessageBufferTable message_buffers;
+  ReplyMemory reply_memory;
   HandlerFactories handlers;
   PictureRelayGate picture_relay;
   // For tests only: the file naming the now() of every client's session (HostOptions::test_clock_file).

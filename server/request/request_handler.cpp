@@ -47,6 +47,8 @@ class Call {
   std::string Field(std::string_view name) const { return handler.GetField(request, name); }
   std::string PeerAddress() const { return context.peer_address ? context.peer_address(connection_id) : ""; }
   MysqlConnection* Mysql() const { return record.mysql.get(); }
+  // The room of this reply in the company's share; a verb run again starts a new claim.
+  ReplyClaim* ReplyRoom() { return handler.ClaimReply(record.database_name); }
   SqlHandler& Sql() {
     if (!sql_) sql_ = context.handlers.make_sql_handler();
     return *sql_;
@@ -94,11 +96,11 @@ constexpr Verb kVerbs[] = {
     {"uploadpic", kLoggedIn, kRelayPeers, kReply400,
      [](Call& c) { return c.handler.UploadRelayedPictures(c.request); }},
     {"select", kLoggedIn, kMysqlConnection, kReply400,
-     [](Call& c) { return c.Sql().Select(c.Field("sql"), c.Mysql()); }},
+     [](Call& c) { return c.Sql().Select(c.Field("sql"), c.Mysql(), c.ReplyRoom()); }},
     {"selectpc", kLoggedIn, kMysqlConnection, kReply400,
-     [](Call& c) { return c.Sql().SelectCompact(c.Field("sql"), c.Mysql()); }},
+     [](Call& c) { return c.Sql().SelectCompact(c.Field("sql"), c.Mysql(), c.ReplyRoom()); }},
     {"selectpcmap", kLoggedIn, kMysqlConnection, kReply400,
-     [](Call& c) { return c.Sql().SelectMap(c.Field("sql"), c.Mysql()); }},
+     [](Call& c) { return c.Sql().SelectMap(c.Field("sql"), c.Mysql(), c.ReplyRoom()); }},
     // `upd` and `begin` answer a connection without MySQL connection themselves.
     {"upd", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql"), KeyOfRequest(c.request)); }},
@@ -303,6 +305,11 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
     if (!answer.empty() || verb->empty == kPassed) return answer;
   }
   return NotAvailableReply(request);
+}
+
+ReplyClaim* RequestHandler::ClaimReply(std::string_view database_name) {
+  reply_claim_ = context_.reply_memory.Claim(database_name);
+  return reply_claim_.get();
 }
 
 std::string RequestHandler::Register(std::string_view) {

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/request/connection_table.h"
 #include "server/request/request_context.h"
@@ -53,6 +54,12 @@ class RequestHandler {
   // The code of the refusal of a table of the host's own, which a restore passes over.
   static constexpr std::string_view kHostOwnTableCode = "300";
 
+  // The room the reply of the last Dispatch holds in the company's share (a query verb's), to be kept
+  // until the reply has been sent; null when it holds none.
+  std::shared_ptr<ReplyClaim> TakeReplyClaim() { return std::move(reply_claim_); }
+  // A new claim for this dispatch's reply to a link of the database.
+  ReplyClaim* ClaimReply(std::string_view database_name);
+
   // The verbs that the dispatcher serves itself.
   std::string HeartBeat() const;
   std::string DiskSpace() const;
@@ -64,6 +71,7 @@ class RequestHandler {
 
  private:
   RequestContext& context_;
+  std::shared_ptr<ReplyClaim> reply_claim_;
 };
 
 }  // namespace vz

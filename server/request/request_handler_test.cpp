@@ -20,11 +20,13 @@ namespace {
 // Handlers that tell which operation a verb reached and with what.
 class MarkingSql : public SqlHandler {
  public:
-  std::string Select(std::string_view sql, MysqlConnection* m) override { return Mark("Select", sql, m); }
-  std::string SelectCompact(std::string_view sql, MysqlConnection* m) override {
+  std::string Select(std::string_view sql, MysqlConnection* m, ReplyClaim*) override {
+    return Mark("Select", sql, m);
+  }
+  std::string SelectCompact(std::string_view sql, MysqlConnection* m, ReplyClaim*) override {
     return Mark("SelectCompact", sql, m);
   }
-  std::string SelectMap(std::string_view sql, MysqlConnection* m) override {
+  std::string SelectMap(std::string_view sql, MysqlConnection* m, ReplyClaim*) override {
     return Mark("SelectMap", sql, m);
   }
   std::string Update(MysqlConnection* m, std::string_view sql, const SaveKey&) override {

@@ -1,6 +1,7 @@
 #include "server/request/request_server.h"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "common/text.h"
@@ -103,6 +104,11 @@ bool RequestServer::Start(std::uint16_t port) {
   // A desk frozen or cut off is found out as soon as the desk would find a silent host out: until then
   // it counts as logged in, and what is pushed to it would go nowhere.
   options.idle_timeout = context_.settings.dead_link_timeout;
+  // A link holds a thread of its own: those that have not logged in are few, brief and small.
+  options.max_unadmitted = context_.settings.unlogged_links;
+  options.max_unadmitted_per_address = context_.settings.unlogged_links_per_address;
+  options.admission_timeout = context_.settings.login_time;
+  options.unadmitted_message_bytes = kUnloggedRequestBytes;
   if (!server_.Start(options)) {
     LogOutput("$ " + std::string(kServerLabel) + " Server Start Fail --> " + server_.GetLastErrorDesc() +
               " (" + std::to_string(server_.GetLastError()) + ")");
@@ -151,15 +157,23 @@ void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::Mes
   bool logging = ProcessOutputLog().recording();
   if (logging) LogRequest(id, MaskSecretFields(*request));
   std::string reply;
+  std::shared_ptr<ReplyClaim> claim;
   try {
     RequestHandler handler(context_);
     reply = handler.Dispatch(id, *request);
+    claim = handler.TakeReplyClaim();
+    // A link that has logged in (a company's login or a relay peer's) leaves the caps of links that have
+    // not: it has a record from then on.
+    if (const std::string verb = handler.GetField(*request, "sign"); verb == "login" || verb == "loginpic") {
+      if (context_.connections.Find(id)) server_.Admit(id);
+    }
   } catch (const std::exception& e) {
     LogOutput(Prefix(id, "OnWSMessageComplete") + " --> " + e.what());
     reply = NotAvailableReply(*request);
   }
   if (logging) LogReply(id, MaskPasswordMembers(reply));
-  server_.SendWSMessage(id, std::move(reply));
+  // The reply's room in its company's share is given back once it has left.
+  server_.SendWSMessage(id, std::move(reply), net::Opcode::kText, std::move(claim));
 }
 
 void RequestServer::HandleConnectionClose(net::ConnectionId id, const net::CloseInfo& info) {

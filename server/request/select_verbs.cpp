@@ -21,6 +21,7 @@
 #include "server/mysql/client_statements.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
+#include "server/request/reply_memory.h"
 #include "server/request/sql_handler.h"
 
 namespace vz {
@@ -109,11 +110,17 @@ bool NeedsNoEscape(std::string_view value) {
   return true;
 }
 
+// Thrown by a reply that would grow beyond its claim; the verb answers the claim's refusal.
+struct ReplyBeyondBound {};
+
 // Writes a reply text through a cursor: the text is sized once for the expected answer, grows
 // seldom, and is cut to what was written at the end; a select answer appends thousands of pieces.
+// Each growth is held in the reply's claim first.
 class ReplyWriter {
  public:
-  ReplyWriter(std::string& out, std::size_t room) : out_(out), used_(out.size()) {
+  ReplyWriter(std::string& out, std::size_t room, ReplyClaim* claim)
+      : out_(out), used_(out.size()), claim_(claim) {
+    if (claim_ != nullptr && !claim_->Hold(used_ + room)) throw ReplyBeyondBound{};
     out_.resize(used_ + room);
   }
   ~ReplyWriter() { out_.resize(used_); }
@@ -141,10 +148,22 @@ class ReplyWriter {
 
  private:
   // Out of the row loop, which seldom needs it.
-  [[gnu::noinline]] void Grow(std::size_t bytes) { out_.resize(std::max(out_.size() * 2, used_ + bytes)); }
+  // The room doubles, but stops at the reply's bound while what is needed fits in it. While the text
+  // moves, its old room is held beside the new one; the writer zeroes its room, so all of it is memory.
+  [[gnu::noinline]] void Grow(std::size_t bytes) {
+    std::size_t size = std::max(out_.size() * 2, used_ + bytes);
+    if (claim_ != nullptr) {
+      const std::size_t bound = claim_->bound();
+      if (bound > 0 && size > bound && used_ + bytes <= bound) size = bound;
+      if (!claim_->Hold(size, out_.size())) throw ReplyBeyondBound{};
+    }
+    out_.resize(size);
+    if (claim_ != nullptr) claim_->Keep(size);
+  }
 
   std::string& out_;
   std::size_t used_;
+  ReplyClaim* claim_;
 };
 
 // Appends the value as a JSON string, exactly as JsonQuote writes it; most values are copied
@@ -414,22 +433,41 @@ class ResultColumns {
 // The rows are written as they arrive, so the size of the answer is not known beforehand: the text
 // starts with the room the last answer of the same verb on this thread needed (each connection has
 // a thread of its own, and a client repeats its queries), so it seldom grows.
+// The room taken beforehand is capped, so that a large answer once does not make every later small one
+// take as much.
 class DataReply {
  public:
-  explicit DataReply(std::size_t& last_size) : last_size_(last_size) {
-    text_.reserve(std::max<std::size_t>(last_size_, 256));
+  static constexpr std::size_t kLargestFirstRoom = 4u << 20;
+
+  DataReply(std::size_t& last_size, ReplyClaim* claim) : last_size_(last_size), claim_(claim) {
+    text_.reserve(std::clamp<std::size_t>(last_size_, 256, kLargestFirstRoom));
     text_ += R"({"code":"200","message":"","data":[)";
+  }
+  // Holds what the text has written in the claim (the room beyond it is not touched yet); false when
+  // the claim refuses it.
+  [[nodiscard]] bool Fits() { return claim_ == nullptr || claim_->Hold(text_.size()); }
+  // The refusal of a reply beyond its claim; the room goes back. The rest of the result is read and
+  // dropped row by row, so that the statement ends as every other does (its closing status read).
+  std::string Refusal(ResultColumns& columns) {
+    std::string message = claim_->refusal();
+    text_ = std::string();
+    claim_->Release();
+    while (columns.Next()) {
+    }
+    return BuildReply("300", message, "", true);
   }
   std::string& text() { return text_; }
   std::size_t room() const { return text_.capacity() - text_.size(); }
   std::string Close() {
     text_ += "]}";
+    if (claim_ != nullptr) (void)claim_->Hold(text_.size());
     last_size_ = text_.size() + text_.size() / 8;
     return std::move(text_);
   }
 
  private:
   std::size_t& last_size_;
+  ReplyClaim* claim_;
   std::string text_;
 };
 
@@ -486,7 +524,7 @@ bool IsPlainSelect(std::string_view statement) {
   return !first;
 }
 
-std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
+std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim) {
   std::string failure;
   std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
@@ -504,9 +542,9 @@ std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
     prefixes.emplace_back((members.empty() ? "{" : ",") + JsonQuote(columns.name(i)) + ":\"");
     members.push_back(i);
   }
-  DataReply reply(last_select_size);
-  {
-    ReplyWriter out(reply.text(), reply.room());
+  DataReply reply(last_select_size, claim);
+  try {
+    ReplyWriter out(reply.text(), reply.room(), claim);
     for (bool first = true; columns.Next(); first = false) {
       if (!first) out.Append(',');
       for (std::size_t m = 0; m < members.size(); ++m) {
@@ -514,12 +552,14 @@ std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
       }
       out.Append(members.empty() ? std::string_view("{}") : std::string_view("}"));
     }
+  } catch (const ReplyBeyondBound&) {
+    return reply.Refusal(columns);
   }
   if (columns.failed()) return FailureReply(mysql->error());
   return reply.Close();
 }
 
-std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mysql) {
+std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim) {
   std::string failure;
   std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
@@ -529,7 +569,7 @@ std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mys
     column_list += kSeparator;
     column_list += columns.raw_name(i);
   }
-  DataReply reply(last_compact_size);
+  DataReply reply(last_compact_size, claim);
   reply.text() += "{" + JsonQuote("字段组") + ":" + JsonQuote(column_list);
   std::string text;
   for (std::size_t row = 1; columns.Next(); ++row) {
@@ -543,18 +583,19 @@ std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mys
     reply.text() += JsonQuote("第" + std::to_string(row) + "条");
     reply.text() += ":";
     AppendJsonString(reply.text(), text);
+    if (!reply.Fits()) return reply.Refusal(columns);
   }
   if (columns.failed()) return FailureReply(mysql->error());
   reply.text() += "}";
   return reply.Close();
 }
 
-std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql) {
+std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim) {
   std::string failure;
   std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
   ResultColumns columns(*result);
-  DataReply reply(last_map_size);
+  DataReply reply(last_map_size, claim);
   Row row;
   RowBuffers buffers;
   for (std::size_t n = 1; columns.Next(); ++n) {
@@ -578,6 +619,7 @@ std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql) 
     reply.text() += R"(","val":")";
     reply.text() += EncodeBase64(buffers.data);
     reply.text() += R"("}})";
+    if (!reply.Fits()) return reply.Refusal(columns);
   }
   if (columns.failed()) return FailureReply(mysql->error());
   return reply.Close();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -58,6 +59,23 @@ ServerSettings LoadOdbcSettings(const IniFile& file) {
   if (const long long seconds = LeadingInteger(file.Read("host", "batch_seconds"));
       seconds >= 1 && seconds <= 86400)
     settings.batch_time = std::chrono::seconds(seconds);
+  if (const long long links = LeadingInteger(file.Read("host", "unlogged_links"));
+      links >= 1 && links <= 100000)
+    settings.unlogged_links = static_cast<unsigned>(links);
+  if (const long long links = LeadingInteger(file.Read("host", "unlogged_links_per_address"));
+      links >= 1 && links <= 100000)
+    settings.unlogged_links_per_address = static_cast<unsigned>(links);
+  if (const long long seconds = LeadingInteger(file.Read("host", "login_seconds"));
+      seconds >= 1 && seconds <= 86400)
+    settings.login_time = std::chrono::seconds(seconds);
+  if (const long long bytes = LeadingInteger(file.Read("host", "max_reply_bytes")); bytes >= (1ll << 20))
+    settings.max_reply_bytes = static_cast<std::size_t>(bytes);
+  // A reply that grows holds its old room beside its new one for a moment: a company's share is at least
+  // two replies' bound, so that one reply of the bound always fits in it.
+  settings.company_reply_bytes = std::max(settings.company_reply_bytes, 2 * settings.max_reply_bytes);
+  if (const long long bytes = LeadingInteger(file.Read("host", "company_reply_bytes"));
+      bytes >= static_cast<long long>(2 * settings.max_reply_bytes))
+    settings.company_reply_bytes = static_cast<std::size_t>(bytes);
   return settings;
 }
 

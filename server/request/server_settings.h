@@ -20,6 +20,17 @@ inline constexpr std::string_view kSettingsFileName = "sys_gsgl.ini";
 inline constexpr std::chrono::milliseconds kPeerDeadLinkTimeout = std::chrono::seconds(30);
 
 inline constexpr unsigned kDefaultCompanyConnections = 200;
+// Links that have not logged in: on the whole host, from one peer address, how long one may stay
+// unlogged, and what it may send before its login (a login or a relay peer's request is a few hundred
+// bytes). Each such link holds a thread of its own, as a logged-in one does.
+inline constexpr unsigned kDefaultUnloggedLinks = 256;
+inline constexpr unsigned kDefaultUnloggedLinksPerAddress = 32;
+inline constexpr std::chrono::milliseconds kDefaultLoginTime = std::chrono::seconds(60);
+inline constexpr std::size_t kUnloggedRequestBytes = 64u << 10;
+// The largest reply of a query verb, and what the replies of one company's links may hold at once:
+// above the desk's largest reads at a realistic size (see the README's bounds).
+inline constexpr std::size_t kDefaultMaxReplyBytes = 256u << 20;
+inline constexpr std::size_t kDefaultCompanyReplyBytes = 512u << 20;
 // The longest a save batch (`begin`) may take, all its statements together, before it is ended and
 // rolled back: above the desk's longest batches at a realistic size (the rebuild, a restore's batch).
 inline constexpr std::chrono::milliseconds kDefaultBatchTime = std::chrono::seconds(120);
@@ -50,6 +61,20 @@ struct ServerSettings {
   // The longest a save batch may take (key `batch_seconds` of section `host`, at least 1), so that no
   // client holds its table locks or rows longer.
   std::chrono::milliseconds batch_time = kDefaultBatchTime;
+  // Links that have not logged in (company login or relay peer): at most `unlogged_links` on the host
+  // (key `unlogged_links` of section `host`) and `unlogged_links_per_address` from one peer address
+  // (key `unlogged_links_per_address`), a link beyond either closed at once; one not logged in within
+  // `login_time` (key `login_seconds`, at least 1) is ended. Before its login a link may send at most
+  // kUnloggedRequestBytes.
+  unsigned unlogged_links = kDefaultUnloggedLinks;
+  unsigned unlogged_links_per_address = kDefaultUnloggedLinksPerAddress;
+  std::chrono::milliseconds login_time = kDefaultLoginTime;
+  // The largest reply of `select`, `selectpc` and `selectpcmap` (key `max_reply_bytes` of section
+  // `host`, at least 1 MB), and what the replies of one company's links may hold in memory at once,
+  // from the first row until sent (key `company_reply_bytes`, at least twice `max_reply_bytes`); a result
+  // beyond either is refused naming the bound.
+  std::size_t max_reply_bytes = kDefaultMaxReplyBytes;
+  std::size_t company_reply_bytes = kDefaultCompanyReplyBytes;
 
   bool IsRelayPeer(std::string_view address) const;
 };

@@ -40,13 +40,19 @@ TEST_F(ServerSettingsTest, MissingKeysTakeTheirDefaultsAndTheListenerIsFixed) {
   EXPECT_EQ(s.max_request_bytes, 32u << 20);
   EXPECT_EQ(s.dead_link_timeout, std::chrono::seconds(30)) << "the desk's own dead-link time";
   EXPECT_FALSE(s.install_mysql);
+  EXPECT_EQ(s.unlogged_links, 256u);
+  EXPECT_EQ(s.unlogged_links_per_address, 32u);
+  EXPECT_EQ(s.login_time, std::chrono::seconds(60));
+  EXPECT_EQ(s.max_reply_bytes, 256u << 20);
+  EXPECT_EQ(s.company_reply_bytes, 512u << 20);
 }
 
 TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
   WriteFile(
       "[odbc]\nname=admin\npassword=s3cret\ndatabase=shop1\n"
       "[host]\nrelay_peers=127.0.0.1, 10.1.2.3 ,\nmax_request_bytes=1048576\ninstall_mysql=真\n"
-      "dead_link_seconds=2\n");
+      "dead_link_seconds=2\nunlogged_links=10\nunlogged_links_per_address=3\nlogin_seconds=5\n"
+      "max_reply_bytes=2097152\ncompany_reply_bytes=5000000\n");
   ServerSettings s = LoadOdbcSettings(File());
   EXPECT_TRUE(s.install_mysql);
   EXPECT_EQ(s.mysql_user, "admin");
@@ -58,12 +64,35 @@ TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
   EXPECT_FALSE(s.IsRelayPeer(""));
   EXPECT_EQ(s.max_request_bytes, 1048576u);
   EXPECT_EQ(s.dead_link_timeout, std::chrono::seconds(2));
+  EXPECT_EQ(s.unlogged_links, 10u);
+  EXPECT_EQ(s.unlogged_links_per_address, 3u);
+  EXPECT_EQ(s.login_time, std::chrono::seconds(5));
+  EXPECT_EQ(s.max_reply_bytes, 2097152u);
+  EXPECT_EQ(s.company_reply_bytes, 5000000u);
 }
 
 TEST_F(ServerSettingsTest, ARequestCapTooSmallToServeKeepsTheDefault) {
   WriteFile("[host]\nmax_request_bytes=100\ndead_link_seconds=0\n");
   EXPECT_EQ(LoadOdbcSettings(File()).max_request_bytes, 32u << 20);
-  EXPECT_EQ(LoadOdbcSettings(File()).dead_link_timeout, std::chrono::seconds(30)) << "no link is ended at once";
+  EXPECT_EQ(LoadOdbcSettings(File()).dead_link_timeout, std::chrono::seconds(30))
+      << "no link is ended at once";
+}
+
+// A bound set to nothing would end every link or refuse every reply: such a value keeps the default, and
+// a company's share is never below two replies' bound.
+TEST_F(ServerSettingsTest, BulkheadBoundsTooSmallToServeKeepTheirDefaults) {
+  WriteFile(
+      "[host]\nunlogged_links=0\nunlogged_links_per_address=0\nlogin_seconds=0\nmax_reply_bytes=1000\n"
+      "company_reply_bytes=1000\n");
+  ServerSettings s = LoadOdbcSettings(File());
+  EXPECT_EQ(s.unlogged_links, 256u);
+  EXPECT_EQ(s.unlogged_links_per_address, 32u);
+  EXPECT_EQ(s.login_time, std::chrono::seconds(60));
+  EXPECT_EQ(s.max_reply_bytes, 256u << 20);
+  EXPECT_EQ(s.company_reply_bytes, 512u << 20);
+  WriteFile("[host]\nmax_reply_bytes=1073741824\ncompany_reply_bytes=1073741824\n");
+  s = LoadOdbcSettings(File());
+  EXPECT_EQ(s.company_reply_bytes, 2147483648u);
 }
 
 TEST_F(ServerSettingsTest, StartupAttemptsAreAtLeastTwo) {

@@ -17,6 +17,7 @@
 namespace vz {
 
 class MysqlConnection;
+class ReplyClaim;
 
 // The answer of `upd` and `begin` for a connection that has no MySQL connection.
 inline constexpr std::string_view kNoMysqlConnectionMessage = "没有连接到Mysql数据库！";
@@ -37,9 +38,12 @@ class SqlHandler {
   // each row as separator-joined text (`selectpc`), or each row as the two Base64 buffers of a Row in
   // GBK (`selectpcmap`). A statement off the list of the verbs that read (client_statements.h) is refused
   // unsent, and one MariaDB refuses answers its message; both with code 300.
-  virtual std::string Select(std::string_view sql, MysqlConnection* mysql);
-  virtual std::string SelectCompact(std::string_view sql, MysqlConnection* mysql);
-  virtual std::string SelectMap(std::string_view sql, MysqlConnection* mysql);
+  // With a claim, the reply holds its room in its company's share as it grows, and a result beyond the
+  // claim's bounds is refused with code 300 naming the bound.
+  virtual std::string Select(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim = nullptr);
+  virtual std::string SelectCompact(std::string_view sql, MysqlConnection* mysql,
+                                    ReplyClaim* claim = nullptr);
+  virtual std::string SelectMap(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim = nullptr);
   // `upd`: one statement of the list of the verbs that write (client_statements.h; anything else is
   // refused unsent); answers the new row's id (for an insert) and the affected-row count. With a
   // save key (the optional field `savekey`) a statement that writes rows runs in a transaction of its

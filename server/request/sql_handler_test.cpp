@@ -17,6 +17,7 @@
 #include "server/mysql/testing/query_rows.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/request/reply.h"
+#include "server/request/reply_memory.h"
 #include "server/request/save_keys.h"
 
 namespace vz {
@@ -121,6 +122,58 @@ TEST_F(SqlHandlerTest, QueriesWithoutRowsAnswer200AndAWriteIsOffTheirList) {
       R"({"code":"300","message":"主机不执行客户端发来的 UPDATE 语句（查询命令只执行 SELECT（含 WITH … )"
       R"(SELECT）、SHOW TABLES 和 SHOW COLUMNS），没有执行！","data":[]})");
   EXPECT_EQ(Value("select count(*) from t where MC = 'z'"), "0");
+}
+
+// A result beyond the reply's bound, or beyond what its company may still hold, is refused naming the
+// bound, for each of the three verbs; its room goes back, and the link serves the next query.
+TEST_F(SqlHandlerTest, AResultBeyondItsReplyBoundIsRefusedNamingTheBound) {
+  // 300 rows of 10 KB: about 3 MB of reply; a bound of 2 MB, a company's share of 4 MB.
+  std::string insert = "insert into t (MC) values ('x')";
+  for (int i = 1; i < 300; ++i) insert += ",('x')";
+  ASSERT_TRUE(db_.Execute(insert)) << db_.error();
+  const std::string large = "select ID, repeat('大', 3400) as C from t";
+  ReplyMemory memory(2u << 20, 4u << 20, std::chrono::milliseconds(0));
+  SqlHandler sql;
+  using Verb = std::string (SqlHandler::*)(std::string_view, MysqlConnection*, ReplyClaim*);
+  const std::pair<const char*, Verb> verbs[] = {{"select", &SqlHandler::Select},
+                                                {"selectpc", &SqlHandler::SelectCompact},
+                                                {"selectpcmap", &SqlHandler::SelectMap}};
+  for (const auto& [name, verb] : verbs) {
+    SCOPED_TRACE(name);
+    {
+      const auto claim = memory.Claim("Shop");
+      const std::string reply = (sql.*verb)(large, &db_, claim.get());
+      EXPECT_TRUE(reply.starts_with(R"({"code":"300","message":"查询结果超过主机一次答复的上限 2 MB)"))
+          << reply.size() << " " << reply.substr(0, 300);
+      EXPECT_EQ(claim->held(), 0u);
+    }
+    // The rest of the refused result was read and dropped: the link answers the next statement.
+    EXPECT_EQ(sql.Select("select count(*) as n from t", &db_),
+              R"({"code":"200","message":"","data":[{"n":"300"}]})");
+    // Under the bound it is answered whole, and holds its room until the claim goes.
+    const std::string some = large + " where ID <= 80";
+    {
+      const auto claim = memory.Claim("shop");
+      const std::string reply = (sql.*verb)(some, &db_, claim.get());
+      EXPECT_TRUE(reply.starts_with(R"({"code":"200")")) << reply.substr(0, 200);
+      EXPECT_GE(claim->held(), reply.size());
+      EXPECT_EQ(memory.Held("SHOP"), claim->held());
+    }
+    EXPECT_EQ(memory.Held("shop"), 0u);
+    // While the company's other replies hold most of its share (and keep it past the wait), the same
+    // result is refused to it, and answered to another company.
+    const auto others = memory.Claim("shop"), more_others = memory.Claim("shop");
+    ASSERT_TRUE(others->Hold(7u << 18) && more_others->Hold(7u << 18));
+    const auto second = memory.Claim("shop");
+    EXPECT_TRUE(
+        (sql.*verb)(some, &db_, second.get())
+            .starts_with(
+                R"({"code":"300","message":"本公司正在返回的查询结果已达主机给每个公司的内存上限 4 MB)"));
+    const auto other = memory.Claim("other");
+    EXPECT_TRUE((sql.*verb)(some, &db_, other.get()).starts_with(R"({"code":"200")"));
+  }
+  EXPECT_EQ(memory.Held("shop"), 0u);
+  EXPECT_EQ(memory.Held("other"), 0u);
 }
 
 TEST_F(SqlHandlerTest, AColumnNameGivenTwiceReadsTheFirstColumnsValue) {
