@@ -50,6 +50,15 @@ constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4",
 constexpr std::string_view kClientLinkSetup =
     "SET SESSION tx_read_only=1, session_track_system_variables='*', session_track_state_change=ON";
 
+std::mutex& AdmissionMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+CompanyLinkAdmission& Admission() {
+  static CompanyLinkAdmission admission;
+  return admission;
+}
+
 // The failures after which the link is gone: the server went away or ended, the connection was
 // killed, a read or write timed out (the client library closes the link then).
 bool IsLinkLoss(unsigned error_number) {
@@ -166,6 +175,11 @@ std::vector<StatementWarning> WarningsOf(const MysqlResult& shown) {
 }
 
 }  // namespace
+
+void SetCompanyLinkAdmission(CompanyLinkAdmission admission) {
+  std::lock_guard lock(AdmissionMutex());
+  Admission() = std::move(admission);
+}
 
 bool SplitsCleanly(std::string_view statement) {
   char quote = 0;
@@ -340,6 +354,24 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   }
   // A zone the server refuses leaves the session in the server's own, as before.
   (void)FollowHostZone();
+  // Asked once the link stands: a restore's hold taken before this moment is read here, and one taken
+  // after it ends this link with the company's others.
+  if (settings_.client_link) {
+    CompanyLinkAdmission admission;
+    {
+      std::lock_guard lock(AdmissionMutex());
+      admission = Admission();
+    }
+    if (admission) {
+      std::string refusal = admission(settings_.database, settings_.desk);
+      if (!refusal.empty()) {
+        Close();
+        error_ = std::move(refusal);
+        error_number_ = kLinkRefused;
+        return false;
+      }
+    }
+  }
   ClearError();
   return true;
 }
