@@ -619,8 +619,13 @@ int main(int argc, char** argv) {
                         socket = std::make_unique<BlockingHostSocket>();
                       }
                       std::string reply;
-                      return socket->Connect(port) && socket->Request(login, reply) &&
-                             reply.starts_with(R"({"code":"200")");
+                      if (socket->Connect(port) && socket->Request(login, reply) &&
+                          reply.starts_with(R"({"code":"200")"))
+                        return true;
+                      // The first refusal is shown: a login that fails is not timed.
+                      static std::atomic<bool> shown{false};
+                      if (!shown.exchange(true)) std::fprintf(stderr, "login refused: %s\n", reply.c_str());
+                      return false;
                     }};
     };
     const std::string staff_query =

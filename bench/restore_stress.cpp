@@ -242,6 +242,8 @@ class RestoreStress : public testing::Test {
     std::vector<Saved> saved;
     std::vector<std::string> refusals;
     std::atomic<int> after{0};
+    // Answers that told a link to send its save again: the hold was met.
+    std::atomic<int> waits{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> savers;
     for (int i = 0; i < links; ++i) {
@@ -251,6 +253,7 @@ class RestoreStress : public testing::Test {
               "r" + std::to_string(round) + "-" + std::to_string(i) + "-" + std::to_string(n);
           const std::string request = Order(mark, mark);
           const int sent_in = phase;
+          int tries = 1;
           for (;;) {
             std::string reply;
             if (!clients[i]->Request(request, reply, 60s)) {
@@ -263,9 +266,13 @@ class RestoreStress : public testing::Test {
             if (answer.GetValue("code") != kUndecidedCode &&
                 answer.GetValue("message") != kDatabaseUpgradingText) {
               std::lock_guard lock(mutex);
-              refusals.push_back(reply);
+              refusals.push_back("(sent in phase " + std::to_string(sent_in) + ", answered in " +
+                                 std::to_string(phase) + ", " + std::to_string(tries) + " sendings) " +
+                                 reply);
               return;
             }
+            ++tries;
+            ++waits;
             std::this_thread::sleep_for(20ms);
           }
           std::lock_guard lock(mutex);
@@ -286,16 +293,20 @@ class RestoreStress : public testing::Test {
     stop_saving();
 
     std::ostringstream failures;
+    waits_ += waits;
     if (!restore.empty()) failures << "restore: " << restore << "; ";
     for (const std::string& refusal : refusals)
       failures << "save refused: " << refusal.substr(0, 200) << "; ";
     std::set<std::string> may;
     std::set<std::string> must;
     int during = 0;
+    // A save sent before the hold and answered after it ran before the hold (its answer and the hold's
+    // cross on the way): the restore takes it away, and a row of it left counts as stored during the
+    // restore.
     for (const Saved& save : saved) {
-      if (save.answered_in == 1) ++during;
+      if (save.sent_in >= 1 && save.answered_in == 1) ++during;
       if (save.sent_in >= 1) must.insert(save.mark);
-      if (save.sent_in >= 1 || save.answered_in >= 1) may.insert(save.mark);
+      if (save.sent_in >= 1 || save.answered_in >= 2) may.insert(save.mark);
     }
     if (during > 0) failures << during << " saves answered stored between the hold and the end; ";
     int missing = 0;
@@ -406,6 +417,8 @@ class RestoreStress : public testing::Test {
   std::string archive_lines_;
   // The number B gave the middle saving link of the round.
   int aligned_ = 0;
+  // Answers over all rounds that told B's links to send again.
+  long long waits_ = 0;
 };
 
 TEST_F(RestoreStress, RestoresThroughOneHostLoseNothingToSavesThroughAnother) {
@@ -434,7 +447,8 @@ TEST_F(RestoreStress, RestoresThroughOneHostLoseNothingToSavesThroughAnother) {
     std::cout << links << " links: " << failed[links] << " of " << rounds << " rounds failed" << std::endl;
     total += failed[links];
   }
-  std::cout << "all: " << total << " of " << g_rounds << " rounds failed" << std::endl;
+  std::cout << "all: " << total << " of " << g_rounds << " rounds failed; B's links were told to send again "
+            << waits_ << " times" << std::endl;
   EXPECT_EQ(total, 0);
 }
 

@@ -47,8 +47,9 @@ constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4",
 // READ. The host takes no SET from a client at all (client_statements.h); the tracking of every setting is
 // the second net behind that. The state change is tracked too: a SET that empties the list of settings
 // tracked is reported by no name, only by that flag.
+// Its settings go with the session's own SET, one statement (each costs a login a round trip).
 constexpr std::string_view kClientLinkSetup =
-    "SET SESSION tx_read_only=1, session_track_system_variables='*', session_track_state_change=ON";
+    ", tx_read_only=1, session_track_system_variables='*', session_track_state_change=ON";
 
 std::mutex& AdmissionMutex() {
   static std::mutex mutex;
@@ -335,12 +336,12 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   pinned_clock_.clear();
   zone_.clear();
   std::vector<std::string> setup(std::begin(kSessionSetup), std::end(kSessionSetup));
-  if (settings_.client_link) setup.emplace_back(kClientLinkSetup);
+  if (settings_.client_link) setup.back() += kClientLinkSetup;
   // A statement that runs or waits for a table longer than the host waits for its answer is ended by the
   // server too, so that nothing of a request goes on after its reply.
   if (settings_.client_link && settings_.statement_time_seconds > 0) {
     const std::string seconds = std::to_string(settings_.statement_time_seconds);
-    setup.push_back("SET SESSION lock_wait_timeout=" + seconds + ", max_statement_time=" + seconds);
+    setup.back() += ", lock_wait_timeout=" + seconds + ", max_statement_time=" + seconds;
   }
   for (const std::string& statement : setup) {
     if (!ExecuteOwn(statement)) {

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "common/host_own_tables.h"
 #include "server/mysql/company_account_file.h"
@@ -26,6 +28,9 @@ constexpr std::string_view kRestoring = "restoring";
 constexpr std::string_view kMigrating = "migrating";
 // How long a restore waits for a host that migrates the database before it is refused.
 constexpr int kHoldLockWaitSeconds = 10;
+// How long a restore waits for the company's other links it ended to be gone (a long transaction takes
+// its time to be taken back) before it is refused.
+constexpr int kLinksEndWaitSeconds = 30;
 
 using HoldFound = CompanyReadiness::HoldFound;
 
@@ -262,12 +267,25 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
   // again, reads the hold. A link that opens meanwhile reads the hold committed above.
   const auto others = work.Query(AccountLinks(work, link));
   if (!others) return withdraw(work.error());
+  std::string ended;
   for (const auto& row : others->rows) {
+    const std::string id = std::to_string(Number(row[0]));
+    ended += (ended.empty() ? "" : ", ") + id;
     // A link that ended by itself meanwhile is no failure; a login that may not end it is.
-    if (work.Execute("KILL CONNECTION " + std::to_string(Number(row[0]))) ||
-        work.error_number() == kNoSuchThread)
-      continue;
+    if (work.Execute("KILL CONNECTION " + id) || work.error_number() == kNoSuchThread) continue;
     return withdraw(work.error());
+  }
+  // A KILL only asks: a statement under way runs on until it sees it, and could still read a table the
+  // restore has emptied meanwhile. The hold is answered once the server has ended them all.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kLinksEndWaitSeconds);
+  while (!ended.empty()) {
+    const auto left =
+        work.Query("select count(*) from information_schema.PROCESSLIST where ID in (" + ended + ")");
+    if (!left || left->rows.empty()) return withdraw(work.error());
+    if (left->rows[0][0].value_or("0") == "0") break;
+    if (std::chrono::steady_clock::now() >= until)
+      return withdraw("它们在 " + std::to_string(kLinksEndWaitSeconds) + " 秒内没有结束，请稍候再试");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return {};
 }

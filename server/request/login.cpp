@@ -248,30 +248,21 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   // keeps it in one spelling, so that the desks of `WX` and `wx` are one company to the pushes, the
   // reminders, the holds and the login lock.
   database = DatabaseNameKey(database);
-  // Nobody works on a database before it is brought up to date: a save meanwhile would follow the
-  // older rules the upgrade is about to change. The wait holds no other company's login. A restore's
-  // hold is read by the company link as it opens (the company link admission), on the host's kept link:
-  // a link opened before the hold is ended with the company's others, one opened after reads it. While
-  // a hold stands, the login tries again now and then as long as it waits for an upgrade.
+  // A restore's hold is read by the company link as it opens (the company link admission), on the host's
+  // kept link: a link opened before the hold is ended with the company's others, one opened after reads
+  // it. While a hold stands, the login opens its link again now and then as long as it waits for an
+  // upgrade.
   const bool served_here =
       IsPlainIdentifier(database) &&
       CompanyAccountFile((context_.program_folder / std::string(kCompanyAccountFileName)).string())
           .Find(database);
   const auto until = std::chrono::steady_clock::now() + kLoginWaitForUpgrade;
+  // One login of a company at a time; a company whose staff table waits holds up no other's logins.
   std::unique_lock<std::mutex> login_lock;
+  // Dropped at every failure below, which closes it.
   std::unique_ptr<MysqlConnection> mysql;
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (served_here) {
-      if (std::string refusal =
-              Readiness().AwaitUpToDate(database, std::max(left, std::chrono::milliseconds(0)));
-          !refusal.empty())
-        return LoginFailure(refusal);
-    }
-    // One login of a company at a time; a company whose staff table waits holds up no other's logins.
     login_lock = context_.login_lock.Hold(database);
-    // Dropped at every failure below, which closes it.
     unsigned refused_by = 0;
     std::string refusal;
     mysql = OpenCompanyConnection(context_.program_folder, context_.settings, database, connection_id,
@@ -284,6 +275,16 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
       return LoginFailure(refusal);
     login_lock.unlock();
     std::this_thread::sleep_for(kHoldReadAgain);
+  }
+  // Nobody works on a database before it is brought up to date: a save meanwhile would follow the
+  // older rules the upgrade is about to change. Nothing has run on the link yet.
+  if (served_here) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (std::string refusal =
+            Readiness().AwaitUpToDate(database, std::max(left, std::chrono::milliseconds(0)));
+        !refusal.empty())
+      return LoginFailure(refusal);
   }
 
   std::optional<StaffCredentials> login = StaffQueryReader(GetField(request, "sql")).Read();
