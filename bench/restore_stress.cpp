@@ -17,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -57,6 +59,16 @@ using namespace std::chrono_literals;
 using net::WebSocketClient;
 using testing_support::HostProcess;
 using testing_support::Parsed;
+
+// The wall clock's date-time, as the hosts' logs write it.
+std::string TextDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
 
 int g_rounds = 100;
 std::vector<int> g_link_counts = {3, 8, 16};
@@ -142,6 +154,14 @@ class RestoreStress : public testing::Test {
     for (auto* host : {&a_, &b_})
       if (*host) (*host)->Stop();
     for (auto& drain : drains_) drain->Join();
+    // What the hosts printed (every link they opened again, every refusal), for a round that failed.
+    for (auto* host : {&a_, &b_}) {
+      if (!*host) continue;
+      const fs::path out =
+          fs::temp_directory_path() / (std::string("restore_stress_") + (host == &a_ ? "a" : "b") + ".out");
+      std::ofstream(out) << (*host)->Output() << "\n--- log_Error.ini ---\n" << (*host)->ErrorLog();
+      std::cout << "host output: " << out.string() << std::endl;
+    }
     MysqlConnection root;
     if (server_.ConnectRoot(root)) {
       testing_support::DropDatabaseAndAccount(root, database_);
@@ -435,6 +455,7 @@ TEST_F(RestoreStress, RestoresThroughOneHostLoseNothingToSavesThroughAnother) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (!failure.empty()) {
       ++failed[links];
+      std::cout << "(round " << round << " ended at " << TextDateTime() << ")" << std::endl;
       std::cout << "round " << round << " (" << links << " links, " << took.count()
                 << " ms) FAILED: " << failure << std::endl;
     } else {

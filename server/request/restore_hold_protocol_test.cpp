@@ -378,12 +378,16 @@ TEST_F(RestoreHoldProtocolTest, AHoldWhoseDeskWentIsLetGoOnTheOtherHost) {
   EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
 }
 
+// Reads the server's global counts of connections and statements, which every other suite's work moves
+// too: it runs alone.
+class LoginConnectionsAloneTest : public RestoreHoldProtocolTest {};
+
 // Every login reads the restore's hold, on the host's own link that it keeps open: a login opens one
 // MariaDB connection, its company link, and runs its link's setup, the staff query, the version and the
 // hold's one read (the server counts 7 statements with the link's close). A host's timed work, running
 // meanwhile, may add connections and statements of its own; three connections a login, as a login that
 // reads the hold on links of its own takes, would be far over.
-TEST_F(RestoreHoldProtocolTest, ALoginOpensOnlyItsCompanyLinkToReadTheHold) {
+TEST_F(LoginConnectionsAloneTest, ALoginOpensOnlyItsCompanyLinkToReadTheHold) {
   const auto counters = [&] {
     const auto rows = testing_support::SelectRows(
         root_,
