@@ -19,9 +19,10 @@
 namespace vz {
 
 // Takes the database's hold for this host's desk connection `desk`, whose company link is the server
-// connection `link`: under the database's migration lock (no host migrates meanwhile), committed, then
-// every other connection of the company's account ended. "" when taken, else why the restore may not go
-// on (another link's hold, a migration under way, a server that refused).
+// connection `link`: under the database's migration lock (no host migrates meanwhile), its keeper's row
+// first, then the hold committed, then every other connection of the company's account ended and waited
+// for until the server has let them go. "" when taken, else why the restore may not go on (another
+// link's hold, a migration under way, a server that refused, links that did not end).
 std::string TakeRestoreHold(const MysqlSettings& administrator, const std::string& database,
                             std::uint64_t desk, std::uint64_t link);
 
