@@ -14,6 +14,9 @@
 //   mixed:  each client alternates a `select` of the query above and a desk save, as a desk does when
 //           it reads between saves (each switch turns its session between reading and writing);
 //           beside it N threads alternate the same query and save.
+//   login:  each request a new link that logs in (the desk's staff query) and closes; beside it a new C API
+//           connection as the company account that runs the staff query and closes. The report adds the
+//           server's connections and statements per login (its Connections and Questions).
 // Each phase runs for a bounded time, `rounds` times, host and direct by turns; the report gives
 // requests per second, median and 99th percentile latency over all rounds, and the ratio host/direct
 // of the throughput; then the processor time each process spent per request (user and system time
@@ -32,7 +35,7 @@
 //
 //   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
 //                 [--host NAME=PATH]... [--server-pid PID] [--phases
-//                 select,batch,keyed,upd,keyedupd,desk,mixed]
+//                 select,batch,keyed,upd,keyedupd,desk,mixed,login]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
@@ -85,7 +88,7 @@ struct Options {
   bool library_client = false;
   std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
   pid_t server_pid = 0;                                    // the MariaDB server, for its processor time
-  std::string phases = "select,batch,keyed,upd,keyedupd,desk,mixed";  // the workloads, in this order
+  std::string phases = "select,batch,keyed,upd,keyedupd,desk,mixed,login";  // the workloads, in this order
   bool Runs(std::string_view phase) const {
     return ("," + phases + ",").find("," + std::string(phase) + ",") != std::string::npos;
   }
@@ -123,12 +126,18 @@ struct Result {
   double seconds = 0;
   std::vector<std::uint32_t> latencies_us;
   Processor used;
+  // The server's connections opened and statements run over the phase (its global Connections and
+  // Questions), by every client of the server.
+  long long connections = 0;
+  long long statements = 0;
 
   // Takes in the figures of another run of the same phase.
   void Add(Result other) {
     used.clients += other.used.clients;
     used.host += other.used.host;
     used.server += other.used.server;
+    connections += other.connections;
+    statements += other.statements;
     requests += other.requests;
     failures += other.failures;
     seconds += other.seconds;
@@ -483,7 +492,12 @@ int main(int argc, char** argv) {
     };
     // A direct client: its own C API connection as the company account.
     auto direct_client = [&](std::function<bool(MYSQL*, long long&)> request) {
-      auto mysql = std::make_shared<MYSQL*>(nullptr);
+      // Closed when the phase's last copy of the client goes: a phase leaves no connection behind for the
+      // next to count against the account's cap.
+      auto mysql = std::shared_ptr<MYSQL*>(new MYSQL*(nullptr), [](MYSQL** held) {
+        if (*held != nullptr) mysql_close(*held);
+        delete held;
+      });
       auto round = std::make_shared<long long>(0);
       return Client{[=, &direct] { return (*mysql = OpenDirect(direct)) != nullptr; },
                     [=] { return request(*mysql, *round); }};
@@ -595,6 +609,40 @@ int main(int argc, char** argv) {
         return n % 2 == 0 ? direct_select(mysql) : save_directly(mysql, DeskStatements(me, n), {});
       });
     };
+    // A login on a link of its own, closed after its reply, as a desk starting.
+    const std::function<Client()> login_host_client = [&] {
+      const int port = host->port();
+      const bool library = options.library_client;
+      return Client{[] { return true; },
+                    [port, library, &login] {
+                      std::unique_ptr<HostSocket> socket;
+                      if (library) {
+                        socket = std::make_unique<LibraryHostSocket>();
+                      } else {
+                        socket = std::make_unique<BlockingHostSocket>();
+                      }
+                      std::string reply;
+                      if (socket->Connect(port) && socket->Request(login, reply) &&
+                          reply.starts_with(R"({"code":"200")"))
+                        return true;
+                      // The first refusal is shown: a login that fails is not timed.
+                      static std::atomic<bool> shown{false};
+                      if (!shown.exchange(true)) std::fprintf(stderr, "login refused: %s\n", reply.c_str());
+                      return false;
+                    }};
+    };
+    const std::string staff_query =
+        "select * from ygsj where BH = '000' and MM = '946' and CZY = '真' and XS <>'真'";
+    const std::function<Client()> login_direct_client = [&] {
+      return Client{[] { return true; },
+                    [&direct, &staff_query] {
+                      MYSQL* mysql = OpenDirect(direct);
+                      if (mysql == nullptr) return false;
+                      const bool found = Run(mysql, staff_query);
+                      mysql_close(mysql);
+                      return found;
+                    }};
+    };
     const std::function<Client()> batch_direct_client = [&] { return direct_save(BatchStatements); };
     const std::function<Client()> keyed_direct_client = [&] { return direct_save(BatchStatements, true); };
     const std::function<Client()> upd_host = [&] { return upd_host_client(false); };
@@ -607,9 +655,17 @@ int main(int argc, char** argv) {
     // a change in the machine's load between them weighs on every side alike.
     const std::size_t count = hosts.size();
     std::vector<Result> select_host(count), batch_host(count), keyed_host(count), upd_host_results(count),
-        keyedupd_host_results(count), desk_host(count), mixed_host(count);
+        keyedupd_host_results(count), desk_host(count), mixed_host(count), login_host(count);
     Result select_direct, batch_direct, keyed_direct, upd_direct_result, keyedupd_direct_result, desk_direct,
-        mixed_direct;
+        mixed_direct, login_direct;
+    const auto server_counters = [&root] {
+      const auto read = root.Query(
+          "select VARIABLE_NAME, VARIABLE_VALUE from information_schema.GLOBAL_STATUS where VARIABLE_NAME in "
+          "('CONNECTIONS', 'QUESTIONS') order by VARIABLE_NAME");
+      if (!read || read->rows.size() != 2) return std::pair<long long, long long>{0, 0};
+      return std::pair<long long, long long>{std::stoll(read->rows[0][1].value_or("0")),
+                                             std::stoll(read->rows[1][1].value_or("0"))};
+    };
     // The desk saves' ids used and saves made, per host.
     std::vector<long long> desk_ids(count, 0), desk_saves(count, 0);
     const auto desk_rows = [&root] {
@@ -625,9 +681,13 @@ int main(int argc, char** argv) {
       auto measured = [&](const std::function<Client()>& side, pid_t host_pid) {
         const Processor before{ProcessorSeconds(getpid()), ProcessorSeconds(host_pid),
                                ProcessorSeconds(options.server_pid)};
+        const auto counters_before = server_counters();
         Result result = RunPhase(options.clients, options.seconds, side);
         result.used = {ProcessorSeconds(getpid()) - before.clients, ProcessorSeconds(host_pid) - before.host,
                        ProcessorSeconds(options.server_pid) - before.server};
+        const auto counters_after = server_counters();
+        result.connections = counters_after.first - counters_before.first;
+        result.statements = counters_after.second - counters_before.second;
         return result;
       };
       for (std::size_t turn = 0; turn < count; ++turn) {
@@ -665,6 +725,9 @@ int main(int argc, char** argv) {
       for (int round = 0; options.Runs("mixed") && round < options.rounds; ++round) {
         run_round(round, mixed_host_client, mixed_direct_client, mixed_host, mixed_direct);
       }
+      for (int round = 0; options.Runs("login") && round < options.rounds; ++round) {
+        run_round(round, login_host_client, login_direct_client, login_host, login_direct);
+      }
     }
 
     std::printf(
@@ -687,13 +750,26 @@ int main(int argc, char** argv) {
       }
     }
     if (options.Runs("mixed")) Report("mixed", names, mixed_host, mixed_direct);
+    if (options.Runs("login")) {
+      Report("login", names, login_host, login_direct);
+      const auto per_login = [](const Result& result, long long count) {
+        return result.requests > 0 ? static_cast<double>(count) / static_cast<double>(result.requests) : 0.0;
+      };
+      for (std::size_t h = 0; h < count; ++h)
+        std::printf("login   %-14s server connections per login %.2f, statements per login %.2f\n",
+                    ("host " + names[h]).c_str(), per_login(login_host[h], login_host[h].connections),
+                    per_login(login_host[h], login_host[h].statements));
+      std::printf("login   %-14s server connections per login %.2f, statements per login %.2f\n", "direct",
+                  per_login(login_direct, login_direct.connections),
+                  per_login(login_direct, login_direct.statements));
+    }
     long long failures = select_direct.failures + batch_direct.failures + keyed_direct.failures +
                          upd_direct_result.failures + keyedupd_direct_result.failures + desk_direct.failures +
-                         mixed_direct.failures;
+                         mixed_direct.failures + login_direct.failures;
     for (std::size_t h = 0; h < count; ++h)
       failures += select_host[h].failures + batch_host[h].failures + keyed_host[h].failures +
                   upd_host_results[h].failures + keyedupd_host_results[h].failures + desk_host[h].failures +
-                  mixed_host[h].failures;
+                  mixed_host[h].failures + login_host[h].failures;
     status = started && failures == 0 ? 0 : 1;
   }
   (void)root.Execute("drop database if exists " + database);

@@ -47,8 +47,18 @@ constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4",
 // READ. The host takes no SET from a client at all (client_statements.h); the tracking of every setting is
 // the second net behind that. The state change is tracked too: a SET that empties the list of settings
 // tracked is reported by no name, only by that flag.
+// Its settings go with the session's own SET, one statement (each costs a login a round trip).
 constexpr std::string_view kClientLinkSetup =
-    "SET SESSION tx_read_only=1, session_track_system_variables='*', session_track_state_change=ON";
+    ", tx_read_only=1, session_track_system_variables='*', session_track_state_change=ON";
+
+std::mutex& AdmissionMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+CompanyLinkAdmission& Admission() {
+  static CompanyLinkAdmission admission;
+  return admission;
+}
 
 // The failures after which the link is gone: the server went away or ended, the connection was
 // killed, a read or write timed out (the client library closes the link then).
@@ -166,6 +176,11 @@ std::vector<StatementWarning> WarningsOf(const MysqlResult& shown) {
 }
 
 }  // namespace
+
+void SetCompanyLinkAdmission(CompanyLinkAdmission admission) {
+  std::lock_guard lock(AdmissionMutex());
+  Admission() = std::move(admission);
+}
 
 bool SplitsCleanly(std::string_view statement) {
   char quote = 0;
@@ -321,12 +336,12 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   pinned_clock_.clear();
   zone_.clear();
   std::vector<std::string> setup(std::begin(kSessionSetup), std::end(kSessionSetup));
-  if (settings_.client_link) setup.emplace_back(kClientLinkSetup);
+  if (settings_.client_link) setup.back() += kClientLinkSetup;
   // A statement that runs or waits for a table longer than the host waits for its answer is ended by the
   // server too, so that nothing of a request goes on after its reply.
   if (settings_.client_link && settings_.statement_time_seconds > 0) {
     const std::string seconds = std::to_string(settings_.statement_time_seconds);
-    setup.push_back("SET SESSION lock_wait_timeout=" + seconds + ", max_statement_time=" + seconds);
+    setup.back() += ", lock_wait_timeout=" + seconds + ", max_statement_time=" + seconds;
   }
   for (const std::string& statement : setup) {
     if (!ExecuteOwn(statement)) {
@@ -340,6 +355,24 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   }
   // A zone the server refuses leaves the session in the server's own, as before.
   (void)FollowHostZone();
+  // Asked once the link stands: a restore's hold taken before this moment is read here, and one taken
+  // after it ends this link with the company's others.
+  if (settings_.client_link) {
+    CompanyLinkAdmission admission;
+    {
+      std::lock_guard lock(AdmissionMutex());
+      admission = Admission();
+    }
+    if (admission) {
+      std::string refusal = admission(settings_.database, settings_.desk);
+      if (!refusal.empty()) {
+        Close();
+        error_ = std::move(refusal);
+        error_number_ = kLinkRefused;
+        return false;
+      }
+    }
+  }
   ClearError();
   return true;
 }

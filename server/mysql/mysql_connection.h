@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -38,7 +39,17 @@ struct MysqlSettings {
   // On a client link: how long one statement may run (max_statement_time) and wait for a table's lock
   // (lock_wait_timeout), the host's own time for a request; 0 leaves the server's defaults.
   unsigned statement_time_seconds = 0;
+  // On a client link: the host's desk connection whose requests it runs, as the company link admission
+  // knows the desk (a restore's hold lets its own desk's link in).
+  std::uint64_t desk = 0;
 };
+
+// Asked each time a client link (a company link) is opened, once its session stands and before it runs
+// anything: "" lets it in, any other text is why not (a restore holds its database). Installed once by
+// the host's start-up; every way of opening a client link passes Connect, its own reopening after an
+// error too, so none is opened without asking. Without one every link is let in.
+using CompanyLinkAdmission = std::function<std::string(const std::string& database, std::uint64_t desk)>;
+void SetCompanyLinkAdmission(CompanyLinkAdmission admission);
 
 // The port of the local MariaDB: VIDAZURO_MYSQL_PORT when it holds a port number, else 3306.
 unsigned DefaultMysqlPort();
@@ -123,7 +134,9 @@ class MysqlConnection {
   MysqlConnection(const MysqlConnection&) = delete;
   MysqlConnection& operator=(const MysqlConnection&) = delete;
 
-  // Closes any earlier connection, then logs in and sets the session up. False with the error kept.
+  // Closes any earlier connection, then logs in and sets the session up; a client link is then let in by
+  // the company link admission, or closed again with kLinkRefused and the admission's reason. False with
+  // the error kept.
   [[nodiscard]] bool Connect(const MysqlSettings& settings);
   bool connected() const { return handle_ != nullptr; }
   // The default database of the last Connect.
@@ -259,6 +272,9 @@ class MysqlConnection {
   // The refusal of a client's statement of a verb that reads that left a transaction open.
   static constexpr std::string_view kReadLeftTransactionText =
       "查询命令留下了没有结束的事务，数据库会话已结束并重新打开，没有执行！";
+  // The error number of a client link the company link admission did not let in (a restore holds its
+  // database); error() is the admission's reason.
+  static constexpr unsigned kLinkRefused = 60005;
   // The error number of a rollback that failed and ended the session (outcome_unknown()).
   static constexpr unsigned kOutcomeUnknown = 60004;
   static constexpr std::string_view kOutcomeUnknownText =

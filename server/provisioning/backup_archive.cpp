@@ -200,9 +200,9 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
 
 std::string RestoreCompanyArchive(const std::string& archive_path, const std::string& database,
                                   const MysqlSettings& root, const fs::path& export_folder) {
-  // The hold is written in the database, for every host sharing the server; its restoring link is a
-  // link of the console's own, open for the whole restore, so that a console that ends leaves a hold
-  // the next check lets go of.
+  // The hold is written in the database, for every host sharing the server; its keeper is a link of the
+  // console's own, open for the whole restore, so that a console that ends leaves a hold the next check
+  // lets go of.
   MysqlSettings login = root;
   login.database = database;
   login.client_link = false;
@@ -223,6 +223,8 @@ std::string RestoreCompanyArchive(const std::string& archive_path, const std::st
   };
   std::string answer = RestoreBackupArchive(archive_path, database, root, export_folder, migrate);
   restoring.Close();
+  // The hold's keeper goes with the console's restore, whether or not a reader of holds is installed.
+  LetGoRestoreHold(database, kConsole);
   Readiness().Release(database, kConsole);
   return answer;
 }

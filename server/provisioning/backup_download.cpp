@@ -378,7 +378,10 @@ std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRe
       !refused.empty())
     return BuildReply("400", refused);
   const std::string reason = MigrateRestoredDatabase(administrator, database, *names);
-  return reason.empty() ? BuildReply("200", "") : BuildReply("400", reason);
+  if (!reason.empty()) return BuildReply("400", reason);
+  // The migrations ended the hold; its keeper goes with it.
+  LetGoRestoreHold(database, record.connection_id);
+  return BuildReply("200", "");
 }
 
 void InstallBackupDownload(RequestContext& context) {

@@ -1,12 +1,13 @@
 // A desk's restore holds its company database in the database itself, in the host's own table
 // kRestoreHoldTableName (no company account has a right on it, and no archive carries it), so that every
 // host sharing the server sees it: the hold names the host and desk connection that restore (or the
-// console) and the server connection of the restoring link (the desk's company link, or the console's
-// own). Taken before the first table is emptied, with every
-// other link of the company's account ended; from then on each host reads it whenever it logs a desk in
-// or opens a company link again, and serves nobody else until the restored database is migrated. A hold
-// whose restoring link is gone (its desk or host went) is let go of by the database's next run of its
-// migrations, on whichever host reads it first.
+// console), and lives as long as a keeper link of the restoring host holds an uncommitted row beside it.
+// Taken before the first table is emptied, with every other link of the company's account ended; from
+// then on every company link, however it is opened (a login, a link opened again after an error, by the
+// host or by the connection itself), reads it before it runs anything (the company link admission), and
+// nobody else is served until the restored database is migrated. A hold whose keeper is gone (its desk,
+// its host or the server's run ended) is let go of by the database's next run of its migrations, on
+// whichever host reads it first. The holds are read on one link of the host's own, kept open.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,10 @@
 namespace vz {
 
 // Takes the database's hold for this host's desk connection `desk`, whose company link is the server
-// connection `link`: under the database's migration lock (no host migrates meanwhile), committed, then
-// every other connection of the company's account ended. "" when taken, else why the restore may not go
-// on (another link's hold, a migration under way, a server that refused).
+// connection `link`: under the database's migration lock (no host migrates meanwhile), its keeper's row
+// first, then the hold committed, then every other connection of the company's account ended and waited
+// for until the server has let them go. "" when taken, else why the restore may not go on (another
+// link's hold, a migration under way, a server that refused, links that did not end).
 std::string TakeRestoreHold(const MysqlSettings& administrator, const std::string& database,
                             std::uint64_t desk, std::uint64_t link);
 
@@ -29,10 +31,14 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
 std::string MarkRestoreMigrating(const MysqlSettings& administrator, const std::string& database,
                                  std::uint64_t desk);
 
-// The hold as CompanyReadiness reads it, for the desk connection `holder` of this host whose company link
-// opened again is `link` (0: none); the holder's own hold then names that link.
+// The hold as CompanyReadiness reads it, for the desk connection `holder` of this host: one statement on
+// the host's kept link (opened on first use, and again after it broke).
 CompanyReadiness::HoldFound ReadRestoreHold(const MysqlSettings& administrator, const std::string& database,
-                                            CompanyReadiness::Holder holder, std::uint64_t link);
+                                            CompanyReadiness::Holder holder);
+
+// The holder's restore ended, or its desk went: the keeper of the hold it took on this host lets go, so
+// that the hold, unless its migrations ended it, is found let go of on every host. Nothing for another's.
+void LetGoRestoreHold(const std::string& database, CompanyReadiness::Holder holder);
 
 // For a migration run, on its connection to the database under the migration lock: "" when it may run
 // (no hold, one whose tables are back, or one let go of), else why not.
@@ -40,7 +46,8 @@ std::string RestoreHoldRefusal(MysqlConnection& connection);
 // After a migration run succeeded, under its lock: the hold it ran under, or one let go of, ends.
 [[nodiscard]] bool EndRestoreHold(MysqlConnection& connection);
 
-// Installs ReadRestoreHold, through the settings' administrator login, as the gate's reader (Readiness).
+// Installs ReadRestoreHold, through the settings' administrator login, as the gate's reader (Readiness),
+// LetGoRestoreHold as its letting go, and the gate's Readmit as the company link admission.
 void InstallRestoreHolds(const std::string& administrator_user, const std::string& administrator_password);
 
 }  // namespace vz

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "server/mysql/testing/query_rows.h"
 
 #include "common/login_refusals.h"
 #include "server/mysql/company_account_file.h"
@@ -50,7 +53,7 @@ TEST(RestoreHoldTest, AHoldLetGoWithoutARestoreIsServedToTheTimedWorkAgainWithou
 // The hold in the database: taken for one desk, it ends every other link of the company's account,
 // tells each reader whose it is, refuses a second restore and keeps the migrations from running on
 // tables half put back; marked as migrating by its own desk alone, it ends with the migrations that
-// follow. A hold whose restoring link is gone is let go of by the next run.
+// follow. A hold whose keeper let go (its desk went) is let go of by the next run.
 TEST(RestoreHoldTest, TheHoldTellsEachReaderWhoseItIsAndEndsWithTheRestoresMigrations) {
   TestCompanyDatabase company("holdrows", true);
   ASSERT_EQ(company.problem(), "");
@@ -69,7 +72,7 @@ TEST(RestoreHoldTest, TheHoldTellsEachReaderWhoseItIsAndEndsWithTheRestoresMigra
   const auto migrate = [&] { return MigrateCompanyDatabase(root, name, [](const std::string&) {}); };
   ASSERT_EQ(migrate(), "");
   constexpr CompanyReadiness::Holder kDesk = 5;
-  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kNone);
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kNone);
 
   ASSERT_EQ(TakeRestoreHold(root, name, kDesk, desk.server_connection_id()), "");
   EXPECT_FALSE(other.Query("select 1").has_value()) << "another link of the company was left running";
@@ -81,28 +84,130 @@ TEST(RestoreHoldTest, TheHoldTellsEachReaderWhoseItIsAndEndsWithTheRestoresMigra
                  {kDesk + 1, HoldFound::kHeld},
                  {CompanyReadiness::kNoHolder, HoldFound::kHeld}};
   for (const auto& reader : readers)
-    EXPECT_EQ(ReadRestoreHold(root, name, reader.holder, 0), reader.found) << reader.holder;
+    EXPECT_EQ(ReadRestoreHold(root, name, reader.holder), reader.found) << reader.holder;
   EXPECT_NE(TakeRestoreHold(root, name, kDesk + 1, 1).find("另一连接正在恢复"), std::string::npos);
   EXPECT_NE(migrate().find("数据库正在恢复"), std::string::npos);
   EXPECT_NE(MarkRestoreMigrating(root, name, kDesk + 1), "");
   ASSERT_EQ(MarkRestoreMigrating(root, name, kDesk), "");
-  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kHeld);
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kHeld);
   EXPECT_EQ(migrate(), "");
-  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kNone);
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kNone);
   // A restoring link the server does not list could never be told gone: such a hold is not taken.
   EXPECT_NE(TakeRestoreHold(root, name, kDesk, 4000000000u).find("不能恢复"), std::string::npos);
-  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kNone);
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kNone);
 
   ASSERT_EQ(TakeRestoreHold(root, name, kDesk, desk.server_connection_id()), "");
+  // The desk's own link dropping ends nothing: the hold lives while its keeper does.
   desk.Close();
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kHeld);
+  LetGoRestoreHold(Upper(name), kDesk + 1);
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kHeld) << "another's let go";
+  LetGoRestoreHold(Upper(name), kDesk);
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kAbandoned);
+  EXPECT_EQ(ReadRestoreHold(root, name, kDesk), HoldFound::kAbandoned) << "a hold let go of is nobody's own";
+  EXPECT_EQ(migrate(), "");
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kNone);
+}
+
+// Every company link reads the hold as it opens, however it opens: a link ended by a KILL, opened again;
+// a link that opens itself again after a client changed a session setting or left a transaction open in a
+// read; a new link. While another desk's restore holds the database each is refused and stays closed; the
+// restoring desk's own link opens; once the hold ends with its migrations, all open. The links stand in
+// for another host's (the hold's KILL ends only the company account's links: these log in as the
+// administrator, so that the hold finds them open). The hold is judged by its keeper, not by a connection
+// ID: with its keeper's connection ended by the server (as a restart would), it is let go of.
+TEST(RestoreHoldTest, EveryWayACompanyLinkOpensReadsTheHold) {
+  TestCompanyDatabase company("holdlinks", true);
+  ASSERT_EQ(company.problem(), "");
+  const std::string name = company.name();
+  const MysqlSettings root = TestDatabaseServer().RootSettings();
+  InstallCompanyMigrations(root.user, root.password);
+  InstallRestoreHolds(root.user, root.password);
+  ASSERT_EQ(Readiness().AwaitServed(name, 30s), "");
+  constexpr CompanyReadiness::Holder kDesk = 11;
+  const auto client_link = [&](CompanyReadiness::Holder desk) {
+    MysqlSettings login = root;
+    login.database = name;
+    login.client_link = true;
+    login.desk = desk;
+    return login;
+  };
+  MysqlConnection administrator;
+  ASSERT_TRUE(administrator.Connect(root)) << administrator.error();
+  struct Way {
+    const char* what;
+    // Opens the link again (or anew) as the host or the link itself does; false when it stays closed.
+    bool (*open)(MysqlConnection& link, MysqlConnection& administrator);
+  };
+  const Way ways[] = {
+      {"opened again after its KILL",
+       [](MysqlConnection& link, MysqlConnection& administrator) {
+         (void)administrator.Execute("KILL CONNECTION " + std::to_string(link.server_connection_id()));
+         (void)link.Query("select 1");
+         return link.lost() && link.Reconnect();
+       }},
+      {"opened again by itself after a client's SET",
+       [](MysqlConnection& link, MysqlConnection&) {
+         (void)link.Execute("set session sql_mode = 'ANSI'");
+         return link.connected();
+       }},
+      {"opened again by itself after a read left a transaction open",
+       [](MysqlConnection& link, MysqlConnection&) {
+         (void)link.Execute("start transaction");
+         return link.connected();
+       }},
+      {"a new link",
+       [](MysqlConnection& link, MysqlConnection&) {
+         const MysqlSettings settings = link.settings();
+         return link.Connect(settings);
+       }},
+  };
+  std::vector<MysqlConnection> others(std::size(ways));
+  for (auto& other : others) ASSERT_TRUE(other.Connect(client_link(kDesk + 1))) << other.error();
+  // Without a hold each way opens its link.
+  for (std::size_t i = 0; i < std::size(ways); ++i) {
+    EXPECT_TRUE(ways[i].open(others[i], administrator)) << ways[i].what << ": " << others[i].error();
+    if (!others[i].connected()) ASSERT_TRUE(others[i].Connect(client_link(kDesk + 1))) << others[i].error();
+  }
+  MysqlConnection restoring;
+  ASSERT_TRUE(restoring.Connect(client_link(kDesk))) << restoring.error();
+  ASSERT_EQ(TakeRestoreHold(root, name, kDesk, restoring.server_connection_id()), "");
+  for (std::size_t i = 0; i < std::size(ways); ++i) {
+    EXPECT_FALSE(ways[i].open(others[i], administrator)) << ways[i].what;
+    EXPECT_FALSE(others[i].connected()) << ways[i].what;
+  }
+  MysqlConnection refused;
+  EXPECT_FALSE(refused.Connect(client_link(kDesk + 1)));
+  EXPECT_EQ(refused.error_number(), MysqlConnection::kLinkRefused);
+  EXPECT_EQ(refused.error(), kDatabaseUpgradingText);
+  // The restoring desk's own link, ended and opened again, goes on.
+  restoring.CloseAsLost();
+  EXPECT_TRUE(restoring.Reconnect()) << restoring.error();
+
+  ASSERT_EQ(MarkRestoreMigrating(root, name, kDesk), "");
+  ASSERT_EQ(MigrateCompanyDatabase(root, name, [](const std::string&) {}), "");
+  LetGoRestoreHold(name, kDesk);
+  for (std::size_t i = 0; i < std::size(ways); ++i)
+    EXPECT_TRUE(others[i].Connect(client_link(kDesk + 1))) << ways[i].what << ": " << others[i].error();
+
+  // A hold whose keeper's connection the server ended is let go of, whichever connection gets its ID.
+  ASSERT_EQ(TakeRestoreHold(root, name, kDesk, restoring.server_connection_id()), "");
+  ASSERT_TRUE(administrator.Execute("set session transaction isolation level read uncommitted"));
+  const std::string keeper =
+      testing_support::Value(administrator, "select LINK from `" + name + "`.vzrestore where ID = 2");
+  ASSERT_NE(keeper, "");
+  ASSERT_TRUE(administrator.Execute("KILL CONNECTION " + keeper)) << administrator.error();
   HoldFound found = HoldFound::kHeld;
   for (int i = 0; i < 50 && found == HoldFound::kHeld; ++i) {
-    std::this_thread::sleep_for(50ms);
-    found = ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0);
+    std::this_thread::sleep_for(20ms);
+    found = ReadRestoreHold(root, name, CompanyReadiness::kNoHolder);
   }
   EXPECT_EQ(found, HoldFound::kAbandoned);
-  EXPECT_EQ(migrate(), "");
-  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder, 0), HoldFound::kNone);
+  EXPECT_EQ(ReadRestoreHold(root, name, kDesk), HoldFound::kAbandoned);
+  LetGoRestoreHold(name, kDesk);
+  EXPECT_EQ(MigrateCompanyDatabase(root, name, [](const std::string&) {}), "");
+  EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kNone);
+  SetCompanyLinkAdmission({});
 }
 
 }  // namespace

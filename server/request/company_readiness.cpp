@@ -36,6 +36,7 @@ struct Gate {
   std::map<std::string, Entry> entries;
   CompanyReadiness::Migrate migrate;
   CompanyReadiness::ReadHold read_hold;
+  CompanyReadiness::LetGoHold let_go_hold;
 };
 
 Gate& TheGate() {
@@ -73,7 +74,7 @@ std::string Key(const std::string& database) {
 // The database's hold as the database keeps it, read outside the gate's lock (it asks the server).
 // A hold let go of without a restore leaves the database to be checked: its next run lets the hold go.
 CompanyReadiness::HoldFound ReadTheHold(Gate& gate, const std::string& database,
-                                        CompanyReadiness::Holder holder, std::uint64_t link) {
+                                        CompanyReadiness::Holder holder) {
   CompanyReadiness::ReadHold read;
   {
     std::lock_guard lock(gate.mutex);
@@ -82,7 +83,7 @@ CompanyReadiness::HoldFound ReadTheHold(Gate& gate, const std::string& database,
   if (!read) return CompanyReadiness::HoldFound::kNone;
   CompanyReadiness::HoldFound found = CompanyReadiness::HoldFound::kHeld;
   try {
-    found = read(database, holder, link);
+    found = read(database, holder);
   } catch (const std::exception&) {
   }
   if (found == CompanyReadiness::HoldFound::kAbandoned) {
@@ -101,6 +102,12 @@ void CompanyReadiness::SetReadHold(ReadHold read) {
   gate.read_hold = std::move(read);
 }
 
+void CompanyReadiness::SetLetGoHold(LetGoHold let_go) {
+  Gate& gate = TheGate();
+  std::lock_guard lock(gate.mutex);
+  gate.let_go_hold = std::move(let_go);
+}
+
 void CompanyReadiness::SetMigrate(Migrate migrate) {
   Gate& gate = TheGate();
   std::lock_guard lock(gate.mutex);
@@ -112,11 +119,21 @@ std::string CompanyReadiness::AwaitServed(const std::string& name, std::chrono::
   Gate& gate = TheGate();
   const auto until = std::chrono::steady_clock::now() + wait;
   // A hold in the database is read again now and then while the caller may wait: its restore may end.
-  while (ReadTheHold(gate, database, kNoHolder, 0) == HoldFound::kHeld) {
+  while (ReadTheHold(gate, database, kNoHolder) == HoldFound::kHeld) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) return std::string(kDatabaseUpgradingText);
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kHoldReadAgain, until - now));
   }
+  return AwaitUpToDate(
+      database,
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::max<std::chrono::steady_clock::duration>(
+          until - std::chrono::steady_clock::now(), std::chrono::milliseconds(0))));
+}
+
+std::string CompanyReadiness::AwaitUpToDate(const std::string& name, std::chrono::milliseconds wait) {
+  const std::string database = Key(name);
+  Gate& gate = TheGate();
+  const auto until = std::chrono::steady_clock::now() + wait;
   std::unique_lock lock(gate.mutex);
   // A restore's hold that ends while the login waits leaves the database to be checked: the login then
   // starts that run and waits on for it.
@@ -130,20 +147,21 @@ std::string CompanyReadiness::AwaitServed(const std::string& name, std::chrono::
       entry.state = State::kRunning;
       // The run belongs to no login: it goes on when this one gives up waiting, and a host that ends
       // meanwhile leaves each step done or not done, never half.
-      std::thread([&gate, database, migrate = gate.migrate] { RunMigrations(gate, database, migrate, {}); })
-          .detach();
+      std::thread([&gate, database, migrate = gate.migrate] {
+        RunMigrations(gate, database, migrate, {});
+      }).detach();
     }
     if (!gate.changed.wait_until(lock, until, [&] { return !gate.entries[database].Busy(); }))
       return std::string(kDatabaseUpgradingText);
   }
 }
 
-std::string CompanyReadiness::Readmit(const std::string& name, Holder holder, std::uint64_t link) {
+std::string CompanyReadiness::Readmit(const std::string& name, Holder holder) {
   const std::string database = Key(name);
-  const HoldFound found = ReadTheHold(TheGate(), database, holder, link);
+  const HoldFound found = ReadTheHold(TheGate(), database, holder);
   if (found == HoldFound::kNone || found == HoldFound::kOwn) return {};
   if (found == HoldFound::kHeld) return std::string(kDatabaseUpgradingText);
-  return AwaitServed(database, std::chrono::milliseconds(0));
+  return AwaitUpToDate(database, std::chrono::milliseconds(0));
 }
 
 std::string CompanyReadiness::BringUpToDate(const std::string& name, const Log& log) {
@@ -185,6 +203,14 @@ void CompanyReadiness::Hold(const std::string& name, Holder holder) {
 void CompanyReadiness::Release(const std::string& name, Holder holder) {
   const std::string database = Key(name);
   Gate& gate = TheGate();
+  LetGoHold let_go;
+  {
+    std::lock_guard lock(gate.mutex);
+    let_go = gate.let_go_hold;
+  }
+  // The hold in the database goes whatever the gate holds here: a restore whose migrations ran has
+  // ended its gate's hold already, and leaves its hold in the database to its holder.
+  if (let_go) let_go(database, holder);
   {
     std::lock_guard lock(gate.mutex);
     const auto found = gate.entries.find(database);

@@ -35,12 +35,15 @@ class CompanyReadiness {
   // link is still there; or another's whose restoring link is gone (its host or desk went), which
   // the database's next run of its migrations lets go of.
   enum class HoldFound { kNone, kOwn, kHeld, kAbandoned };
-  // Reads the hold for `holder` (kNoHolder for none); a holder's own company link opened again is
-  // `link` (its server connection ID, 0 when none), which the hold then names. kHeld when the hold
-  // cannot be read: nobody is served a database that may be in the middle of a restore.
-  using ReadHold = std::function<HoldFound(const std::string& database, Holder holder, std::uint64_t link)>;
+  // Reads the hold for `holder` (kNoHolder for none). kHeld when the hold cannot be read: nobody is
+  // served a database that may be in the middle of a restore.
+  using ReadHold = std::function<HoldFound(const std::string& database, Holder holder)>;
   // Installed once by the host's start-up, before it listens. Without one no hold is read.
   void SetReadHold(ReadHold read);
+  // Lets go of the holder's hold in the database, when this host's holder took one: its restore ended, or
+  // its desk went. Installed with the reader; Release calls it.
+  using LetGoHold = std::function<void(const std::string& database, Holder holder)>;
+  void SetLetGoHold(LetGoHold let_go);
 
   // For a login or a backup: "" once the database is up to date and no restore holds it. A hold is
   // read from the database first, and again now and then up to `wait` while it is held (then
@@ -49,10 +52,13 @@ class CompanyReadiness {
   // to `wait`: still running, kDatabaseUpgradingText; failed, the runner's reason.
   std::string AwaitServed(const std::string& database, std::chrono::milliseconds wait);
 
-  // For a client's company link of `holder` opened again (its server connection ID `link`), before it
-  // runs anything: "" when no restore holds the database or the holder's own does, else as
-  // AwaitServed(database, 0) answers.
-  std::string Readmit(const std::string& database, Holder holder, std::uint64_t link);
+  // AwaitServed without reading the hold: for a login, whose company link reads it once it is open.
+  std::string AwaitUpToDate(const std::string& database, std::chrono::milliseconds wait);
+
+  // For a company link of `holder` just opened (the company link admission), before it runs anything: ""
+  // when no restore holds the database or the holder's own does, else kDatabaseUpgradingText, or the
+  // reason its run failed. A hold whose restorer went has the database's run started, which lets it go.
+  std::string Readmit(const std::string& database, Holder holder);
 
   // Runs the database's migrations on the caller's thread (the host's start-up), or waits for the run
   // under way; "" when it may be served, else why not.
@@ -73,6 +79,7 @@ class CompanyReadiness {
   void Hold(const std::string& database, Holder holder);
   // Ends the holder's hold with no run after it (its restore failed, or its desk went away): the next
   // login brings the database up to date first, as at the host's start. Nothing when another holds it.
+  // The hold this host's holder keeps in the database is let go of too (LetGoHold).
   void Release(const std::string& database, Holder holder);
   // Runs `migrate` on the database on the caller's thread once any run under way has ended, the
   // database unserved meanwhile, and ends any hold on it: served again only when `migrate` answers "".

@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/json_object.h"
+#include "common/login_refusals.h"
 #include "common/text.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
@@ -174,8 +176,10 @@ std::string StaffQuery(const MysqlConnection& mysql, const StaffCredentials& log
          "' and CZY = '" + std::string(kTrue) + "' and XS <>'" + std::string(kTrue) + "'";
 }
 
-// How long a login waits for its database's upgrade before it is refused with kDatabaseUpgradingText.
+// How long a login waits for its database's upgrade before it is refused with kDatabaseUpgradingText, and
+// how often it opens its link again meanwhile while a restore holds the database.
 constexpr std::chrono::seconds kLoginWaitForUpgrade{10};
+constexpr std::chrono::milliseconds kHoldReadAgain{500};
 
 // The server's answer to a login whose password it does not take.
 constexpr unsigned kAccessDenied = 1045;
@@ -184,9 +188,12 @@ constexpr unsigned kAccessDenied = 1045;
 // plain name, the account is unknown or MariaDB refuses. An account whose password the server no
 // longer takes (changed behind the host's back) gets the file's back through root's login of the
 // settings, and the login is tried once more.
+// The link is the desk connection `desk`'s; MariaDB's or the admission's refusal is left in `error_number`
+// and `error`.
 std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::path& program_folder,
                                                        const ServerSettings& server,
-                                                       const std::string& database, unsigned& error_number) {
+                                                       const std::string& database, std::uint32_t desk,
+                                                       unsigned& error_number, std::string& error) {
   error_number = 0;
   if (!IsPlainIdentifier(database)) return nullptr;
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
@@ -202,9 +209,11 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.write_timeout_seconds = kClientMysqlWriteTimeoutSeconds;
   settings.client_link = true;
   settings.statement_time_seconds = kClientMysqlReadTimeoutSeconds;
+  settings.desk = desk;
   auto connection = std::make_unique<MysqlConnection>();
   if (!connection->Connect(settings)) {
     error_number = connection->error_number();
+    error = connection->error();
     if (connection->error_number() != kAccessDenied) return nullptr;
     MysqlSettings root = settings;
     root.user = server.mysql_user;
@@ -212,10 +221,10 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
     root.database.clear();
     root.client_link = false;  // the host's own link: it writes the account, and no client runs on it
     MysqlConnection administrator;
-    std::string error;
     if (!administrator.Connect(root) || !RestoreCompanyAccountPassword(administrator, *account, error) ||
         !connection->Connect(settings)) {
       error_number = connection->error_number();
+      error = connection->error();
       return nullptr;
     }
   }
@@ -239,28 +248,42 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   // keeps it in one spelling, so that the desks of `WX` and `wx` are one company to the pushes, the
   // reminders, the holds and the login lock.
   database = DatabaseNameKey(database);
-  // Nobody works on a database before it is brought up to date: a save meanwhile would follow the
-  // older rules the upgrade is about to change. The wait holds no other company's login.
+  // A restore's hold is read by the company link as it opens (the company link admission), on the host's
+  // kept link: a link opened before the hold is ended with the company's others, one opened after reads
+  // it. While a hold stands, the login opens its link again now and then as long as it waits for an
+  // upgrade.
   const bool served_here =
       IsPlainIdentifier(database) &&
-      CompanyAccountFile((context_.program_folder / std::string(kCompanyAccountFileName)).string()).Find(database);
-  if (served_here) {
-    if (std::string refusal = Readiness().AwaitServed(database, kLoginWaitForUpgrade); !refusal.empty())
-      return LoginFailure(refusal);
-  }
+      CompanyAccountFile((context_.program_folder / std::string(kCompanyAccountFileName)).string())
+          .Find(database);
+  const auto until = std::chrono::steady_clock::now() + kLoginWaitForUpgrade;
   // One login of a company at a time; a company whose staff table waits holds up no other's logins.
-  std::unique_lock login_lock = context_.login_lock.Hold(database);
-
+  std::unique_lock<std::mutex> login_lock;
   // Dropped at every failure below, which closes it.
-  unsigned refused_by = 0;
-  std::unique_ptr<MysqlConnection> mysql =
-      OpenCompanyConnection(context_.program_folder, context_.settings, database, refused_by);
-  if (!mysql)
-    return LoginFailure(CompanyConnectionRefusal(database, refused_by, context_.settings.company_connections));
-  // A restore through another host ends every link of the company once its hold is committed: a link
-  // opened meanwhile is either ended with them or finds the hold here.
+  std::unique_ptr<MysqlConnection> mysql;
+  for (;;) {
+    login_lock = context_.login_lock.Hold(database);
+    unsigned refused_by = 0;
+    std::string refusal;
+    mysql = OpenCompanyConnection(context_.program_folder, context_.settings, database, connection_id,
+                                  refused_by, refusal);
+    if (mysql) break;
+    if (refused_by != MysqlConnection::kLinkRefused)
+      return LoginFailure(
+          CompanyConnectionRefusal(database, refused_by, context_.settings.company_connections));
+    if (refusal != kDatabaseUpgradingText || std::chrono::steady_clock::now() + kHoldReadAgain >= until)
+      return LoginFailure(refusal);
+    login_lock.unlock();
+    std::this_thread::sleep_for(kHoldReadAgain);
+  }
+  // Nobody works on a database before it is brought up to date: a save meanwhile would follow the
+  // older rules the upgrade is about to change. Nothing has run on the link yet.
   if (served_here) {
-    if (std::string refusal = Readiness().Readmit(database, CompanyReadiness::kNoHolder, 0); !refusal.empty())
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (std::string refusal =
+            Readiness().AwaitUpToDate(database, std::max(left, std::chrono::milliseconds(0)));
+        !refusal.empty())
       return LoginFailure(refusal);
   }
 

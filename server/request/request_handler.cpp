@@ -207,25 +207,22 @@ std::string RefuseWhileUpgrading(const Verb& verb, const Call& call) {
 
 // Opens a client's lost MySQL link again before its next request runs; a failure leaves it closed,
 // so the request answers at once that there is no connection, and the next request tries again. A
-// restore through any host ends every link of its company: a link opened again reads the restore's
-// hold from the database (once it is open, so that a hold taken meanwhile is seen) and, while another
-// holds it or until it is brought up to date, is closed again and the request refused as upgrading.
+// restore through any host ends every link of its company: the link opened again reads the restore's
+// hold as it opens (the company link admission) and, while another holds it or until it is brought up to
+// date, stays closed and the request is refused as upgrading.
 std::string ReopenLostLink(const Verb& verb, const Call& call) {
   MysqlConnection* mysql = call.Mysql();
   if (mysql == nullptr || !mysql->lost()) return {};
   const std::string prefix = " > [#" + std::to_string(call.connection_id) + "] ";
-  if (!mysql->Reconnect()) {
-    LogOutput(prefix + "MySQL连接已断开，重新连接失败：" + mysql->error());
+  if (mysql->Reconnect()) {
+    LogOutput(prefix + "MySQL连接已断开，已重新连接");
     return {};
   }
-  const std::string& database = call.record.database_name;
-  if (!database.empty() &&
-      !Readiness().Readmit(database, call.connection_id, mysql->server_connection_id()).empty()) {
-    mysql->CloseAsLost();
+  if (mysql->error_number() == MysqlConnection::kLinkRefused) {
     LogOutput(prefix + "MySQL连接已断开，数据库正在恢复或升级，暂不重新连接");
     return UpgradingReply(verb, call);
   }
-  LogOutput(prefix + "MySQL连接已断开，已重新连接");
+  LogOutput(prefix + "MySQL连接已断开，重新连接失败：" + mysql->error());
   return {};
 }
 

@@ -188,7 +188,8 @@ void RequestServer::HandleConnectionClose(net::ConnectionId id, const net::Close
   // MySQL connection.
   std::optional<ConnectionRecord> record = context_.connections.Remove(id);
   // A desk gone in the middle of its restore holds its database no longer: the next login has it checked.
-  // Its link is closed first, so that the check, on any host, finds the hold's restoring link gone.
+  // Its link is closed first, then its hold's keeper lets go, so that no statement of the desk runs after
+  // any host finds the hold let go of.
   if (record) {
     const std::string database = record->database_name;
     record.reset();

@@ -375,5 +375,34 @@ TEST_F(RestoreHoldProtocolTest, AHoldWhoseDeskWentIsLetGoOnTheOtherHost) {
   EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
 }
 
+// Reads the server's global counts of connections and statements, which every other suite's work moves
+// too: it runs alone.
+class LoginConnectionsAloneTest : public RestoreHoldProtocolTest {};
+
+// Every login reads the restore's hold, on the host's own link that it keeps open: a login opens one
+// MariaDB connection, its company link, and runs its link's setup, the staff query, the version and the
+// hold's one read (the server counts 7 statements with the link's close). A host's timed work, running
+// meanwhile, may add connections and statements of its own; three connections a login, as a login that
+// reads the hold on links of its own takes, would be far over.
+TEST_F(LoginConnectionsAloneTest, ALoginOpensOnlyItsCompanyLinkToReadTheHold) {
+  const auto counters = [&] {
+    const auto rows = testing_support::SelectRows(
+        root_,
+        "select VARIABLE_VALUE from information_schema.GLOBAL_STATUS where VARIABLE_NAME in "
+        "('CONNECTIONS', 'QUESTIONS') order by VARIABLE_NAME");
+    return rows.size() == 2
+               ? std::pair(std::stoll(rows[0][0].value_or("0")), std::stoll(rows[1][0].value_or("0")))
+               : std::pair(0LL, 0LL);
+  };
+  // The host's own link opens with its first read.
+  LoggedIn(*first_);
+  constexpr long long kLogins = 20;
+  const auto before = counters();
+  for (int i = 0; i < kLogins; ++i) LoggedIn(*first_);
+  const auto after = counters();
+  EXPECT_LE(after.first - before.first, kLogins + kLogins / 2) << "connections per login";
+  EXPECT_LE(after.second - before.second, 7 * kLogins + 40) << "statements per login";
+}
+
 }  // namespace
 }  // namespace vz
