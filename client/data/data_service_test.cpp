@@ -35,7 +35,7 @@ namespace vz {
 
 // The host's keys' upkeep (server/request/save_keys.h, whose names for the desk's texts this file takes
 // from the desk's own header).
-void DropExpiredSaveKeys(MysqlConnection& mysql);
+std::string DropExpiredSaveKeys(MysqlConnection& mysql, long long names_kept);
 
 namespace {
 
@@ -360,9 +360,10 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
   ASSERT_NO_FATAL_FAILURE(Open(link));
   const struct Case {
     const char* remark;
-    bool committed;  // false: its commit is as if it never happened (key and row gone)
+    bool committed;   // false: its commit is as if it never happened (key and row gone)
     bool reply_late;  // the key's row holds no reply yet (a run not finished): asked again until it does
-  } cases[] = {{"asked stored", true, false}, {"asked never stored", false, false}, {"asked unfinished", true, true}};
+  } cases[] = {
+      {"asked stored", true, false}, {"asked never stored", false, false}, {"asked unfinished", true, true}};
   const auto desk_logged_in = [&] {
     auto desk = host_->LinkThrough(link.proxy.port());
     EXPECT_FALSE(
@@ -397,7 +398,7 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     if (c.reply_late) {
       // Asked at the login and again on the desk's timer: a row without its reply is no outcome.
       (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(5),
-                               [] { QCoreApplication::processEvents(); });
+                                     [] { QCoreApplication::processEvents(); });
       EXPECT_TRUE(view.settled.empty());
       EXPECT_EQ(desk->SavesInDoubt().size(), 1u);
       ASSERT_TRUE(link.root.Execute("update savekey set REPLY = unhex('" + reply_stored +
@@ -702,7 +703,7 @@ TEST_F(DataServiceTest, ASaveInDoubtOnADeskTwoDaysBehindTheHostIsToldRightly) {
     MysqlConnection own;
     ASSERT_TRUE(host_->Connect(own));
     ASSERT_TRUE(own.PinClock(jumped));
-    DropExpiredSaveKeys(own);
+    ASSERT_EQ(DropExpiredSaveKeys(own, 1000000), "");
   });
   EXPECT_EQ(let_go, kResultUnknownReply) << "told otherwise than unknown";
   EXPECT_EQ(
