@@ -715,7 +715,11 @@ TEST_F(DataServiceTest, AnExpiredKeyAtTheResendIsToldUnknownOnce) {
         << link.root.error();
     link.proxy.ComeBack();
   });
-  QTimer::singleShot(std::chrono::seconds(10), [&] { link.client->StopWaitingForLostReply(); });
+  // Owned here: a stop still due when the test ends must not fire into the next test.
+  QTimer stop;
+  stop.setSingleShot(true);
+  QObject::connect(&stop, &QTimer::timeout, [&] { link.client->StopWaitingForLostReply(); });
+  stop.start(std::chrono::seconds(10));
   const auto sent = std::chrono::steady_clock::now();
   EXPECT_EQ(link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('e','expired at resend')"}),
             "连接中断，保存结果未知");
