@@ -2,7 +2,8 @@
 // the reply) must not be stored twice. A sender that gives a save a key of its own has the key stored
 // with the save's reply and a digest of the request in the save's own transaction; the same request
 // sent again with that key is answered with that first reply and not run again, and another request
-// under the key is refused. Keys are compared exactly and kept a bounded time.
+// under the key is refused. Keys are compared exactly; a key answers with its reply a bounded time and
+// keeps its name for a bounded number of keys made after it.
 #pragma once
 
 #include <functional>
