@@ -477,6 +477,13 @@ std::string DataClient::FinishInDoubt(const std::string& text, const std::string
       linked = false;
       continue;
     }
+    // The host let the key go (its days passed on the host's clock): what became of the save can no
+    // longer be known, and asking again would never tell. The outcome is "result unknown", said once.
+    if (IsExpiredKeyAnswer(Parsed(reply))) {
+      reply = std::string(kResultUnknownReply);
+      settled = true;
+      break;
+    }
     if (ReplyCode(reply) == kUndecidedCode) {
       host_undecided_ = true;
       Pause(kRetryInterval);
@@ -569,7 +576,14 @@ void DataClient::SettleDoubts(bool now) {
       // This desk's own request not answered yet is no doubt. One another desk left on its way (killed
       // as it saved) may still reach the host: asked before it could, the key would be kept as never
       // stored and the save refused. It is asked once the host would have ended the link it came on.
-      if (doubt.on_its_way && (doubt.own || steady - doubt.known_since < kDeadLinkTimeout)) continue;
+      // The wait counts from the save's own time where the desk's clock shows it (a desk started again
+      // long after its doubt asks at once), else from when this desk came to know of it.
+      const long long age = Now() - doubt.since;
+      const bool sent_long_ago =
+          age >= std::chrono::duration_cast<std::chrono::seconds>(kDeadLinkTimeout).count();
+      if (doubt.on_its_way &&
+          (doubt.own || (!sent_long_ago && steady - doubt.known_since < kDeadLinkTimeout)))
+        continue;
       if (Now() - doubt.since > kDoubtAskSeconds) {
         too_old.push_back(doubt.save.key);
       } else {

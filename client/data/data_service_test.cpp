@@ -35,7 +35,7 @@ namespace vz {
 
 // The host's keys' upkeep (server/request/save_keys.h, whose names for the desk's texts this file takes
 // from the desk's own header).
-void DropExpiredSaveKeys(MysqlConnection& mysql);
+std::string DropExpiredSaveKeys(MysqlConnection& mysql, long long names_kept);
 
 namespace {
 
@@ -360,9 +360,10 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
   ASSERT_NO_FATAL_FAILURE(Open(link));
   const struct Case {
     const char* remark;
-    bool committed;  // false: its commit is as if it never happened (key and row gone)
+    bool committed;   // false: its commit is as if it never happened (key and row gone)
     bool reply_late;  // the key's row holds no reply yet (a run not finished): asked again until it does
-  } cases[] = {{"asked stored", true, false}, {"asked never stored", false, false}, {"asked unfinished", true, true}};
+  } cases[] = {
+      {"asked stored", true, false}, {"asked never stored", false, false}, {"asked unfinished", true, true}};
   const auto desk_logged_in = [&] {
     auto desk = host_->LinkThrough(link.proxy.port());
     EXPECT_FALSE(
@@ -397,7 +398,7 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     if (c.reply_late) {
       // Asked at the login and again on the desk's timer: a row without its reply is no outcome.
       (void)testing_support::WaitFor([] { return false; }, std::chrono::seconds(5),
-                               [] { QCoreApplication::processEvents(); });
+                                     [] { QCoreApplication::processEvents(); });
       EXPECT_TRUE(view.settled.empty());
       EXPECT_EQ(desk->SavesInDoubt().size(), 1u);
       ASSERT_TRUE(link.root.Execute("update savekey set REPLY = unhex('" + reply_stored +
@@ -654,6 +655,81 @@ TEST_F(DataServiceTest, ASaveInDoubtPastTheKeysLifetimeIsToldUnknownAndNeverAske
   EXPECT_TRUE(desk->SavesInDoubt().empty());
 }
 
+// A desk killed as its save went out, started again ten minutes later: the save's own time shows that
+// its request can no longer be on its way, so the desk asks about it at its login, not only after the
+// dead-link time counted from when it read the file.
+TEST_F(DataServiceTest, ADoubtOnItsWayFromLongAgoIsAskedAtTheLogin) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  const std::vector<std::string> keys = LeaveDoubtsOfKilledDesks(*host_, link.proxy, 1, "sent long ago");
+  ASSERT_EQ(keys.size(), 1u);
+  {
+    std::istringstream file(DoubtFileText(*host_));
+    std::string text, line;
+    while (std::getline(file, line)) {
+      if (line.starts_with(keys[0] + "\t")) {
+        std::vector<std::string> fields;
+        std::istringstream head(line);
+        for (std::string field; std::getline(head, field, '\t');) fields.push_back(field);
+        ASSERT_GE(fields.size(), 5u) << line;
+        const long long ten_minutes_ago = std::chrono::duration_cast<std::chrono::seconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count() -
+                                          600;
+        fields[1] = std::to_string(ten_minutes_ago);
+        fields.insert(fields.begin() + 5, "sending");
+        line.clear();
+        for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+      }
+      text += line + "\n";
+    }
+    std::ofstream(DoubtFile(*host_), std::ios::trunc) << text;
+  }
+  auto desk = host_->LinkThrough(link.proxy.port());
+  RecordingDoubtView view(*desk);
+  ASSERT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }))
+      << "a doubt ten minutes old waited the dead-link time again";
+  EXPECT_EQ(view.settled[0].first.key, keys[0]);
+  EXPECT_EQ(Parsed(view.settled[0].second).GetValue("code"), "200") << view.settled[0].second;
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'sent long ago'"), "1");
+}
+
+// The host let a save's key go while the desk waited to send it again (its clock jumped past the key's
+// days): the resend is answered "expired" (202), which no later asking changes. The desk tells the save's
+// outcome as unknown once, at once, instead of asking every second until the operator stops waiting.
+TEST_F(DataServiceTest, AnExpiredKeyAtTheResendIsToldUnknownOnce) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  // The operator waits, as the window's overlay lets them.
+  struct WaitingView : RecordingDoubtView {
+    using RecordingDoubtView::RecordingDoubtView;
+    void WaitForLostReply(bool) override {}
+  } view(*link.client);
+  link.proxy.CutReplyAndGoSilent("sign=begin");
+  QTimer::singleShot(std::chrono::milliseconds(800), [&] {
+    EXPECT_TRUE(link.root.Execute(
+        "update savekey set REPLY = null, DIGEST = 'expired' where SKEY = (select SKEY from (select SKEY "
+        "from savekey order by XH desc limit 1) newest)"))
+        << link.root.error();
+    link.proxy.ComeBack();
+  });
+  // Owned here: a stop still due when the test ends must not fire into the next test.
+  QTimer stop;
+  stop.setSingleShot(true);
+  QObject::connect(&stop, &QTimer::timeout, [&] { link.client->StopWaitingForLostReply(); });
+  stop.start(std::chrono::seconds(10));
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_EQ(link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('e','expired at resend')"}),
+            "连接中断，保存结果未知");
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(8)) << "asked until stopped";
+  EXPECT_TRUE(view.left.empty()) << "left in doubt, to be asked again";
+  EXPECT_TRUE(link.client->SavesInDoubt().empty());
+  EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = 'expired at resend'"),
+            "1");
+}
+
 // The host's clock, and the now() of its sessions, as `days` and `hours` from now in the host's zone.
 std::string HostClockIn(int days, int hours = 0) {
   const std::time_t at = std::time(nullptr) + (days * 24 + hours) * 3600;
@@ -702,7 +778,7 @@ TEST_F(DataServiceTest, ASaveInDoubtOnADeskTwoDaysBehindTheHostIsToldRightly) {
     MysqlConnection own;
     ASSERT_TRUE(host_->Connect(own));
     ASSERT_TRUE(own.PinClock(jumped));
-    DropExpiredSaveKeys(own);
+    ASSERT_EQ(DropExpiredSaveKeys(own, 1000000), "");
   });
   EXPECT_EQ(let_go, kResultUnknownReply) << "told otherwise than unknown";
   EXPECT_EQ(

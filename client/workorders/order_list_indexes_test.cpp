@@ -109,13 +109,15 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     return db;
   }
 
-  // "table.index" of each secondary index the database has beside the schema's own, with how many
-  // times the name stands for a first column (1 each unless an index were made twice).
+  // "table.index" of each secondary index the company tables have beside the schema's own, with how many
+  // times the name stands for a first column (1 each unless an index were made twice). The keys' table
+  // is the host's, with indexes of its own.
   static std::map<std::string, int> SecondaryIndexes(MysqlConnection& db) {
     std::map<std::string, int> found;
     const auto rows = db.Query(
         "select lower(TABLE_NAME), lower(INDEX_NAME) from information_schema.STATISTICS where TABLE_SCHEMA = "
-        "database() and INDEX_NAME not in ('PRIMARY', 'sfkdid') and SEQ_IN_INDEX = 1");
+        "database() and INDEX_NAME not in ('PRIMARY', 'sfkdid') and SEQ_IN_INDEX = 1 and TABLE_NAME <> "
+        "'savekey'");
     EXPECT_TRUE(rows) << db.error();
     if (rows) {
       for (const auto& row : rows->rows) ++found[*row[0] + "." + *row[1]];

@@ -19,32 +19,49 @@ std::string NoticeMembers(std::initializer_list<std::pair<std::string_view, std:
   return json.size() >= 2 ? json.substr(1, json.size() - 2) : std::string();
 }
 
-// Statements of one transaction; the first failure rolls all of them back and is answered.
-std::string RunInTransaction(MysqlConnection& connection, const std::vector<std::string>& statements) {
-  if (!connection.Begin()) return connection.error();
-  for (const std::string& statement : statements) {
-    if (connection.Execute(statement)) continue;
+// Statements of one transaction; the first failure rolls all of them back and is answered, with
+// whether the database refused a value.
+std::string RunInTransaction(MysqlConnection& connection, const std::vector<std::string>& statements,
+                             bool& refused) {
+  const auto failed = [&] {
     std::string error = connection.error();
+    refused = connection.error_number() == MysqlConnection::kStoredValueRefused;
     (void)connection.Rollback();
     return error;
+  };
+  if (!connection.Begin()) return failed();
+  for (const std::string& statement : statements) {
+    if (!connection.Execute(statement)) return failed();
   }
   if (connection.Commit()) return {};
-  std::string error = connection.error();
-  (void)connection.Rollback();
-  return error;
+  return failed();
 }
 
-std::string RecordSendResult(MysqlConnection& connection, const ModemSms& result, const LocalDateTime& now) {
+// The failure of recording a send result ("" when recorded), and whether the database refused its
+// values: such a result can never be recorded as it is.
+struct SendRecord {
+  std::string failure;
+  bool refused = false;
+};
+
+SendRecord RecordSendResult(MysqlConnection& connection, const ModemSms& result, const LocalDateTime& now) {
   const long long record = LeadingInteger(result.Ref);
   if (record <= 0) return {};
   const std::string id = std::to_string(record);
   const bool sent = result.Result == kModemSendSucceeded;
   const std::string status = sent ? "3" : "4";
   const std::string when = DateTimeText(now);
+  const auto failed = [](std::string error, bool refused) {
+    return SendRecord{"保存数据失败！\r\n" + std::move(error), refused};
+  };
 
+  const std::optional<MysqlResult> row =
+      connection.Query("select ID,DQ,HM,S1,ZT from dxsj where ID ='" + id + "'");
+  if (!row) return failed(connection.error(), false);
   std::string phone, staff;
-  if (auto row = connection.Query("select ID,DQ,HM,S1 from dxsj where ID ='" + id + "'");
-      row && !row->rows.empty()) {
+  if (!row->rows.empty()) {
+    // Recorded already, by a run whose commit was in doubt: a result is recorded once.
+    if (row->Get(0, "ZT").value_or("") == status) return {};
     phone = row->Get(0, "HM").value_or("");
     staff = row->Get(0, "S1").value_or("");
   }
@@ -57,8 +74,10 @@ std::string RecordSendResult(MysqlConnection& connection, const ModemSms& result
                          "',TXSZ ='指定{" + DateText(now) + "}',LB ='指定',BH ='全局_操作员',RQ ='" + when +
                          "',S1 ='" + connection.Escape(staff) + "';");
   }
-  const std::string error = RunInTransaction(connection, statements);
-  return error.empty() ? std::string() : "保存数据失败！\r\n" + error;
+  bool refused = false;
+  const std::string error = RunInTransaction(connection, statements, refused);
+  if (error.empty()) return {};
+  return failed(error, refused);
 }
 
 // The failure of storing a received message ("" when stored), and whether the database refused its
@@ -127,7 +146,11 @@ std::string SyncModemSms(MysqlConnection& connection, const std::string& databas
   const UnderTheNet net(connection);
   std::string failure;
   if (std::optional<ModemSms> result = modem.TakeModemSendResult(database)) {
-    failure = RecordSendResult(connection, *result, now);
+    // A result not recorded (its row held past the lock wait, a lost link) waits in the modem for the
+    // next run, as a received message does: only one the database refused would be refused at every run.
+    SendRecord recorded = RecordSendResult(connection, *result, now);
+    if (!recorded.failure.empty() && !recorded.refused) modem.ReturnModemSendResult(std::move(*result));
+    failure = std::move(recorded.failure);
   }
   if (std::optional<ModemSms> message = modem.TakeModemMessage()) {
     ReceivedStore stored = StoreReceivedMessage(connection, *message, now);

@@ -15,10 +15,11 @@ namespace vz {
 // One run for the database `database` (the connection's own): at most one send result of that
 // database and at most one received message, and only while the modem is started. The modem is one
 // number for every company, so a received message goes to the first database whose run takes it.
-// Answers the empty text, or what failed for the operator; a received message that could not be
-// stored goes back to the front of the inbox, so that a later run stores it, unless the database
-// refused its values (a sender longer than its column, a character gbk cannot hold): its statements
-// run under the net (check_stored_values) for the run, so nothing of it is stored cut or changed.
+// Answers the empty text, or what failed for the operator; a send result that could not be recorded
+// goes back to the modem's results and a received message that could not be stored to the front of the
+// inbox, so that a later run records it (once: a result found recorded already is not recorded again),
+// unless the database refused its values (a sender longer than its column, a character gbk cannot hold): its
+// statements run under the net (check_stored_values) for the run, so nothing of it is stored cut or changed.
 std::string SyncModemSms(MysqlConnection& connection, const std::string& database, GsmModem& modem,
                          const LocalDateTime& now);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include "common/json_object.h"
 #include "common/testing/wait_for.h"
@@ -158,7 +159,8 @@ TEST_F(ModemBridgeTest, AReceivedMessageTheDatabaseCannotHoldIsRefusedAndTheNext
 
   const std::string failure = SyncModemSms(*a_, first_->name(), modem_, kNow);
   EXPECT_TRUE(failure.starts_with("【短信接收保存错误】")) << failure;
-  EXPECT_NE(failure.find("【dxsj.NR】有数据库不能保存的字符（如表情符号），不能保存！"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("【dxsj.NR】有数据库不能保存的字符（如表情符号），不能保存！"), std::string::npos)
+      << failure;
   EXPECT_FALSE(a_->check_stored_values()) << "the connection's own setting comes back";
   EXPECT_EQ(Value(*a_, "select count(*) from dxsj"), "0");
   EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "0");
@@ -180,6 +182,56 @@ TEST_F(ModemBridgeTest, FailedStatusSaveIsReported) {
   EXPECT_TRUE(failure.starts_with("保存数据失败！\r\n")) << failure;
   EXPECT_NE(failure.find("tctx"), std::string::npos) << failure;
   EXPECT_EQ(Value(*a_, "select ZT from dxsj where ID=" + failed), "1");
+}
+
+// A client holds the row of a message being sent (a batch's select ... for update) as the bridge takes
+// the modem's result: the run fails, and the result waits in the modem; once the lock goes, the next run
+// records it, once (a sent message 3; a failed one 4 with its one reminder).
+TEST_F(ModemBridgeTest, AResultWhoseRowIsHeldIsRecordedOnceTheLockGoes) {
+  StartModem();
+  ASSERT_TRUE(a_->Execute("set session innodb_lock_wait_timeout=1"));
+  const struct {
+    ModemSimulator::SendMode mode;
+    const char* state;
+    const char* reminders;
+  } cases[] = {{ModemSimulator::SendMode::kAccept, "3", "0"}, {ModemSimulator::SendMode::kError, "4", "1"}};
+  int results = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    sim_.SetSendModes({c.mode, c.mode, c.mode});
+    const std::string id = QueueSms(*a_, first_->name(), "held");
+    ASSERT_TRUE(WaitFor([&] { return results_ == results + 1; }));
+    ++results;
+    std::shared_ptr<MysqlConnection> client = first_->Connect();
+    ASSERT_TRUE(client && client->Begin());
+    ASSERT_TRUE(client->Query("select ID from dxsj where ID='" + id + "' for update"));
+    const std::string failure = SyncModemSms(*a_, first_->name(), modem_, kNow);
+    EXPECT_TRUE(failure.starts_with("保存数据失败！")) << failure;
+    EXPECT_EQ(Value(*a_, "select ZT from dxsj where ID=" + id), "1");
+    ASSERT_TRUE(client->Commit());
+
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(SyncModemSms(*a_, first_->name(), modem_, kNow), "");
+    EXPECT_EQ(Value(*a_, "select ZT from dxsj where ID=" + id), c.state) << "the result was lost";
+    EXPECT_EQ(Value(*a_, "select count(*) from tctx where DJID='" + id + "'"), c.reminders);
+    EXPECT_FALSE(modem_.TakeModemSendResult(first_->name()).has_value());
+  }
+}
+
+// A result recorded already (a run whose commit was in doubt, handed back) is not recorded again.
+TEST_F(ModemBridgeTest, AResultRecordedAlreadyIsNotRecordedTwice) {
+  StartModem();
+  sim_.SetSendModes(
+      {ModemSimulator::SendMode::kError, ModemSimulator::SendMode::kError, ModemSimulator::SendMode::kError});
+  const std::string id = QueueSms(*a_, first_->name(), "twice");
+  ASSERT_TRUE(WaitFor([&] { return results_ == 1; }));
+  std::optional<ModemSms> result = modem_.TakeModemSendResult(first_->name());
+  ASSERT_TRUE(result.has_value());
+  modem_.ReturnModemSendResult(*result);
+  EXPECT_EQ(SyncModemSms(*a_, first_->name(), modem_, kNow), "");
+  modem_.ReturnModemSendResult(*result);
+  EXPECT_EQ(SyncModemSms(*a_, first_->name(), modem_, kNow), "");
+  EXPECT_EQ(Value(*a_, "select ZT from dxsj where ID=" + id), "4");
+  EXPECT_EQ(Value(*a_, "select count(*) from tctx where DJID='" + id + "'"), "1");
 }
 
 TEST_F(ModemBridgeTest, NothingIsTakenWhileTheModemIsNotStarted) {

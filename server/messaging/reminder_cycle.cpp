@@ -1,6 +1,7 @@
 #include "server/messaging/reminder_cycle.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "common/json_object.h"
@@ -85,14 +86,7 @@ void ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDa
     return;
   }
   // The save keys' upkeep runs here, on the host's own link with the host's clock, never on a client's.
-  // It answers nothing: a failed statement of it leaves its failure on the link, clear before it.
-  if (!step("保存键清理", [&] {
-        if (connection.error_number() != 0 && !connection.Query("select 1")) return connection.error();
-        DropExpiredSaveKeys(connection);
-        return connection.error_number() == 0 ? std::string() : connection.error();
-      })) {
-    return;
-  }
+  if (!step("保存键清理", [&] { return DropExpiredSaveKeys(connection); })) return;
   // The daily backup reports its own failures and sets its own next time.
   if (context_.daily_backup) {
     (void)step("自动备份", [&] {
@@ -137,7 +131,10 @@ void ReminderPushCycle::Report(const std::string& database, std::string_view wor
 
 std::string ReminderPushCycle::PushReminders(MysqlConnection& connection, const std::string& database,
                                              const LocalDateTime& now) {
+  // A step waits on a client's lock once a cycle at most: the table that held up the settling (LOCK
+  // TABLES) would hold up the reading of the due ones too.
   std::string failure = SettlePushed(connection, database);
+  if (!failure.empty()) return failure;
 
   // Only reminders a logged-in desk takes are pushed and moved on: one for staff with no desk here (at
   // night only the technicians' phones may be logged in) stays due until such a desk logs in, and is
@@ -166,7 +163,8 @@ std::string ReminderPushCycle::PushReminders(MysqlConnection& connection, const 
     JsonObject notice;
     notice.SetJson("tctx", JsonQuote("1"));
     for (std::string_view name : kNoticeColumns) notice.SetJson(name, JsonQuote(column(name)));
-    std::vector<std::uint32_t> links = pusher.PushNoticeToStaff(database, column("S1"), "pc", notice.ToJson());
+    std::vector<std::uint32_t> links =
+        pusher.PushNoticeToStaff(database, column("S1"), "pc", notice.ToJson());
     if (links.empty()) continue;
 
     // The rule is read from the time the reminder fell due when that is still ahead (it is pushed
@@ -174,38 +172,64 @@ std::string ReminderPushCycle::PushReminders(MysqlConnection& connection, const 
     const std::string current = column("TXRQ");
     const LocalDateTime due_at = std::max(now, ReadDateTime(current).value_or(now));
     const std::string next = NextReminderTime(column("TXSZ"), current, due_at);
-    pushed_.push_back({database, column("ID"), current, ReadDateTime(next) ? next : std::string(), std::move(links),
-                       std::chrono::steady_clock::now()});
+    pushed_.push_back({database, column("ID"), current, ReadDateTime(next) ? next : std::string(),
+                       std::move(links), std::chrono::steady_clock::now()});
   }
   return failure;
 }
 
 std::string ReminderPushCycle::SettlePushed(MysqlConnection& connection, const std::string& database) {
   const auto now = std::chrono::steady_clock::now();
-  std::string failure;
+  // The database's pushed reminders known to have arrived; those whose links all ended stay due.
+  std::vector<Pushed> arrived;
   for (auto pushed = pushed_.begin(); pushed != pushed_.end();) {
     if (pushed->database != database || now - pushed->at < context_.settings.dead_link_timeout) {
       ++pushed;
       continue;
     }
-    const bool arrived = std::any_of(pushed->links.begin(), pushed->links.end(), [this](std::uint32_t link) {
+    const bool live = std::any_of(pushed->links.begin(), pushed->links.end(), [this](std::uint32_t link) {
       return context_.connections.Find(link).has_value();
     });
-    if (arrived) {
-      // The reminder as the push read it: one an operator marked read, moved or removed meanwhile
-      // keeps that change (its read mark is never written back), and a moved one is not taken away.
-      const std::string held =
-          "ID='" + connection.Escape(pushed->id) + "' and TXRQ ='" + connection.Escape(pushed->due) + "'";
-      const std::string statement = pushed->next.empty()
-                                        ? "delete from tctx where " + held
-                                        : "update tctx set TXRQ ='" + connection.Escape(pushed->next) + "' where " + held;
-      if (!connection.Execute(statement)) {
-        if (failure.empty()) failure = connection.error();
-        ++pushed;
-        continue;
-      }
-    }
+    if (live) arrived.push_back(std::move(*pushed));
     pushed = pushed_.erase(pushed);
+  }
+  if (arrived.empty()) return {};
+  std::string ids;
+  for (const Pushed& pushed : arrived) ids += (ids.empty() ? "'" : ",'") + connection.Escape(pushed.id) + "'";
+  std::set<std::string> held_here, existing;
+  std::string failure;
+  // One transaction takes the rows no client holds (SKIP LOCKED, read committed: no gap is held) and
+  // moves them on; a row a client holds waits for a later cycle and costs this one no wait.
+  const auto read_ids = [&](const std::string& tail, std::set<std::string>& into) {
+    const std::optional<MysqlResult> rows =
+        connection.Query("select ID from tctx where ID in (" + ids + ")" + tail);
+    if (!rows) return false;
+    for (const auto& row : rows->rows) into.insert(std::string(row[0].value_or("")));
+    return true;
+  };
+  bool done = connection.ExecuteOwn("set transaction isolation level read committed") && connection.Begin() &&
+              read_ids(" for update skip locked", held_here) && read_ids("", existing);
+  for (const Pushed& pushed : arrived) {
+    if (!done) break;
+    if (!held_here.contains(pushed.id)) continue;
+    // The reminder as the push read it: one an operator marked read, moved or removed meanwhile keeps
+    // that change (its read mark is never written back), and a moved one is not taken away.
+    const std::string held =
+        "ID='" + connection.Escape(pushed.id) + "' and TXRQ ='" + connection.Escape(pushed.due) + "'";
+    done = connection.Execute(pushed.next.empty() ? "delete from tctx where " + held
+                                                  : "update tctx set TXRQ ='" +
+                                                        connection.Escape(pushed.next) + "' where " + held);
+  }
+  if (done) done = connection.Commit();
+  if (!done) {
+    failure = connection.error().empty() ? "no database link" : connection.error();
+    (void)connection.Rollback();
+  }
+  // Kept for the next cycle: every one when the run failed, else those a client holds (still there and
+  // not taken here). One deleted meanwhile is done with.
+  for (Pushed& pushed : arrived) {
+    if (!done || (!held_here.contains(pushed.id) && existing.contains(pushed.id)))
+      pushed_.push_back(std::move(pushed));
   }
   return failure;
 }

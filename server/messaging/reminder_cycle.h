@@ -8,7 +8,11 @@
 //
 // The same cycle carries each company's other timed work: the modem bridge, the save keys' upkeep and
 // the daily backup. Each company's work is a step of its own on a link of its own, whose statements
-// wait for a client's locks only briefly: a step that fails is reported naming the company and why
+// wait for a client's locks only briefly, and each step waits at most once a cycle: the settling of
+// pushed reminders and the key upkeep pass over the rows a client holds (SKIP LOCKED), and a step ends
+// at its first failed statement. So a company whose rows or tables its clients hold delays the companies
+// after it by a few lock waits a cycle at most, however many rows are held (kTimedWorkLockWait; the
+// bound is in the README). A step that fails is reported naming the company and why
 // (ReportTimedWorkFailure), is tried again at a later cycle, and never stops the cycle nor another
 // company's steps. The console or the headless ticker calls in here from one thread.
 #pragma once
@@ -90,8 +94,8 @@ class ReminderPushCycle {
   std::string PushReminders(MysqlConnection& connection, const std::string& database,
                             const LocalDateTime& now);
   // Moves on the database's pushed reminders that reached a live link, forgets those whose links all
-  // ended (they stay due); one whose statement failed is kept for the next cycle. Answers the first
-  // statement's failure.
+  // ended (they stay due); one a client holds locked is passed over without a wait and kept for the next
+  // cycle, as is every one when the run failed. Answers the failure.
   std::string SettlePushed(MysqlConnection& connection, const std::string& database);
   // Reports a step's failure, once while it fails with the same text; a success ends the repeat.
   void Report(const std::string& database, std::string_view work, const std::string& failure);

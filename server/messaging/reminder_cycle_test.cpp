@@ -121,7 +121,8 @@ class ReminderCycleTest : public TwoCompaniesTest {
 
   // The fake links of the table never end by themselves: a push is known to have arrived at the next
   // cycle.
-  RequestContext context_{DeadLinkAfter(std::chrono::milliseconds(0)), std::filesystem::temp_directory_path()};
+  RequestContext context_{DeadLinkAfter(std::chrono::milliseconds(0)),
+                          std::filesystem::temp_directory_path()};
   LocalDateTime now_ = kStart;
   std::mutex mutex_;
   std::map<std::uint32_t, std::vector<std::string>> sent_;
@@ -333,7 +334,8 @@ TEST_F(ReminderCycleTest, AReminderPushedIntoALinkThatThenEndsStaysDueForTheNext
   const std::string id = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "12");
   ReminderPushCycle cycle(desks, Options());
   cycle.RunReminderCycle();
-  ASSERT_TRUE(wait_for([&] { return !desks.connections.Find(frozen_link); })) << "the silent link was not ended";
+  ASSERT_TRUE(wait_for([&] { return !desks.connections.Find(frozen_link); }))
+      << "the silent link was not ended";
   RunNextCycle(cycle);
   EXPECT_EQ(Due(*a_, id), "2024-05-06 09:00") << "the reminder was lost with the link";
 
@@ -431,7 +433,7 @@ TEST_F(ReminderCycleTest, AClientsRowLockHoldsUpOnlyTheReminderItLocks) {
   EXPECT_EQ(Due(*b_, other_later), "");
   EXPECT_EQ(Due(*a_, later), "");
   EXPECT_EQ(Due(*a_, locked), "2024-05-06 09:00");
-  EXPECT_TRUE(Said(first_->name(), "信息推送：Lock wait timeout exceeded"));
+  EXPECT_FALSE(Said(first_->name(), "信息推送")) << "a row held is passed over, not waited for";
 
   ASSERT_TRUE(client->Commit());
   next_cycle(4);
@@ -463,6 +465,44 @@ TEST_F(ReminderCycleTest, AClientsTableLockHoldsUpOnlyItsCompany) {
   ASSERT_TRUE(client->Execute("unlock tables"));
   RunNextCycle(cycle);
   EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{1, {locked}}, {5, {other}}}));
+}
+
+// A client of the first company holds its 20 pushed reminders locked in a long batch: the cycle reaches
+// the second company within one lock wait (the bound the README states is a few of them), not one wait
+// for each held reminder; the held ones are moved on once the lock goes.
+TEST_F(ReminderCycleTest, OneCompanysHeldRemindersDoNotDelayTheNextCompanys) {
+  LogEveryoneOut();
+  Log(1, first_->name(), "12", 0);
+  Log(5, second_->name(), "12", 0);
+  std::vector<std::string> held;
+  for (int i = 0; i < 20; ++i) held.push_back(Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", ""));
+  const std::string other = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:07", "");
+  ReminderCycleOptions options = Options();
+  options.lock_wait = std::chrono::seconds(1);
+  ReminderPushCycle cycle(context_, options);
+  // Ten a cycle: the first ten pushed, then held with the other ten; the next cycle pushes those.
+  RunNextCycle(cycle);
+  std::shared_ptr<MysqlConnection> client = first_->Connect();
+  ASSERT_TRUE(client && client->Begin());
+  ASSERT_TRUE(client->Query("select ID from tctx where KID='预约' for update"));
+  now_ = AddMinutes(kStart, 1);
+  RunNextCycle(cycle);
+  ASSERT_EQ(Received()[1].size(), 20u);
+  EXPECT_TRUE(Received()[5].empty()) << "the other company's reminder came early";
+
+  // Each of the twenty is known to have arrived: the cycle would move them all on.
+  now_ = AddMinutes(kStart, 2);
+  const auto start = std::chrono::steady_clock::now();
+  RunNextCycle(cycle);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(Received()[5], (std::multiset<std::string>{other}));
+  EXPECT_LT(took, options.lock_wait) << "the held reminders delayed the other company";
+  for (const std::string& id : held) EXPECT_EQ(Due(*a_, id), "2024-05-06 09:00");
+
+  ASSERT_TRUE(client->Commit());
+  now_ = AddMinutes(kStart, 3);
+  RunNextCycle(cycle);
+  EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "0") << "not moved on once the lock went";
 }
 
 TEST_F(ReminderCycleTest, TicksStandStillWhilePushIsOff) {

@@ -353,6 +353,13 @@ bool EndsTableName(const std::string& lower) {
          std::end(kAfterTableName);
 }
 
+// A run of digits as long as a date written as a number: YYMMDD, YYYYMMDD, and either with hhmmss.
+bool IsDateShapedNumber(std::string_view word) {
+  const std::size_t length = word.size();
+  if (length != 6 && length != 8 && length != 12 && length != 14) return false;
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The value of one expression, read up to the "," or ")" that ends it at its own depth, or a word
 // in `ends` at depth 0; the text when it is one quoted text. `word` is left at the word that ended it.
 std::optional<std::string> ReadValue(Words& words, std::string& word,
@@ -367,6 +374,8 @@ std::optional<std::string> ReadValue(Words& words, std::string& word,
     if (word == "(") ++depth;
     if (word == ")") --depth;
     if (++parts == 1 && word == "'") text = std::string(words.quoted_text());
+    // A number MariaDB reads as a date (YYYYMMDD and the like) when a date column takes it.
+    if (parts == 1 && IsDateShapedNumber(word)) text = word;
   }
   if (parts != 1) text.reset();
   return text;
@@ -646,8 +655,11 @@ bool IsDateWithZeroPart(std::string_view text) {
     std::from_chars(part.data(), part.data() + part.size(), value);
     return value;
   };
+  // A year of two digits is never 0: "00" is the year 2000. All three 0 is the empty date.
   const auto zero_part = [&](std::string_view year, std::string_view month, std::string_view day) {
-    return number(year) != 0 && (number(month) == 0 || number(day) == 0);
+    const bool some_zero = number(month) == 0 || number(day) == 0;
+    if (year.size() == 2) return some_zero && !(number(year) == 0 && number(month) == 0 && number(day) == 0);
+    return number(year) != 0 && some_zero;
   };
   const std::size_t start = at;
   std::size_t run = start;
@@ -703,9 +715,23 @@ std::string ZeroDateRefusalOf(std::string_view statement, const ColumnTypeOf& co
 }  // namespace
 
 bool MayStoreZeroDate(std::string_view statement) {
-  // Each quoted text is looked at once; a statement without a quote costs one pass.
+  // Each quoted text and each number outside quotes is looked at once: one pass over the statement.
+  const auto name_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
   for (std::size_t at = 0; at < statement.size(); ++at) {
     const char quote = statement[at];
+    if (quote >= '0' && quote <= '9' && (at == 0 || !name_char(statement[at - 1]))) {
+      std::size_t end = at;
+      while (end < statement.size() && statement[end] >= '0' && statement[end] <= '9') ++end;
+      if ((end == statement.size() || !name_char(statement[end])) &&
+          IsDateShapedNumber(statement.substr(at, end - at)) &&
+          IsDateWithZeroPart(statement.substr(at, end - at)))
+        return true;
+      at = end - 1;
+      continue;
+    }
     if (quote != '\'' && quote != '"') continue;
     const std::size_t start = at + 1;
     std::size_t end = start;
@@ -713,7 +739,8 @@ bool MayStoreZeroDate(std::string_view statement) {
       if (statement[end] == '\\') ++end;
       ++end;
     }
-    if (end - start <= 32 && IsDateWithZeroPart(statement.substr(start, end - start))) return true;
+    // However long: blanks before the date and anything after its time are read past.
+    if (IsDateWithZeroPart(statement.substr(start, end - start))) return true;
     at = end;
   }
   return false;

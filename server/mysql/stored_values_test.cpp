@@ -192,10 +192,22 @@ TEST(StoredValuesTest, ADateWithAZeroMonthOrDayIsRefusedWithoutAWarning) {
       {"insert into wxmx (DJID, RQ) values ('a', '2026-12-10'), ('b', '2026-12-00')",
        "【wxmx.RQ】第 2 行，不是日期，不能保存！"},
       {"insert into wxmx (DJID, RQ) values ('a', '2026-12-10') on duplicate key update RQ='2026-00-10'", rq},
+      // A number, a two-digit year 00 (the year 2000), a text longer than a date with its time.
+      {"update wxsj set D1=20260010 where ID=1", d1},
+      {"insert into wxmx (DJID, RQ) values ('a', 261200)", rq},
+      {"update wxsj set D1=20261200101112 where ID=1", d1},
+      {"update wxsj set D1='00-05-00' where ID=1", d1},
+      {"update wxsj set D1='000500' where ID=1", d1},
+      {"update wxsj set D1='                              2026-00-10' where ID=1", d1},
+      {"update wxsj set D1='2026-12-00 10:11:12.000000000000000000' where ID=1", d1},
       // The empty date, whole dates, another column, a comparison, a value that is no date.
       {"update wxsj set D1='0000-00-00' where ID=1", ""},
       {"update wxsj set D1='0000-00-00 00:00:00' where ID=1", ""},
       {"update wxsj set D1='' where ID=1", ""},
+      {"update wxsj set D1='00-00-00' where ID=1", ""},
+      {"update wxsj set D1=20261210 where ID=1", ""},
+      {"update wxsj set SM=20260010 where ID=1", ""},
+      {"update wxsj set D1='2026-12-10' where ID=120260010", ""},
       {"update wxsj set D1='2026-10-01', SM='2026-00-10' where ID=1", ""},
       {"update wxsj set SM='x' where D1 <> '2026-00-10'", ""},
       {"update wxsj set D1='2026-00-10x' where ID=1", ""},
@@ -206,6 +218,8 @@ TEST(StoredValuesTest, ADateWithAZeroMonthOrDayIsRefusedWithoutAWarning) {
   // Only a statement holding such a text is read further.
   EXPECT_TRUE(MayStoreZeroDate("update wxsj set SM='x' where D1 <> '2026-00-10'"));
   EXPECT_FALSE(MayStoreZeroDate("update wxsj set D1='2026-12-10', SM='it''s 0000-00-00' where ID=1"));
+  EXPECT_TRUE(MayStoreZeroDate("update wxsj set D1=20260010 where ID=1"));
+  EXPECT_FALSE(MayStoreZeroDate("update wxsj set D1=20261210, SM=x20260010 where ID=1"));
 }
 
 // Only a statement that inserts several rows names the refused row: there it is the row the operator

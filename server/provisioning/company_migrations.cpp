@@ -192,6 +192,9 @@ constexpr Migration kMigrations[] = {
     {"part-line-rules-2", true, FormWaitingLinesHeads, {"wxmx", "wxsj", "sysinfo"}},
     {"part-line-rules-3", true, FormHeadsMoney, {"wxmx", "wxsj", "wxfwxm", "sysinfo"}},
     {"part-line-rules-4", true, GiveBackLentLinesSaveMovement, {"wxmx", "wxsj", "pjkc", "kfsj"}},
+    // The keys' order (XH) and the indexes their upkeep reads by: a key's name goes by that order, not
+    // by a clock.
+    {"savekey-order-1", false, MakeSaveKeyTable},
 };
 
 std::string HostName() {

@@ -20,6 +20,13 @@ LocalTime StartOfDay(LocalTime t) {
   return LocalTime(floor<days>(t));
 }
 
+// The first of `next`'s time of day, a whole number of days from it, that is still to come at `now`.
+LocalTime FirstToCome(LocalTime next, LocalTime now) {
+  while (next > now + days(1)) next -= days(1);
+  while (next <= now) next += days(1);
+  return next;
+}
+
 std::string RetryText(std::string_view reason) {
   return std::string(reason) + "（一小时后再试）";
 }
@@ -59,13 +66,17 @@ LocalTime DailyBackupSchedule::NextFor(const std::string& database) const {
 
 void DailyBackupSchedule::MoveOn(const std::string& database, LocalTime now) {
   // From the time of the settings, not from a retry's: the day's time stays as set.
-  LocalTime next = next_;
-  while (next <= now) next += days(1);
-  next_by_database_[database] = next;
+  next_by_database_[database] = FirstToCome(next_, now);
 }
 
 void DailyBackupSchedule::RetryLater(const std::string& database, LocalTime now) {
   next_by_database_[database] = now + kDailyBackupRetry;
+}
+
+void DailyBackupSchedule::FollowClockBack(const std::string& database, LocalTime now) {
+  if (IsOff()) return;
+  const LocalTime next = NextFor(database);
+  if (next > now + days(1)) next_by_database_[database] = FirstToCome(next, now);
 }
 
 std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::string_view database,
@@ -84,6 +95,7 @@ std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::stri
 
 void RunDailyBackup(MysqlConnection& connection, const std::string& database, DailyBackupSchedule& schedule,
                     const DailyBackupSetup& setup, LocalTime now) {
+  schedule.FollowClockBack(database, now);
   if (schedule.IsOff() || now < schedule.NextFor(database)) return;
   const auto fail = [&](const std::string& reason) {
     schedule.RetryLater(database, now);
@@ -129,6 +141,7 @@ std::function<void(MysqlConnection&, const std::string&)> MakeDailyBackupCheck(
   return [schedule = std::move(schedule), program_folder = std::move(program_folder),
           show_notice = std::move(show_notice)](MysqlConnection& connection, const std::string& database) {
     const LocalTime now = CurrentLocalTime();
+    schedule->FollowClockBack(database, now);
     if (schedule->IsOff() || now < schedule->NextFor(database)) return;
     DailyBackupSetup setup;
     setup.backup_folder = IniFile(SettingsFilePath(program_folder).string()).Read("sz", "bf_path");

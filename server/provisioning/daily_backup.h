@@ -39,6 +39,10 @@ class DailyBackupSchedule {
   void MoveOn(const std::string& database, LocalTime now);
   // The database's next try after its backup failed at `now`.
   void RetryLater(const std::string& database, LocalTime now);
+  // The database's next time after the clock was set back: a time more than a day after `now` (further
+  // than the schedule ever sets it) moves back by whole days to the first still to come, so that a host
+  // whose clock went back days keeps its daily time instead of waiting until the clock reaches the old one.
+  void FollowClockBack(const std::string& database, LocalTime now);
 
  private:
   LocalTime next_{};

@@ -154,6 +154,22 @@ TEST_F(DailyBackupRunTest, ALateBackupIsWrittenOnceAndKeepsItsTimeOfDay) {
   EXPECT_EQ(Archives(), 2u) << "on time the next day";
 }
 
+// The host's clock is set back five days after a backup: the next is taken at the time of day of the
+// settings the next time it comes on the new clock, not five days later.
+TEST_F(DailyBackupRunTest, AClockSetBackDaysKeepsTheDailyTime) {
+  schedule_.Set("2026-01-01 02:00", At(2026, 12, 18, 0, 0));
+  Cycle(At(2026, 12, 18, 10, 0));
+  ASSERT_EQ(Archives(), 2u);
+  ASSERT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 19, 2, 0));
+  Cycle(At(2026, 12, 13, 10, 0));
+  EXPECT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 14, 2, 0));
+  EXPECT_EQ(schedule_.NextFor(names_[1]), At(2026, 12, 14, 2, 0));
+  Cycle(At(2026, 12, 14, 2, 0));
+  EXPECT_TRUE(ArchiveExists(0, At(2026, 12, 14, 0, 0))) << "no backup until the clock reached the old time";
+  EXPECT_TRUE(ArchiveExists(1, At(2026, 12, 14, 0, 0)));
+  EXPECT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 15, 2, 0));
+}
+
 TEST_F(DailyBackupRunTest, TimeOfMidnightNeverStartsABackup) {
   schedule_.Set("2026-01-01 00:00", At(2026, 12, 13, 0, 0));
   Cycle(At(2026, 12, 13, 12, 0));

@@ -173,14 +173,18 @@ namespace {
 struct KindNumbering {
   std::string table, prefix, pattern, in_period, largest_text;
   long long largest = 0;
+  // The time that decides the period, the number's date and the record's stamp.
+  std::chrono::system_clock::time_point now;
 };
 
 // "" when read, else the "error:" text.
 std::string ReadKindNumbering(MysqlConnection& conn, const std::string& kind_id,
-                              std::chrono::system_clock::time_point now, KindNumbering& numbering) {
+                              std::optional<std::chrono::system_clock::time_point> now,
+                              KindNumbering& numbering) {
   // The kind's row stays locked until the batch ends, so saves of one kind take their numbers in turn.
-  auto kind_row = conn.Query("select * from klb where ID ='" + kind_id + "' for update");
+  auto kind_row = conn.Query(LockedKindRowQuery(kind_id));
   if (!kind_row) return "error:" + conn.error();
+  numbering.now = now ? *now : KindRowTime(*kind_row);
   const std::string reset_period = kind_row->Get(0, "CD").value_or("");
   numbering.prefix = kind_row->Get(0, "DM").value_or("");
   numbering.pattern = kind_row->Get(0, "BMFS").value_or("");
@@ -190,8 +194,8 @@ std::string ReadKindNumbering(MysqlConnection& conn, const std::string& kind_id,
   // from: the period's count leaves the record itself out.
   // The largest number alone is read from the kind's numbering index without a row; the period's
   // count matters only while nothing in it is numbered yet, and counting reads every record of it.
-  numbering.in_period =
-      " from " + numbering.table + " where KID ='" + kind_id + "'" + PeriodCondition(reset_period, now);
+  numbering.in_period = " from " + numbering.table + " where KID ='" + kind_id + "'" +
+                        PeriodCondition(reset_period, numbering.now);
   auto counters = conn.Query("select MAX(NO) as NO2" + numbering.in_period);
   if (!counters) return "error:" + conn.error();
   numbering.largest_text = counters->Get(0, "NO2").value_or("");
@@ -224,8 +228,8 @@ std::string CheckNumberFree(MysqlConnection& conn, const KindNumbering& numberin
   std::string error;
   const auto bearer =
       FindOtherBearer(conn,
-                      "select ID from " + numbering.table + " where ID <>'" + record_id + "' AND KID ='" + kind_id +
-                          "' and  BH = '" + conn.Escape(number) + "' limit 0,1",
+                      "select ID from " + numbering.table + " where ID <>'" + record_id + "' AND KID ='" +
+                          kind_id + "' and  BH = '" + conn.Escape(number) + "' limit 0,1",
                       error);
   if (!bearer) return error;
   if (!bearer->empty()) return "error: " + number + " 编号重复了,请修改，原ID号：" + *bearer + "！";
@@ -241,8 +245,19 @@ std::string NumberStatement(MysqlConnection& conn, const KindNumbering& numberin
 
 }  // namespace
 
+std::string LockedKindRowQuery(std::string_view kind_id) {
+  return "select *, unix_timestamp() as " + std::string(kKindRowNow) + " from klb where ID ='" +
+         std::string(kind_id) + "' for update";
+}
+
+std::chrono::system_clock::time_point KindRowTime(const MysqlResult& row) {
+  const long long seconds = LeadingInteger(row.Get(0, kKindRowNow).value_or(""));
+  if (seconds <= 0) return std::chrono::system_clock::now();
+  return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+}
+
 std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view directive,
-                                   std::chrono::system_clock::time_point now) {
+                                   std::optional<std::chrono::system_clock::time_point> now) {
   const std::vector<std::string> parts = SplitAtComma(directive);
   if (parts.size() < 4) return std::string(kParameterError);
   const double record = LeadingNumber(parts[1]);
@@ -255,22 +270,25 @@ std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view direc
   KindNumbering numbering;
   if (std::string error = ReadKindNumbering(conn, kind_id, now, numbering); !error.empty()) return error;
   std::string count_text;
-  if (std::string error = ReadPeriodCount(conn, numbering, "ID <>'" + record_id + "'", count_text); !error.empty())
+  if (std::string error = ReadPeriodCount(conn, numbering, "ID <>'" + record_id + "'", count_text);
+      !error.empty())
     return error;
 
-  const std::string number = Trim(number_text) == kAutoNumber
-                                 ? ExpandNumberPattern(numbering.pattern, numbering.prefix, numbering.largest, true, now)
-                                 : number_text;
-  if (std::string error = CheckNumberFree(conn, numbering, kind_id, record_id, number); !error.empty()) return error;
+  const std::string number =
+      Trim(number_text) == kAutoNumber
+          ? ExpandNumberPattern(numbering.pattern, numbering.prefix, numbering.largest, true, numbering.now)
+          : number_text;
+  if (std::string error = CheckNumberFree(conn, numbering, kind_id, record_id, number); !error.empty())
+    return error;
   if (std::string error = PeriodCountError(numbering, count_text); !error.empty()) return error;
   if (Trim(number) == kAutoNumber)
     return "error:【" + number + "】【" + record_id + "】编号或 inid 没有正确处理";
-  return NumberStatement(conn, numbering, numbering.largest + 1, number, record_id, now);
+  return NumberStatement(conn, numbering, numbering.largest + 1, number, record_id, numbering.now);
 }
 
 std::vector<std::string> AllocateDocumentNumbers(MysqlConnection& conn, std::string_view kind,
                                                  const std::vector<std::string>& record_ids,
-                                                 std::chrono::system_clock::time_point now) {
+                                                 std::optional<std::chrono::system_clock::time_point> now) {
   if (record_ids.empty()) return {};
   const double kind_number = LeadingNumber(kind);
   if (!IsPositiveId(kind_number)) return {std::string(kParameterError2)};
@@ -283,7 +301,8 @@ std::vector<std::string> AllocateDocumentNumbers(MysqlConnection& conn, std::str
   KindNumbering numbering;
   if (std::string error = ReadKindNumbering(conn, kind_id, now, numbering); !error.empty()) return {error};
   std::string count_text;
-  if (std::string error = ReadPeriodCount(conn, numbering, "ID not in (" + ids + ")", count_text); !error.empty())
+  if (std::string error = ReadPeriodCount(conn, numbering, "ID not in (" + ids + ")", count_text);
+      !error.empty())
     return {error};
   if (std::string error = PeriodCountError(numbering, count_text); !error.empty()) return {error};
   std::vector<std::string> numbers, statements;
@@ -292,10 +311,11 @@ std::vector<std::string> AllocateDocumentNumbers(MysqlConnection& conn, std::str
     const long long before = numbering.largest + static_cast<long long>(i);
     const std::string record_id = NumberText(LeadingNumber(record_ids[i]));
     numbered.insert(record_id);
-    numbers.push_back(ExpandNumberPattern(numbering.pattern, numbering.prefix, before, true, now));
+    numbers.push_back(ExpandNumberPattern(numbering.pattern, numbering.prefix, before, true, numbering.now));
     if (Trim(numbers.back()) == kAutoNumber)
       return {"error:【" + numbers.back() + "】【" + record_id + "】编号或 inid 没有正确处理"};
-    statements.push_back(NumberStatement(conn, numbering, before + 1, numbers.back(), record_id, now));
+    statements.push_back(
+        NumberStatement(conn, numbering, before + 1, numbers.back(), record_id, numbering.now));
   }
   // No other record of the kind may bear one of the numbers: read a thousand numbers at a time.
   constexpr std::size_t kNumbersPerRead = 1000;
@@ -309,7 +329,8 @@ std::vector<std::string> AllocateDocumentNumbers(MysqlConnection& conn, std::str
     for (const auto& row : bearers->rows) {
       const std::string bearer(row[0].value_or(""));
       if (LeadingNumber(bearer) > 0 && !numbered.contains(bearer))
-        return {"error: " + std::string(row[1].value_or("")) + " 编号重复了,请修改，原ID号：" + bearer + "！"};
+        return {"error: " + std::string(row[1].value_or("")) + " 编号重复了,请修改，原ID号：" + bearer +
+                "！"};
     }
   }
   return statements;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,15 +25,18 @@ std::string ExpandNumberPattern(
 // of its placeholder. Locks the kind's `klb` row, reads the largest `NO` of the period `now` falls in,
 // and answers either
 //   "update wxsj set NO ='<n>',BH = '<number>',ZDRQ = '<now>' where ID ='<id>'" (or `ts` for kinds of
-//       class "3"): the record is stamped with the host's time the period was read at, so that it is
+//       class "3"): the record is stamped with the time the period was read at, so that it is
 //       counted in that period whatever the sender's clock said;
 //       the batch runs it (its `where` passes CheckWhereClause); a result that still holds "[自动]"
 //       must fail the batch as the batch's own rule says;
 //   a text containing "error:": the batch rolls back and answers that text.
 // Must run inside the batch's transaction on the batch's connection, so the lock lasts to the commit.
+// Without `now`, the time is MariaDB's, read with the kind's row (no exchange of its own): the number's
+// date, the stamp and now() in the batch's statements come from one clock, whatever the host machine's
+// clock reads.
 [[nodiscard]] std::string AllocateDocumentNumber(
     MysqlConnection& conn, std::string_view directive,
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    std::optional<std::chrono::system_clock::time_point> now = {});
 
 // Numbers several records of one kind at once, each as AllocateDocumentNumber numbers one "[自动]":
 // one read of the kind and of its period's largest number, then largest + 1, + 2, ... in the order
@@ -40,7 +44,13 @@ std::string ExpandNumberPattern(
 // to run, or one text containing "error:" (nothing is to be run then). Same locking and transaction.
 [[nodiscard]] std::vector<std::string> AllocateDocumentNumbers(
     MysqlConnection& conn, std::string_view kind, const std::vector<std::string>& record_ids,
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    std::optional<std::chrono::system_clock::time_point> now = {});
+
+// The kind's `klb` row locked for numbering, with MariaDB's time of the read as its column kKindRowNow.
+inline constexpr std::string_view kKindRowNow = "VZ_NOW";
+std::string LockedKindRowQuery(std::string_view kind_id);
+// The time kKindRowNow of a row read by LockedKindRowQuery (the host's clock when it cannot be read).
+std::chrono::system_clock::time_point KindRowTime(const MysqlResult& row);
 
 // Master-record directive "clbasebh,<record id>,<table>,<prefix>". Locks the previous record of the
 // table and answers "update <table> set BH = '<code>' where ID ='<id>'" for the batch to run, or a

@@ -113,16 +113,19 @@ TEST_F(DocumentNumberingTest, MonthlyKindContinuesTheMonthAndRestartsInTheNext) 
 TEST_F(DocumentNumberingTest, ManyRecordsNumberedAtOnceGetTheNumbersOneAfterAnotherWouldGive) {
   const std::string kind = AddKind("2", "Q", "YYMM[0000]");
   for (int number = 1; number <= 5; ++number) AddDocument(kind, "2021-12-0" + std::to_string(number), number);
-  const std::vector<std::string> records = {AddDocument(kind, "2020-01-01", 0), AddDocument(kind, "2020-01-01", 0),
+  const std::vector<std::string> records = {AddDocument(kind, "2020-01-01", 0),
+                                            AddDocument(kind, "2020-01-01", 0),
                                             AddDocument(kind, "2020-01-01", 0)};
   const std::vector<std::string> statements =
       AllocateDocumentNumbers(db_, kind, records, LocalNoon(2021, 12, 20));
   ASSERT_EQ(statements.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(statements[i], "update wxsj set NO ='" + std::to_string(6 + i) + "',BH = 'Q2112000" +
-                                 std::to_string(6 + i) + "',ZDRQ = '2021-12-20 12:00' where ID ='" + records[i] + "'");
+                                 std::to_string(6 + i) + "',ZDRQ = '2021-12-20 12:00' where ID ='" +
+                                 records[i] + "'");
   AddDocument(kind, "2021-12-09", 0, "Q21120007");
-  const std::vector<std::string> refused = AllocateDocumentNumbers(db_, kind, records, LocalNoon(2021, 12, 20));
+  const std::vector<std::string> refused =
+      AllocateDocumentNumbers(db_, kind, records, LocalNoon(2021, 12, 20));
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_NE(refused[0].find("编号重复了"), std::string::npos) << refused[0];
 }
@@ -195,6 +198,21 @@ TEST_F(DocumentNumberingTest, TheHostsClockDecidesThePeriodAndTheStampAcrossMidn
               LeadingInteger(c.stored) + 1)
         << c.what;
   }
+}
+
+// The host machine's clock a day ahead of MariaDB's: the batch's number and stamp take MariaDB's time,
+// read with the kind's row, so the document falls on the day of now() in the batch's statements.
+TEST_F(DocumentNumberingTest, WithoutAGivenTimeTheNumberAndStampTakeMariadbsClock) {
+  const std::string kind = AddKind("3", "M", "YYMMDD[0000]");
+  AddDocument(kind, "2030-01-02 08:00", 4);
+  const std::string id = AddDocument(kind, "2030-01-03 09:00", 0);
+  ASSERT_TRUE(db_.PinClock("2030-01-02 23:30:00")) << db_.error();
+  const std::string statement = AllocateDocumentNumber(db_, "clBH," + id + ",[自动]," + kind + ",");
+  ASSERT_EQ(statement.find("error:"), std::string::npos) << statement;
+  Run(statement);
+  EXPECT_EQ(Value("select concat_ws('/', NO, BH, ZDRQ, date(now())) from wxsj where ID='" + id + "'"),
+            "5/M3001020005/2030-01-02 23:30/2030-01-02");
+  ASSERT_TRUE(db_.PinClock(""));
 }
 
 TEST_F(DocumentNumberingTest, ComplaintKindsAreNumberedInTheirOwnTable) {

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -18,6 +19,13 @@ namespace {
 constexpr unsigned kNoSuchTable = 1146;
 constexpr unsigned kNoSuchRoutine = 1305;
 constexpr std::string_view kKeyField = "savekey=";
+// The order keys are made in (MariaDB numbers each claim) and the indexes the keys' upkeep reads by: the
+// oldest names by that order, the live replies by their stamp.
+constexpr std::string_view kKeyOrderColumns =
+    "XH bigint unsigned not null auto_increment, unique key XH (XH), key LIVE (DIGEST, SJ)";
+// The keys one statement of the upkeep changes at most, and the statements of one run.
+constexpr int kUpkeepBatch = 10000;
+constexpr int kUpkeepBatches = 20;
 // The digest an expired key keeps in place of its request's: no SHA-256 in hex reads so, nor does the
 // empty digest of a key kept as never stored.
 constexpr std::string_view kExpiredDigest = "expired";
@@ -122,7 +130,8 @@ bool EnsureSaveKeyTable(MysqlConnection& mysql) {
   if (!mysql.ExecuteOwn("create table if not exists `" + std::string(kSaveKeyTable) +
                         "` (SKEY varchar(64) character set ascii collate ascii_bin not null primary key, "
                         "REPLY mediumtext character set utf8mb4, SJ datetime not null, "
-                        "DIGEST char(64) character set ascii) engine=InnoDB")) {
+                        "DIGEST char(64) character set ascii, " +
+                        std::string(kKeyOrderColumns) + ") engine=InnoDB")) {
     return false;
   }
   // A table made before: its keys compared without letter case, no digest kept. Its rows keep
@@ -132,9 +141,17 @@ bool EnsureSaveKeyTable(MysqlConnection& mysql) {
                         "` modify SKEY varchar(64) character set ascii collate ascii_bin not null")) {
     return false;
   }
-  if (!ColumnFact(mysql, "DIGEST", "DATA_TYPE").empty()) return true;
+  if (ColumnFact(mysql, "DIGEST", "DATA_TYPE").empty() &&
+      !mysql.ExecuteOwn("alter table `" + std::string(kSaveKeyTable) +
+                        "` add column if not exists DIGEST char(64) character set ascii")) {
+    return false;
+  }
+  // The order keys were made in, and the indexes the upkeep reads by. The keys kept from before are
+  // numbered as the table holds them, all below every key made after.
+  if (!ColumnFact(mysql, "XH", "DATA_TYPE").empty()) return true;
   return mysql.ExecuteOwn("alter table `" + std::string(kSaveKeyTable) +
-                          "` add column if not exists DIGEST char(64) character set ascii");
+                          "` add column if not exists XH bigint unsigned not null auto_increment, "
+                          "add unique key if not exists XH (XH), add key if not exists LIVE (DIGEST, SJ)");
 }
 
 bool IsSaveKey(std::string_view key) {
@@ -303,26 +320,76 @@ bool SaveKeyTableMissing(const MysqlConnection& mysql) {
   return mysql.error_number() == kNoSuchTable || mysql.error_number() == kNoSuchRoutine;
 }
 
-void DropExpiredSaveKeys(MysqlConnection& mysql) {
+namespace {
+
+// Runs `change` + " where SKEY in (...)" on the keys `select` finds, in a transaction of its own that
+// takes the keys it changes and passes over those a save holds (SKIP LOCKED), read committed so that it
+// holds no gap a save's claim would wait on. Answers how many it changed, or nothing with the failure.
+std::optional<int> ChangeKeysNotHeld(MysqlConnection& mysql, const std::string& select,
+                                     const std::string& change, std::string& failure) {
+  const auto fail = [&]() -> std::optional<int> {
+    failure = mysql.error().empty() ? "no database link" : mysql.error();
+    (void)mysql.Rollback();
+    return std::nullopt;
+  };
+  if (!mysql.ExecuteOwn("set transaction isolation level read committed") || !mysql.Begin()) return fail();
+  const std::optional<MysqlResult> keys =
+      mysql.Query(select + " limit " + std::to_string(kUpkeepBatch) + " for update skip locked");
+  if (!keys) return fail();
+  std::string listed;
+  for (const auto& row : keys->rows)
+    listed += (listed.empty() ? "" : ",") + Quoted(mysql, row[0].value_or(""));
+  if (!listed.empty() && !mysql.ExecuteOwn(change + " where SKEY in (" + listed + ")")) return fail();
+  if (!mysql.Commit()) return fail();
+  return static_cast<int>(keys->rows.size());
+}
+
+// Runs ChangeKeysNotHeld until a run finds less than a batch, at most kUpkeepBatches times.
+bool ChangeAllKeysNotHeld(MysqlConnection& mysql, const std::string& select, const std::string& change,
+                          std::string& failure) {
+  for (int batch = 0; batch < kUpkeepBatches; ++batch) {
+    const std::optional<int> changed = ChangeKeysNotHeld(mysql, select, change, failure);
+    if (!changed) return false;
+    if (*changed < kUpkeepBatch) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DropExpiredSaveKeys(MysqlConnection& mysql, long long names_kept) {
   static std::mutex mutex;
   static std::map<std::string, std::chrono::steady_clock::time_point> last_drop;
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(mutex);
     auto [entry, first] = last_drop.try_emplace(mysql.database(), now);
-    if (!first && now - entry->second < std::chrono::hours(1)) return;
+    if (!first && now - entry->second < std::chrono::hours(1)) return {};
     entry->second = now;
   }
   // A key expired keeps its name, so that a question about it or a request sent under it is answered
   // "result unknown", never "not stored": the host cannot tell how the clock moved since it stamped it.
   // A key kept as never stored stays so (its digest is empty): that answer holds for good.
   const std::string table = "`" + std::string(kSaveKeyTable) + "`";
-  (void)mysql.Execute("update " + table + " set REPLY = null, DIGEST = '" + std::string(kExpiredDigest) +
-                      "' where SJ < now() - interval " + std::to_string(kSaveKeyDays) +
-                      " day and (DIGEST is null or DIGEST not in ('', '" + std::string(kExpiredDigest) +
-                      "'))");
-  (void)mysql.Execute("delete from " + table + " where SJ < now() - interval " +
-                      std::to_string(kExpiredSaveKeyDays) + " day");
+  std::string failure;
+  if (!ChangeAllKeysNotHeld(
+          mysql,
+          "select SKEY from " + table + " where (DIGEST is null or DIGEST not in ('', '" +
+              std::string(kExpiredDigest) + "')) and SJ < now() - interval " + std::to_string(kSaveKeyDays) +
+              " day",
+          "update " + table + " set REPLY = null, DIGEST = '" + std::string(kExpiredDigest) + "'", failure)) {
+    return failure;
+  }
+  // A name goes by how many keys were made after it, never by its stamp.
+  const std::optional<MysqlResult> newest = mysql.Query("select max(XH) from " + table);
+  if (!newest) return mysql.error();
+  const long long last = newest->rows.empty() ? 0 : std::atoll(newest->rows[0][0].value_or("0").c_str());
+  if (last <= names_kept) return {};
+  (void)ChangeAllKeysNotHeld(
+      mysql,
+      "select SKEY from " + table + " where XH <= " + std::to_string(last - names_kept) + " order by XH",
+      "delete from " + table, failure);
+  return failure;
 }
 
 }  // namespace vz

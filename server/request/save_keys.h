@@ -2,7 +2,8 @@
 // the reply) must not be stored twice. A sender that gives a save a key of its own has the key stored
 // with the save's reply and a digest of the request in the save's own transaction; the same request
 // sent again with that key is answered with that first reply and not run again, and another request
-// under the key is refused. Keys are compared exactly and kept a bounded time.
+// under the key is refused. Keys are compared exactly; a key answers with its reply a bounded time and
+// keeps its name for a bounded number of keys made after it.
 #pragma once
 
 #include <functional>
@@ -20,10 +21,12 @@ inline constexpr std::string_view kSaveKeyTable = "savekey";
 // How long a key answers its repeats with its reply. Past it the key expires: it keeps its name and
 // loses its reply and digest, so that the host can still tell a key it let go from one it never held.
 inline constexpr int kSaveKeyDays = 7;
-// How long an expired key's name is kept: far longer than any sender asks about a save (the desk stops
-// after 6 days), so that a clock set forward by days or weeks cannot make a stored save read as never
-// stored.
-inline constexpr int kExpiredSaveKeyDays = 400;
+// How many of the newest keys keep their names: a key's name goes once this many keys were made after it,
+// counted by the order MariaDB numbered them in (column XH), never by a clock, so that a clock set back
+// or forward by any amount cannot make a stored save read as never stored, and every host on the database
+// counts alike. Far more than any company makes in the days a sender asks about a save (the desk stops
+// after 6 days).
+inline constexpr long long kSaveKeyNamesKept = 1'000'000;
 // The answer (kUndecidedCode) to a question about an expired key, and to any request sent under it,
 // which never runs: what became of that save can no longer be told.
 inline constexpr std::string_view kSaveKeyExpiredText = "保存标识已过期，无法再确认这次保存的结果，未执行。";
@@ -124,10 +127,11 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key);
 std::vector<std::string> SaveKeyRoutineStatements();
 // The claim failed because the database has no table of keys or no routines (not up to date).
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
-// Expires the keys older than kSaveKeyDays (their reply and digest dropped, their name kept) and drops
-// the names older than kExpiredSaveKeyDays, at most once an hour per database in this process. Run on
-// the host's own administrator link, whose clock and settings no client chose: the key's age is read on
-// MariaDB's clock, the one that stamped it.
-void DropExpiredSaveKeys(MysqlConnection& mysql);
+// Expires the keys stamped more than kSaveKeyDays ago (their reply and digest dropped, their name kept)
+// and drops the names of all but the newest `names_kept` keys, at most once an hour per database in this
+// process. Run on the host's own administrator link, whose clock and settings no client chose: a reply's
+// age is read on MariaDB's clock, the one that stamped it. It never waits on a save's locks: a key a save
+// holds is passed over until a later run. Answers the failure of a statement, or "".
+std::string DropExpiredSaveKeys(MysqlConnection& mysql, long long names_kept = kSaveKeyNamesKept);
 
 }  // namespace vz

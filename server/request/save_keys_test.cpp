@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <memory>
+
 #include "server/mysql/testing/test_database_server.h"
 #include "server/request/reply.h"
 
@@ -34,7 +37,8 @@ TEST(SaveKeyDigestTest, IsTheVerbAndTheRequestLessItsKeyFieldAndEndMarker) {
       {"another value", "sign=begin&sql1=insert into t set A='2'&savekey=k1&0xfe=1", false},
       {"another verb", "sign=upd&sql1=insert into t set A='1'&savekey=k1&0xfe=1", false},
       {"a field more", "sign=begin&sql1=insert into t set A='1'&sql2=x&savekey=k1&0xfe=1", false},
-      {"a field whose name ends in the key's", "sign=begin&sql1=insert into t set A='1'&xsavekey=k1&0xfe=1", false},
+      {"a field whose name ends in the key's", "sign=begin&sql1=insert into t set A='1'&xsavekey=k1&0xfe=1",
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyOfRequest(c.request).digest == key.digest, c.same) << c.what;
@@ -43,7 +47,8 @@ TEST(SaveKeyDigestTest, IsTheVerbAndTheRequestLessItsKeyFieldAndEndMarker) {
   const std::string bill = R"(sign=billsave&sql={"savekey":"m","H":{}}&0xfe=1)";
   // A key with blanks is taken as sent, and refused: trimmed, it would pass for another key.
   EXPECT_FALSE(IsSaveKey(KeyOfRequest(bill, " m ").key));
-  EXPECT_NE(KeyOfRequest(bill, "m").digest, KeyOfRequest(R"(sign=billsave&sql={"savekey":"m","H":{"A":1}}&0xfe=1)", "m").digest);
+  EXPECT_NE(KeyOfRequest(bill, "m").digest,
+            KeyOfRequest(R"(sign=billsave&sql={"savekey":"m","H":{"A":1}}&0xfe=1)", "m").digest);
   EXPECT_TRUE(KeyOfRequest("sign=upd&sql=x&0xfe=1").empty());
 }
 
@@ -54,8 +59,9 @@ TEST(SaveKeyTableTest, AnOlderTableComparesKeysExactlyAfterwardsAndItsRowsAnswer
   const std::string name = TestDatabaseServer::UniqueName("savekeys");
   ASSERT_TRUE(db.Execute("create database " + name + " default character set gbk")) << db.error();
   ASSERT_TRUE(db.Execute("use " + name));
-  ASSERT_TRUE(db.Execute("create table savekey (SKEY varchar(64) character set ascii not null primary key, "
-                         "REPLY mediumtext character set utf8mb4, SJ datetime not null) engine=InnoDB"));
+  ASSERT_TRUE(
+      db.Execute("create table savekey (SKEY varchar(64) character set ascii not null primary key, "
+                 "REPLY mediumtext character set utf8mb4, SJ datetime not null) engine=InnoDB"));
   const std::string stored = R"({"code":"200","message":"保存成功","data":[]})";
   ASSERT_TRUE(db.Execute("insert into savekey values ('Ab3', '" + db.Escape(stored) + "', now())"));
 
@@ -64,7 +70,8 @@ TEST(SaveKeyTableTest, AnOlderTableComparesKeysExactlyAfterwardsAndItsRowsAnswer
                            "' and TABLE_NAME = 'savekey' and COLUMN_NAME = 'SKEY'"),
             "ascii_bin");
   ASSERT_TRUE(EnsureSaveKeyTable(db)) << "a second start finds it current: " << db.error();
-  for (const std::string& routine : SaveKeyRoutineStatements()) ASSERT_TRUE(db.Execute(routine)) << db.error();
+  for (const std::string& routine : SaveKeyRoutineStatements())
+    ASSERT_TRUE(db.Execute(routine)) << db.error();
   // The row stored before digests answers whatever request comes under its key.
   const SaveKey old_key = KeyOfRequest("sign=upd&sql=anything&savekey=Ab3&0xfe=1");
   EXPECT_EQ(AnswerOfStoredKey(db, old_key, "400", Reply).value_or("none"), stored);
@@ -78,7 +85,126 @@ TEST(SaveKeyTableTest, AnOlderTableComparesKeysExactlyAfterwardsAndItsRowsAnswer
   const SaveKey another_request = KeyOfRequest("sign=upd&sql=something else&savekey=ab3&0xfe=1");
   EXPECT_EQ(AnswerOfStoredKey(db, another_request, "400", Reply).value_or("none"),
             "400 " + std::string(kKeyOfAnotherSaveText));
+  // Numbered in the order keys are made, the kept one first.
+  EXPECT_EQ(Single(db, "select group_concat(SKEY order by XH) from savekey"), "Ab3,ab3");
   (void)db.Execute("drop database if exists " + name);
+}
+
+// MariaDB's clock as `days` from now, as the host's link pins it.
+std::string ClockIn(int days) {
+  const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(days) * 24 * 3600;
+  std::tm local{};
+  localtime_r(&at, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// Company databases with the keys' table and routines, each dropped at the end; the upkeep runs once an
+// hour per database, so each run of it gets a database of its own.
+class SaveKeyUpkeepTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Server().ConnectRoot(root_)) << Server().problem(); }
+  void TearDown() override {
+    for (const std::string& name : names_) (void)root_.Execute("drop database if exists " + name);
+  }
+  std::string MakeDatabase() {
+    const std::string name = TestDatabaseServer::UniqueName("keyupkeep");
+    names_.push_back(name);
+    EXPECT_TRUE(root_.Execute("create database " + name + " default character set gbk")) << root_.error();
+    MysqlConnection db;
+    EXPECT_TRUE(Server().ConnectRoot(db, name)) << Server().problem();
+    EXPECT_TRUE(EnsureSaveKeyTable(db)) << db.error();
+    for (const std::string& routine : SaveKeyRoutineStatements())
+      EXPECT_TRUE(db.Execute(routine)) << db.error();
+    return name;
+  }
+  // A link to the database with MariaDB's clock at `clock` ("" for its own).
+  std::unique_ptr<MysqlConnection> Link(const std::string& name, const std::string& clock = "") {
+    auto db = std::make_unique<MysqlConnection>();
+    EXPECT_TRUE(Server().ConnectRoot(*db, name)) << Server().problem();
+    EXPECT_TRUE(db->PinClock(clock)) << db->error();
+    return db;
+  }
+  // A keyed save as the host stores one: its key claimed and its reply kept in its transaction.
+  void StoreSave(MysqlConnection& db, const SaveKey& key, const std::string& reply) {
+    ASSERT_TRUE(db.Begin());
+    ASSERT_TRUE(db.Execute(ClaimSaveKeyStatement(db, key))) << db.error();
+    ASSERT_TRUE(db.Execute(SaveReplyStatement(db, key, reply))) << db.error();
+    ASSERT_TRUE(db.Commit());
+  }
+
+  MysqlConnection root_;
+  std::vector<std::string> names_;
+};
+
+// A save stored while MariaDB's clock was far off, its reply lost; the clock moved and the upkeep ran:
+// the resend is answered its first reply or "expired" (202, never run), and the question about its key
+// is never answered "not stored".
+TEST_F(SaveKeyUpkeepTest, AStoredSavesKeyOutlivesEveryClockCorrection) {
+  const struct {
+    const char* what;
+    int stored_at, upkeep_at;
+  } cases[] = {
+      {"a clock 800 days behind, put right", -800, 0},
+      {"a jump of 401 days forward", 0, 401},
+      {"800 days behind, then 401 ahead", -800, 401},
+      {"a clock 800 days ahead, put right", 800, 0},
+  };
+  const std::string request = "sign=begin&sql1=insert into t set A='1'&savekey=k-1&0xfe=1";
+  const std::string first_reply = R"({"code":"200","message":"保存成功","data":[]})";
+  const std::string expired = Reply(kUndecidedCode, kSaveKeyExpiredText);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = MakeDatabase();
+    const SaveKey key = KeyOfRequest(request);
+    StoreSave(*Link(name, ClockIn(c.stored_at)), key, first_reply);
+    const auto upkeep = Link(name, ClockIn(c.upkeep_at));
+    EXPECT_EQ(DropExpiredSaveKeys(*upkeep), "");
+
+    const auto host = Link(name, ClockIn(c.upkeep_at));
+    const std::optional<std::string> resent = AnswerOfStoredKey(*host, key, "400", Reply);
+    ASSERT_TRUE(resent.has_value()) << "the resend would be stored again";
+    EXPECT_TRUE(*resent == first_reply || *resent == expired) << *resent;
+    const std::string asked = AnswerSaveKeyQuestion(*host, key.key);
+    EXPECT_EQ(asked.find(kKeyNotStoredState), std::string::npos) << asked;
+    EXPECT_EQ(Single(*host, "select count(*) from savekey"), "1");
+  }
+}
+
+// The names kept are the newest by the order the keys were made in, whatever their stamps say.
+TEST_F(SaveKeyUpkeepTest, NamesGoByTheOrderKeysWereMadeInNotByTheirStamps) {
+  const std::string name = MakeDatabase();
+  const int stamps[] = {1000, 0, -800, 0, -800};
+  for (int i = 0; i < 5; ++i) {
+    const SaveKey key{"n" + std::to_string(i), std::string(64, 'a')};
+    StoreSave(*Link(name, ClockIn(stamps[i])), key, "r" + std::to_string(i));
+  }
+  EXPECT_EQ(DropExpiredSaveKeys(*Link(name), 3), "");
+  EXPECT_EQ(Single(root_, "select group_concat(SKEY order by XH) from " + name + ".savekey"), "n2,n3,n4");
+}
+
+// A keyed save is open at the upkeep: its new key not committed, an old key it sent again held by its
+// claim. The upkeep neither waits nor fails (it passes over what a save holds), and expires the rest.
+TEST_F(SaveKeyUpkeepTest, TheUpkeepPassesOverWhatAnOpenSaveHolds) {
+  const std::string name = MakeDatabase();
+  const SaveKey held{"held-old", std::string(64, 'b')};
+  const SaveKey free{"free-old", std::string(64, 'c')};
+  StoreSave(*Link(name, ClockIn(-8)), held, "held reply");
+  StoreSave(*Link(name, ClockIn(-8)), free, "free reply");
+  const auto save = Link(name);
+  ASSERT_TRUE(save->Begin());
+  ASSERT_TRUE(save->Execute(ClaimSaveKeyStatement(*save, SaveKey{"new-one", std::string(64, 'd')})));
+  ASSERT_TRUE(save->Query("select SKEY from savekey where SKEY = 'held-old' for update"));
+
+  const auto upkeep = Link(name);
+  ASSERT_TRUE(upkeep->Execute("set session innodb_lock_wait_timeout=1"));
+  EXPECT_EQ(DropExpiredSaveKeys(*upkeep), "");
+  ASSERT_TRUE(save->Commit());
+  EXPECT_EQ(
+      Single(root_, "select group_concat(SKEY, ':', coalesce(REPLY, '-') order by SKEY separator ' ') from " +
+                        name + ".savekey where SKEY <> 'new-one'"),
+      "free-old:- held-old:held reply");
 }
 
 }  // namespace

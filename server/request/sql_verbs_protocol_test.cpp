@@ -70,9 +70,10 @@ struct VerbRequest {
 };
 std::vector<VerbRequest> ThroughEachVerb(const std::string& statement, const std::string& order,
                                          const std::string& remark) {
-  return {{"select", "sign=select&sql=" + statement + "&0xfe=1", "300"},
-          {"upd", "sign=upd&sql=" + statement + "&0xfe=1", "400"},
-          {"a batch", Batch({"update wxsj set BZ='" + remark + "' where ID='" + order + "'", statement}), "400"}};
+  return {
+      {"select", "sign=select&sql=" + statement + "&0xfe=1", "300"},
+      {"upd", "sign=upd&sql=" + statement + "&0xfe=1", "400"},
+      {"a batch", Batch({"update wxsj set BZ='" + remark + "' where ID='" + order + "'", statement}), "400"}};
 }
 
 // The refusal of a statement not on the list of the verbs that read, naming its first word.
@@ -90,7 +91,8 @@ std::string NotOnTheUpdList(std::string_view first) {
 // The refusal of a statement not on the list of a save batch, naming its first word.
 std::string NotOnTheBatchList(std::string_view first) {
   return "主机不执行客户端发来的 " + std::string(first) +
-         " 语句（保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT、LOCK TABLES、UNLOCK TABLES 和保存时的"
+         " 语句（保存命令只执行 INSERT、REPLACE、UPDATE、DELETE、SELECT、LOCK TABLES、UNLOCK TABLES "
+         "和保存时的"
          "核对语句），没有执行！";
 }
 
@@ -433,7 +435,8 @@ TEST_F(SqlVerbsProtocolTest, TheThreeSelectFormsAnswerTheSameQuery) {
   EXPECT_EQ(DecodeBase64(map.GetValue("data[0].map1.val")), "10001" + Utf8ToGbk("总仓库"));
 
   for (std::string_view verb : {"select", "selectpc", "selectpcmap"}) {
-    // The account holds rights table by table: MariaDB answers a table it does not know as one it may not read.
+    // The account holds rights table by table: MariaDB answers a table it does not know as one it may not
+    // read.
     EXPECT_EQ(Ask(*client, "sign=" + std::string(verb) + "&sql=select * from nosuch&0xfe=1"),
               R"({"code":"300","message":"SELECT command denied to user )" + CompanyAccountName(database()) +
                   R"(@127.0.0.1 for table `)" + database() + R"(`.`nosuch`","data":[]})")
@@ -686,6 +689,87 @@ TEST_F(SqlVerbsProtocolTest, KeysOfStoredSavesAreNeverToldNotStoredAfterTheClock
   EXPECT_EQ(host.Stop(), 0);
 }
 
+// The clock of a machine that lost it, 800 days behind, then put right; later a jump of 401 days
+// forward. After each, the host started again on that clock runs its key upkeep: a stored save's key
+// keeps its name (its reply may go with its days), so its resend answers its first reply or "expired"
+// (202) and never runs again, and it is never told "not stored".
+TEST_F(SqlVerbsProtocolTest, KeysOfStoredSavesOutliveAClockPutRightAfterYearsAndAJumpForward) {
+  const std::string kind = NewDocumentKind("KY");
+  const std::string part = NewStockedPart(10, 5);
+  const std::unique_ptr<HostProcess> moving = AnotherHost(
+      "clock_years", "[odbc]\nname=root\npassword=" + Server().RootSettings().password + "\n信息推送=真\n");
+  HostProcess& host = *moving;
+  ASSERT_NE(host.port(), 0);
+  const auto days_from_now = [](int days) {
+    const std::time_t at = std::time(nullptr) + static_cast<std::time_t>(days) * 24 * 3600;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text);
+  };
+  const auto pin = [&](int days) {
+    std::ofstream(host.TestClockFile(), std::ios::trunc) << days_from_now(days) << "\n";
+  };
+  const auto save = [&](int n) {
+    return KeyedBatch(DocumentBatch(kind, part, "years-" + std::to_string(n), "1"),
+                      "k-years-" + std::to_string(n));
+  };
+  const auto stored = [&](int n) {
+    return Value("select count(*) from wxsj where KID = '" + kind + "' and KHXM = 'years-" +
+                 std::to_string(n) + "'");
+  };
+  std::map<int, std::string> first;
+  // Started again on the clock now pinned: the upkeep runs at the first cycle that finds the database.
+  const auto restarted_until_upkept = [&](int n) {
+    EXPECT_EQ(host.Stop(), 0);
+    EXPECT_TRUE(host.StartAgain());
+    auto client = testing_support::LoggedIn(host.port(), testing_support::LoginRequest(database()));
+    const std::string row =
+        "select count(*) from savekey where SKEY = 'k-years-" + std::to_string(n) + "' and REPLY is not null";
+    for (auto end = std::chrono::steady_clock::now() + 90s;
+         Value(row) != "0" && std::chrono::steady_clock::now() < end;) {
+      std::this_thread::sleep_for(500ms);
+      (void)Ask(*client, "sign=select&sql=select 1 as n&0xfe=1");
+    }
+    EXPECT_EQ(Value(row), "0") << "the upkeep never ran: " << host.ErrorLog();
+    return client;
+  };
+  const auto answers_as_stored = [&](WebSocketClient& client, int n) {
+    SCOPED_TRACE("key " + std::to_string(n));
+    const JsonObject asked =
+        Parsed(Ask(client, "sign=savekeystate&key=k-years-" + std::to_string(n) + "&0xfe=1"));
+    EXPECT_NE(asked.GetValue("data[0].STATE"), "notstored") << "a stored save told not stored";
+    const std::string again = Ask(client, save(n));
+    EXPECT_TRUE(again == first[n] || (Parsed(again).GetValue("code") == "202" &&
+                                      Parsed(again).GetValue("message") == kSaveKeyExpiredText))
+        << again;
+    EXPECT_EQ(stored(n), "1") << "stored twice";
+    EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'k-years-" + std::to_string(n) + "'"), "1");
+  };
+
+  pin(-800);
+  {
+    auto client = testing_support::LoggedIn(host.port(), testing_support::LoginRequest(database()));
+    first[1] = Ask(*client, save(1));
+    ASSERT_EQ(Parsed(first[1]).GetValue("code"), "200") << first[1];
+  }
+  pin(0);
+  {
+    auto client = restarted_until_upkept(1);
+    answers_as_stored(*client, 1);
+    first[2] = Ask(*client, save(2));
+    ASSERT_EQ(Parsed(first[2]).GetValue("code"), "200") << first[2];
+  }
+  pin(401);
+  {
+    auto client = restarted_until_upkept(2);
+    answers_as_stored(*client, 1);
+    answers_as_stored(*client, 2);
+  }
+  EXPECT_EQ(host.Stop(), 0);
+}
+
 TEST_F(SqlVerbsProtocolTest, AKeyedBatchThatFailedKeepsNoKeySoItsRepeatRuns) {
   const std::string kind = NewDocumentKind("SF");
   const std::string part = NewStockedPart(10, 5);
@@ -776,8 +860,10 @@ TEST_F(SqlVerbsProtocolTest, AKeyedBatchOnADatabaseWithoutTheKeyTableIsRefusedAn
   const std::string part = NewStockedPart(0, 0);
   auto client = LoggedIn();
   ASSERT_TRUE(root_.Execute("drop table savekey"));
-  const JsonObject refused = Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore")));
-  EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"), "400 " + std::string(kSaveKeysMissingText));
+  const JsonObject refused =
+      Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore")));
+  EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"),
+            "400 " + std::string(kSaveKeysMissingText));
   EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "0");
   EXPECT_EQ(Value("select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
                   "TABLE_NAME = 'savekey'"),
@@ -1015,12 +1101,13 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
       {"select, insert", "sign=select&sql=insert into wxsj set KHXM='every verb', JCF='abc12'&0xfe=1", "300",
        NotOnTheReadList("INSERT")},
       {"upd after a comment", "sign=upd&sql=/* note */ " + cut + "&0xfe=1", "400", refusal},
-      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", NotOnTheReadList("UPDATE")},
+      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300",
+       NotOnTheReadList("UPDATE")},
       {"select in a versioned comment", "sign=select&sql=/*!100000 " + cut + " */&0xfe=1", "300",
        std::string(kExecutableCommentRefusal)},
       // On the list, a locking read: MariaDB's read-only session refuses it, the second net behind the list.
-      {"select, a locking read", "sign=select&sql=select * from wxsj where ID='" + order + "' for update&0xfe=1",
-       "300", read_only},
+      {"select, a locking read",
+       "sign=select&sql=select * from wxsj where ID='" + order + "' for update&0xfe=1", "300", read_only},
       {"upd, a compound that writes",
        "sign=upd&sql=BEGIN NOT ATOMIC update wxsj set JFSM='short' where ID='" + order + "'; END&0xfe=1",
        "400", NotOnTheUpdList("BEGIN")},
@@ -1043,7 +1130,8 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=start transaction&0xfe=1")).GetValue("message"),
             NotOnTheUpdList("START"));
   EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + cut + "&0xfe=1")).GetValue("message"), refusal);
-  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("message"), NotOnTheUpdList("COMMIT"));
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("message"),
+            NotOnTheUpdList("COMMIT"));
   EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
             "as stored/");
 
@@ -1103,7 +1191,8 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
     std::string what, statement, message;
     bool refused_unread = false;  // refused by the reader before it runs, whatever the verb
   } const forms[] = {
-      {"an UPDATE of a parenthesised table", "UPDATE (wxsj) SET " + cut + " where ID='" + order + "'", refusal},
+      {"an UPDATE of a parenthesised table", "UPDATE (wxsj) SET " + cut + " where ID='" + order + "'",
+       refusal},
       {"INSERT ... SELECT", "insert into wxsj (KHXM, JFSM) select 'net form', '" + too_long + "'", refusal},
       {"INSERT ... RETURNING", "insert into wxsj set KHXM='net form', " + cut + " returning ID", refusal},
       {"SET STATEMENT ... FOR UPDATE",
@@ -1123,9 +1212,11 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << where << ": " << reply.ToJson();
       // A write is off the list of `select`; a form off every list is refused unsent.
-      const std::string message =
-          !form.refused_unread && verb.verb == "select" ? std::string("主机不执行客户端发来的 ") : form.message;
-      EXPECT_NE(reply.GetValue("message").find(message), std::string::npos) << where << ": " << reply.ToJson();
+      const std::string message = !form.refused_unread && verb.verb == "select"
+                                      ? std::string("主机不执行客户端发来的 ")
+                                      : form.message;
+      EXPECT_NE(reply.GetValue("message").find(message), std::string::npos)
+          << where << ": " << reply.ToJson();
       EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
                 "as stored/")
           << where;
@@ -1143,11 +1234,14 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
 TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndChangesNothing) {
   auto client = LoggedIn();
   auto other = LoggedIn();
-  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='not on the list', JFSM='as stored'")) << root_.error();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='not on the list', JFSM='as stored'"))
+      << root_.error();
   const std::string order = std::to_string(root_.last_insert_id());
-  ASSERT_TRUE(root_.Execute("create or replace table peer_lines (line longblob) engine=InnoDB")) << root_.error();
-  ASSERT_TRUE(root_.Execute("create or replace procedure net_cut(id int) begin update wxsj set JFSM=repeat('长', "
-                            "300) where ID = id; do 1; end"))
+  ASSERT_TRUE(root_.Execute("create or replace table peer_lines (line longblob) engine=InnoDB"))
+      << root_.error();
+  ASSERT_TRUE(
+      root_.Execute("create or replace procedure net_cut(id int) begin update wxsj set JFSM=repeat('长', "
+                    "300) where ID = id; do 1; end"))
       << root_.error();
   std::string too_long;
   for (int i = 0; i < 300; ++i) too_long += "长";
@@ -1180,7 +1274,8 @@ TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndCha
       {"SET STATEMENT hidden in versioned comments",
        "/*!99999 '*/ /*!50000 SET STATEMENT tx_read_only=0 FOR */ " + cut + " /*!99999 '*/", executable},
       {"a compound's write in versioned comments",
-       "BEGIN NOT ATOMIC /*!99999 '*/ /*!50000 " + cut + "; */ /*!99999 '*/ DO (SELECT count(*) FROM kfsj); END",
+       "BEGIN NOT ATOMIC /*!99999 '*/ /*!50000 " + cut +
+           "; */ /*!99999 '*/ DO (SELECT count(*) FROM kfsj); END",
        executable},
       // Not on the list.
       {"KILL", "KILL " + other_session, "KILL"},
@@ -1195,7 +1290,8 @@ TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndCha
       {"SET SESSION sql_select_limit", "SET SESSION sql_select_limit=1", "SET"},
       {"SET timestamp", "SET timestamp=2000000000", "SET"},
       {"SET STATEMENT ... FOR UPDATE", "SET STATEMENT tx_read_only=0 FOR " + cut, "SET"},
-      {"a compound that writes", "BEGIN NOT ATOMIC " + cut + "; DO (SELECT count(*) FROM kfsj); END", "BEGIN"},
+      {"a compound that writes", "BEGIN NOT ATOMIC " + cut + "; DO (SELECT count(*) FROM kfsj); END",
+       "BEGIN"},
       {"a compound answering rows", "BEGIN NOT ATOMIC SELECT 1; END", "BEGIN"},
       {"TRUNCATE", "TRUNCATE TABLE savekey", "TRUNCATE"},
       {"HANDLER", "HANDLER kfsj OPEN", "HANDLER"},
@@ -1212,7 +1308,8 @@ TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndCha
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
       const bool first_word = std::isupper(static_cast<unsigned char>(form.names[0]));
       const std::string expected = first_word ? "主机不执行客户端发来的 " + form.names + " 语句" : form.names;
-      EXPECT_NE(reply.GetValue("message").find(expected), std::string::npos) << what << ": " << reply.ToJson();
+      EXPECT_NE(reply.GetValue("message").find(expected), std::string::npos)
+          << what << ": " << reply.ToJson();
       EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
                 "as stored/")
           << what;
@@ -1239,8 +1336,9 @@ TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndCha
 // plain names of the client's company tables that exist, never the host's own, and never while the client
 // holds table locks on its own link (the host's lock would wait on them while the client waits).
 TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
-  ASSERT_TRUE(root_.Execute("create or replace table peer_empty (ID int auto_increment primary key, MC varchar(5)) "
-                            "engine=InnoDB"))
+  ASSERT_TRUE(
+      root_.Execute("create or replace table peer_empty (ID int auto_increment primary key, MC varchar(5)) "
+                    "engine=InnoDB"))
       << root_.error();
   ASSERT_TRUE(root_.Execute("create or replace table peer_empty2 like peer_empty")) << root_.error();
   // Company tables, as a migration that adds one grants it to the company account.
@@ -1255,13 +1353,15 @@ TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
     ASSERT_TRUE(root_.Execute("insert into peer_empty2 (MC) values ('a')")) << root_.error();
   };
   fill();
-  ASSERT_TRUE(root_.Execute("insert into savekey (SKEY, DIGEST, SJ) values ('k-empty', '', now())")) << root_.error();
+  ASSERT_TRUE(root_.Execute("insert into savekey (SKEY, DIGEST, SJ) values ('k-empty', '', now())"))
+      << root_.error();
   auto before_login = Connect();
   EXPECT_EQ(Parsed(Ask(*before_login, "sign=emptytables&tables=peer_empty&0xfe=1")).GetValue("code"), "400");
   auto client = LoggedIn();
   const auto rows = [&] {
-    return Value("select concat((select count(*) from peer_empty), '/', (select count(*) from peer_empty2), '/', "
-                 "(select count(*) from savekey where SKEY='k-empty'))");
+    return Value(
+        "select concat((select count(*) from peer_empty), '/', (select count(*) from peer_empty2), '/', "
+        "(select count(*) from savekey where SKEY='k-empty'))");
   };
   const struct {
     std::string what, tables, code, message;  // `message`: a part of the refusal
@@ -1276,7 +1376,8 @@ TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
   for (const auto& r : refusals) {
     const JsonObject reply = Parsed(Ask(*client, "sign=emptytables&tables=" + r.tables + "&0xfe=1"));
     EXPECT_EQ(reply.GetValue("code"), r.code) << r.what << ": " << reply.ToJson();
-    EXPECT_NE(reply.GetValue("message").find(r.message), std::string::npos) << r.what << ": " << reply.ToJson();
+    EXPECT_NE(reply.GetValue("message").find(r.message), std::string::npos)
+        << r.what << ": " << reply.ToJson();
     EXPECT_EQ(rows(), "3/1/1") << r.what;
   }
   // The client's own link holds no table lock past its batch, so nothing of it stands in the way.
@@ -1289,7 +1390,8 @@ TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
   EXPECT_EQ(emptied.GetValue("code"), "200") << emptied.ToJson();
   EXPECT_EQ(rows(), "0/0/1");
   // The ID counter starts again.
-  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into peer_empty (MC) values ('new')&0xfe=1")).GetValue("data[0].id"),
+  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=insert into peer_empty (MC) values ('new')&0xfe=1"))
+                .GetValue("data[0].id"),
             "1");
   ASSERT_TRUE(root_.Execute("delete from savekey where SKEY='k-empty'")) << root_.error();
   // A dropped table keeps its grants: taken back, so that the account holds only its company's rights.
@@ -1476,7 +1578,8 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
       // Every form is an UPDATE, off the list of `select`.
-      const std::string expected = verb.verb == "select" && form.writes ? NotOnTheReadList("UPDATE") : form.message;
+      const std::string expected =
+          verb.verb == "select" && form.writes ? NotOnTheReadList("UPDATE") : form.message;
       EXPECT_EQ(reply.GetValue("message"), expected) << what;
       EXPECT_EQ(stored(), as_stored) << what;
     }
@@ -1719,10 +1822,11 @@ TEST_F(SqlVerbsProtocolTest, ALoginPastTheCompanysConnectionCapIsToldSo) {
   ASSERT_TRUE(host_->StartAgain());
   const std::string account = testing_support::AccountText(database());
   const auto capped = [&] {
-    return Value("select max_user_connections from mysql.user where User = '" + CompanyAccountName(database()) +
-                 "'") == "2";
+    return Value("select max_user_connections from mysql.user where User = '" +
+                 CompanyAccountName(database()) + "'") == "2";
   };
-  for (auto end = std::chrono::steady_clock::now() + 20s; !capped() && std::chrono::steady_clock::now() < end;)
+  for (auto end = std::chrono::steady_clock::now() + 20s;
+       !capped() && std::chrono::steady_clock::now() < end;)
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(capped());
   const auto company =
@@ -1738,9 +1842,10 @@ TEST_F(SqlVerbsProtocolTest, ALoginPastTheCompanysConnectionCapIsToldSo) {
   auto client = Connect();
   const JsonObject refused = Parsed(Ask(*client, testing_support::LoginRequest(database())));
   EXPECT_EQ(refused.GetValue("code"), "300");
-  EXPECT_EQ(refused.GetValue("message"), "数据库 " + database() +
-                                             " 的连接数已达上限（2 个），请稍后再登录；上限可由管理员在 sys_gsgl.ini 的 [host] "
-                                             "company_connections 调整");
+  EXPECT_EQ(refused.GetValue("message"),
+            "数据库 " + database() +
+                " 的连接数已达上限（2 个），请稍后再登录；上限可由管理员在 sys_gsgl.ini 的 [host] "
+                "company_connections 调整");
   peer.Close();
   ASSERT_TRUE(AccountSessionsBecome(1));
   auto later = Connect();
@@ -1753,7 +1858,8 @@ TEST_F(SqlVerbsProtocolTest, ALoginPastTheCompanysConnectionCapIsToldSo) {
 // MariaDB refuses every one of them to the account itself, whatever the host's lists say.
 TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTable) {
   auto client = LoggedIn();
-  ASSERT_EQ(Parsed(Ask(*client, KeyedBatch({"insert into kqsz set MC='钥匙'"}, "k-reach"))).GetValue("code"), "200");
+  ASSERT_EQ(Parsed(Ask(*client, KeyedBatch({"insert into kqsz set MC='钥匙'"}, "k-reach"))).GetValue("code"),
+            "200");
   const std::string keys = Value("select count(*) from savekey");
   struct Case {
     const char* statement;
@@ -1769,8 +1875,9 @@ TEST_F(SqlVerbsProtocolTest, ALoggedInClientChangesNoStructureAndReachesNoHostTa
       {"drop table kqsz", false},
   };
   for (const Case& c : cases) {
-    for (const std::string& request : {"sign=upd&sql=" + std::string(c.statement) + "&0xfe=1",
-                                       Batch({c.statement}), "sign=select&sql=" + std::string(c.statement) + "&0xfe=1"}) {
+    for (const std::string& request :
+         {"sign=upd&sql=" + std::string(c.statement) + "&0xfe=1", Batch({c.statement}),
+          "sign=select&sql=" + std::string(c.statement) + "&0xfe=1"}) {
       const JsonObject reply = Parsed(Ask(*client, request));
       EXPECT_NE(reply.GetValue("code"), "200") << request;
       if (c.denied_by_mariadb && !request.starts_with("sign=select"))

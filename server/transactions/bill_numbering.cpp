@@ -49,7 +49,7 @@ BillSqlHandler::DocumentNumber BillSqlHandler::NextDocumentNumber(MysqlConnectio
   const std::string kind = IdText(kind_id);
   // The kind's row stays locked until the transaction ends, so two saves of one kind never read the
   // same largest number.
-  auto kind_rows = mysql.Query("select * from klb where ID ='" + kind + "' for update");
+  auto kind_rows = mysql.Query(LockedKindRowQuery(kind));
   if (!kind_rows) {
     result.error = "error" + mysql.error();
     return result;
@@ -63,7 +63,7 @@ BillSqlHandler::DocumentNumber BillSqlHandler::NextDocumentNumber(MysqlConnectio
   const std::string pattern = kind_rows->Get(0, "BMFS").value_or("");
   const std::string table = kind == "35" || kind == "36" ? "ts" : "wxsj";
 
-  const auto now = now_();
+  const auto now = now_ ? now_() : KindRowTime(*kind_rows);
   auto largest = mysql.Query("select MAX(NO) as NO2 from " + table + " where KID ='" + kind + "'" +
                              PeriodCondition(reset_period, now));
   if (!largest) {

@@ -28,8 +28,10 @@ namespace vz {
 class BillSqlHandler : public SqlHandler {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
-  // `now` gives the date and time written into the rows and used for numbering periods.
-  explicit BillSqlHandler(Clock now = [] { return std::chrono::system_clock::now(); });
+  // `now` gives the date and time written into the rows and used for numbering periods. Without it,
+  // a document's number and stamp take MariaDB's time, read with the kind's row (the clock of now() in
+  // the save's statements), and the other rows the host machine's.
+  explicit BillSqlHandler(Clock now = nullptr);
 
   // billsave: the work-order save in its own transaction; the reply carries {"id","BH","DWID"}.
   std::string BillSave(const ConnectionRecord& record, std::string_view request) override;
@@ -170,6 +172,11 @@ class BillSqlHandler : public SqlHandler {
                        std::string (BillSqlHandler::*worker)(MysqlConnection&, std::string_view));
   std::string RunIdVerb(const ConnectionRecord& record, std::string_view request,
                         const std::function<std::string(MysqlConnection&, std::string_view)>& worker);
+
+  // The time `now` gives, else the host machine's.
+  std::chrono::system_clock::time_point HostNow() const {
+    return now_ ? now_() : std::chrono::system_clock::now();
+  }
 
   Clock now_;
   std::string last_error_;

@@ -160,7 +160,7 @@ class ComplaintSave {
 }  // namespace
 
 std::string BillSqlHandler::SaveComplaint(MysqlConnection& mysql, std::string_view request) {
-  ComplaintSave save(*this, mysql, FormatDateText(now_(), 2));
+  ComplaintSave save(*this, mysql, FormatDateText(HostNow(), 2));
   return save.Run(request);
 }
 

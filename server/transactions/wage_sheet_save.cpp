@@ -191,7 +191,7 @@ class WageSheetSave {
 }  // namespace
 
 std::string BillSqlHandler::SaveWageSheet(MysqlConnection& mysql, std::string_view request) {
-  WageSheetSave save(mysql, FormatDateText(now_(), 2));
+  WageSheetSave save(mysql, FormatDateText(HostNow(), 2));
   return save.Run(request);
 }
 

@@ -1350,7 +1350,7 @@ class WorkOrderSave {
 }  // namespace
 
 std::string BillSqlHandler::SaveWorkOrder(MysqlConnection& mysql, std::string_view request) {
-  WorkOrderSave save(*this, mysql, FormatDateText(now_(), 2));
+  WorkOrderSave save(*this, mysql, FormatDateText(HostNow(), 2));
   return save.Run(request);
 }
 

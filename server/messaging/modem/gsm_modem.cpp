@@ -624,6 +624,11 @@ std::optional<ModemSms> GsmModem::TakeModemSendResult(std::string_view database)
   return std::nullopt;
 }
 
+void GsmModem::ReturnModemSendResult(ModemSms result) {
+  std::lock_guard lock(mutex_);
+  send_results_.push_front(std::move(result));
+}
+
 GsmModem& ProcessGsmModem() {
   static GsmModem modem;
   return modem;

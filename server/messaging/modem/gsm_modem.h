@@ -103,6 +103,8 @@ class GsmModem {
   // The oldest send result (of any database, or of the one given); nothing when there is none.
   std::optional<ModemSms> TakeModemSendResult();
   std::optional<ModemSms> TakeModemSendResult(std::string_view database);
+  // Puts a send result taken with `TakeModemSendResult` back in front, for one that could not be recorded.
+  void ReturnModemSendResult(ModemSms result);
 
   // Reads one "AT+CMGL=" answer: deletes its entries from the modem once started, and keeps the
   // unread ones in the inbox. Takes the AT channel for it, waiting for it as long as a command waits
