@@ -57,7 +57,14 @@ foreach(suite IN LISTS suites)
     set(timeout 1200)
   endif()
   add_test("${suite}" "${VZ_EXE}" "--gtest_filter=${suite}.*")
-  set_tests_properties("${suite}" PROPERTIES TIMEOUT ${timeout} LABELS "${VZ_LABELS}")
+  # Long suites first, so that the last of them does not start near the end of a run: a fresh build has
+  # no times of its own yet, so a suite's cost is its number of tests, ten times that for the suites on a
+  # real X server (each starts its display and drives whole windows: the longest took 3.5 min).
+  set(cost ${count_${suite}})
+  if(VZ_NAME MATCHES "x11")
+    math(EXPR cost "${cost} * 10")
+  endif()
+  set_tests_properties("${suite}" PROPERTIES TIMEOUT ${timeout} LABELS "${VZ_LABELS}" COST ${cost})
   # A suite that changes what the shared server does for every session (a global setting) runs with no
   # other suite beside it.
   if(suite MATCHES "AloneTest$")
