@@ -90,12 +90,20 @@ std::vector<std::string> StepHolds(const Row& line, long long order_id, const Ro
 // options of the line's kind). Answers a failed read's error.
 std::string LineDeleteBatch(DocumentService& documents, const Row& line, long long order_id, const Row& order,
                             const Row& source, bool charge_in_feedback, SaveBatch& batch) {
-  // The order's totals without the line, held as read: each column the totals' update writes.
-  std::vector<std::string> written;
-  const std::string totals = order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id
-                                 ? OrderTotalsUpdate(order_id, line, Row(), charge_in_feedback, &written)
-                                 : std::string();
-  batch.Append(StepHolds(line, order_id, order, written));
+  // The order's money without the line, formed from the order as stored: its formed columns held as
+  // shown, as the other steps hold them, and what they are formed from as read.
+  OrderMoneyOfStep money;
+  std::vector<std::string> order_columns;
+  if (order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id) {
+    if (std::string error = FormOrderMoneyOfStep(documents, order_id, line.GetID(), Row(), charge_in_feedback,
+                                                 kPartOrderChangedText, money);
+        !error.empty())
+      return error;
+    order_columns = {"CLF", "YHHJ", "CJHJ", charge_in_feedback ? "JCF" : "HJJE"};
+  }
+  batch.Append(StepHolds(line, order_id, order, order_columns));
+  batch.Append(money.holds);
+  const std::string totals = money.update;
   std::vector<std::string> give_back;
   DocumentService::TakeBackTakenOver(line, give_back);
   // The source line's taken-over quantity as read before the question; a source line deleted before
