@@ -684,6 +684,32 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesOffTheAmountItStoredSoTheTotalsSta
         << total;
 }
 
+// A deletion forms the order's money from what the order stores without the line, as the editor's save
+// and the host's billsave form it: a head that was stale before is right after it.
+TEST_F(PartStatusWindowTest, ADeletionOnAnOrderWhoseHeadWasStaleLeavesTheFormedHead) {
+  Session().settings().SetShowChargeInFeedback("假");
+  Sql(Order(9128));
+  Sql({Line(9411, 9128, 8602, "-1", "", "1"), Line(9412, 9128, 8603, "-2", "", "1"),
+       "update wxmx set DJ = '10', JE = '-10' where ID = 9411",
+       "update wxmx set DJ = '10', JE = '-20' where ID = 9412",
+       // None of it what the check fee of 5 and the lines form.
+       "update wxsj set JCF = '5', CLF = '99', HJJE = '7', YHHJ = '3', CJHJ = '8' where ID = 9128"});
+  OpenWindow();
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QStringLiteral("删除成功！"));
+  RunStep(9411, "删除");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Of(9411, "ID"), "NULL");
+  const struct {
+    const char* column;
+    double formed;
+  } formed[] = {{"CLF", 20}, {"HJJE", 25}, {"JCF", 5}, {"YHHJ", 25}, {"CJHJ", 0}};
+  for (const auto& f : formed)
+    EXPECT_EQ(LeadingNumber(Value("select " + std::string(f.column) + " as v from wxsj where ID = 9128")),
+              f.formed)
+        << f.column;
+}
+
 // While the deletion's question is open another desk changes what the deletion gives back: the line's
 // quantity and amount, the order's totals, the source line's taken-over quantity.
 TEST_F(PartStatusWindowTest, ADeletionIsRefusedWhenAnotherDeskChangedWhatItGivesBack) {
