@@ -268,7 +268,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   if (kind == "37") {
     const std::string staff_warehouse = IdText(answer.GetValue("YGKFID"));
     // The line now stands in the technician's warehouse, which gave the old part up. Its amount follows
-    // its quantity, and the order's totals take up what the line now adds.
+    // its quantity, and the order's money is formed with the line as it now stands.
     Row returned = line_read;
     returned.Set("SL", PlainDecimal(quantity));
     returned.Set("JE", PlainDecimal(StoredAmountOfPartLine(quantity, FiniteLeadingNumber(unit_price))));
@@ -349,7 +349,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       statements.push_back("update wxmx set KCSL = '0' where ID = '" + line_number + "'");
     }
     if (kind == "16") {
-      // The new part given back: the order's totals give up what the line added, by the line's rule.
+      // The new part given back adds nothing: the order's money is formed without what it added.
       Row returned = line_read;
       returned.Set("TDWID", PartLineStateMark(PartLineState::kReturnedNew));
       if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
@@ -433,8 +433,8 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   batch.Append(holds);
   batch.Add(HoldLineAsRead(line_read));
   // The line's one quantity, as the panel shows it, is what was used; its payer (ZT) stays: the step is
-  // its TDWID. Its amount follows the quantity written off, and the order's totals take up what it now
-  // adds.
+  // its TDWID. Its amount follows the quantity written off, and the order's money is formed with the
+  // line as it now stands.
   const double used_quantity = PartLineSignedQuantity(line_read);
   const std::string used = PlainDecimal(used_quantity);
   Row written_off = line_read;

@@ -266,7 +266,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   const std::string order = std::to_string(order_id);
   if (action == "删除") return DeleteLine(line_id, documents, stored, order_id, order_row, source);
   // An application writes the order's KF note. A return of the new part, of the old part and a write-off
-  // change what the line adds: the order's totals take it up, so they are held as read. No step
+  // change what the line adds: the order's money is formed again, its formed columns held as shown. No step
   // writes the order's 机器外观 (JQWG), which stays the operator's text.
   const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
   std::vector<std::string> order_columns;
