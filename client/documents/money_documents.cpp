@@ -6,6 +6,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/posting_rows.h"
+#include "common/open_amount.h"
 #include "common/text.h"
 
 namespace vz {
@@ -88,7 +89,8 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, std::stri
 }
 
 // The holds of what the document names, in the form its balance update takes for the partner.
-std::vector<std::string> NamedRecordHolds(const Row& head, const RowSet& lines, const ShownMoneyDocument& shown) {
+std::vector<std::string> NamedRecordHolds(const Row& head, const RowSet& lines,
+                                          const ShownMoneyDocument& shown) {
   std::vector<std::string> holds;
   if (std::string hold = PostingRows::PartnerHold(head.Get("DWID"), head.Get("KHXM")); !hold.empty())
     holds.push_back(std::move(hold));
@@ -99,7 +101,8 @@ std::vector<std::string> NamedRecordHolds(const Row& head, const RowSet& lines, 
     const auto name = shown.account_names.find(account);
     holds.push_back(ExistenceHoldStatement(
         "kjkm", account,
-        ReferenceGoneText(kMoneyAccountKind, name == shown.account_names.end() ? "" : name->second, account)));
+        ReferenceGoneText(kMoneyAccountKind, name == shown.account_names.end() ? "" : name->second,
+                          account)));
   };
   hold_account(head.Get("ZHID"));
   for (int i = 1; i <= lines.GetCount(); ++i) hold_account(lines.GetItem(i).Get("ZHID"));
@@ -185,16 +188,9 @@ void HoldSettledDocuments(const RowSet& lines, const Row& head, std::string_view
     const std::string shown_owed = Trim(line.Get("SFKDWJS"));
     if (LeadingInteger(document) <= 0 || !IsNonZero(settled) || shown_owed.empty()) continue;
     const std::string select =
-        "select ABS(CASE WHEN wxsj.DWID = '" + partner +
-        "' AND wxsj.YHHJ > 0 THEN wxsj.YHHJ WHEN wxsj.JSDWID = '" + partner +
-        "' AND wxsj.CJHJ > 0 THEN wxsj.CJHJ ELSE wxsj.HJJE END) - ABS(IFNULL(SUM(sfkmx.JE + sfkmx.XJE),0)) - "
-        "ABS(IFNULL(wxsj.YHJE,0)) as owed from wxsj left join sfkmx on sfkmx.SFKDID = wxsj.ID and sfkmx.DWID "
-        "= '" +
-        partner + "'" + (own.empty() ? std::string() : " and sfkmx.DJID <> '" + std::string(own) + "'") +
-        " where wxsj.ID = '" + document +
-        "' and ifnull(wxsj.SHYG,'') <> '' group by wxsj.ID having ABS(owed - (" +
-        PlainDecimal(FiniteLeadingNumber(shown_owed)) + ")) < " + PlainDecimal(kShownAmountTolerance) +
-        " for update";
+        OpenAmountsQuery(LeadingInteger(partner), {LeadingInteger(document)}, LeadingInteger(own)) +
+        " having ABS(owed - (" + PlainDecimal(FiniteLeadingNumber(shown_owed)) + ")) < " +
+        PlainDecimal(kShownAmountTolerance) + " for update";
     const std::string number = line.Get("SFKDBH");
     batch.AddRefusal(select, false,
                      std::string(kSettledMeanwhileText) + (number.empty() ? document : number));

@@ -57,28 +57,21 @@ void TakeAnswer(const JsonObject& answer, Row& row) {
   for (std::string_view key : {"DWID", "ZHID", "KFID", "TOKFID"}) row.Set(key, answer.GetValue(key));
 }
 
-// What a step that changes what the line adds to its order writes of the order's totals: the update
-// into `statements`, its hold (each column written, at the value read now) into `holds`. A line of
-// another document adds nothing to the order. Answers a failed read's error.
+// What a step that changes what the line adds to its order writes of the order's money: formed from the
+// order as stored with the line as the step leaves it, the update into `statements`, its holds (what the
+// money is formed from and the columns written, as read now) into `holds`. A line of another document
+// adds nothing to the order. Answers a failed read's error.
 std::string OrderTotalsOfStep(DocumentService& service, long long order_id, const Row& before,
                               const Row& after, bool charge_in_feedback, std::vector<std::string>& holds,
                               std::vector<std::string>& statements) {
   if (LeadingInteger(before.Get("DJID")) != order_id) return {};
-  std::vector<std::string> written;
-  std::string totals = OrderTotalsUpdate(order_id, before, after, charge_in_feedback, &written);
-  if (totals.empty()) return {};
-  const Row order =
-      service
-          .Query("select ID,CLF,HJJE,JCF,YHHJ,CJHJ from wxsj where ID = '" + std::to_string(order_id) + "'")
-          .GetItem(1);
-  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
-  HeldRow held{.table = "wxsj",
-               .id = order_id,
-               .moved_message = std::string(kStepLineMovedText),
-               .gone_message = std::string(kStepLineMovedText)};
-  for (const std::string& column : written) held.shown.push_back({column, order.Get(column)});
-  holds.push_back(HoldStatement(held));
-  statements.push_back(std::move(totals));
+  OrderMoneyOfStep money;
+  if (std::string error = FormOrderMoneyOfStep(service, order_id, before.GetID(), after, charge_in_feedback,
+                                               kStepLineMovedText, money);
+      !error.empty())
+    return error;
+  holds.insert(holds.end(), money.holds.begin(), money.holds.end());
+  if (!money.update.empty()) statements.push_back(std::move(money.update));
   return {};
 }
 
@@ -275,7 +268,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   if (kind == "37") {
     const std::string staff_warehouse = IdText(answer.GetValue("YGKFID"));
     // The line now stands in the technician's warehouse, which gave the old part up. Its amount follows
-    // its quantity, and the order's totals take up what the line now adds.
+    // its quantity, and the order's money is formed with the line as it now stands.
     Row returned = line_read;
     returned.Set("SL", PlainDecimal(quantity));
     returned.Set("JE", PlainDecimal(StoredAmountOfPartLine(quantity, FiniteLeadingNumber(unit_price))));
@@ -356,7 +349,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       statements.push_back("update wxmx set KCSL = '0' where ID = '" + line_number + "'");
     }
     if (kind == "16") {
-      // The new part given back: the order's totals give up what the line added, by the line's rule.
+      // The new part given back adds nothing: the order's money is formed without what it added.
       Row returned = line_read;
       returned.Set("TDWID", PartLineStateMark(PartLineState::kReturnedNew));
       if (std::string error = OrderTotalsOfStep(service_, work_order_id, line_read, returned,
@@ -440,8 +433,8 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   batch.Append(holds);
   batch.Add(HoldLineAsRead(line_read));
   // The line's one quantity, as the panel shows it, is what was used; its payer (ZT) stays: the step is
-  // its TDWID. Its amount follows the quantity written off, and the order's totals take up what it now
-  // adds.
+  // its TDWID. Its amount follows the quantity written off, and the order's money is formed with the
+  // line as it now stands.
   const double used_quantity = PartLineSignedQuantity(line_read);
   const std::string used = PlainDecimal(used_quantity);
   Row written_off = line_read;

@@ -37,8 +37,8 @@ using GoodsProcessConfirm =
 
 class PartsStatus {
  public:
-  // charge_in_feedback: the charge is typed on the editor's feedback panel (the steps that give a line
-  // its quantity move the order's check fee, not its charged total).
+  // charge_in_feedback: the charge is typed on the editor's feedback panel (the steps form the order's
+  // check fee from it, and keep its charged total).
   PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm,
               bool charge_in_feedback);
 
@@ -57,8 +57,8 @@ class PartsStatus {
                                                         std::string_view stamp = {});
   // Writes the line off as used and moves its stock out of the chosen warehouse, which the line then
   // names; a line that already moved pieces in its own warehouse is written off only from that one.
-  // The line's amount follows the quantity written off, and the order's totals take up what the line
-  // then adds (as the return of an old part, kind 37, does), in the step's batch.
+  // The line's amount follows the quantity written off, and the order's money is formed from the order
+  // as stored with the line so (as the return of an old part, kind 37, does), in the step's batch.
   [[nodiscard]] std::string WriteOffPartLines(long long work_order_id, long long line_id,
                                               const std::vector<std::string>& holds = {},
                                               std::string_view stamp = {});

@@ -396,6 +396,81 @@ TEST_F(PartsStatusOnHost, TheStepsThatGiveALineItsQuantityKeepTheOrdersTotalsThe
   }
 }
 
+// A step forms the order's money from the order as stored after it, by the one function the editor's
+// save and the host's billsave use: a head that was stale before the step (its parts charge, total and
+// shares off what its lines, services and fees add) is right after it, whatever it held; no figure moves
+// by the line's change alone. The typed figure (JCF, or HJJE where the charge is typed on the feedback
+// panel) stays.
+TEST_F(PartsStatusOnHost, AStepOnAnOrderWhoseHeadWasStaleLeavesTheFormedHead) {
+  const long long part = MakePart("PS-陈旧件");
+  const long long store = MakeWarehouse("PS-陈旧仓");
+  const long long staff = MakeWarehouse("PS-陈旧员工仓");
+  const long long old_parts = MakeWarehouse("PS-陈旧旧件仓", true);
+  SetStock(store, part, 20);
+  SetStock(staff, part, 20);
+  enum class Step { kWriteOff, kReturnOld, kReturnNew };
+  struct Case {
+    const char* what;
+    Step step;
+    bool charge_in_feedback;
+    const char *sl, *xsl, *zt;          // the step's line of 2 × 8 as stored before it
+    double clf, hjje, jcf, yhhj, cjhj;  // the order's money after the step
+  } const cases[] = {
+      // 5 check fee + 20 service + 4 fee + 26 parts.
+      {"核销 of a lent request", Step::kWriteOff, false, "", "-2", "", 26, 55, 5, 55, 0},
+      // The charge of 60 typed: the check fee is what it leaves.
+      {"核销 of a lent request, charge typed on the feedback", Step::kWriteOff, true, "", "-2", "", 26, 60,
+       10, 60, 0},
+      {"退旧 of a lent line the manufacturer settles", Step::kReturnOld, false, "-2", "", "厂家结算", 26, 55,
+       5, 39, 16},
+      // The new part given back adds nothing: 10 of parts.
+      {"退新 of a taken line", Step::kReturnNew, false, "-2", "", "", 10, 39, 5, 39, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool taken = std::string(c.sl) != "";
+    // Stale: none of its money is what its lines, services and fees add.
+    const std::string order = std::to_string(
+        Exec("insert into wxsj (BH,KID,KFID,CLF,HJJE,JCF,YHHJ,CJHJ,JCFJSLX,HJFXX) values ('PS-" +
+             std::to_string(++orders_) + "','1','" + std::to_string(store) +
+             "','99','60','5','3','8','假','路费-4-用户结算 ')"));
+    Exec("insert into wxfwxm (DJID,FWID,FWJE,JSLX) values ('" + order + "','1','20','用户结算')");
+    Exec("insert into wxmx (DJID,GDID,KID,PJID,SL,DJ,JE,KFID,KCSL) values ('" + order + "','" + order +
+         "','1','" + std::to_string(part) + "','-1','10','-10','" + std::to_string(store) + "','-1')");
+    const long long line = Exec(
+        "insert into wxmx (DJID,GDID,KID,PJID,SL,XSL,DJ,JE,ZT,KFID,KCSL,TDWID) values ('" + order + "','" +
+        order + "','1','" + std::to_string(part) + "','" + c.sl + "','" + c.xsl + "','8','-16','" + c.zt +
+        "','" + std::to_string(taken ? store : staff) + "','" + (taken ? "-2" : "0") + "','4')");
+    PartsStatus parts(
+        *service_, *layouts_, [this](const std::string&, const std::string&) { return answer_; },
+        c.charge_in_feedback);
+    switch (c.step) {
+      case Step::kWriteOff:
+        answer_ = Answer(0, taken ? store : staff);
+        ASSERT_EQ(parts.WriteOffPartLines(LeadingInteger(order), line), "");
+        break;
+      case Step::kReturnOld:
+        answer_ = Answer(0, old_parts, 0, staff);
+        ASSERT_EQ(parts.MakeStockDocumentsFromLines(LeadingInteger(order), "37", std::to_string(line),
+                                                    std::to_string(line), ""),
+                  "");
+        break;
+      case Step::kReturnNew:
+        answer_ = Answer(0, store);
+        ASSERT_EQ(parts.MakeStockDocumentsFromLines(LeadingInteger(order), "16", std::to_string(line),
+                                                    Mark(line, "5"), ""),
+                  "");
+        break;
+    }
+    const Row head = client_->SelectFirst("select * from wxsj where ID = '" + order + "'");
+    EXPECT_EQ(LeadingNumber(head.Get("CLF")), c.clf);
+    EXPECT_EQ(LeadingNumber(head.Get("HJJE")), c.hjje);
+    EXPECT_EQ(LeadingNumber(head.Get("JCF")), c.jcf);
+    EXPECT_EQ(LeadingNumber(head.Get("YHHJ")), c.yhhj);
+    EXPECT_EQ(LeadingNumber(head.Get("CJHJ")), c.cjhj);
+  }
+}
+
 // A new part given back was not used: its line adds nothing more, and the order's totals give up what it
 // added in the step's own batch, from the payer the line keeps.
 TEST_F(PartsStatusOnHost, ANewPartGivenBackTakesItsLinesChargeOffTheOrder) {

@@ -5,6 +5,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/money_documents.h"
+#include "common/open_amount.h"
 #include "common/text.h"
 
 namespace vz {
@@ -30,9 +31,8 @@ std::string OpenDocumentsQuery(long long partner_id, bool receipt) {
   const std::string p = std::to_string(partner_id);
   // Open for the partner: audited, the partner its customer or settling unit, of the mode's sign, no
   // receipt or payment itself, and what this partner settled on it short of what it owes.
-  return "SELECT wxsj.ID,wxsj.KID,wxsj.BH,wxsj.RQ,wxsj.BZ,wxsj.JSDWID,CASE WHEN wxsj.dwid='" + p +
-         "' AND wxsj.YHHJ>0  THEN YHHJ WHEN wxsj.JSDWID='" + p +
-         "' AND wxsj.cjhj>0 THEN wxsj.CJHJ ELSE wxsj.HJJE END AS HJJE,SUM(CASE sfkmx.dwid='" + p +
+  return "SELECT wxsj.ID,wxsj.KID,wxsj.BH,wxsj.RQ,wxsj.BZ,wxsj.JSDWID," + PartnerShareSql(partner_id) +
+         " AS HJJE,SUM(CASE sfkmx.dwid='" + p +
          "' WHEN 1 THEN sfkmx.je+sfkmx.XJE END) AS sfkx,wxsj.YHJE FROM ((wxsj join klb on wxsj.kid=klb.id) "
          "left JOIN sfkmx ON sfkmx.sfkdid=wxsj.id)  where (wxsj.DWID ='" +
          p + "' or wxsj.JSDWID ='" + p + "') and SHYG <>''" +
@@ -47,15 +47,16 @@ std::vector<AllocationRow> OpenDocumentRows(const RowSet& answer) {
     const Row document = answer.GetItem(i);
     const double amount = std::fabs(FiniteLeadingNumber(document.Get("HJJE")));
     if (amount <= kNumberTolerance) continue;
-    const double open = amount - std::fabs(FiniteLeadingNumber(document.Get("sfkx"))) -
-                        std::fabs(FiniteLeadingNumber(document.Get("YHJE")));
+    const double open = OpenAmount(amount, FiniteLeadingNumber(document.Get("sfkx")),
+                                   FiniteLeadingNumber(document.Get("YHJE")));
     // A document whose rest is not a cent is settled, however many lines settled it: the statement's
     // own test leaves out the document's discount once it is paid in more than one line. One settled
     // beyond its amount (its total lowered after it was settled) is settled too: it is neither offered
     // nor given a negative share of the money.
-    if (open < 0.005) continue;
+    if (!IsOpenAmount(open)) continue;
     rows.push_back({document.GetBH(), document.Get("RQ"), document.Get("BZ"), GridAmount(amount),
-                    GridAmount(open), "", IdNumberText(document.Get("ID")) + "|" + IdNumberText(document.Get("KID"))});
+                    GridAmount(open), "",
+                    IdNumberText(document.Get("ID")) + "|" + IdNumberText(document.Get("KID"))});
   }
   return rows;
 }
@@ -104,12 +105,13 @@ std::string RemainingText(double remaining) {
 }
 
 std::vector<AllocationRow> ReceiptPaymentVoucherController::LoadOpenDocuments(std::string_view partner_id,
-                                                                             bool receipt) {
-  return OpenDocumentRows(documents().QueryMoneyLines(OpenDocumentsQuery(LeadingInteger(partner_id), receipt)));
+                                                                              bool receipt) {
+  return OpenDocumentRows(
+      documents().QueryMoneyLines(OpenDocumentsQuery(LeadingInteger(partner_id), receipt)));
 }
 
 std::vector<AllocationRow> ReceiptPaymentVoucherController::LoadAllocations(std::string_view voucher_id,
-                                                                           bool audited) {
+                                                                            bool audited) {
   const std::string sql = SavedAllocationQuery(voucher_id, audited);
   return SavedAllocationRows(
       audited ? documents().QueryMoneyLines(sql) : documents().QueryDraftPostingLines(sql), audited);
@@ -199,7 +201,7 @@ RowSet ReceiptPaymentVoucherController::BuildLines(const ReceiptPaymentSaveInput
 }
 
 ReceiptPaymentRefusal ReceiptPaymentVoucherController::Save(DataService& data,
-                                                           const ReceiptPaymentSaveInput& input, Row& head) {
+                                                            const ReceiptPaymentSaveInput& input, Row& head) {
   if (ReceiptPaymentRefusal refused = Check(input); refused.Refused()) return refused;
   if (NumberTaken(data, input.kind_id, input.number, input.voucher_id))
     return {{}, ReceiptPaymentField::kNumber};

@@ -90,12 +90,20 @@ std::vector<std::string> StepHolds(const Row& line, long long order_id, const Ro
 // options of the line's kind). Answers a failed read's error.
 std::string LineDeleteBatch(DocumentService& documents, const Row& line, long long order_id, const Row& order,
                             const Row& source, bool charge_in_feedback, SaveBatch& batch) {
-  // The order's totals without the line, held as read: each column the totals' update writes.
-  std::vector<std::string> written;
-  const std::string totals = order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id
-                                 ? OrderTotalsUpdate(order_id, line, Row(), charge_in_feedback, &written)
-                                 : std::string();
-  batch.Append(StepHolds(line, order_id, order, written));
+  // The order's money without the line, formed from the order as stored: its formed columns held as
+  // shown, as the other steps hold them, and what they are formed from as read.
+  OrderMoneyOfStep money;
+  std::vector<std::string> order_columns;
+  if (order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id) {
+    if (std::string error = FormOrderMoneyOfStep(documents, order_id, line.GetID(), Row(), charge_in_feedback,
+                                                 kPartOrderChangedText, money);
+        !error.empty())
+      return error;
+    order_columns = {"CLF", "YHHJ", "CJHJ", charge_in_feedback ? "JCF" : "HJJE"};
+  }
+  batch.Append(StepHolds(line, order_id, order, order_columns));
+  batch.Append(money.holds);
+  const std::string totals = money.update;
   std::vector<std::string> give_back;
   DocumentService::TakeBackTakenOver(line, give_back);
   // The source line's taken-over quantity as read before the question; a source line deleted before
@@ -258,7 +266,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   const std::string order = std::to_string(order_id);
   if (action == "删除") return DeleteLine(line_id, documents, stored, order_id, order_row, source);
   // An application writes the order's KF note. A return of the new part, of the old part and a write-off
-  // change what the line adds: the order's totals take it up, so they are held as read. No step
+  // change what the line adds: the order's money is formed again, its formed columns held as shown. No step
   // writes the order's 机器外观 (JQWG), which stays the operator's text.
   const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
   std::vector<std::string> order_columns;

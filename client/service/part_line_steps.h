@@ -53,8 +53,8 @@ struct PartLineStepResult {
 // and the order's columns it writes, so a second desk past the same read, or a change of the line or
 // the order while the question or the confirmation was open, is refused (kPartLineMovedText,
 // kPartOrderMovedText, kPartOrderChangedText) and writes nothing. A deleted line takes back the stock it
-// moved, the quantity it took over from its source line and its amount in the order's totals; a line
-// of an audited order is not deleted.
+// moved and the quantity it took over from its source line, and its order's money is formed without it; a
+// line of an audited order is not deleted.
 std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long long order_id,
                                                   std::string_view line_id, QWidget* owner);
 

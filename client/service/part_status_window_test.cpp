@@ -42,7 +42,8 @@ std::string DaysBeforeNow(int days) {
 std::vector<std::string> Order(int id, const std::string& completed = "") {
   const std::string order = std::to_string(id);
   return {"insert into wxsj (ID, KID, BH, KHXM, WXYXM, HJJE, RQ, WGRQ) values (" + order + ", '1', 'PS" +
-              order + "', '客户" + order + "', '赵师傅', '50', '" + DaysBeforeNow(3) + "', '" + completed + "')",
+              order + "', '客户" + order + "', '赵师傅', '50', '" + DaysBeforeNow(3) + "', '" + completed +
+              "')",
           "insert into wxyg (DJID, YGID) values (" + order + ", '8951')"};
 }
 
@@ -101,7 +102,9 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
     add({Line(9251, 9117, 8601, "", "-3", "1"), Line(9261, 9118, 8601, "1", "", "1"),
          Line(9271, 9119, 8602, "-2", "", "1"), Line(9272, 9119, 8602, "-2", "", "7"),
          "update wxsj set SH = '3' where ID = 9118",
-         "update wxsj set HJJE = '100', YHHJ = '100', CJHJ = '20' where ID = 9119",
+         // Its money as its lines, its check fee of 20 and the manufacturer's service of 20 form it.
+         "update wxsj set JCF = '20', HJJE = '100', YHHJ = '80', CJHJ = '20' where ID = 9119",
+         "insert into wxfwxm (DJID, FWID, FWJE, JSLX) values (9119, 1, 20, '厂家结算')",
          "update wxmx set KFID = '8701', JE = '-60', TYDID = '9272', TYSL = '2', KCSL = '-2' where ID = 9271",
          "update wxmx set KFID = '8701', TYSL = '2' where ID = 9272"});
     // 9120: a deletion meeting another desk's change of the line, the order or the source line; 9121:
@@ -111,7 +114,7 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
     add(Order(9122));
     add({Line(9281, 9122, 8602, "-2", "", "1"),
          "update wxmx set KFID = '8701', DJ = '-15', JE = '30' where ID = 9281",
-         "update wxsj set HJJE = '100', YHHJ = '100' where ID = 9122"});
+         "update wxsj set JCF = '130', HJJE = '100', YHHJ = '100' where ID = 9122"});
     add({Line(9291, 9121, 8601, "", "-3", "1"), Line(9292, 9121, 8602, "", "-2", "1"),
          Line(9293, 9121, 8603, "", "-1", "1")});
     // 9140 and 9141 (audited): a line in every state, for the table of steps.
@@ -552,7 +555,7 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesBackWhatItMovedAndALineOfAnAudited
   EXPECT_EQ(Stock(8701, 8602), stock + 2) << "the two pieces it took are back";
   EXPECT_EQ(LeadingNumber(Of(9272, "TYSL")), 0) << "the source line is open again";
   EXPECT_EQ(LeadingNumber(Value("select HJJE as v from wxsj where ID = 9119")), 40);
-  EXPECT_EQ(LeadingNumber(Value("select YHHJ as v from wxsj where ID = 9119")), 40);
+  EXPECT_EQ(LeadingNumber(Value("select YHHJ as v from wxsj where ID = 9119")), 20);
   EXPECT_EQ(LeadingNumber(Value("select CJHJ as v from wxsj where ID = 9119")), 20)
       << "the customer settles it";
 }
@@ -679,6 +682,32 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesOffTheAmountItStoredSoTheTotalsSta
     EXPECT_NEAR(LeadingNumber(Value("select " + std::string(total) + " as v from wxsj where ID = 9127")),
                 6.67, 1e-9)
         << total;
+}
+
+// A deletion forms the order's money from what the order stores without the line, as the editor's save
+// and the host's billsave form it: a head that was stale before is right after it.
+TEST_F(PartStatusWindowTest, ADeletionOnAnOrderWhoseHeadWasStaleLeavesTheFormedHead) {
+  Session().settings().SetShowChargeInFeedback("假");
+  Sql(Order(9128));
+  Sql({Line(9411, 9128, 8602, "-1", "", "1"), Line(9412, 9128, 8603, "-2", "", "1"),
+       "update wxmx set DJ = '10', JE = '-10' where ID = 9411",
+       "update wxmx set DJ = '10', JE = '-20' where ID = 9412",
+       // None of it what the check fee of 5 and the lines form.
+       "update wxsj set JCF = '5', CLF = '99', HJJE = '7', YHHJ = '3', CJHJ = '8' where ID = 9128"});
+  OpenWindow();
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QStringLiteral("删除成功！"));
+  RunStep(9411, "删除");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Of(9411, "ID"), "NULL");
+  const struct {
+    const char* column;
+    double formed;
+  } formed[] = {{"CLF", 20}, {"HJJE", 25}, {"JCF", 5}, {"YHHJ", 25}, {"CJHJ", 0}};
+  for (const auto& f : formed)
+    EXPECT_EQ(LeadingNumber(Value("select " + std::string(f.column) + " as v from wxsj where ID = 9128")),
+              f.formed)
+        << f.column;
 }
 
 // While the deletion's question is open another desk changes what the deletion gives back: the line's

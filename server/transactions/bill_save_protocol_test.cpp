@@ -2,6 +2,7 @@
 // WebSocket clients, and a fresh company database (with its own account) per test process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <string>
@@ -943,16 +944,21 @@ TEST_F(BillSaveProtocolTest, AReceiptsMoneyLinesCarryTheirDiscountShareInXje) {
     return R"({"SFKDID":")" + order + R"(","SFKDKID":"3","JE":")" + amount +
            R"(","TYPE":"进","JSLB":"1","ZHID":"7")" + extra + "}";
   };
+  // The audited documents the lines settle, each owing what its line settles.
+  const std::string d[] = {OwingDocument(customer, "6"),    OwingDocument(customer, "104"),
+                           OwingDocument(customer, "-105"), OwingDocument(customer, "95"),
+                           OwingDocument(customer, "15"),   OwingDocument(customer, "100")};
   struct Case {
     std::string what, kind, direction, discount, lines, stored;
   } cases[] = {
       {"a receipt of 100 with 10 discount over orders of 6 and 104", "4", "o,i", "10",
-       line("501", "6") + "," + line("502", "104"), "501/0/6 502/100/4"},
-      {"a payment of 100 with 5 discount over one order of 105", "5", "i,o", "5", line("503", "-105"),
-       "503/-100/-5"},
+       line(d[0], "6") + "," + line(d[1], "104"), d[0] + "/0/6 " + d[1] + "/100/4"},
+      {"a payment of 100 with 5 discount over one order of 105", "5", "i,o", "5", line(d[2], "-105"),
+       d[2] + "/-100/-5"},
       {"a receipt whose peer sends the split", "4", "o,i", "10",
-       line("504", "90", R"(,"XJE":"5")") + "," + line("505", "10", R"(,"XJE":"5")"), "504/90/5 505/10/5"},
-      {"a receipt without discount", "4", "o,i", "0", line("506", "100"), "506/100/0"},
+       line(d[3], "90", R"(,"XJE":"5")") + "," + line(d[4], "10", R"(,"XJE":"5")"),
+       d[3] + "/90/5 " + d[4] + "/10/5"},
+      {"a receipt without discount", "4", "o,i", "0", line(d[5], "100"), d[5] + "/100/0"},
   };
   for (const Case& c : cases) {
     const JsonObject saved =
@@ -986,23 +992,26 @@ TEST_F(BillSaveProtocolTest, AReceiptsRoundedLinesMayNotSettleMoreThanItsAmountA
   const std::string stored_count =
       "select (select count(*) from wxsj where KID in ('4', '5')) + "
       "(select count(*) from sfkmx) + (select count(*) from djfygl)";
+  // The audited documents the lines settle, each owing more than any line settles.
+  std::vector<std::string> d;
+  for (int i = 0; i < 13; ++i) d.push_back(OwingDocument(customer, "1000"));
   struct Case {
     std::string what, kind, direction, amount, discount, lines, stored;  // stored "" when refused
   } const cases[] = {
       {"a receipt of 100 with 10 discount settling 110.01", "4", "o,i", "100", "10",
-       line("601", "60") + "," + line("602", "50.01"), ""},
+       line(d[0], "60") + "," + line(d[1], "50.01"), ""},
       {"lines of 55.005 and 55, stored 55.01 and 55, against 110", "4", "o,i", "100", "10",
-       line("603", "55.005") + "," + line("604", "55"), ""},
+       line(d[2], "55.005") + "," + line(d[3], "55"), ""},
       {"lines of 55.004 each, stored 55 each, against 110", "4", "o,i", "100", "10",
-       line("605", "55.004") + "," + line("606", "55.004"), "605/45/10 606/55/0"},
+       line(d[4], "55.004") + "," + line(d[5], "55.004"), d[4] + "/45/10 " + d[5] + "/55/0"},
       {"a peer's split settling 115 against 110", "4", "o,i", "100", "10",
-       line("607", "95", R"(,"XJE":"5")") + "," + line("608", "10", R"(,"XJE":"5")"), ""},
+       line(d[6], "95", R"(,"XJE":"5")") + "," + line(d[7], "10", R"(,"XJE":"5")"), ""},
       {"a discount share of 5.005, stored 5.01, over the limit", "4", "o,i", "100", "10",
-       line("609", "100", R"(,"XJE":"5.005")") + "," + line("610", "0", R"(,"XJE":"5")"), ""},
-      {"a payment of 100 with 5 discount settling 105.01", "5", "i,o", "-100", "5", line("611", "-105.01"),
+       line(d[8], "100", R"(,"XJE":"5.005")") + "," + line(d[9], "0", R"(,"XJE":"5")"), ""},
+      {"a payment of 100 with 5 discount settling 105.01", "5", "i,o", "-100", "5", line(d[10], "-105.01"),
        ""},
-      {"a payment settling exactly 105", "5", "i,o", "-100", "5", line("612", "-105"), "612/-100/-5"},
-      {"a receipt allocating 30 of 100", "4", "o,i", "100", "0", line("613", "30"), "613/30/0"},
+      {"a payment settling exactly 105", "5", "i,o", "-100", "5", line(d[11], "-105"), d[11] + "/-100/-5"},
+      {"a receipt allocating 30 of 100", "4", "o,i", "100", "0", line(d[12], "30"), d[12] + "/30/0"},
   };
   for (const Case& c : cases) {
     const std::string before = Value(stored_count);
@@ -1023,6 +1032,152 @@ TEST_F(BillSaveProtocolTest, AReceiptsRoundedLinesMayNotSettleMoreThanItsAmountA
               c.stored)
         << c.what;
   }
+}
+
+// A receipt's or payment's line settles a document by no negative amount and by no more than the
+// document still owes its partner, reckoned from what is stored as the desk's allocation list reckons it
+// (the partner's share of the total, less what the partner's money lines settled and the document's
+// discount; nothing for a document not audited). A line over that is refused naming the document and
+// the amounts, and nothing of the receipt is stored; the receipt's own lines, replaced by its save, are
+// not counted against it.
+TEST_F(BillSaveProtocolTest, AReceiptLineSettlesNoMoreThanItsDocumentStillOwes) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('结欠客户', 0)");
+  auto client = LoggedIn();
+  const auto settle = [&](const std::string& document, const std::string& amount) {
+    Insert("insert into sfkmx (DJID, SFKDID, KID, DWID, JE, XJE) values ('1', '" + document + "', '4', '" +
+           customer + "', '" + amount + "', 0)");
+  };
+  // Settled 41, then its total lowered to 30: settled beyond it by 11.
+  const std::string beyond = OwingDocument(customer, "30", "WX-beyond");
+  settle(beyond, "41");
+  const std::string settled = OwingDocument(customer, "41", "WX-settled");
+  settle(settled, "41");
+  // 50 owed, 20 settled, 10 discount: 20 open.
+  const std::string open = OwingDocument(customer, "50", "WX-open");
+  Insert("update wxsj set YHJE = '10' where ID = '" + open + "'");
+  settle(open, "20");
+  // Charged 50, the customer's share 20, the rest the manufacturer's: the customer owes 20.
+  const std::string shared = OwingDocument(customer, "50", "WX-shared");
+  Insert("update wxsj set YHHJ = '20', CJHJ = '30' where ID = '" + shared + "'");
+  const std::string draft = OwingDocument(customer, "50", "WX-draft");
+  Insert("update wxsj set SH = '1', SHYG = '' where ID = '" + draft + "'");
+  // A purchase owing the partner 40, settled by payments.
+  const std::string payable = OwingDocument(customer, "-40", "CG-payable");
+
+  const auto document = [&](const std::string& kind, const std::string& amount, const std::string& lines) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","DWID":")" + customer +
+           R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","HJJE":")" + amount + R"(","BCJS":")" + amount +
+           R"(","YHJE":"0"},"sfklist":[)" + lines + "]}";
+  };
+  const auto line = [](const std::string& order, const std::string& amount, const std::string& extra = "") {
+    return R"({"SFKDID":")" + order + R"(","SFKDKID":"1","JE":")" + amount +
+           R"(","TYPE":"进","JSLB":"1","ZHID":"7")" + extra + "}";
+  };
+  const std::string stored_count =
+      "select (select count(*) from wxsj where KID in ('4', '5')) + (select count(*) from sfkmx) + "
+      "(select count(*) from djfygl)";
+  struct Case {
+    std::string what, kind, amount, lines, refusal;  // refusal "" when stored
+  } const cases[] = {
+      {"a negative line on a document settled beyond its total", "4", "50",
+       line(beyond, "-11") + "," + line(open, "20"),
+       "单据【WX-beyond】的本次结算金额为 -11.00，不能小于零，不能保存！"},
+      {"a line on a document settled beyond its total", "4", "50", line(beyond, "5"),
+       "单据【WX-beyond】的未结算金额为 -11.00，本次结算金额 5.00 超过了未结算金额，不能保存！"},
+      {"a line on a document settled in full", "4", "50", line(settled, "0.01"),
+       "单据【WX-settled】的未结算金额为 0.00，本次结算金额 0.01 超过了未结算金额，不能保存！"},
+      {"a line over what is open", "4", "50", line(open, "20.01"),
+       "单据【WX-open】的未结算金额为 20.00，本次结算金额 20.01 超过了未结算金额，不能保存！"},
+      {"two lines on one document, together over it", "4", "50", line(open, "15") + "," + line(open, "6"),
+       "单据【WX-open】的未结算金额为 20.00，本次结算金额 21.00 超过了未结算金额，不能保存！"},
+      {"a discount share taking a line over it", "4", "50", line(open, "15", R"(,"XJE":"6")"),
+       "单据【WX-open】的未结算金额为 20.00，本次结算金额 21.00 超过了未结算金额，不能保存！"},
+      {"a line over the customer's share", "4", "50", line(shared, "25"),
+       "单据【WX-shared】的未结算金额为 20.00，本次结算金额 25.00 超过了未结算金额，不能保存！"},
+      {"a line on a document not audited", "4", "50", line(draft, "5"),
+       "单据【WX-draft】的未结算金额为 0.00，本次结算金额 5.00 超过了未结算金额，不能保存！"},
+      {"a payment's line of the receipt's sign", "5", "-40", line(payable, "5"),
+       "单据【CG-payable】的本次结算金额为 -5.00，不能小于零，不能保存！"},
+      {"a payment over what it owes", "5", "-50", line(payable, "-40.01"),
+       "单据【CG-payable】的未结算金额为 40.00，本次结算金额 40.01 超过了未结算金额，不能保存！"},
+      {"a payment of what it owes", "5", "-40", line(payable, "-40"), ""},
+      {"what is open, over two lines", "4", "50", line(open, "15") + "," + line(open, "5"), ""},
+      {"the customer's share", "4", "20", line(shared, "20"), ""},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Value(stored_count);
+    const std::string balance = Value("select YE from khsj where ID='" + customer + "'");
+    const JsonObject saved = Parsed(Ask(*client, BillSaveRequest(document(c.kind, c.amount, c.lines))));
+    if (c.refusal.empty()) {
+      EXPECT_EQ(saved.GetValue("code"), "200") << c.what << ": " << saved.GetValue("message");
+      continue;
+    }
+    EXPECT_EQ(saved.GetValue("code") + " " + saved.GetValue("message"), "300 " + c.refusal) << c.what;
+    EXPECT_EQ(Value(stored_count), before) << c.what;
+    EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), balance) << c.what;
+  }
+  EXPECT_EQ(
+      Value("select sum(JE + XJE) from sfkmx where SFKDID = '" + open + "' and DWID = '" + customer + "'"),
+      "40");
+
+  // A stored receipt that settled all that was open saves again with the same line: its own line is
+  // replaced, not counted twice.
+  const std::string again_open = OwingDocument(customer, "25", "WX-again");
+  const JsonObject first = Parsed(Ask(*client, BillSaveRequest(document("4", "25", line(again_open, "25")))));
+  ASSERT_EQ(first.GetValue("code"), "200") << first.GetValue("message");
+  const std::string receipt = first.GetValue("data[0].id");
+  const std::string again =
+      R"({"H":{"ID":")" + receipt + R"(","BH":")" + first.GetValue("data[0].BH") + R"(","KID":"4","DWID":")" +
+      customer + R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","HJJE":"25","BCJS":"25","YHJE":"0"},)" +
+      R"("sfklist":[)" + line(again_open, "25") + "]}";
+  const JsonObject second = Parsed(Ask(*client, BillSaveRequest(again)));
+  EXPECT_EQ(second.GetValue("code"), "200") << second.GetValue("message");
+  EXPECT_EQ(Value("select sum(JE + XJE) from sfkmx where SFKDID = '" + again_open + "'"), "25");
+}
+
+// Two stored receipts of one customer, saved audited at once by two peers, each settling all that one
+// document still owes: the document's head is locked and what settles it read as committed, so one
+// receipt is stored and the other refused naming the document, run after run; never both.
+TEST_F(BillSaveProtocolTest, TwoReceiptsSavedAtOnceNeverBothSettleWhatOneDocumentOwes) {
+  constexpr int kRuns = 40;
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('同时收款客户', 0)");
+  auto first = LoggedIn();
+  auto second = LoggedIn();
+  int both_stored = 0;
+  for (int run = 1; run <= kRuns; ++run) {
+    const std::string number = "WX-once-" + std::to_string(run);
+    const std::string document = OwingDocument(customer, "20", number);
+    std::string receipts[2], requests[2], answers[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string bh = "YS-once-" + std::to_string(run) + "-" + std::to_string(i);
+      receipts[i] =
+          Insert("insert into wxsj (KID, BH, DWID, SH) values ('4', '" + bh + "', '" + customer + "', '1')");
+      requests[i] = BillSaveRequest(
+          R"({"H":{"ID":")" + receipts[i] + R"(","BH":")" + bh + R"(","KID":"4","DWID":")" + customer +
+          R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","HJJE":"20","BCJS":"20",)" +
+          R"("YHJE":"0"},"sfklist":[{"SFKDID":")" + document +
+          R"(","SFKDKID":"1","JE":"20","TYPE":"进","JSLB":"1","ZHID":"7"}]})");
+    }
+    std::atomic<int> ready = 0;
+    const auto save = [&](WebSocketClient& client, int i) {
+      ++ready;
+      while (ready.load() < 2) std::this_thread::yield();
+      answers[i] = Ask(client, requests[i]);
+    };
+    std::thread one(save, std::ref(*first), 0);
+    std::thread other(save, std::ref(*second), 1);
+    one.join();
+    other.join();
+    const std::string codes = Parsed(answers[0]).GetValue("code") + Parsed(answers[1]).GetValue("code");
+    if (codes == "200200") ++both_stored;
+    EXPECT_TRUE(codes == "200300" || codes == "300200") << run << ": " << answers[0] << " " << answers[1];
+    const std::string refused = Parsed(answers[codes == "200300" ? 1 : 0]).GetValue("message");
+    EXPECT_EQ(refused,
+              "单据【" + number + "】的未结算金额为 0.00，本次结算金额 20.00 超过了未结算金额，不能保存！")
+        << run;
+    EXPECT_EQ(Value("select sum(JE + XJE) from sfkmx where SFKDID = '" + document + "'"), "20") << run;
+  }
+  EXPECT_EQ(both_stored, 0);
 }
 
 TEST_F(BillSaveProtocolTest, ConcurrentSavesTakeConsecutiveNumbersAndKeepStockRight) {

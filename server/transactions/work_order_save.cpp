@@ -8,6 +8,8 @@
 #include <set>
 
 #include "common/document_dependents.h"
+#include "common/open_amount.h"
+#include "common/order_money.h"
 #include "common/part_line_rule.h"
 #include "common/pinyin_initials.h"
 #include "common/reversal_refusal.h"
@@ -236,6 +238,69 @@ class WorkOrderSave {
                              std::fabs(FiniteLeadingNumber(header_.Get("YHJE")));
     if (RoundHalfAway(allocated, 2) - available > kNumberTolerance)
       return std::string(kAllocatedAboveAmountText);
+    return CheckSettledDocuments(list, direction);
+  }
+
+  // Each document a line settles takes no negative amount and no more than it still owes the partner
+  // (its open amount, as the desk's allocation list reckons it, from what is stored). The documents'
+  // heads are locked first, in ID order, and what settles them is then read as committed and held: two
+  // receipts saved at once settle one document one after the other, and the second sees the first.
+  // A line that names no document (or the receipt itself) is the receipt's unallocated rest.
+  std::string CheckSettledDocuments(const JsonObject& list, double direction) {
+    const long long own = LeadingInteger(order_id_);
+    std::vector<long long> documents;
+    std::vector<std::pair<long long, double>> lines;
+    std::map<long long, double> settled;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) continue;
+      const long long document = LeadingInteger(IdText(item.GetValue("SFKDID")));
+      if (document <= 0 || document == own) continue;
+      if (!settled.contains(document)) documents.push_back(document);
+      const double amount = direction * (FiniteLeadingNumber(CentsMemberText(item.GetValue("JE"))) +
+                                         FiniteLeadingNumber(CentsMemberText(item.GetValue("XJE"))));
+      lines.emplace_back(document, RoundHalfAway(amount, 2));
+      settled[document] += amount;
+    }
+    if (documents.empty()) return {};
+    std::string ids;
+    for (long long document : documents) ids += (ids.empty() ? "'" : ",'") + std::to_string(document) + "'";
+    const RowSet heads =
+        handler_.QueryRows(mysql_, "select ID,BH from wxsj where ID in (" + ids + ") order by ID for update");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    std::string partner = Trim(header_.Get("DWID"));
+    if (partner.empty() && existing_) {
+      partner = handler_.QueryRow(mysql_, "select DWID from wxsj where ID = '" + order_id_ + "'").Get("DWID");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+    }
+    const RowSet open = handler_.QueryRows(
+        mysql_, OpenAmountsQuery(LeadingInteger(partner), documents, own) + " lock in share mode");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    std::map<long long, std::string> numbers;
+    std::map<long long, double> owed;
+    for (int i = 1; i <= heads.GetCount(); ++i)
+      numbers[heads.GetItem(i).GetID()] = heads.GetItem(i).Get("BH");
+    for (int i = 1; i <= open.GetCount(); ++i)
+      owed[open.GetItem(i).GetID()] = RoundHalfAway(FiniteLeadingNumber(open.GetItem(i).Get("owed")), 2);
+    // The document by its number, by its ID where none is stored.
+    const auto name = [&](long long document) {
+      const auto number = numbers.find(document);
+      return number == numbers.end() || Trim(number->second).empty() ? std::to_string(document)
+                                                                     : Trim(number->second);
+    };
+    for (const auto& [document, amount] : lines) {
+      if (amount < -kNumberTolerance)
+        return "单据【" + name(document) + "】的本次结算金额为 " + FormatFixed(amount, 2) +
+               "，不能小于零，不能保存！";
+    }
+    for (long long document : documents) {
+      const double amount = RoundHalfAway(settled[document], 2);
+      // A document not stored or not audited owes nothing.
+      const double open_amount = owed.contains(document) ? owed[document] : 0;
+      if (amount - std::max(open_amount, 0.0) > kNumberTolerance)
+        return "单据【" + name(document) + "】的未结算金额为 " + FormatFixed(open_amount, 2) +
+               "，本次结算金额 " + FormatFixed(amount, 2) + " 超过了未结算金额，不能保存！";
+    }
     return {};
   }
 
@@ -1146,13 +1211,11 @@ class WorkOrderSave {
   void ReadServices(double& customer, double& manufacturer) {
     const RowSet services =
         handler_.QueryRows(mysql_, "select FWJE,JSLX from wxfwxm where DJID = " + Quoted(order_id_));
-    for (int i = 1; i <= services.GetCount(); ++i) {
-      const Row service = services.GetItem(i);
-      const double amount = RoundHalfAway(FiniteLeadingNumber(service.Get("FWJE")), 2);
-      (Trim(service.Get("JSLX")) == kManufacturerSettlesText ? manufacturer : customer) += amount;
-    }
-    customer = RoundHalfAway(customer, 2);
-    manufacturer = RoundHalfAway(manufacturer, 2);
+    std::vector<Row> rows;
+    for (int i = 1; i <= services.GetCount(); ++i) rows.push_back(services.GetItem(i));
+    const ServiceTotals totals = TotalsOfServices(rows);
+    customer = totals.customer;
+    manufacturer = totals.manufacturer;
   }
 
   // What an audited order's money is read from before this save changes anything.
@@ -1194,26 +1257,19 @@ class WorkOrderSave {
     if (!work_order && !writes_part_lines_ && !MemberSent("CLF")) return {};
     const std::vector<Row> lines = StoredPartLines();
     if (!handler_.last_error().empty()) return handler_.last_error();
-    WorkOrderMoneyParts parts;
-    parts.parts = TotalsOfPartLines(lines);
-    std::vector<std::pair<std::string, double>> formed{{"CLF", parts.parts.parts}};
+    ServiceTotals services;
+    bool charge_in_feedback = false;
     if (work_order) {
-      ReadServices(parts.services_customer, parts.services_manufacturer);
+      ReadServices(services.customer, services.manufacturer);
       if (!handler_.last_error().empty()) return handler_.last_error();
-      parts.charge_in_feedback = ChargeTypedOnFeedback();
+      charge_in_feedback = ChargeTypedOnFeedback();
       if (!handler_.last_error().empty()) return handler_.last_error();
-      parts.fees = stored_head_.Get("HJFXX");
-      parts.charged = FiniteLeadingNumber(stored_head_.Get("HJJE"));
-      parts.check_fee = FiniteLeadingNumber(stored_head_.Get("JCF"));
-      parts.manufacturer_pays_check_fee = Trim(stored_head_.Get("JCFJSLX")) == "真";
-      const WorkOrderMoney money = FormWorkOrderMoney(parts);
-      if (parts.charge_in_feedback)
-        formed.emplace_back("JCF", money.check_fee);
-      else
-        formed.emplace_back("HJJE", money.charged);
-      formed.emplace_back("YHHJ", money.customer);
-      formed.emplace_back("CJHJ", money.manufacturer);
     }
+    Row head_row;
+    for (const char* column : {"KID", "HJJE", "JCF", "HJFXX", "JCFJSLX"})
+      head_row.Set(column, stored_head_.Get(column));
+    const std::vector<std::pair<std::string, double>> formed =
+        FormOrderHeadMoney(head_row, lines, services, charge_in_feedback);
     HeadColumns::Pairs pairs;
     for (const auto& [column, value] : formed) {
       const std::string text = AmountText(RoundHalfAway(value, 2));

@@ -63,7 +63,8 @@ class BillWorkerTest : public testing_support::CompanyDatabaseSuite<BillWorkerTe
 };
 
 // The kind options a peer of the older form sends with a work order (the host reads the kind's own).
-inline constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+inline constexpr std::string_view kOutgoingOptions =
+    R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
 
 // The same options as a kind's layout holds them.
 inline constexpr std::string_view kOrderOptions = R"({"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
@@ -129,6 +130,13 @@ class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
     return std::to_string(db_.last_insert_id());
   }
   std::string Value(const std::string& sql) { return testing_support::Value(db_, sql); }
+  // An audited order of `partner` whose charged total is `total` (and no shares of its own), which a
+  // receipt or payment of the partner may settle; its ID.
+  std::string OwingDocument(const std::string& partner, const std::string& total,
+                            const std::string& number = "WX-owing") {
+    return Insert("insert into wxsj (KID, BH, DWID, HJJE, YHHJ, CJHJ, SH, SHYG) values ('1', '" + number +
+                  "', '" + partner + "', '" + total + "', 0, 0, '3', '王五')");
+  }
   // Every row of a one-column query, joined by blanks.
   std::string Values(const std::string& sql) {
     std::string joined;
