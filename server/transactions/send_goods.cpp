@@ -126,7 +126,7 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     if (options.GetValue("ip") == "1" && options.GetValue("S1.d") == "o,i")
       statements.push_back("insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values (" +
                            QuotedList(mysql, {id, "39", head.Get("DWID"), head.Get("YGID"), head.Get("KFID"),
-                                              head.Get("KID"), FormatDateText(now_(), 2),
+                                              head.Get("KID"), FormatDateText(HostNow(), 2),
                                               FormatFixed(-std::fabs(cents), 2), head.Get("MDID")}) +
                            ")");
   }
