@@ -20,6 +20,7 @@
 //   figure is the net of the account detail behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/line_reversal.h"
+#include "client/documents/parts_status.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/documents/wage_sheet_save.h"
@@ -40,8 +42,12 @@
 #include "client/finance/receipt_payment_voucher_controller.h"
 #include "client/finance/receivables_payables_controller.h"
 #include "client/finance/testing/voucher_window_test.h"
+#include "client/reports/stat_report.h"
+#include "client/reports/work_order_stats_controller.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/stock_ledger_controller.h"
+#include "client/stock/stock_list_query.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -53,6 +59,8 @@ constexpr const char* kCustomerB = "9502";  // pays at the order, and has an ope
 constexpr const char* kMaker = "9503";      // pays its share of an order
 constexpr const char* kSupplier = "9504";   // sells to the company, paid by a payment
 constexpr const char* kWarehouse = "9511";
+constexpr const char* kWarehouse2 = "9512";       // the second company warehouse, its own stock and costs
+constexpr const char* kTechnicianStock = "9513";  // the technician's own warehouse
 constexpr const char* kValve = "9521";
 constexpr const char* kFilter = "9522";
 constexpr const char* kCash = "8312";   // 前台备用金 of the voucher seed
@@ -75,12 +83,15 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
             // The second customer's opening balance, as the opening editor stores it.
             "insert into djfygl (DJID, ZHID, DWID, KID, RQ, JE) values ('qc', '19', '9502', '25', "
             "'2026-05-31', '30')",
-            "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (9511, 'RCK1', '对帐仓', '0', '0', '假')",
+            "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (9511, 'RCK1', '对帐仓', '0', '0', '假'), "
+            "(9512, 'RCK2', '对帐二仓', '0', '0', '假')",
+            "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID, XS) values "
+            "(9513, 'RCK3', '对帐员工仓', '1', '0', '8201', '假')",
             "insert into pjsj (ID, BH, MC, JHJ, XSJ, XS) values (9521, 'RC-VALVE', '对帐阀', '10', '25', "
             "'假'), "
             "(9522, 'RC-FILTER', '对帐滤网', '6', '15', '假')",
             "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (9521, 9511, 20, 0, 10), (9522, 9511, "
-            "20, 0, 6)",
+            "20, 0, 6), (9521, 9512, 10, 0, 12), (9522, 9512, 8, 0, 7)",
         });
     SeedCompanyDatabase(seed);
   }
@@ -117,7 +128,7 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
   // the manufacturer's shares, what each paid now) unless `audit` is false.
   std::string Order(const std::string& day, const std::string& customer, double customer_total,
                     double customer_paid, const std::string& maker = "", double maker_total = 0,
-                    bool audit = true) {
+                    bool audit = true, const RowSet& lines = RowSet()) {
     Row head;
     head.Set("BH", std::string(kAutoNumberText));
     head.Set("KID", "1");
@@ -128,16 +139,39 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     head.Set("YHHJ", PlainDecimal(customer_total));
     head.Set("CJHJ", PlainDecimal(maker_total));
     head.Set("HJJE", PlainDecimal(customer_total + maker_total));
-    head.Set("WXF", PlainDecimal(customer_total + maker_total));
+    // The part lines' charge is the parts fee (CLF); the rest of the total is the repair fee.
+    double parts = 0;
+    for (int i = 1; i <= lines.GetCount(); ++i) parts += std::fabs(LeadingNumber(lines.GetItem(i).Get("JE")));
+    head.Set("CLF", PlainDecimal(parts));
+    head.Set("WXF", PlainDecimal(customer_total + maker_total - parts));
     head.Set("YHJS", PlainDecimal(customer_paid));
     head.Set("BCJS", "0");
     head.Set("ZHID", kCash);
     head.Set("KFID", kWarehouse);
     head.Set("MDID", session_->store_id);
-    EXPECT_EQ(documents_->SaveDocument(head, RowSet(), KindOptions("1"), RowSet(), RowSet(), "", {}), "");
+    EXPECT_EQ(documents_->SaveDocument(head, lines, KindOptions("1"), RowSet(), RowSet(), "", {}), "");
     const std::string id = std::to_string(head.GetID());
     if (audit) AuditOrder(id, day);
     return id;
+  }
+  // A work order's typed part line as the editor stores it: `quantity` pieces of the part out of the
+  // warehouse at `price`, the customer's to pay, costing the warehouse's stored cost.
+  Row PartLine(const std::string& day, const char* warehouse, const char* part, double quantity,
+               double price) {
+    Row line;
+    line.Set("KID", "1");
+    line.Set("KFID", warehouse);
+    line.Set("PJID", part);
+    line.Set("SL", PlainDecimal(-quantity));
+    line.Set("DJ", PlainDecimal(price));
+    line.Set("JE", PlainDecimal(-quantity * price));
+    line.Set("ZT", std::string(kCustomerSettlesText));
+    line.Set("CBDJ", StockCost(warehouse, part));
+    line.Set("RQ", day + " 09:00");
+    return line;
+  }
+  std::string StockCost(const char* warehouse, const char* part) {
+    return Value("select Price as v from pjkc where KFID=" + std::string(warehouse) + " and PJID=" + part);
   }
   void AuditOrder(const std::string& id, const std::string& day) {
     const Row head = documents_->GetHeadById(id);
@@ -164,7 +198,8 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
   // through the goods document controller: `quantity` pieces at `price`, `paid` of it now. The line is
   // the one the goods window builds: it costs the stock's price and carries the head's columns.
   std::string Goods(const std::string& kind, const std::string& day, const std::string& partner,
-                    const std::string& part, double quantity, double price, double paid) {
+                    const std::string& part, double quantity, double price, double paid,
+                    const char* warehouse = kWarehouse) {
     const DocumentTypeOptions options = KindOptions(kind);
     const bool incoming = DirectionOf(options) == "i";
     const double total = quantity * price;
@@ -177,16 +212,15 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     head.Set("HJJE", PlainDecimal(incoming ? -total : total));
     head.Set("BCJS", PlainDecimal(incoming ? -paid : paid));
     head.Set("ZHID", kCash);
-    head.Set("KFID", kWarehouse);
+    head.Set("KFID", warehouse);
     head.Set("MDID", session_->store_id);
     Row line;
-    line.Set("KFID", kWarehouse);
+    line.Set("KFID", warehouse);
     line.Set("PJID", part);
     line.Set("SL", PlainDecimal(incoming ? quantity : -quantity));
     line.Set("DJ", PlainDecimal(price));
     line.Set("JE", PlainDecimal(total));
-    line.Set("CBDJ", Value("select Price as v from pjkc where KFID=" + std::string(kWarehouse) +
-                           " and PJID=" + part));
+    line.Set("CBDJ", StockCost(warehouse, part.c_str()));
     line.Set("KID", kind);
     for (const char* key : {"RQ", "DWID", "ZHID", "YGID"}) line.Set(key, head.Get(key));
     RowSet lines;
@@ -332,6 +366,32 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     IncomeOrExpense("21", "2026-06-15", kSupplier, kRent, 450);
     // 6-25: the wage sheet.
     WageSheet();
+    // 6-26: the second customer's order of 120 fits 2 valves at 25 from the first warehouse and a filter
+    // at 15 from the second, paid in full; 6-27 four filters bought into the second warehouse at 9, so
+    // its cost is averaged.
+    RowSet parts;
+    parts.Append(PartLine("2026-06-26", kWarehouse, kValve, 2, 25));
+    parts.Append(PartLine("2026-06-26", kWarehouse2, kFilter, 1, 15));
+    order_parts_ = Order("2026-06-26", kCustomerB, 120, 120, "", 0, true, parts);
+    Goods("2", "2026-06-27", kSupplier, kFilter, 4, 9, 0, kWarehouse2);
+    // 6-28: an order of one valve at 25, left unaudited, whose typed line is lent to the technician: the
+    // loan takes the piece from the first warehouse to his, and the line keeps its quantity.
+    RowSet lent;
+    lent.Append(PartLine("2026-06-28", kWarehouse, kValve, 1, 25));
+    const std::string lending = Order("2026-06-28", kCustomerB, 25, 0, "", 0, false, lent);
+    const std::string line = Value("select ID as v from wxmx where DJID=" + lending);
+    PartsStatus steps(
+        *documents_, session_->layouts(),
+        [](const std::string&, const std::string&) -> std::optional<std::string> {
+          return "{DWID:\"0\",ZHID:\"\",KFID:\"" + std::string(kWarehouse) + "\",TOKFID:\"" +
+                 std::string(kTechnicianStock) + "\",YGKFID:\"0\",'状态文本':\"已出库\"}";
+        },
+        false);
+    ASSERT_EQ(steps.MakeStockDocumentsFromLines(
+                  LeadingInteger(lending), "15", line,
+                  "set TDWID = '4',S1='管理员',S2 = '2026-06-28 10:00' where ID = '" + line + "'", "", {},
+                  "2026-06-28 10:00"),
+              "");
   }
 
   // The partner's statement from `start` to the end of 2100: its lines.
@@ -357,7 +417,7 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
 
   static inline bool tried_ = false;
   static inline bool built_ = false;
-  static inline std::string order_a_, order_b_, order_c_, sale_;
+  static inline std::string order_a_, order_b_, order_c_, sale_, order_parts_;
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<TableGateway> gateway_;
 };
@@ -486,7 +546,7 @@ TEST_F(BooksReconciliationTest, TheBusinessSummaryIsThePostingsOfTheAuditedDocum
   };
   // The unaudited order of 80 is not in the books, so not in the repair revenue.
   EXPECT_NEAR(f.repair_revenue, charged("'1'"), 0.005);
-  EXPECT_NEAR(f.repair_revenue, 100 + 162 + 50 + 45, 0.005);
+  EXPECT_NEAR(f.repair_revenue, 100 + 162 + 50 + 45 + 120, 0.005);
   // The sales less the return, in revenue and in parts cost.
   const double returned = Number("select SUM(HJJE) as v from wxsj where KID='34' and SH='3'");
   EXPECT_NEAR(returned, -25, 0.005);
@@ -525,19 +585,185 @@ TEST_F(BooksReconciliationTest, TheBusinessSummaryIsThePostingsOfTheAuditedDocum
   EXPECT_NEAR(expense - discounts, std::fabs(f.daily_expense), 0.005);
 }
 
+// The month's stock, worked out by hand: each part's pieces in each warehouse now and at the opening.
+struct StockCase {
+  const char* part;
+  const char* warehouse;
+  double opening;
+  double now;
+  int ledger_kind = kLedgerCompanyNewParts;
+};
+constexpr StockCase kStockCases[] = {
+    // Valves: 5 bought, 2 fitted by the order of the 26th, 1 lent to the technician.
+    {kValve, kWarehouse, 20, 22},
+    // Filters: 2 sold, 1 back, and the deleted sale's piece given back with it.
+    {kFilter, kWarehouse, 20, 19},
+    {kValve, kWarehouse2, 10, 10},
+    // 1 fitted by the order of the 26th, 4 bought.
+    {kFilter, kWarehouse2, 8, 11},
+    // The valve lent.
+    {kValve, kTechnicianStock, 0, 1, kLedgerStaffNewParts},
+};
+
 TEST_F(BooksReconciliationTest, EachPartsLedgerIsItsStockRowLessItsOpeningStock) {
-  // Valves: 5 bought. Filters: 2 sold, 1 back, and the deleted sale's piece given back with it.
-  const std::pair<const char*, double> parts[] = {{kValve, 25}, {kFilter, 19}};
-  for (const auto& [part, now] : parts) {
+  const auto moved = [&](const std::string& part, const std::string& warehouse,
+                         int kind = kLedgerCompanyNewParts) {
     const RowSet moves = session_->data_service().SelectRows(
-        BuildStockLedgerQuery({part, kWarehouse, kLedgerCompanyNewParts, "1900-01-01", "2100-12-31 23:59"}));
-    double moved = 0;
-    for (int i = 1; i <= moves.GetCount(); ++i) moved += FiniteLeadingNumber(moves.GetItem(i).Get("SL"));
-    const double stock = Number("select Qty as v from pjkc where PJID=" + std::string(part) +
-                                " and KFID=" + std::string(kWarehouse));
-    EXPECT_NEAR(stock, now, 0.0001) << part;
-    EXPECT_NEAR(moved, stock - 20, 0.0001) << part;
+        BuildStockLedgerQuery({part, warehouse, kind, "1900-01-01", "2100-12-31 23:59"}));
+    double sum = 0;
+    for (int i = 1; i <= moves.GetCount(); ++i) sum += FiniteLeadingNumber(moves.GetItem(i).Get("SL"));
+    return sum;
+  };
+  std::map<std::string, double> opening, stock;
+  for (const StockCase& c : kStockCases) {
+    const double now = Number("select Qty as v from pjkc where PJID=" + std::string(c.part) +
+                              " and KFID=" + std::string(c.warehouse));
+    EXPECT_NEAR(now, c.now, 0.0001) << c.part << " in " << c.warehouse;
+    EXPECT_NEAR(moved(c.part, c.warehouse, c.ledger_kind), now - c.opening, 0.0001)
+        << c.part << " in " << c.warehouse;
+    if (c.ledger_kind != kLedgerCompanyNewParts) continue;
+    opening[c.part] += c.opening;
+    stock[c.part] += now;
   }
+  // Over every company warehouse at once.
+  for (const auto& [part, now] : stock) EXPECT_NEAR(moved(part, ""), now - opening[part], 0.0001) << part;
+}
+
+TEST_F(BooksReconciliationTest, TheBookStockListIsItsStockRowsPiecesAndTheirValueAtTheStoredCost) {
+  // In each warehouse and over both: each part's row holds its stock rows' pieces, and the list's totals
+  // (新件合计, 金额合计 at 库存成本价) are the stock rows' pieces and pieces at each row's stored cost.
+  for (const char* warehouse : {"", kWarehouse, kWarehouse2}) {
+    SCOPED_TRACE(warehouse);
+    std::vector<StockSearchField> fields = {{"BH", "RC-", ""}};
+    if (*warehouse) fields.push_back({"KFID", "对帐仓", warehouse});
+    const RowSet rows =
+        session_->data_service().SelectRows(BuildStockListQuery(kBookStockMode, fields, StockDisplay::kAll));
+    ASSERT_EQ(rows.GetCount(), 2);
+    const std::string in = *warehouse ? std::string(warehouse) : std::string(kWarehouse) + "," + kWarehouse2;
+    StockPageTotals totals;
+    for (int i = 1; i <= rows.GetCount(); ++i) {
+      const Row row = rows.GetItem(i);
+      const std::vector<std::string> cells = StockListCells(kBookStockMode, row, kStockCostMode, "", totals);
+      EXPECT_NEAR(
+          LeadingNumber(cells[8]),
+          Number("select SUM(Qty) as v from pjkc where PJID=" + row.Get("ID") + " and KFID in (" + in + ")"),
+          0.0001)
+          << row.Get("BH");
+    }
+    const std::string books =
+        " from pjkc where PJID in (" + std::string(kValve) + "," + kFilter + ") and KFID in (" + in + ")";
+    const double pieces = Number("select SUM(Qty) as v" + books);
+    const double value = Number("select SUM(Qty*Price) as v" + books);
+    EXPECT_NEAR(totals.new_parts, pieces, 0.0001);
+    EXPECT_NEAR(totals.amount, value, 0.005);
+    const std::string footer = StockFooterHtml("<table><tr></tr></table>", kBookStockMode, totals);
+    EXPECT_NE(footer.find("新件合计：" + FormatFixed(pieces, 2)), std::string::npos) << footer;
+    EXPECT_NE(footer.find("金额合计：" + FormatFixed(value, 2)), std::string::npos) << footer;
+  }
+  // By hand: 22 + 19 + 10 + 11 pieces in the company's warehouses (the lent valve is the technician's
+  // stock, in his list); the second warehouse's filters averaged over the purchase: (7 × 7 + 4 × 9) / 11.
+  EXPECT_EQ(StockCost(kWarehouse2, kFilter), "7.7273");
+  EXPECT_NEAR(Number("select SUM(Qty) as v from pjkc where PJID in (9521,9522) and KFID in (9511,9512)"), 62,
+              0.0001);
+  // 员工库存清单 holds the technician's stock row: the valve lent.
+  const RowSet staff = session_->data_service().SelectRows(
+      BuildStockListQuery(kStaffStockMode, {{"BH", "RC-", ""}}, StockDisplay::kAll));
+  StockPageTotals held;
+  for (int i = 1; i <= staff.GetCount(); ++i)
+    (void)StockListCells(kStaffStockMode, staff.GetItem(i), "", "", held);
+  EXPECT_NEAR(held.new_parts, Number("select Qty as v from pjkc where PJID=9521 and KFID=9513"), 0.0001);
+  EXPECT_NEAR(held.new_parts, 1, 0.0001);
+}
+
+// A goods report of the key over the dates, in the warehouse (empty: every one): its rows by part code
+// ({pieces, amount}) and the page total.
+// June's documents, by their date.
+const std::string kJune = " and RQ between '2026-06-01' and '2026-06-30 23:59'";
+
+struct GoodsReportRows {
+  std::map<std::string, std::pair<double, double>> parts;
+  double total = 0;
+};
+
+TEST_F(BooksReconciliationTest, TheGoodsReportsCountTheLinesTheLedgerAndTheOrdersCount) {
+  const auto report = [&](const char* key, const std::string& from, const std::string& to,
+                          const std::string& warehouse) {
+    StatReport engine(session_->data_service());
+    engine.Init(key, {});
+    engine.Search({{"RQ", from, ""},
+                   {"RQ1", to, ""},
+                   {"KFID", "", warehouse},
+                   {"PJID", "", ""},
+                   {"PJFL", "", ""},
+                   {"DWID", "", ""}},
+                  500);
+    const StatReportPage page = engine.LoadPage(1);
+    EXPECT_EQ(page.error, "") << key;
+    const std::vector<std::string>& keys = engine.definition().column_keys;
+    const auto column = [&keys](std::string_view name) {
+      return std::size_t(std::find(keys.begin(), keys.end(), name) - keys.begin());
+    };
+    GoodsReportRows rows;
+    for (const std::vector<std::string>& cells : page.rows) {
+      auto& [pieces, amount] = rows.parts[cells[column("PJBH")]];
+      pieces += FiniteLeadingNumber(cells[column("SL")]);
+      amount += FiniteLeadingNumber(cells[column("JE")]);
+    }
+    rows.total = page.total;
+    return rows;
+  };
+  const std::map<std::string, std::string> codes = {{kValve, "RC-VALVE"}, {kFilter, "RC-FILTER"}};
+  // 货品物料往来汇总表 over all dates, warehouse by warehouse: each part's pieces are what its stock row
+  // moved since the opening (a part with no line there has no row).
+  for (const StockCase& c : kStockCases) {
+    const GoodsReportRows flow = report("hpwlhz", "1900-01-01", "2100-12-31", c.warehouse);
+    const auto found = flow.parts.find(codes.at(c.part));
+    EXPECT_NEAR(found == flow.parts.end() ? 0 : found->second.first, c.now - c.opening, 0.0001)
+        << c.part << " in " << c.warehouse;
+  }
+  // 维修材料与备件汇总 over June: the pieces the orders charge for by the part-line rule (the lent valve is
+  // charged, its loan moved it), and the orders' parts fees (CLF), audited or not, as its caption says.
+  const GoodsReportRows fitted = report("wxdhz", "2026-06-01", "2026-06-30", "");
+  const RowSet lines = session_->data_service().SelectRows(
+      "select wxmx.* from wxmx join wxsj on wxsj.ID=wxmx.DJID where wxsj.KID='1' and "
+      "wxmx.PJID in (9521,9522) and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'");
+  std::map<std::string, double> charged;
+  for (int i = 1; i <= lines.GetCount(); ++i)
+    charged[lines.GetItem(i).Get("PJID")] += PartLineChargedQuantity(lines.GetItem(i));
+  for (const char* part : {kValve, kFilter}) {
+    ASSERT_EQ(fitted.parts.count(codes.at(part)), 1u) << part;
+    EXPECT_NEAR(fitted.parts.at(codes.at(part)).first, charged[part], 0.0001) << part;
+  }
+  EXPECT_NEAR(fitted.parts.at("RC-VALVE").first, 3, 0.0001);
+  EXPECT_NEAR(fitted.total, Number("select SUM(CLF) as v from wxsj where KID='1'" + kJune), 0.005);
+  EXPECT_NEAR(fitted.total, 50 + 15 + 25, 0.005);
+
+  // 销售汇总表 counts the sales as stored, not less the returns: the business summary's sales revenue is
+  // its total less the return, as the report's caption says.
+  const GoodsReportRows sales = report("xsdhz", "2026-06-01", "2026-06-30", "");
+  BusinessSummaryController summary(*session_);
+  const BusinessSummaryResult result = summary.Compute(BusinessSummaryMonthPeriod("2026", "6"), 0, "RQ");
+  const double returned = Number("select SUM(HJJE) as v from wxsj where KID='34' and SH='3'" + kJune);
+  EXPECT_NEAR(sales.total + returned, result.figures.sales_revenue, 0.005);
+  EXPECT_NE(GetReportDefinition("xsdhz").counts_text.find("不减销售退货"), std::string::npos);
+}
+
+TEST_F(BooksReconciliationTest, TheWorkOrderStatisticsAreTheRepairRevenueWithTheUnauditedOrders) {
+  // 维修工单统计's 合计费 counts every order of the range whatever its audit state, as its caption says: the
+  // business summary's repair revenue and the one order left unaudited.
+  WorkOrderStatsFilter filter;
+  filter.start = *ParseDateTime("2026-06-01");
+  filter.end = *ParseDateTime("2026-06-30");
+  const WorkOrderStatsResult stats = RunWorkOrderStats(session_->data_service(), filter);
+  ASSERT_EQ(stats.error, "");
+  ASSERT_FALSE(stats.totals.empty());
+  BusinessSummaryController summary(*session_);
+  const BusinessSummaryResult result = summary.Compute(BusinessSummaryMonthPeriod("2026", "6"), 0, "RQ");
+  const double unaudited =
+      Number("select SUM(HJJE) as v from wxsj where KID='1' and ifnull(SH,'')<>'3'" + kJune);
+  EXPECT_NEAR(unaudited, 80 + 25, 0.005);
+  EXPECT_NEAR(LeadingNumber(stats.totals[4]), result.figures.repair_revenue + unaudited, 0.005);
+  EXPECT_NE(std::string(kWorkOrderStatsCountsText).find("不论审核"), std::string::npos);
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ CategoryAnalysisWindow::CategoryAnalysisWindow() {
   groups_->setCurrentIndex(0);
   buttons_ = AddStatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
+  counts_label_ = Add<QLabel>(QStringLiteral("标签_统计口径"));
+  counts_label_->setText(Q(kCategoryAnalysisCountsText));
   splitter_ = Add<QFrame>(QStringLiteral("分隔条1"));
   splitter_->setFrameShape(QFrame::HLine);
   chart_ = Add<ui::BarChart>(QStringLiteral("柱状图控件1"));
@@ -117,7 +119,10 @@ void CategoryAnalysisWindow::OnCreate() {
 void CategoryAnalysisWindow::OnResize() {
   const int splitter_top = height() - height() / 3;
   LayOutStatWindow(*this, *search_.strip, buttons_, *grid_, 0);
-  grid_->setGeometry(search_.strip->x(), grid_->y(), search_.strip->width(), std::max(0, splitter_top - grid_->y()));
+  grid_->setGeometry(search_.strip->x(), grid_->y(), search_.strip->width(),
+                     std::max(0, splitter_top - kStatCountsHeight - grid_->y()));
+  counts_label_->setGeometry(grid_->x() + 4, grid_->y() + grid_->height(), grid_->width() - 8,
+                             kStatCountsHeight);
   splitter_->setGeometry(search_.strip->x(), splitter_top, search_.strip->width(), kSplitterHeight);
   chart_->setGeometry(search_.strip->x(), splitter_top + kSplitterHeight, search_.strip->width(),
                       std::max(0, height() - splitter_top - kSplitterHeight));

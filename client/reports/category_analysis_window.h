@@ -55,6 +55,7 @@ class CategoryAnalysisWindow : public ui::Window {
   QComboBox* groups_;
   QFrame* buttons_;
   ui::Grid* grid_;
+  QLabel* counts_label_ = nullptr;  // what the analysis counts, under the grid
   QFrame* splitter_;
   ui::BarChart* chart_;
   ui::BalloonTip* balloon_;

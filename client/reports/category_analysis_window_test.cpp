@@ -8,12 +8,14 @@
 #include <QTemporaryDir>
 
 #include "client/reports/testing/stat_window_test.h"
+#include "client/reports/work_order_charts_controller.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/workbook_cells.h"
 #include "platform/ui/bar_chart.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -64,6 +66,9 @@ TEST_F(WorkOrderChartsTest, ByBrandCountsOrdersWithTechniciansOnceWithTheirCommi
   SetRange(*window, QDate(2023, 1, 1), QDate(2023, 1, 31));
   window->OnStatisticsClicked();
   EXPECT_EQ(Chart(*window).Title(), QStringLiteral("维修分类统计"));
+  const auto* counts = window->findChild<QLabel*>(QStringLiteral("标签_统计口径"));
+  ASSERT_NE(counts, nullptr);
+  EXPECT_EQ(counts->text(), Q(kCategoryAnalysisCountsText));
   EXPECT_EQ(Chart(*window).Maximum(), 25);
   // Gamma has no technician; the empty brand comes last.
   EXPECT_EQ(Bars(*window), (QStringList{"Beta:1", "Alpha:25", ":1"}));

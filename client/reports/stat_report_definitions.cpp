@@ -4,6 +4,7 @@
 
 #include "client/documents/layout_text.h"
 #include "common/json_object.h"
+#include "common/line_stock_movement.h"
 #include "common/part_line_rule.h"
 
 namespace vz {
@@ -20,6 +21,7 @@ struct StatReportRow {
   const char* warehouse_x;
   const char* warehouse_g;
   const char* detail_key;
+  const char* counts_text;
 };
 
 constexpr const char* kPurchaseKinds = " where (wxmx.KID = '2' OR wxmx.KID = '14')";
@@ -27,19 +29,32 @@ constexpr const char* kSalesKinds = " where wxmx.KID = '3'";
 constexpr const char* kOldPartKinds = " where (wxmx.KID = '27' OR wxmx.KID = '37')";
 constexpr const char* kWorkOrderKinds = " where wxmx.KID = '1'";
 
+// What each report counts. None reads the audit state: an unaudited document's lines count as stored.
+// The sales reports count sales only: the business summary's sales revenue counts audited sales less the
+// sales returns, so the two differ by the returns and the unaudited sales, as the caption says.
+constexpr const char* kPurchaseCounts = "计进货单、申请入库单的明细，不论审核；不含进货退货单";
+constexpr const char* kSalesCounts =
+    "计销售单的明细，不论审核；不减销售退货（经营状况总表的销售收入只计已审核单据，并已减销售退货）";
+constexpr const char* kOldPartCounts = "计旧件还厂单、旧件入库单的明细，不论审核";
+constexpr const char* kGoodsFlowCounts =
+    "计各类单据明细实际增减的库存数量（入库为正，出库为负）和所存金额，不论审核";
+constexpr const char* kWorkOrderPartsCounts =
+    "计维修单所用配件的数量和材料费，不论审核；待件、退新的配件不计";
+constexpr const char* kServiceCounts = "计维修单服务项目的金额，不论审核";
+
 constexpr StatReportRow kStatReports[] = {
-    {"jhdhz", StatGroup::kGoodsSummary, kPurchaseKinds, "0", "0", "jhdmx"},
-    {"xsdhz", StatGroup::kGoodsSummary, kSalesKinds, "0", "0", "xsdmx"},
-    {"jjwlhz", StatGroup::kGoodsSummary, kOldPartKinds, "", "1", "jjwlmx"},
-    {"hpwlhz", StatGroup::kGoodsSummary, "", "", "", "hpwlmx"},
-    {"wxdhz", StatGroup::kGoodsSummary, kWorkOrderKinds, "", "", "wxdmx"},
-    {"jhdmx", StatGroup::kGoodsDetail, kPurchaseKinds, "0", "0", ""},
-    {"xsdmx", StatGroup::kGoodsDetail, kSalesKinds, "0", "0", ""},
-    {"jjwlmx", StatGroup::kGoodsDetail, kOldPartKinds, "", "1", ""},
-    {"hpwlmx", StatGroup::kGoodsDetail, "", "", "", ""},
-    {"wxdmx", StatGroup::kGoodsDetail, kWorkOrderKinds, "0", "0", ""},
-    {"wxfwtj", StatGroup::kServiceSummary, "", "", "", "wxfwmx"},
-    {"wxfwmx", StatGroup::kServiceDetail, "", "", "", ""},
+    {"jhdhz", StatGroup::kGoodsSummary, kPurchaseKinds, "0", "0", "jhdmx", kPurchaseCounts},
+    {"xsdhz", StatGroup::kGoodsSummary, kSalesKinds, "0", "0", "xsdmx", kSalesCounts},
+    {"jjwlhz", StatGroup::kGoodsSummary, kOldPartKinds, "", "1", "jjwlmx", kOldPartCounts},
+    {"hpwlhz", StatGroup::kGoodsSummary, "", "", "", "hpwlmx", kGoodsFlowCounts},
+    {"wxdhz", StatGroup::kGoodsSummary, kWorkOrderKinds, "", "", "wxdmx", kWorkOrderPartsCounts},
+    {"jhdmx", StatGroup::kGoodsDetail, kPurchaseKinds, "0", "0", "", kPurchaseCounts},
+    {"xsdmx", StatGroup::kGoodsDetail, kSalesKinds, "0", "0", "", kSalesCounts},
+    {"jjwlmx", StatGroup::kGoodsDetail, kOldPartKinds, "", "1", "", kOldPartCounts},
+    {"hpwlmx", StatGroup::kGoodsDetail, "", "", "", "", kGoodsFlowCounts},
+    {"wxdmx", StatGroup::kGoodsDetail, kWorkOrderKinds, "0", "0", "", kWorkOrderPartsCounts},
+    {"wxfwtj", StatGroup::kServiceSummary, "", "", "", "wxfwmx", kServiceCounts},
+    {"wxfwmx", StatGroup::kServiceDetail, "", "", "", "", kServiceCounts},
 };
 
 constexpr const char* kGoodsLayout =
@@ -93,11 +108,17 @@ constexpr StatColumn kServiceDetailColumns[] = {
 // The paged detail reports are ordered by line, so that consecutive pages neither repeat nor skip lines.
 // The work orders' reports count each line as the order does: what it adds and the pieces behind it (a
 // request still waiting for its part, a new part given back and a transfer's mirror count nothing).
-// The other documents' reports, and the goods flow over all kinds, read the lines' stored movement.
+// The other documents' reports read the lines' stored quantities, and the goods flow over all kinds what
+// each line moved in stock (LineStockMovementSql).
 std::string SqlTemplateOf(StatGroup group, std::string_view kind_filter) {
   const std::string marker(kStatConditionMarker);
   const bool work_orders = kind_filter == kWorkOrderKinds;
-  const std::string quantity = work_orders ? PartLineChargedQuantitySql("wxmx") : "wxmx.SL";
+  // The goods flow over all kinds sums what each line moved in stock, as the stock ledger does: a lent
+  // work-order line's pieces moved by its loan, counted once.
+  const bool goods_flow = kind_filter.empty();
+  const std::string quantity = work_orders  ? PartLineChargedQuantitySql("wxmx")
+                               : goods_flow ? LineStockMovementSql("wxmx")
+                                            : "wxmx.SL";
   const std::string amount = work_orders ? PartLineChargeSql("wxmx") : "wxmx.JE";
   switch (group) {
     case StatGroup::kGoodsSummary:
@@ -157,6 +178,7 @@ ReportDefinition GetReportDefinition(std::string_view key) {
   const StatReportRow& row = *found;
   definition.key = row.key;
   definition.detail_key = row.detail_key;
+  definition.counts_text = row.counts_text;
   definition.sql_template = SqlTemplateOf(row.group, row.kind_filter);
   switch (row.group) {
     case StatGroup::kGoodsSummary:

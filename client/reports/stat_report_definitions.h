@@ -33,6 +33,10 @@ struct ReportDefinition {
   // when the template joins it already.
   std::string work_order_join;
   bool service_report = false;  // the two reports on service lines
+  // What the report counts, in the books' terms, as the window shows it under the grid: which
+  // documents (any audit state: the report reads stored lines, not postings) and which figure of a line.
+  // A report that shows a figure the business summary shows too says where the two differ.
+  std::string counts_text;
 };
 
 // The definition of a report key; an unknown key gives a definition without key, SQL or columns.

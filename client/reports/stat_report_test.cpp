@@ -34,11 +34,13 @@ class StatReportEngineTest : public ::testing::Test {
 };
 
 TEST_F(StatReportEngineTest, TheGoodsFlowTemplateGetsWhereInPlaceOfTheFirstAnd) {
-  EXPECT_EQ(Report("hpwlhz").SearchSql(Goods("8101")),
-            "select sum(wxmx.SL) as SL ,sum(wxmx.JE) as JE ,pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB ,pjsj.BH as PJBH "
-            ",wxmx.DJ ,wxmx.TDWID ,wxmx.KID,pjsj.ID as PJID from wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID    "
-            "where wxmx.RQ>= '2024-06-01' and wxmx.RQ<= '2024-06-30 23:59' and wxmx.KFID = '8101' group by "
-            "wxmx.PJID");
+  EXPECT_EQ(
+      Report("hpwlhz").SearchSql(Goods("8101")),
+      "select sum(ifnull(wxmx.KCSL, wxmx.SL)) as SL ,sum(wxmx.JE) as JE ,pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB "
+      ",pjsj.BH as PJBH "
+      ",wxmx.DJ ,wxmx.TDWID ,wxmx.KID,pjsj.ID as PJID from wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID    "
+      "where wxmx.RQ>= '2024-06-01' and wxmx.RQ<= '2024-06-30 23:59' and wxmx.KFID = '8101' group by "
+      "wxmx.PJID");
   // The goods-flow detail has no kind filter either, and lists its lines in line order.
   const std::string detail = Report("hpwlmx").SearchSql(Goods());
   EXPECT_NE(detail.find("wxsj.dwid)   where wxmx.RQ>= '2024-06-01' and wxmx.RQ<= '2024-06-30 23:59' order by "

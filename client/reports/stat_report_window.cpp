@@ -53,6 +53,7 @@ namespace {
 constexpr int kStatWindowWidth = 1200;
 constexpr int kStatWindowHeight = 620;
 constexpr int kStatFooterHeight = 30;
+constexpr int kStatCountsHeight = 20;
 constexpr int kStatButtonWidth = 70;
 constexpr int kStatButtonHeight = 26;
 constexpr const char* kServiceSearchTab = "工单统计";
@@ -167,6 +168,9 @@ void StatReportWindow::BuildControls() {
   }
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(1, 0, kStatWindowWidth - 2, kStatFooterHeight));
+  counts_label_ =
+      Add<QLabel>(QStringLiteral("标签_统计口径"), QRect(1, 0, kStatWindowWidth - 2, kStatCountsHeight));
+  counts_label_->setText(Q(GetReportDefinition(spec_.key).counts_text));
   // The loading notice of the form, which nothing shows.
   loading_canvas_ = Add<ui::Canvas>(QStringLiteral("画板2"), QRect(0, 0, 200, 40));
   Add<ui::PictureBox>(QStringLiteral("图片框1"), QRect(4, 4, 32, 32), loading_canvas_)->setText(QStringLiteral("!"));
@@ -246,12 +250,15 @@ void StatReportWindow::OnResize() {
   LayoutSearchPanel();
   search_tabs_->setGeometry(1, 1, width - 2, search_tabs_->height());
   const int grid_top = search_tabs_->y() + search_tabs_->height();
-  const int grid_height = height - search_tabs_->height() - footer_->height() - (service ? 10 : 0);
+  const int grid_height =
+      height - search_tabs_->height() - footer_->height() - kStatCountsHeight - (service ? 10 : 0);
   grid_->setGeometry(1, grid_top, width - 2, std::max(0, grid_height));
+  counts_label_->setGeometry(4, grid_->y() + grid_->height(), width - 8, kStatCountsHeight);
+  const int footer_top = counts_label_->y() + kStatCountsHeight;
   if (service) {
-    footer_->setGeometry(0, grid_->y() + grid_->height(), width, footer_->height());
+    footer_->setGeometry(0, footer_top, width, footer_->height());
   } else {
-    footer_->setGeometry(1, grid_->y() + grid_->height(), width - 2, footer_->height());
+    footer_->setGeometry(1, footer_top, width - 2, footer_->height());
   }
   // The buttons stand right of the search fields, on the search area's page.
   const int page_top = search_tabs_->y() + search_tabs_->tabBar()->sizeHint().height();

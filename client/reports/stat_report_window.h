@@ -15,6 +15,7 @@
 
 class QFrame;
 class QLineEdit;
+class QLabel;
 class QTabWidget;
 
 namespace vz {
@@ -86,6 +87,7 @@ class StatReportWindow : public ui::Window {
   ui::Button* print_button_;
   ui::Grid* grid_;
   ui::HypertextBox* footer_;
+  QLabel* counts_label_ = nullptr;  // what the report counts, above the footer
   ui::Canvas* loading_canvas_;
   ui::Button* date_button_ = nullptr;
   ui::BalloonTip* balloon_ = nullptr;

@@ -4,6 +4,8 @@
 // column of the service-item report, a failed query, export and print.
 #include "client/reports/stat_report_window.h"
 
+#include <QLabel>
+
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -185,7 +187,16 @@ TEST_F(StatReportWindowTest, EachWindowOpensFromItsCodeOrMenuItemWithTheLastThir
     EXPECT_EQ(Field(*window, "RQ1"), DaysAgo(0)) << c.key;
     EXPECT_NE(window->Engine().page_state().GetSql().find(">= '" + DaysAgo(30) + "'"), std::string::npos) << c.key;
     EXPECT_TRUE(Footer(*window).contains(QStringLiteral("当前页合计金额："))) << c.key;
+    // What the report counts stands under its grid.
+    const auto* counts = window->findChild<QLabel*>(QStringLiteral("标签_统计口径"));
+    ASSERT_NE(counts, nullptr) << c.key;
+    EXPECT_FALSE(counts->text().isEmpty()) << c.key;
+    EXPECT_EQ(counts->text(), QString::fromStdString(GetReportDefinition(c.key).counts_text)) << c.key;
+    EXPECT_TRUE(counts->text().contains(QStringLiteral("不论审核"))) << c.key;
   }
+  // The sales reports say where they differ from the business summary's sales revenue.
+  EXPECT_TRUE(QString::fromStdString(GetReportDefinition("xsdhz").counts_text)
+                  .contains(QStringLiteral("不减销售退货")));
   // Without the right, the refusal and no window.
   while (GetTabBar().TabCount() > 0) GetTabBar().RemoveTab(1);
   Rights("#0000=1#4117=0#");

@@ -30,6 +30,8 @@ class Window;
 
 inline constexpr int kStatWindowWidth = 1000;
 inline constexpr int kStatStripHeight = 64;
+// The line under a statistics grid that says what the figures count.
+inline constexpr int kStatCountsHeight = 20;
 inline constexpr int kStatButtonWidth = 70;
 inline constexpr int kStatButtonHeight = 26;
 

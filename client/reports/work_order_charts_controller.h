@@ -35,6 +35,11 @@ inline constexpr CategoryGroup kCategoryGroups[] = {
     {"按服务类型", "FWLX"}, {"按单据类型", "DJLX"}, {"自定义1", "ZDY1"}, {"自定义2", "ZDY2"},
 };
 
+// What the category analysis counts, as the window says under its grid: the range's work orders that
+// have technicians, as stored, whatever their audit state; 合计费 holds both payers' shares.
+inline constexpr std::string_view kCategoryAnalysisCountsText =
+    "计所选日期内有维修员的维修单，不论审核；合计费含用户、厂家两方（经营状况总表的维修收入只计已审核单据）";
+
 std::string CategoryAnalysisSql(const WorkOrderStatsFilter& filter, std::string_view group_column);
 
 struct CategoryAnalysisResult {

@@ -15,6 +15,12 @@ class DataService;
 
 inline constexpr int kRepairDetailPageSize = 500;
 
+// What the work-order statistics count, as the window says under its grid: every work order of the range
+// as stored, whatever its audit state; 合计费 (HJJE) holds both payers' shares. The business summary's
+// repair revenue counts audited orders only (their postings), so the two differ by the unaudited orders.
+inline constexpr std::string_view kWorkOrderStatsCountsText =
+    "计所选日期内的全部维修单，不论审核；合计费含用户、厂家两方（经营状况总表的维修收入只计已审核单据）";
+
 // "CODE >='start' and  CODE <='end 23:59'": the whole end day counts. The code must be a plain column
 // name (the caller keeps only such codes).
 std::string StatDateRangeCondition(std::string_view date_field, const DateTime& start, const DateTime& end);

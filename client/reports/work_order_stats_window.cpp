@@ -57,6 +57,8 @@ WorkOrderStatsWindow::WorkOrderStatsWindow() {
   by_warranty_->setText(QStringLiteral("保修"));
   buttons_ = AddStatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
+  counts_label_ = Add<QLabel>(QStringLiteral("标签_统计口径"));
+  counts_label_->setText(Q(kWorkOrderStatsCountsText));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   connect(search_.date_button, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, search_.date_button, true); });
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& link) {
@@ -80,7 +82,9 @@ void WorkOrderStatsWindow::OnCreate() {
 }
 
 void WorkOrderStatsWindow::OnResize() {
-  LayOutStatWindow(*this, *search_.strip, buttons_, *grid_, 10);
+  LayOutStatWindow(*this, *search_.strip, buttons_, *grid_, 10 + kStatCountsHeight);
+  counts_label_->setGeometry(grid_->x() + 4, grid_->y() + grid_->height(), grid_->width() - 8,
+                             kStatCountsHeight);
 }
 
 void WorkOrderStatsWindow::OnStatisticsClicked() {

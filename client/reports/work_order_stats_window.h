@@ -57,6 +57,7 @@ class WorkOrderStatsWindow : public ui::Window {
   QCheckBox* by_warranty_;
   QFrame* buttons_;
   ui::Grid* grid_;
+  QLabel* counts_label_ = nullptr;  // what the statistics count, under the grid
   ui::BalloonTip* balloon_;
 };
 

@@ -14,6 +14,7 @@
 #include "client/shell/testing/workbook_cells.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -86,6 +87,10 @@ TEST_F(WorkOrderStatsWindowTest, WithoutGroupingOneRowAndAnEqualRedTotalsRowOver
   WorkOrderStatsWindow* window = Open();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("维修工单统计"));
+  // What the statistics count stands under the grid.
+  const auto* counts = window->findChild<QLabel*>(QStringLiteral("标签_统计口径"));
+  ASSERT_NE(counts, nullptr);
+  EXPECT_EQ(counts->text(), Q(kWorkOrderStatsCountsText));
   EXPECT_EQ(Stores(*window).itemText(0), QStringLiteral("所有门店"));
   EXPECT_EQ(Stores(*window).currentText(), QStringLiteral("城西店"));
   Run(*window, kMarchFirst, kMarchLast, QStringLiteral("城西店"));

@@ -6,6 +6,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/paging_footer.h"
 #include "client/stock/stock_list_query.h"
+#include "common/line_stock_movement.h"
 #include "common/text.h"
 
 namespace vz {
@@ -39,14 +40,16 @@ std::string BuildStockLedgerQuery(const StockLedgerInputs& inputs) {
   std::string extra;
   if (Positive(inputs.warehouse_id)) extra = " and KFID= '" + IdText(inputs.warehouse_id) + "'";
   extra += KindCondition(inputs.stock_kind);
-  return "select wxmx.KID as KID,kfsj.MC as kfsjmc,wxmx.sl as SL,wxmx.rq as RQ ,wxmx.ID AS ID,wxmx.DJID as "
+  const std::string moved = LineStockMovementSql("wxmx");
+  return "select wxmx.KID as KID,kfsj.MC as kfsjmc," + moved +
+         " as SL,wxmx.rq as RQ ,wxmx.ID AS ID,wxmx.DJID as "
          "djid,wxmx.DWID AS DWID,wxmx.TYGID AS TYGID ,wxmx.SM,klb.MC as kmc,khsj.MC as khmc from (((wxmx "
          "join "
          "kfsj on wxmx.KFID = kfsj.ID) join klb on wxmx.KID=klb.ID) left join khsj on wxmx.DWID=khsj.ID) "
          "where "
          "wxmx.RQ >= '" +
          EscapeSqlText(inputs.start) + "' and wxmx.RQ <= '" + EscapeSqlText(inputs.end) + "' and PJID= '" +
-         IdText(inputs.part_id) + "' and SL<> '0'" + extra + " order by wxmx.RQ,wxmx.ID desc";
+         IdText(inputs.part_id) + "' and " + moved + " <> 0" + extra + " order by wxmx.RQ,wxmx.ID desc";
 }
 
 std::optional<std::pair<std::string, std::string>> LedgerDocumentLink(std::string_view cell) {

@@ -40,8 +40,9 @@ struct StockLedgerInputs {
 
 // The ledger's select: the part's lines (quantity not 0) within the range, in the warehouse and of
 // the kind, by ascending date and within one date the newest line first.
-// In the books' terms: each row is a stored line's stock movement (wxmx.SL, into the warehouse above 0),
-// so a part's rows in a warehouse over a range sum to what its stock row (pjkc.Qty) moved in it.
+// In the books' terms: each row is a stored line's stock movement (LineStockMovementSql: what the line
+// recorded it moved, into the warehouse above 0), so a part's rows in a warehouse over a range sum to what
+// its stock row (pjkc.Qty) moved in it; a lent work-order line moved nothing of its own (its loan did).
 std::string BuildStockLedgerQuery(const StockLedgerInputs& inputs);
 
 // The source document a row's link cell names: the kind and the document ID; nothing unless the cell

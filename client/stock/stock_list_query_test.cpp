@@ -141,12 +141,13 @@ TEST(StockLedgerQuery, TheRangeTheWarehouseAndTheKindNarrowTheLines) {
   inputs.start = "2024-01-01";
   inputs.end = "2024-12-31 23:59";
   const std::string head =
-      "select wxmx.KID as KID,kfsj.MC as kfsjmc,wxmx.sl as SL,wxmx.rq as RQ ,wxmx.ID AS ID,wxmx.DJID as djid,"
+      "select wxmx.KID as KID,kfsj.MC as kfsjmc,ifnull(wxmx.KCSL, wxmx.SL) as SL,wxmx.rq as RQ ,wxmx.ID AS "
+      "ID,wxmx.DJID as djid,"
       "wxmx.DWID AS DWID,wxmx.TYGID AS TYGID ,wxmx.SM,klb.MC as kmc,khsj.MC as khmc from (((wxmx join kfsj "
       "on "
       "wxmx.KFID = kfsj.ID) join klb on wxmx.KID=klb.ID) left join khsj on wxmx.DWID=khsj.ID) where wxmx.RQ "
       ">= "
-      "'2024-01-01' and wxmx.RQ <= '2024-12-31 23:59' and PJID= '42' and SL<> '0'";
+      "'2024-01-01' and wxmx.RQ <= '2024-12-31 23:59' and PJID= '42' and ifnull(wxmx.KCSL, wxmx.SL) <> 0";
   const std::string order = " order by wxmx.RQ,wxmx.ID desc";
   const struct {
     const char* warehouse;
