@@ -161,15 +161,6 @@ TEST_F(DataClientHostTest, ChineseTextAndEqualsSignsRoundTripAndTheMarkerIsAppen
   EXPECT_EQ(client->GetLastError(), HostRefusal(request)) << reply;
 }
 
-TEST_F(DataClientHostTest, RepliesOfSeveralMegabytesArriveWhole) {
-  auto client = ConnectedClient();
-  std::string request = "sign=大批量&sql=";
-  for (int i = 0; request.size() < (5u << 20); ++i) request += "维修单" + std::to_string(i) + "=已完工;";
-  std::string reply = client->RequestChecked(request);
-  EXPECT_GT(reply.size(), 5u << 20);
-  EXPECT_TRUE(client->GetLastError() == HostRefusal(request)) << "the reply did not echo the request whole";
-}
-
 TEST_F(DataClientHostTest, ATextHoldingTheMarkerWordIsNeverSent) {
   auto client = ConnectedClient();
   for (std::string text : {"sign=select&sql=select 0xfe", "sign=x&0xfe=1"}) {

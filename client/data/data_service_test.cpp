@@ -87,6 +87,20 @@ class DataServiceTest : public testing_support::CompanyLinkTest<DataService> {
   static inline std::vector<std::string> shown_;
 };
 
+// A reply of several megabytes comes in many frames and arrives whole (a logged-in link's select: a link
+// that has not logged in may send only a little, and a refusal echoes only an excerpt).
+TEST_F(DataServiceTest, RepliesOfSeveralMegabytesArriveWhole) {
+  std::string request = "sign=select&sql=select repeat('维修', 1050000) as v";
+  const std::string text = client_->RequestChecked(request);
+  EXPECT_GT(text.size(), 6u << 20);
+  JsonObject reply;
+  ASSERT_TRUE(reply.Parse(text)) << text.substr(0, 200);
+  ASSERT_EQ(reply.GetValue("code"), "200") << text.substr(0, 200);
+  std::string expected;
+  for (int i = 0; i < 1050000; ++i) expected += "维修";
+  EXPECT_TRUE(reply.GetValue("data[0].v") == expected) << "the value did not arrive whole";
+}
+
 TEST_F(DataServiceTest, LogInAnswersTheAdministratorsStaffRowWithTheDatabaseVersion) {
   EXPECT_EQ(login_.Get("BH"), kAdminCode);
   EXPECT_FALSE(login_.Get("version").empty());
