@@ -1732,6 +1732,29 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
     editor->Destroy();
     EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock) << "no piece given back";
     EXPECT_TRUE(PartLineShipped(Line(ticked)));
+    // A peer's save that leaves the shipped line out, or adds a line that would wait on the shipped order,
+    // is refused naming it; nothing moves.
+    const Row stored_head = data.SelectRow("select ID, BH, KID, KFID from wxsj where ID = " + order);
+    const std::string h =
+        "{\"ID\":\"" + order + "\",\"BH\":\"" + stored_head.Get("BH") + "\",\"KID\":\"1\",\"KFID\":\"8701\"}";
+    std::string others, all;
+    int count = 0;
+    for (const Row& line : OrderLines(order)) {
+      const std::string item = "{\"ID\":\"" + std::to_string(line.GetID()) + "\"}";
+      all += (all.empty() ? "" : ",") + item;
+      ++count;
+      if (std::to_string(line.GetID()) != ticked) others += (others.empty() ? "" : ",") + item;
+    }
+    EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + others + "]}"),
+              "300 " + StepLineDroppedText(Line(ticked), 0));
+    if (!c.at_desk) {
+      Row added;
+      EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + all +
+                     ",{\"PJID\":\"8646\",\"SL\":\"1\",\"DJ\":\"20\",\"JE\":\"20\",\"XHY\":\"真\"}]}"),
+                "300 " + ShippedOrderLineWaitsText(added, count + 1, ""));
+    }
+    EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock) << "nothing moved";
+    EXPECT_EQ(OrderLines(order).size(), 4u);
     // Audited again, the stock account holds the cost of what left, once.
     editor = OpenEditor(order);
     ASSERT_NE(editor, nullptr);
