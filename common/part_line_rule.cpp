@@ -111,6 +111,8 @@ std::string AuditedOrderStepText(PartStep step) {
 std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text) {
   if (order_audited && PartStepChangesMoney(step)) return AuditedOrderStepText(step);
   if (!PartStepStartsFrom(PartLineStateOf(line), step)) return std::string(moved_text);
+  // What left with a shipment stays as it left: deleting the line would count its pieces back.
+  if (step == PartStep::kDelete && PartLineShipped(line)) return StepLineDroppedText(line, 0);
   return {};
 }
 
@@ -126,7 +128,7 @@ bool MovedByPartsStep(const Row& line) {
 }
 
 bool SaveMayDropLine(const Row& line) {
-  return PartStepStartsFrom(PartLineStateOf(line), PartStep::kDelete);
+  return PartStepStartsFrom(PartLineStateOf(line), PartStep::kDelete) && !PartLineShipped(line);
 }
 
 namespace {
@@ -139,6 +141,7 @@ std::string LineNamed(const Row& line, int row) {
 }  // namespace
 
 std::string StepLineDroppedText(const Row& line, int row) {
+  if (PartLineShipped(line)) return LineNamed(line, row) + "的配件已发货，不能删除！";
   return LineNamed(line, row) + "的配件已" + PartLineStateName(Trim(line.Get("TDWID"))) +
          "，只能由配件流程处理，不能在此删除！";
 }
@@ -148,12 +151,24 @@ std::string StepLineFreightChangedText(const Row& line, int row) {
          "），其库存只由配件流程移动，不能在此更改需货运！";
 }
 
+namespace {
+
+// "随货运单【SF-001】" where the shipment has a waybill, "" where it has none (a peer's shipment).
+std::string WithWaybill(std::string_view waybill) {
+  const std::string number = Trim(waybill);
+  return number.empty() ? std::string() : "随货运单【" + number + "】";
+}
+
+}  // namespace
+
 std::string ShippedLineChangedText(const Row& line, int row, std::string_view waybill) {
-  return LineNamed(line, row) + "的配件已随货运单【" + Trim(waybill) + "】发出，不能更改其数量、配件或仓库！";
+  const std::string with = WithWaybill(waybill);
+  return LineNamed(line, row) + "的配件已" + (with.empty() ? "发货" : with + "发出") +
+         "，不能更改其数量、配件或仓库！";
 }
 
 std::string ShippedOrderLineWaitsText(const Row& line, int row, std::string_view waybill) {
-  return "此单已随货运单【" + Trim(waybill) + "】发货，" + LineNamed(line, row) + "不能再等待发货！";
+  return "此单已" + WithWaybill(waybill) + "发货，" + LineNamed(line, row) + "不能再等待发货！";
 }
 
 bool SaveMayChangeColumn(const Row& line, std::string_view column) {
@@ -274,15 +289,24 @@ bool OrderShipped(const Row& head) {
 }
 
 double PiecesAwaitingShipment(const Row& head, const Row& line) {
-  return OrderShipped(head) ? 0 : PiecesNotMoved(line);
+  if (OrderShipped(head)) return 0;
+  if (Trim(head.Get("KID")) == kWorkOrderKindText || Trim(line.Get("KID")) == kWorkOrderKindText)
+    return PiecesNotMoved(line);
+  // Another document's line (a sale's) still sends its whole pending quantity, beside what it moved.
+  if (PartLineStateOf(line) != PartLineState::kTyped) return 0;
+  return std::fabs(FiniteLeadingNumber(line.Get("XSL")));
 }
 
 std::string AwaitsShipmentSql(std::string_view head_table, std::string_view line_table) {
+  const std::string h(head_table), t(line_table);
   std::string shipped;
   for (std::string_view state : kShippedStates)
     shipped += (shipped.empty() ? "'" : ",'") + std::string(state) + "'";
-  return "(" + WaitsForShipmentSql(std::string(line_table)) + " AND trim(ifnull(" + std::string(head_table) +
-         ".HFJG,'')) not in (" + shipped + "))";
+  const std::string work_order = "(trim(ifnull(" + h + ".KID,'')) = '" + std::string(kWorkOrderKindText) +
+                                 "' OR trim(ifnull(" + t + ".KID,'')) = '" + std::string(kWorkOrderKindText) +
+                                 "')";
+  return "(trim(ifnull(" + h + ".HFJG,'')) not in (" + shipped + ") AND IF(" + work_order + ", " +
+         WaitsForShipmentSql(t) + ", " + TypedSql(t) + " AND NOT " + ZeroSql(t, "XSL") + "))";
 }
 
 Row ShippedPartLine(const Row& line) {
@@ -356,7 +380,10 @@ std::string PartLineChargedQuantitySql(std::string_view table) {
 }
 
 double PartLineCost(const Row& line) {
-  if (ShipmentSendsLine(line)) return 0;
+  return ShipmentSendsLine(line) ? 0 : PartLineChargedCost(line);
+}
+
+double PartLineChargedCost(const Row& line) {
   return std::fabs(FiniteLeadingNumber(line.Get("CBDJ"))) * PartLineChargedQuantity(line);
 }
 

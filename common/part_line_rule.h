@@ -69,7 +69,8 @@ bool PartStepChangesMoney(PartStep step);
 // The refusal of a step on an audited order, naming the audit.
 std::string AuditedOrderStepText(PartStep step);
 // What refuses the step on this line of this order: "" when it may run; AuditedOrderStepText on an
-// audited order for a step that changes money; `moved_text` when the state does not offer the step.
+// audited order for a step that changes money; `moved_text` when the state does not offer the step;
+// StepLineDroppedText for the delete of a line that left at a shipment.
 std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text);
 
 // The step marks (TDWID) of the states the steps moved a line into, quoted and joined for an SQL list:
@@ -79,11 +80,11 @@ std::string StepMovedMarksSql();
 // line keeps its part, warehouse, quantities and moved stock through every save of its order.
 bool MovedByPartsStep(const Row& line);
 // Whether a save of the order (the editor's or a peer's) may leave the line out and so delete it: only a
-// line the panel's 删除 would delete too (typed, or added and not applied for). The others belong to
-// the steps.
+// line the panel's 删除 would delete too (typed, or added and not applied for), and not one that left at
+// a shipment (its pieces would be counted back). The others belong to the steps.
 bool SaveMayDropLine(const Row& line);
 // The refusal of a save that leaves out such a line, naming it: its row when the operator sees one
-// (`row` > 0), else its ID, and its state.
+// (`row` > 0), else its ID, and its state (or that it shipped).
 std::string StepLineDroppedText(const Row& line, int row);
 // Whether a save may write this column of the stored line. A line the steps moved keeps its part,
 // warehouse, quantities, moved stock and step marks; a line whose old part its 退旧 took in keeps its
@@ -105,12 +106,15 @@ std::string StepLineFreightChangedText(const Row& line, int row);
 bool ShipmentSendsLine(const Row& line);
 // The same as an SQL condition over the line table named `table`, for a query of the lines to ship.
 std::string ShipmentSendsLineSql(std::string_view table);
+// The kind (KID) of a work order, whose lines follow this rule.
+inline constexpr std::string_view kWorkOrderKindText = "1";
 // Whether the order's freight state (HFJG) says it left: "2" shipped, "3" signed off. An order has one
 // freight state, one waybill (FJPH) and one carrier (BFHR): no line waits on a shipped order.
 bool OrderShipped(const Row& head);
-// The pieces a stored line of the order `head` still waits for at its shipment, unsigned: the pieces of
-// its pending quantity (XSL) it has not moved while ShipmentSendsLine holds and the order has not
-// shipped, else 0.
+// The pieces a stored line of the document `head` still waits for at its shipment, unsigned: on a work
+// order (KID 1, the head's or the line's) the pieces of its pending quantity (XSL) it has not moved
+// (ShipmentSendsLine); on another document (a sale, whose XSL is what it still sends beside what its save
+// moved) a typed line's whole XSL; nothing once the document has shipped.
 double PiecesAwaitingShipment(const Row& head, const Row& line);
 // The same as an SQL condition over the head table `head_table` joined with its line table
 // `line_table`: the line waits for a shipment of that order.
@@ -206,6 +210,10 @@ std::string PartLineChargedQuantitySql(std::string_view table);
 // What the audit's stock account, the business summary's parts cost, the goods reports and the commission's
 // profit read of a line's cost.
 double PartLineCost(const Row& line);
+// What the pieces behind what a stored line adds cost, unsigned, whether they left stock yet or not: the
+// cost recorded times PartLineChargedQuantity. The manufacturer's settlement reads it for the repair cost
+// it posts for the orders it settles (not a stock account: a shipment after it posts nothing there).
+double PartLineChargedCost(const Row& line);
 // The same as an SQL expression over the line table named `table`.
 std::string PartLineCostSql(std::string_view table);
 

@@ -118,6 +118,7 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
   const auto head = [](const char* state) {
     Row row;
     row.Set("HFJG", state);
+    row.Set("KID", "1");
     return row;
   };
   struct Case {
@@ -134,8 +135,7 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
       {"typed, waiting on a shipped order", line("", "0", "-1", "0"), "2", 0, false, 0},
       {"typed, waiting on a signed order", line("", "0", "-1", "0"), " 3 ", 0, false, 0},
       {"shipped the desk's way", line("", "-1", "-1", "-1"), "", 0, true, 8},
-      {"pending beside a quantity it has not moved (an older sale's form)", line("", "-2", "-2", "0"), "", 2,
-       false, 0},
+      {"pending beside a quantity whose pieces it has not moved", line("", "-2", "-2", "0"), "", 2, false, 0},
       {"took its stock at the save", line("", "-1", "0", "-1"), "", 0, false, 8},
       {"shipped by billsendgoods before (XSL 0)", line("", "-2", "", "-2"), "2", 0, false, 16},
       {"a request waiting for its part", line("1", "0", "-1", "0"), "", 0, false, 0},
@@ -147,6 +147,7 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
     EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(head(c.freight_state), c.line), c.awaits);
     EXPECT_EQ(PartLineShipped(c.line), c.shipped);
     EXPECT_DOUBLE_EQ(PartLineCost(c.line), c.cost);
+    EXPECT_DOUBLE_EQ(PartLineChargedCost(c.line), 8 * PartLineChargedQuantity(c.line)) << "left or not";
     if (!ShipmentSendsLine(c.line)) continue;
     Row shipped = ShippedPartLine(c.line);
     shipped.Set("KCSL", FormatNumber(StockMovedInState(shipped)));
@@ -156,6 +157,13 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
     EXPECT_DOUBLE_EQ(ChargeOfPartLine(shipped).amount, ChargeOfPartLine(c.line).amount) << "charged alike";
     EXPECT_DOUBLE_EQ(PartLineCost(shipped), 8 * std::fabs(PartLineSignedQuantity(c.line)));
   }
+  // A sale's XSL is what it still sends beside what its save moved, whatever that was.
+  Row sale = head("");
+  sale.Set("KID", "3");
+  EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "-1", "-2")), 1);
+  EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "0", "-2")), 0);
+  sale.Set("HFJG", "2");
+  EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "-1", "-2")), 0);
   EXPECT_TRUE(OrderShipped(head("2")));
   EXPECT_TRUE(OrderShipped(head("3")));
   EXPECT_FALSE(OrderShipped(head("")));
@@ -165,6 +173,11 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
             "第 2 行的配件已随货运单【SF-001】发出，不能更改其数量、配件或仓库！");
   EXPECT_EQ(ShippedOrderLineWaitsText(line("", "0", "-1", "0"), 0, " SF-001 "),
             "此单已随货运单【SF-001】发货，配件行（ID 31）不能再等待发货！");
+  // A peer's shipment may name no waybill.
+  EXPECT_EQ(ShippedLineChangedText(line("", "-1", "-1", "-1"), 0, ""),
+            "配件行（ID 31）的配件已发货，不能更改其数量、配件或仓库！");
+  EXPECT_EQ(ShippedOrderLineWaitsText(line("", "0", "-1", "0"), 3, ""),
+            "此单已发货，第 3 行不能再等待发货！");
 }
 
 TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {

@@ -39,7 +39,7 @@ double RepairCost(DocumentService& service, const std::vector<std::string>& orde
   if (orders.empty()) return 0;
   const RowSet lines = service.QueryLines("select * from wxmx where " + OrCondition("DJID", orders));
   double cost = 0;
-  for (int i = 1; i <= lines.GetCount(); ++i) cost += PartLineCost(lines.GetItem(i));
+  for (int i = 1; i <= lines.GetCount(); ++i) cost += PartLineChargedCost(lines.GetItem(i));
   return RoundToCents(cost);
 }
 

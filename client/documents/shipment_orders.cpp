@@ -68,9 +68,9 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     shipped.Set("SL", PlainDecimal(PartLineSignedQuantity(line)));
     std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
     if (LeadingInteger(row.Get("mxkid")) != 1) {
-      // Another document's line (a sale's) ships the pieces of its pending quantity it has not moved.
-      const double pending = FiniteLeadingNumber(row.Get("XSL")) - MovedStock(line);
-      shipped.Set("SL", PlainDecimal(FiniteLeadingNumber(row.Get("XSL"))));
+      // Another document's line (a sale's) ships the pieces it still has to send, besides what it moved.
+      const double pending = FiniteLeadingNumber(row.Get("XSL"));
+      shipped.Set("SL", PlainDecimal(pending));
       moves.clear();
       if (!IsZeroNumber(pending)) moves.push_back({line.Get("KFID"), pending});
       shipped.Set("KCSL", PlainDecimal(MovedStock(line) + pending));

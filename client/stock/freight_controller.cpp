@@ -154,15 +154,18 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
                  .id = id,
                  .shown = {{"SH", shown.Get("SH")}},
                  .moved_message = std::string(kShipUnauditedText)});
-  batch.AddHeldUpdate("wxsj", id, shown, head, {"HFXS", "HFSM", "FJPH", "BFHR", "HFJG", "FJRQ", "HFNR"},
-                      kShipStateMovedText);
   // The freight lines are those the dialog listed: a line another desk added since is not left behind.
+  // Read before the head is marked shipped, while the document's lines still wait by the rule.
   std::string listed;
   for (int i = 1; i <= lines.GetCount(); ++i)
     listed += (listed.empty() ? "'" : ",'") + IdOf(lines.GetItem(i).Get("mxid")) + "'";
-  batch.AddRefusal("select 1 from wxmx where DJID = '" + document + "' and " + ShipmentSendsLineSql("wxmx") +
-                       (listed.empty() ? std::string() : " and ID not in (" + listed + ")") + " for update",
+  batch.AddRefusal("select 1 from wxmx join wxsj on wxsj.ID = wxmx.DJID where wxmx.DJID = '" + document +
+                       "' and " + AwaitsShipmentSql("wxsj", "wxmx") +
+                       (listed.empty() ? std::string() : " and wxmx.ID not in (" + listed + ")") +
+                       " for update",
                    true, kShipmentLinesMovedText);
+  batch.AddHeldUpdate("wxsj", id, shown, head, {"HFXS", "HFSM", "FJPH", "BFHR", "HFJG", "FJRQ", "HFNR"},
+                      kShipStateMovedText);
   std::string error = SaveShipment(documents_, lines, {}, std::move(batch),
                                    {.document_id = document, .posts = work_order_posts_cost_});
   if (error.empty()) return error;

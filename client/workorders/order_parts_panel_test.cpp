@@ -1732,6 +1732,46 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
     editor->Destroy();
     EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock) << "no piece given back";
     EXPECT_TRUE(PartLineShipped(Line(ticked)));
+    // A peer's save that leaves the shipped line out, or adds a line that would wait on the shipped order,
+    // is refused naming it; nothing moves.
+    const Row stored_head = data.SelectRow("select ID, BH, KID, KFID from wxsj where ID = " + order);
+    const std::string h =
+        "{\"ID\":\"" + order + "\",\"BH\":\"" + stored_head.Get("BH") + "\",\"KID\":\"1\",\"KFID\":\"8701\"}";
+    std::string others, all;
+    int count = 0;
+    for (const Row& line : OrderLines(order)) {
+      const std::string item = "{\"ID\":\"" + std::to_string(line.GetID()) + "\"}";
+      all += (all.empty() ? "" : ",") + item;
+      ++count;
+      if (std::to_string(line.GetID()) != ticked) others += (others.empty() ? "" : ",") + item;
+    }
+    EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + others + "]}"),
+              "300 " + StepLineDroppedText(Line(ticked), 0));
+    if (!c.at_desk) {
+      Row added;
+      EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + all +
+                     ",{\"PJID\":\"8646\",\"SL\":\"1\",\"DJ\":\"20\",\"JE\":\"20\",\"XHY\":\"真\"}]}"),
+                "300 " + ShippedOrderLineWaitsText(added, count + 1, ""));
+      // The editor refuses the same: a line typed and ticked on the shipped order.
+      editor = OpenEditor(order);
+      ASSERT_NE(editor, nullptr);
+      ui::Grid& grid = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+      const int row = grid.RowCount() - 1;
+      ASSERT_GT(row, 0);
+      grid.SetText(row, ColumnTitled(grid, "编号"), QStringLiteral("B8646"));
+      grid.SetText(row, ColumnTitled(grid, "数量"), QStringLiteral("1"));
+      grid.SetText(row, ColumnTitled(grid, "单价"), QStringLiteral("20"));
+      grid.SetText(row, ColumnTitled(grid, "结算类型"), QStringLiteral("用户结算"));
+      grid.SetText(row, grid.ColumnCount() - 1, QStringLiteral("8646"));
+      grid.SetChecked(row, ColumnTitled(grid, "需货运"), true);
+      editor->RecalculateWorkOrderTotals();
+      dialogs.Message(kAnswerOk, QString::fromStdString(ShippedOrderLineWaitsText(added, row, "")));
+      EXPECT_FALSE(editor->SaveWorkOrder());
+      EXPECT_EQ(dialogs.Pending(), 0);
+      editor->Destroy();
+    }
+    EXPECT_EQ(StockOf("8646 and 8649"), shipped_stock) << "nothing moved";
+    EXPECT_EQ(OrderLines(order).size(), 4u);
     // Audited again, the stock account holds the cost of what left, once.
     editor = OpenEditor(order);
     ASSERT_NE(editor, nullptr);
@@ -1740,6 +1780,37 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
     editor->Destroy();
     EXPECT_DOUBLE_EQ(check("audited again"), 8 * 3);
   }
+}
+
+// An order another desk ships while the editor has it open: a line the save would make wait for a
+// shipment is refused, and nothing is stored.
+TEST_F(EditorPartLineRuleTest, ALineMadeToWaitOnAnOrderShippedMeanwhileIsRefused) {
+  const auto options = SeedKindOptions([](JsonObject& layout) {
+    layout.SetJson(LayoutPath({"B", "iq"}), "0");
+  });
+  const std::string order = "8850";
+  const double stock = StockOfPart("8646");
+  WorkOrderWindow* editor = OpenEditor(order);
+  ASSERT_NE(editor, nullptr);
+  ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const int row = lines.RowCount() - 1;
+  ASSERT_GT(row, 0);
+  lines.SetText(row, ColumnTitled(lines, "编号"), QStringLiteral("B8646"));
+  lines.SetText(row, ColumnTitled(lines, "数量"), QStringLiteral("1"));
+  lines.SetText(row, ColumnTitled(lines, "单价"), QStringLiteral("20"));
+  lines.SetText(row, ColumnTitled(lines, "结算类型"), QStringLiteral("用户结算"));
+  lines.SetText(row, lines.ColumnCount() - 1, QStringLiteral("8646"));
+  editor->RecalculateWorkOrderTotals();
+  SeedCompanyDatabase({"update wxsj set HFJG = '2', FJPH = 'SF-8850' where ID = " + order});
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kOrderShippedMeanwhileText.data(),
+                                               static_cast<int>(kOrderShippedMeanwhileText.size())));
+  EXPECT_FALSE(editor->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  editor->Destroy();
+  EXPECT_EQ(
+      Session().data_service().SelectRow("select count(*) as v from wxmx where DJID = " + order).Get("v"),
+      "0");
+  EXPECT_EQ(StockOfPart("8646"), stock);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 namespace vz {
 
 inline constexpr std::string_view kSaveCancelledText = "取消";
+// The order was shipped at another desk after the editor loaded it, while the save makes a line wait.
+inline constexpr std::string_view kOrderShippedMeanwhileText = "此单已被他人发货，请重新打开后再保存！";
 // Asked after a save refused because another desk changed the order's technicians, service items or
 // part lines meanwhile.
 inline constexpr std::string_view kLoadStoredOrderQuestion =

@@ -150,8 +150,8 @@ void WorkOrderWindow::OnRemovePartLine() {
       PositiveId(WorkOrderGlobals().id) > 0 ? PositiveId(S(part_grid_->RowKey(row))) : 0;
   if (stored_line > 0) {
     DataService& data = Session().data_service();
-    const Row stored =
-        data.SelectRow("select ID,TDWID from wxmx where ID = '" + std::to_string(stored_line) + "'");
+    const Row stored = data.SelectRow("select ID,TDWID,SL,XSL,KCSL from wxmx where ID = '" +
+                                      std::to_string(stored_line) + "'");
     if (std::string error = data.GetLastError(); !error.empty()) {
       ShowMessageBox(Q(error));
       return;

@@ -582,6 +582,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   }
   std::string parts_summary;
   std::vector<Row> charged_lines;  // the lines as the part line's rule reads what they add
+  bool line_waits_anew = false;    // a line the save makes wait for the order's shipment
   const int part_id_column = part_grid_->ColumnCount() - 1;
   for (int row = 1; row < part_grid_->RowCount(); ++row) {
     const long long part_id = PositiveId(S(part_grid_->Text(row, part_id_column)));
@@ -702,6 +703,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
             typed_before == nullptr || !PartLineWaitsForShipment(*typed_before) || other_pieces;
         if (row_changed && waits_anew && OrderShipped(saved_row_))
           return ShippedOrderLineWaitsText(line, row, saved_row_.Get("FJPH"));
+        if (row_changed && waits_anew) line_waits_anew = true;
         line.Set("XSL", line.Get("SL"));
         line.Set("SL", "0");
       } else if (stored_typed != typed_lines.end() && PartLineWaitsForShipment(stored_typed->second)) {
@@ -836,20 +838,26 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   // A stored order writes only what the operator changed, and holds each column it writes at the value
   // it read, the audit state it showed and the rows it replaces or computed its totals from.
   const bool read_as_stored = loaded_head_.GetID() > 0 && loaded_head_.GetID() == head_row_.GetID();
-  const ShownDocument shown{
-      .head = existing ? &saved_row_ : nullptr,
-      .staff_changed = staff_changed,
-      .service_items_changed = services_changed,
-      .lines_changed = lines_changed,
-      .staff_rows = existing ? &held_rows_.staff : nullptr,
-      .service_item_rows = existing ? &held_rows_.services : nullptr,
-      .line_rows = existing ? &held_rows_.lines : nullptr,
-      .stored_head = existing ? (read_as_stored ? &loaded_head_ : &saved_row_) : nullptr,
-      .caption = [this](const std::string& column) { return ColumnCaption(column); },
-      .line_totals_changed = line_totals_changed,
-      .service_totals_changed = service_totals_changed,
-      .new_records = new_customer.statements(),
-      .stamp = stamp};
+  ShownDocument shown{.head = existing ? &saved_row_ : nullptr,
+                      .staff_changed = staff_changed,
+                      .service_items_changed = services_changed,
+                      .lines_changed = lines_changed,
+                      .staff_rows = existing ? &held_rows_.staff : nullptr,
+                      .service_item_rows = existing ? &held_rows_.services : nullptr,
+                      .line_rows = existing ? &held_rows_.lines : nullptr,
+                      .stored_head = existing ? (read_as_stored ? &loaded_head_ : &saved_row_) : nullptr,
+                      .caption = [this](const std::string& column) { return ColumnCaption(column); },
+                      .line_totals_changed = line_totals_changed,
+                      .service_totals_changed = service_totals_changed,
+                      .new_records = new_customer.statements(),
+                      .stamp = stamp};
+  // A line that waits anew holds the order's freight state as loaded: one another desk shipped meanwhile
+  // takes no line waiting for a shipment it will not have.
+  if (existing && line_waits_anew)
+    shown.holds.push_back(HoldStatement({.table = "wxsj",
+                                         .id = PositiveId(order_id),
+                                         .shown = {{"HFJG", saved_row_.Get("HFJG")}},
+                                         .moved_message = std::string(kOrderShippedMeanwhileText)}));
   std::vector<long long> line_ids;
   // A new order made of a WeChat report takes the report with it, once.
   std::vector<std::string> extra = existing ? std::vector<std::string>() : TakeReportStatements(report_id_);

@@ -84,8 +84,10 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
     const bool work_order = work_order_head || IdText(line.Get("KID")) == "1";
     if (!work_order) {
-      // Another document's line (a sale's) sends the pieces of its pending quantity it has not moved.
-      const double pending = FiniteLeadingNumber(line.Get("XSL")) - MovedStock(line);
+      // Another document's line (a sale's) sends the pieces it still has to send, besides what it moved.
+      const double pending = FiniteLeadingNumber(line.Get("XSL"));
+      shipped.Set("SL", AmountText(pending));
+      shipped.Set("XSL", "0");
       moves.assign(1, {line.Get("KFID"), pending});
     }
     const double moved_after =
