@@ -132,6 +132,23 @@ bool GiveBackLentLinesSaveMovement(const StepContext& step, std::string& error) 
   return true;
 }
 
+// Typed lines lent the old way and then written off in the company's warehouse took their piece from it
+// three times (the save, the loan, the write-off) while the technician's kept the lent one: each warehouse
+// gets back the difference from what the rule says the line moved, audited orders too, their postings as
+// they stand.
+bool MendWrittenOffLentLines(const StepContext& step, std::string& error) {
+  const PartLineRepair done = MendWrittenOffLinesLentTheOldWay(step.connection, {}, error);
+  if (!error.empty()) return false;
+  if (done.write_offs_mended > 0)
+    step.log("核销配件按借出员工仓库改记库存：" + std::to_string(done.write_offs_mended) + " 行");
+  if (done.audited_given_back > 0)
+    step.log("其中已审核工单的配件：" + std::to_string(done.audited_given_back) +
+             " 行，库存已改记，凭证未改");
+  if (done.unplaced_left > 0)
+    step.log("核销配件找不到借出的员工仓库而未改：" + std::to_string(done.unplaced_left) + " 行");
+  return true;
+}
+
 bool ReplacePrintForms(const StepContext& step, std::string& error) {
   (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
   return error.empty();
@@ -195,6 +212,7 @@ constexpr Migration kMigrations[] = {
     // The keys' order (XH) and the indexes their upkeep reads by: a key's name goes by that order, not
     // by a clock.
     {"savekey-order-1", false, MakeSaveKeyTable},
+    {"part-line-rules-5", true, MendWrittenOffLentLines, {"wxmx", "wxsj", "pjkc", "kfsj"}},
 };
 
 std::string HostName() {

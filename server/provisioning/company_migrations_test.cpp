@@ -306,6 +306,51 @@ TEST(CompanyMigrationsTest, LentTypedLinesGiveTheirSavesMovementBackAndAreCounte
   EXPECT_EQ(all.find("配件明细"), std::string::npos) << "a line said:\n" << all;
 }
 
+// Typed lines lent the old way and written off in the company's warehouse (KCSL −2 for SL −1) take back
+// the two pieces the warehouse is short and the one the technician's holds over, by a migration, audited
+// orders too; a line whose order has no loan naming a technician's warehouse is left; the run says how
+// many, never the lines themselves.
+TEST(CompanyMigrationsTest, WrittenOffLinesLentTheOldWayAreMendedAndCounted) {
+  TestCompanyDatabase company("migratewrittenoff", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql :
+       {"insert into kfsj (ID, BH, MC) values (71, '0071', '配件仓'), (72, '0072', '技师仓')",
+        "insert into wxsj (ID, KID, BH, SH, KFID, TOKFID, GDID) values (901, '1', 'H1', '1', '71', '', ''), "
+        "(902, '1', 'H2', '3', '71', '', ''), (903, '1', 'H3', '1', '71', '', ''), "
+        "(951, '15', 'JC1', '3', '71', '72', '901'), (952, '15', 'JC2', '3', '71', '72', '902')",
+        "insert into wxmx (ID, DJID, KID, TDWID, KFID, PJID, SL, KCSL, DJ, JE, ZT) values "
+        "(911, 901, '1', '7', '71', '601', '-1', -2, '9', '-9', '用户结算'), "
+        "(921, 902, '1', '7', '71', '601', '-1', -2, '9', '-9', '用户结算'), "
+        "(931, 903, '1', '7', '71', '601', '-1', -2, '9', '-9', '用户结算'), "
+        "(961, 951, '15', '', '71', '601', '-1', null, '9', '-9', ''), "
+        "(962, 952, '15', '', '71', '601', '-1', null, '9', '-9', '')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (71, 601, 1, 6), (72, 601, 2, 6)"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  std::vector<std::string> said;
+  ASSERT_EQ(Migrate(company.name(), &said), "");
+  EXPECT_EQ(Value(db,
+                  "select group_concat(concat_ws('/', KFID, Qty + 0) order by KFID) from pjkc where PJID "
+                  "= 601"),
+            "71/5,72/0");
+  EXPECT_EQ(
+      Value(db,
+            "select group_concat(concat_ws('/', ID, KFID, KCSL + 0) order by ID) from wxmx where DJID in "
+            "(901, 902, 903)"),
+      "911/72/-1,921/72/-1,931/71/-2");
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'part-line-rules-5'"), "1");
+  std::string all;
+  for (const std::string& line : said) all += line + "\n";
+  const std::string prefix = "数据库 " + company.name() + "：";
+  for (const std::string& count : {prefix + "核销配件按借出员工仓库改记库存：2 行\n",
+                                   prefix + "其中已审核工单的配件：1 行，库存已改记，凭证未改\n",
+                                   prefix + "核销配件找不到借出的员工仓库而未改：1 行\n"})
+    EXPECT_NE(all.find(count), std::string::npos) << count << all;
+  // (part-lines-1 names one line of its own when it cannot place them.)
+  EXPECT_EQ(all.find("已核销"), std::string::npos) << "a line said:\n" << all;
+}
+
 // Whatever a client's statement says, MariaDB refuses the company account every change of structure
 // and every reach into the host's own tables; its rows it still reads and writes.
 TEST(CompanyMigrationsTest, MariadbRefusesTheCompanyAccountStructureAndTheHostsTables) {

@@ -428,12 +428,13 @@ PartLineRepair FormHeadsMoneyWithTheirPartsTotal(MysqlConnection& connection, co
 
 namespace {
 
-// The work orders' lines the rule reads as lent, with what they moved and their order's audit.
-bool ReadLentLines(MysqlConnection& connection, std::vector<StoredLine>& lines, std::string& error) {
+// The work orders' lines the rule reads in `state`, with what they moved and their order's audit.
+bool ReadLinesInState(MysqlConnection& connection, PartLineState state, std::vector<StoredLine>& lines,
+                      std::string& error) {
   const auto rows = connection.Query(
       "select l.ID, l.DJID, l.KFID, l.PJID, l.SL, l.XSL, l.KCSL, l.TDWID, ifnull(h.SH,'') from wxmx l join "
       "wxsj h on h.ID = l.DJID where h.KID = '1' and trim(ifnull(l.TDWID,'')) = " +
-      Quoted(connection, PartLineStateMark(PartLineState::kLent)) + " order by l.ID");
+      Quoted(connection, PartLineStateMark(state)) + " order by l.ID");
   if (!rows) {
     error = "wxmx: " + connection.error();
     return false;
@@ -445,7 +446,7 @@ bool ReadLentLines(MysqlConnection& connection, std::vector<StoredLine>& lines, 
     line.order = row[1].value_or("");
     line.audited = row[8].value_or("") == "3";
     // The mark is read as the rule reads it; the query's is only the narrowing.
-    if (PartLineStateOf(line.row) == PartLineState::kLent) lines.push_back(std::move(line));
+    if (PartLineStateOf(line.row) == state) lines.push_back(std::move(line));
   }
   return true;
 }
@@ -475,7 +476,7 @@ PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, cons
                                                std::string& error) {
   return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
     std::vector<StoredLine> lines;
-    if (!ReadLentLines(connection, lines, error)) return false;
+    if (!ReadLinesInState(connection, PartLineState::kLent, lines, error)) return false;
     for (const StoredLine& line : lines) {
       // The line as it stands, its movement the one the rule gives its state; its warehouse stays.
       Row mended = line.row;
@@ -502,6 +503,86 @@ PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, cons
       ++done.loans_given_back;
       std::string text = Named(line) + "已借出，保存时的出库退回仓库 " + Trim(line.row.Get("KFID")) +
                          "，出入库数量由 " + moved + " 改记为 " + mended.Get("KCSL");
+      if (line.audited) {
+        ++done.audited_given_back;
+        text += "；工单已审核，凭证未改";
+      }
+      keep(std::move(text));
+    }
+    return true;
+  });
+}
+
+namespace {
+
+// The one technician's warehouse the order's loans took the line's part to (their TOKFID): "" when no loan
+// of the order names one, or its loans name several.
+bool TechnicianWarehouseOfLoan(MysqlConnection& connection, const StoredLine& line, std::string& warehouse,
+                               std::string& error) {
+  const auto rows = connection.Query(
+      "select distinct trim(d.TOKFID) from wxsj d join wxmx m on m.DJID = d.ID where d.KID = '15' and "
+      "trim(ifnull(d.GDID,'')) = " +
+      Quoted(connection, Trim(line.order)) +
+      " and trim(ifnull(m.PJID,'')) = " + Quoted(connection, Trim(line.row.Get("PJID"))) +
+      " and ifnull(m.ZT,'') <> " + Quoted(connection, kTransferMirrorText));
+  if (!rows) {
+    error = "wxsj: " + connection.error();
+    return false;
+  }
+  warehouse.clear();
+  std::vector<long long> found;
+  for (const auto& row : rows->rows) {
+    const long long id = LeadingInteger(Trim(row[0].value_or("")));
+    if (id > 0 && std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
+  }
+  if (found.size() == 1) warehouse = std::to_string(found[0]);
+  return true;
+}
+
+}  // namespace
+
+PartLineRepair MendWrittenOffLinesLentTheOldWay(MysqlConnection& connection, const IndexLog& log,
+                                                std::string& error) {
+  return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
+    std::vector<StoredLine> lines;
+    if (!ReadLinesInState(connection, PartLineState::kWrittenOff, lines, error)) return false;
+    for (const StoredLine& line : lines) {
+      const double rule = StockMovedInState(line.row);
+      if (NumbersEqual(MovedStock(line.row), rule)) continue;
+      const std::string moved = Pieces(MovedStock(line.row));
+      const std::string was = Trim(line.row.Get("KFID"));
+      std::string technician;
+      if (!TechnicianWarehouseOfLoan(connection, line, technician, error)) return false;
+      // The line as the rule has it: its piece taken from the technician's warehouse, once.
+      Row mended = line.row;
+      mended.Set("KFID", technician);
+      mended.Set("KCSL", Pieces(rule));
+      const std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line.row, mended);
+      const long long part = LeadingInteger(Trim(line.row.Get("PJID")));
+      bool placed = part > 0 && !technician.empty();
+      for (const PartLineStockMove& move : moves) placed = placed && LeadingInteger(Trim(move.warehouse)) > 0;
+      if (!placed) {
+        ++done.unplaced_left;
+        keep(Named(line) + "已核销，出入库数量 " + moved + " 与规则的 " + Pieces(rule) +
+             " 不符，找不到借出的员工仓库或配件，未改");
+        continue;
+      }
+      std::string movements;
+      for (const PartLineStockMove& move : moves) {
+        if (!MoveStock(connection, LeadingInteger(Trim(move.warehouse)), part, move.quantity, error))
+          return false;
+        movements += (movements.empty() ? "" : "，") + std::string("仓库 ") + Trim(move.warehouse) + " " +
+                     (move.quantity > 0 ? "+" : "") + Pieces(move.quantity);
+      }
+      if (!connection.Execute("update wxmx set KFID = " + Quoted(connection, technician) +
+                              ", KCSL = " + Quoted(connection, mended.Get("KCSL")) +
+                              " where ID = " + Quoted(connection, line.row.Get("ID")))) {
+        error = "wxmx.KCSL: " + connection.error();
+        return false;
+      }
+      ++done.write_offs_mended;
+      std::string text = Named(line) + "已核销，出入库数量由 " + moved + "（仓库 " + was + "）改记为 " +
+                         mended.Get("KCSL") + "（员工仓库 " + technician + "）：" + movements;
       if (line.audited) {
         ++done.audited_given_back;
         text += "；工单已审核，凭证未改";

@@ -18,6 +18,7 @@ struct PartLineRepair {
   std::uint64_t loans_given_back = 0;    // lent lines whose save's movement went back to their warehouse
   std::uint64_t audited_given_back = 0;  // of those, lines of audited orders (their postings as they stand)
   std::uint64_t unplaced_left = 0;       // lent lines with a movement and no warehouse or part to undo it in
+  std::uint64_t write_offs_mended = 0;   // written-off lines whose stock went back to what the rule says
 };
 
 // In one transaction (the caller's when one is open, which it then neither commits nor takes back;
@@ -70,5 +71,22 @@ PartLineRepair FormHeadsMoneyWithTheirPartsTotal(MysqlConnection& connection, co
 // not touched; a mended line matches none, so a second run changes nothing.
 PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, const IndexLog& log,
                                                std::string& error);
+
+// In one transaction as above, for the work orders' lines the rule reads as written off (TDWID 7) whose
+// KCSL is not what StockMovedInState says of them (their quantity, taken from the technician's warehouse):
+// a typed line lent before the loan gave its save's movement back and then written off in the company's
+// warehouse, which added the write-off to the save's movement there (KCSL −2 for SL −1: the save's piece,
+// the loan's piece to the technician and the write-off's piece all left that warehouse, and the
+// technician's kept the lent one). The technician's warehouse is the one the order's loan (a stock
+// document of kind 15 naming the order in GDID, with a line of the part) took the pieces to (its TOKFID).
+// What the line moved goes back to its warehouse and the rule's movement leaves the technician's, by
+// StockMovesOfPartLine (the stored line to itself standing in the technician's warehouse with the KCSL the
+// rule gives it), and the line stores that warehouse and KCSL, so that a later delete gives back exactly
+// what it took. Stock is a count, so a line of an audited order is mended too (counted in
+// audited_given_back); its postings, amounts and recorded cost are not touched. A line whose loan names no
+// one technician's warehouse, or whose warehouse or part names nothing, is logged and left
+// (unplaced_left). A mended line matches none, so a second run changes nothing.
+PartLineRepair MendWrittenOffLinesLentTheOldWay(MysqlConnection& connection, const IndexLog& log,
+                                                std::string& error);
 
 }  // namespace vz
