@@ -374,7 +374,8 @@ TEST(PartLineRepairTest, LentTypedLinesGiveTheirSavesMovementBackToTheirWarehous
 // are mended: each warehouse then holds its opening stock plus what the loans moved plus what each line
 // says it moved (KCSL at its KFID), and 902's postings stand. 912, a lent request written off at the
 // technician's warehouse as the rule has it (KCSL −1 at 72), is untouched; 931's order has no loan naming a
-// technician's warehouse: logged, counted and left. A second run changes nothing.
+// technician's warehouse, and 941's two loans name two (72 and 73): neither is guessed, both are logged,
+// counted and left. A second run changes nothing.
 TEST(PartLineRepairTest, WrittenOffLinesLentTheOldWayTakeTheirPieceFromTheTechnicianOnce) {
   TestCompanyDatabase company("partwrittenoff");
   ASSERT_EQ(company.problem(), "");
@@ -387,17 +388,24 @@ TEST(PartLineRepairTest, WrittenOffLinesLentTheOldWayTakeTheirPieceFromTheTechni
         "(901, '1', 'H1', '1', '18', '18', '18', '0', '71', '', ''), "
         "(902, '1', 'H2', '3', '18', '18', '18', '0', '71', '', ''), "
         "(903, '1', 'H3', '1', '9', '9', '9', '0', '71', '', ''), "
+        "(904, '1', 'H4', '1', '9', '9', '9', '0', '71', '', ''), "
         "(951, '15', 'JC1', '3', '0', '-18', '0', '0', '71', '72', '901'), "
-        "(952, '15', 'JC2', '3', '0', '-18', '0', '0', '71', '73', '902')",
+        "(952, '15', 'JC2', '3', '0', '-18', '0', '0', '71', '73', '902'), "
+        "(953, '15', 'JC3', '3', '0', '-9', '0', '0', '71', '72', '904'), "
+        "(954, '15', 'JC4', '3', '0', '-9', '0', '0', '71', '73', '904')",
         "insert into wxmx (ID, DJID, KID, TDWID, KFID, PJID, SL, XSL, KCSL, DJ, JE, CBDJ, ZT) values "
         "(911, 901, '1', '7', '71', '601', '-1', '', -2, '9', '-9', '6', '用户结算'), "
         "(912, 901, '1', '7', '72', '602', '-1', '', -1, '9', '-9', '6', '用户结算'), "
         "(921, 902, '1', '7', '71', '603', '-2', '', -4, '9', '-18', '6', '用户结算'), "
         "(931, 903, '1', '7', '71', '604', '-1', '', -2, '9', '-9', '6', '用户结算'), "
+        "(941, 904, '1', '7', '71', '604', '-1', '', -2, '9', '-9', '6', '用户结算'), "
         "(961, 951, '15', '', '71', '601', '-1', '', null, '9', '-9', '0', ''), "
         "(962, 951, '15', '', '71', '602', '-1', '', null, '9', '-9', '0', ''), "
-        "(963, 952, '15', '', '71', '603', '-2', '', null, '9', '-18', '0', '')",
-        // As the old steps left them: 601 71 10−3 and 72 +1, 602 71 5−1, 603 71 8−6 and 73 +2, 604 71 3−2.
+        "(963, 952, '15', '', '71', '603', '-2', '', null, '9', '-18', '0', ''), "
+        "(964, 953, '15', '', '71', '604', '-1', '', null, '9', '-9', '0', ''), "
+        "(965, 954, '15', '', '71', '604', '-1', '', null, '9', '-9', '0', '')",
+        // As the old steps left them: 601 71 10−3 and 72 +1, 602 71 5−1, 603 71 8−6 and 73 +2, 604 71 1
+        // (left).
         "insert into pjkc (KFID, PJID, Qty, Price) values (71, 601, 7, 6), (72, 601, 1, 6), (71, 602, 4, 6), "
         "(72, 602, 0, 6), (71, 603, 2, 6), (73, 603, 2, 6), (71, 604, 1, 6)",
         "insert into djfygl (DJID, ZHID, DWID, KFID, KID, JE) values ('902', '19', '5', '71', '1', '18'), "
@@ -409,7 +417,7 @@ TEST(PartLineRepairTest, WrittenOffLinesLentTheOldWayTakeTheirPieceFromTheTechni
       "between 601 and 604";
   const std::string lines =
       "select group_concat(concat_ws('/', ID, TDWID, KFID, KCSL + 0, JE + 0, CBDJ + 0) order by ID) from "
-      "wxmx where DJID in (901, 902, 903)";
+      "wxmx where DJID in (901, 902, 903, 904)";
   const std::string postings =
       "select group_concat(concat_ws('/', ZHID, JE + 0) order by ID) from djfygl where DJID = '902'";
   const std::string postings_before = One(db, postings);
@@ -422,19 +430,20 @@ TEST(PartLineRepairTest, WrittenOffLinesLentTheOldWayTakeTheirPieceFromTheTechni
   ASSERT_EQ(error, "");
   EXPECT_EQ(done.write_offs_mended, 2u) << "911 and 921";
   EXPECT_EQ(done.audited_given_back, 1u) << "921";
-  EXPECT_EQ(done.unplaced_left, 1u) << "931's order has no loan";
+  EXPECT_EQ(done.unplaced_left, 2u) << "931's order has no loan, 941's two naming two technicians";
   // Opening + the loans + the lines: 601 71 10−1, 72 0+1−1; 602 71 5−1, 72 0+1−1; 603 71 8−2, 73 0+2−2;
   // 604 as it stood (left).
   const std::string mended_stock = "71/601/9,72/601/0,71/602/4,72/602/0,71/603/6,73/603/0,71/604/1";
   EXPECT_EQ(One(db, stock), mended_stock);
-  const std::string mended = "911/7/72/-1/-9/6,912/7/72/-1/-9/6,921/7/73/-2/-18/6,931/7/71/-2/-9/6";
+  const std::string mended =
+      "911/7/72/-1/-9/6,912/7/72/-1/-9/6,921/7/73/-2/-18/6,931/7/71/-2/-9/6,941/7/71/-2/-9/6";
   EXPECT_EQ(One(db, lines), mended);
   EXPECT_EQ(One(db, postings), postings_before) << "the audited order's postings stand";
   // Each mended line now reads as the rule has it: a delete gives back exactly its piece in 72.
   const Row line = StoredLine(db, 911);
   EXPECT_TRUE(NumbersEqual(MovedStock(line), StockMovedInState(line)));
 
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(
       log[0],
       "配件明细 911（维修单 901）已核销，出入库数量由 -2（仓库 71）改记为 -1（员工仓库 72）：仓库 71 +2，"
@@ -452,8 +461,8 @@ TEST(PartLineRepairTest, WrittenOffLinesLentTheOldWayTakeTheirPieceFromTheTechni
       db, [&](const std::string& line) { log.push_back(line); }, error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(done.write_offs_mended + done.audited_given_back, 0u);
-  EXPECT_EQ(done.unplaced_left, 1u) << "931 is found again";
-  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(done.unplaced_left, 2u) << "931 and 941 are found again";
+  EXPECT_EQ(log.size(), 2u);
   EXPECT_EQ(One(db, stock), mended_stock);
   EXPECT_EQ(One(db, lines), mended);
 }
