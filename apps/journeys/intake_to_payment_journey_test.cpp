@@ -150,24 +150,7 @@ TEST_F(IntakeToPaymentJourney, ARepairOrderTypedAuditedPrintedAndPaid) {
     // A customer taken in at the repair desk is filed under the repair category.
     PickInPicker(2, QStringLiteral("Zhao Liu"), QStringLiteral("维修自分类"));
     ClickNamed(receipt, QStringLiteral("客户选择超级按钮"));
-    auto& account = *receipt.Find<QComboBox>(QStringLiteral("帐户组合框"));
-    Display().Click(&account);
-    Display().PressKey("Down");
-    Display().PressKey("Return");
-    EXPECT_GE(account.currentIndex(), 0) << "no account chosen";
-    auto& paid = *receipt.Find<QLineEdit>(QStringLiteral("收款金额编辑框"));
-    Display().Click(&paid);
-    paid.selectAll();
-    Display().Type("\b" + FormatNumber(amount));
-    for (ui::ToolBar* bar : receipt.findChildren<ui::ToolBar*>()) {
-      if (bar->ButtonCount() > 2 && bar->Button(2)->text().contains(QStringLiteral("保存"))) {
-        const QPointer<ui::Window> guarded(&receipt);
-        ClickToolBarButton(*bar, 2);
-        if (guarded && !guarded->IsFinished()) guarded->Close();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no save button";
+    ReceiveAndSave(receipt, FormatNumber(amount));
   });
   ChooseMenuItem(QStringLiteral("&B 财务管理"), QStringLiteral("应收款单"));
   EXPECT_EQ(dialogs.Pending(), 0);

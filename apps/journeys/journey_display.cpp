@@ -285,6 +285,27 @@ void JourneyTest::ClickNamed(ui::Window& window, const QString& name) {
   display_->Click(widget);
 }
 
+void JourneyTest::ReceiveAndSave(ui::Window& receipt, const std::string& amount) {
+  auto& account = *receipt.Find<QComboBox>(QStringLiteral("帐户组合框"));
+  Display().Click(&account);
+  Display().PressKey("Down");
+  Display().PressKey("Return");
+  EXPECT_GE(account.currentIndex(), 0) << "no account chosen";
+  auto& paid = *receipt.Find<QLineEdit>(QStringLiteral("收款金额编辑框"));
+  Display().Click(&paid);
+  paid.selectAll();
+  Display().Type("\b" + amount);
+  for (ui::ToolBar* bar : receipt.findChildren<ui::ToolBar*>()) {
+    if (bar->ButtonCount() > 2 && bar->Button(2)->text().contains(QStringLiteral("保存"))) {
+      const QPointer<ui::Window> guarded(&receipt);
+      ClickToolBarButton(*bar, 2);
+      if (guarded && !guarded->IsFinished()) guarded->Close();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no save button";
+}
+
 void JourneyTest::FillExpenseVoucher(ui::Window& voucher, const QString& partner, const QString& clerk,
                                      const QString& subject_id) {
   EXPECT_TRUE(ui::Choose(&voucher, QStringLiteral("往来单位组合框"), partner));

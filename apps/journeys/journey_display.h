@@ -87,6 +87,10 @@ class JourneyTest : public DeskDisplayTest {
   // The same for a button that closes its window (a save): the window must be gone afterwards.
   static void ClickNamedToClose(ui::Window& window, const QString& name);
 
+  // Finishes a receipt as the operator does: the first account chosen from its box, the amount typed
+  // over 收款金额, and 保存 clicked on its tool bar (the window closed if the save leaves it open).
+  static void ReceiveAndSave(ui::Window& receipt, const std::string& amount);
+
   // Fills an expense voucher's form as the operator does: the partner, the clerk and the account chosen,
   // one line whose subject (by its ID) is picked from the list opened by a double click on its cell, 120
   // typed as its amount, and 50 typed over what it settles now.
