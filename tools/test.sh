@@ -21,7 +21,7 @@ cmake --build "$build" -j "$jobs"
 start_private_mariadb "$root/var/test-db"
 export QT_QPA_PLATFORM=offscreen
 
-# Most suites wait on their host and MariaDB more than they compute: on a small machine run at least
-# four at once.
-test_jobs=$(( jobs < 4 ? 4 : jobs ))
+# Most suites wait on their host, MariaDB, a display or a timer more than they compute (on 2 cores running
+# four at once kept the cores under a tenth busy): run at least eight at once.
+test_jobs=$(( jobs < 8 ? 8 : jobs ))
 ctest --test-dir "$build" --output-on-failure -j "$test_jobs" "$@"

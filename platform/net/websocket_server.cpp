@@ -785,6 +785,9 @@ class Session : public std::enable_shared_from_this<Session> {
       info.error_code = ec.value();
       info.error_text = ec.message();
     }
+    // Its place among the links not logged in is free before its close is told, so whoever hears of
+    // the close finds the count without it.
+    if (TakeAdmission()) server_.LetGoUnadmitted(remote_);
     if (server_.callbacks.on_close) {
       Guarded(
           [&] {
@@ -793,7 +796,6 @@ class Session : public std::enable_shared_from_this<Session> {
           },
           0);
     }
-    if (TakeAdmission()) server_.LetGoUnadmitted(remote_);
     server_.Forget(id_);
   }
 
