@@ -261,6 +261,7 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   std::unique_lock<std::mutex> login_lock;
   // Dropped at every failure below, which closes it.
   std::unique_ptr<MysqlConnection> mysql;
+  bool awaited_upgrade = false;
   for (;;) {
     login_lock = context_.login_lock.Hold(database);
     unsigned refused_by = 0;
@@ -268,9 +269,20 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
     mysql = OpenCompanyConnection(context_.program_folder, context_.settings, database, connection_id,
                                   refused_by, refusal);
     if (mysql) break;
-    if (refused_by != MysqlConnection::kLinkRefused)
-      return LoginFailure(
-          CompanyConnectionRefusal(database, refused_by, context_.settings.company_connections));
+    if (refused_by != MysqlConnection::kLinkRefused) {
+      // A host starting brings its databases up to date, the company account's rights among them: a link
+      // refused meanwhile waits for that, as a login did before it opened its link, and is tried once more.
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (!served_here || awaited_upgrade || left <= std::chrono::milliseconds(0))
+        return LoginFailure(
+            CompanyConnectionRefusal(database, refused_by, context_.settings.company_connections));
+      awaited_upgrade = true;
+      login_lock.unlock();
+      if (std::string refused = Readiness().AwaitServed(database, left); !refused.empty())
+        return LoginFailure(refused);
+      continue;
+    }
     if (refusal != kDatabaseUpgradingText || std::chrono::steady_clock::now() + kHoldReadAgain >= until)
       return LoginFailure(refusal);
     login_lock.unlock();
