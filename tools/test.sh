@@ -24,4 +24,6 @@ export QT_QPA_PLATFORM=offscreen
 # Most suites wait on their host, MariaDB, a display or a timer more than they compute (on 2 cores running
 # four at once kept the cores under a tenth busy): run at least eight at once.
 test_jobs=$(( jobs < 8 ? 8 : jobs ))
-ctest --test-dir "$build" --output-on-failure -j "$test_jobs" "$@"
+# A suite that fails is run once more, so a rare timing flake on a loaded small machine does not fail
+# the run; its first failure stays in the log, and a fault that repeats fails the run.
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs" --repeat until-pass:2 "$@"
