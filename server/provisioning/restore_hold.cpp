@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "common/host_own_tables.h"
 #include "server/mysql/company_account_file.h"
@@ -56,10 +57,17 @@ bool Open(MysqlConnection& connection, const MysqlSettings& administrator, const
   return connection.Connect(login);
 }
 
-// The server connections of the database's company account, but `kept`.
-std::string AccountLinks(const MysqlConnection& connection, std::uint64_t kept) {
-  return "select ID from information_schema.PROCESSLIST where USER = " +
-         Quoted(connection, CompanyAccountName(connection.database())) + " and ID <> " + std::to_string(kept);
+// The server connections at work in the company's database, but the restore's own (`kept`): the company
+// account's, in whatever database, and any login's whose database is the company's. The process list
+// names a connection by the rights it runs with at the moment: a company link inside a routine that runs
+// with its maker's rights (the save keys' routines, a trigger) is listed under the maker's login, so the
+// account alone misses it, and such a link would go on saving into the tables being restored.
+std::string CompanyLinks(const MysqlConnection& connection, const std::vector<std::uint64_t>& kept) {
+  std::string query = "select ID from information_schema.PROCESSLIST where (USER = " +
+                      Quoted(connection, CompanyAccountName(connection.database())) +
+                      " or DB = " + Quoted(connection, connection.database()) + ")";
+  for (const std::uint64_t id : kept) query += " and ID <> " + std::to_string(id);
+  return query;
 }
 
 // A number the server gave (a connection ID); 0 for anything else.
@@ -252,6 +260,7 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
                     std::to_string(kHoldRow) + ", " + Quoted(work, ThisHost()) + ", " + std::to_string(desk) +
                     ", " + std::to_string(link) + ", " + Quoted(work, kRestoring) + ", now())"))
     return "未能写入恢复标记，不能恢复：" + work.error();
+  const std::uint64_t keeper_link = keeper.link->server_connection_id();
   {
     Keepers& keepers = TheKeepers();
     std::lock_guard lock_keepers(keepers.mutex);
@@ -262,10 +271,11 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
     LetGoRestoreHold(database, desk);
     return "未能结束此公司的其他连接，不能恢复：" + why;
   };
-  // Every other link of the company, on any host, is ended: a save under way is taken back (its sender
-  // hears "result unknown" and sends it again once the database is served), and the link, opened
+  // Every other link in the company's database, on any host, is ended: a save under way is taken back (its
+  // sender hears "result unknown" and sends it again once the database is served), and the link, opened
   // again, reads the hold. A link that opens meanwhile reads the hold committed above.
-  const auto others = work.Query(AccountLinks(work, link));
+  const auto others = work.Query(
+      CompanyLinks(work, {link, work.server_connection_id(), lock_link.server_connection_id(), keeper_link}));
   if (!others) return withdraw(work.error());
   std::string ended;
   for (const auto& row : others->rows) {

@@ -109,12 +109,76 @@ TEST(RestoreHoldTest, TheHoldTellsEachReaderWhoseItIsAndEndsWithTheRestoresMigra
   EXPECT_EQ(ReadRestoreHold(root, name, CompanyReadiness::kNoHolder), HoldFound::kNone);
 }
 
+// A company link waiting inside a routine that runs with its maker's rights (a save key's claim, held up
+// by another claim of the same key) is named by the server's process list with the maker's login, not the
+// company account: the hold ends it all the same, and is answered only once it is gone, so that it never
+// goes on into tables the restore has emptied.
+TEST(RestoreHoldTest, ALinkInsideARoutineRunningWithItsMakersRightsIsEndedBeforeTheHoldIsAnswered) {
+  TestCompanyDatabase company("holdroutine", true);
+  ASSERT_EQ(company.problem(), "");
+  const std::string name = company.name();
+  const MysqlSettings root = TestDatabaseServer().RootSettings();
+  ASSERT_EQ(MigrateCompanyDatabase(root, name, [](const std::string&) {}), "");
+  const std::optional<CompanyAccount> account = CompanyAccountFile(company.accounts().string()).Find(name);
+  ASSERT_TRUE(account.has_value());
+  MysqlSettings login = root;
+  login.user = account->user;
+  login.password = account->password;
+  login.database = name;
+  MysqlSettings administrator = root;
+  administrator.database = name;
+  MysqlConnection first_claim;
+  MysqlConnection desk;
+  MysqlConnection saver;
+  ASSERT_TRUE(first_claim.Connect(administrator)) << first_claim.error();
+  ASSERT_TRUE(desk.Connect(login)) << desk.error();
+  ASSERT_TRUE(saver.Connect(login)) << saver.error();
+  const std::string claim = "call vz_claim_save_key('held-key', '" + std::string(64, 'a') + "')";
+  ASSERT_TRUE(first_claim.Begin() && first_claim.Execute(claim)) << first_claim.error();
+  const std::uint64_t saver_id = saver.server_connection_id();
+  std::thread waiting([&] { (void)(saver.Begin() && saver.Execute(claim)); });
+  struct Joined {
+    std::thread& thread;
+    MysqlConnection& first_claim;
+    ~Joined() {
+      (void)first_claim.Rollback();
+      thread.join();
+    }
+  } joined{waiting, first_claim};
+  MysqlConnection watcher;
+  ASSERT_TRUE(watcher.Connect(root)) << watcher.error();
+  const auto listed_as = [&] {
+    return testing_support::Value(watcher, "select USER from information_schema.PROCESSLIST where ID = " +
+                                               std::to_string(saver_id) + " and INFO like '%savekey%'");
+  };
+  std::string user;
+  for (int i = 0; i < 500 && (user = listed_as()).empty(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_NE(user, "") << "the saving link never waited inside the routine";
+  EXPECT_NE(user, account->user) << "the server names the link by its account inside the routine now";
+
+  constexpr CompanyReadiness::Holder kDesk = 9;
+  EXPECT_EQ(TakeRestoreHold(root, name, kDesk, desk.server_connection_id()), "");
+  EXPECT_EQ(
+      testing_support::Value(watcher, "select count(*) from information_schema.PROCESSLIST where ID = " +
+                                          std::to_string(saver_id)),
+      "0")
+      << "the link inside the routine was left running under the hold";
+  (void)first_claim.Rollback();
+  for (int i = 0; i < 500 && saver.connected() && !saver.lost(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(
+      testing_support::Value(watcher, "select count(*) from `" + name + "`.savekey where SKEY = 'held-key'"),
+      "0");
+  LetGoRestoreHold(name, kDesk);
+  EXPECT_EQ(MigrateCompanyDatabase(root, name, [](const std::string&) {}), "");
+}
+
 // Every company link reads the hold as it opens, however it opens: a link ended by a KILL, opened again;
 // a link that opens itself again after a client changed a session setting or left a transaction open in a
 // read; a new link. While another desk's restore holds the database each is refused and stays closed; the
 // restoring desk's own link opens; once the hold ends with its migrations, all open. The links stand in
-// for another host's (the hold's KILL ends only the company account's links: these log in as the
-// administrator, so that the hold finds them open). The hold is judged by its keeper, not by a connection
+// for another host's that the hold did not end (the hold ends the company account's links and every
+// link in the company's database: these log in as the administrator and step into another database, so
+// that the hold leaves them open). The hold is judged by its keeper, not by a connection
 // ID: with its keeper's connection ended by the server (as a restart would), it is let go of.
 TEST(RestoreHoldTest, EveryWayACompanyLinkOpensReadsTheHold) {
   TestCompanyDatabase company("holdlinks", true);
@@ -168,6 +232,7 @@ TEST(RestoreHoldTest, EveryWayACompanyLinkOpensReadsTheHold) {
   for (std::size_t i = 0; i < std::size(ways); ++i) {
     EXPECT_TRUE(ways[i].open(others[i], administrator)) << ways[i].what << ": " << others[i].error();
     if (!others[i].connected()) ASSERT_TRUE(others[i].Connect(client_link(kDesk + 1))) << others[i].error();
+    ASSERT_TRUE(others[i].ExecuteOwn("use mysql")) << others[i].error();
   }
   MysqlConnection restoring;
   ASSERT_TRUE(restoring.Connect(client_link(kDesk))) << restoring.error();
