@@ -311,6 +311,8 @@ class RestoreStress : public testing::Test {
     if (restore.empty())
       for (int wait = 0; after < links && wait < 500; ++wait) std::this_thread::sleep_for(10ms);
     stop_saving();
+    // The hold ends every link in the company's database, this checker's too: it opens again.
+    if (!root_.Query("select 1") && !root_.Reconnect()) return "the checker's link: " + root_.error();
 
     std::ostringstream failures;
     waits_ += waits;

@@ -289,7 +289,10 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
     // it waits with its tables back. A second desk tries to log in at each point.
     MysqlConnection other_host, table_holder;
     ASSERT_TRUE(host_->Connect(other_host) && host_->Connect(table_holder));
-    ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
+    // The restore's hold ends every link in the company's database: the holder works from outside it.
+    ASSERT_TRUE(table_holder.Execute("use information_schema") &&
+                table_holder.Execute("lock tables `" + host_->database() + "`.djfygl write"))
+        << table_holder.error();
     std::atomic<bool> restored{false};
     bool migrations_held = false;
     std::string while_loading, while_migrating, store_while_migrating;
@@ -297,7 +300,9 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
       MysqlConnection db;
       const bool linked = host_->Connect(db);
       const auto value = [&](const std::string& sql) {
-        const auto found = db.Query(sql);
+        auto found = db.Query(sql);
+        // The restore's hold ends this link with every other in the company's database.
+        if (!found && db.lost() && db.Reconnect()) found = db.Query(sql);
         return found && !found->rows.empty() ? found->rows[0][0].value_or("NULL") : std::string("?");
       };
       // The login's message once a statement of the restore starting so waits; else why none was tried.

@@ -341,7 +341,9 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
   MysqlConnection db;
   ASSERT_TRUE(company.Connect(db));
   const auto value_on = [](MysqlConnection& connection, const std::string& sql) {
-    const auto result = connection.Query(sql);
+    auto result = connection.Query(sql);
+    // The restore's hold ends this link with every other in the company's database.
+    if (!result && connection.lost() && connection.Reconnect()) result = connection.Query(sql);
     EXPECT_TRUE(result) << sql << ": " << connection.error();
     return result && !result->rows.empty() ? result->rows[0][0].value_or("") : std::string();
   };
@@ -374,7 +376,10 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
     MysqlConnection other_host, table_holder;
     ASSERT_TRUE(company.Connect(other_host));
     ASSERT_TRUE(company.Connect(table_holder));
-    ASSERT_TRUE(table_holder.Execute("lock tables djfygl write"));
+    // The restore's hold ends every link in the company's database: the holder works from outside it.
+    ASSERT_TRUE(table_holder.Execute("use information_schema") &&
+                table_holder.Execute("lock tables `" + name + "`.djfygl write"))
+        << table_holder.error();
     auto restore =
         std::async(std::launch::async, [&] { return RestoreCompanyArchive(archive, name, root, exports.path()); });
     const auto reached = [&](const std::string& statement) {

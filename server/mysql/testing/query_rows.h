@@ -15,8 +15,11 @@ namespace vz::testing_support {
 // Rows of values; NULL is std::nullopt.
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
+// A test's reading link that a restore's hold ended (the hold ends every link in the company's
+// database, the test's own too) is opened again once.
 inline Rows SelectRows(MysqlConnection& connection, const std::string& sql) {
   auto result = connection.Query(sql);
+  if (!result && connection.lost() && connection.Reconnect()) result = connection.Query(sql);
   EXPECT_TRUE(result) << sql << ": " << connection.error();
   return result ? result->rows : Rows{};
 }
