@@ -358,8 +358,11 @@ class Session : public std::enable_shared_from_this<Session> {
       self->buffer_ = {};
       self->parser_.reset();
       // From here other threads use the inbox; what they handed to the strand before runs first,
-      // as the start of the thread is queued behind it.
+      // as the start of the thread is queued behind it. What was held during the handshake goes out
+      // first: a send that reaches the strand while this runs is queued behind it, not before.
       self->messages_ = true;
+      for (auto& [payload, opcode] : std::exchange(self->held_, {}))
+        self->QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload));
       {
         std::lock_guard lock(self->inbox_mutex_);
         self->inbox_open_ = true;
@@ -424,11 +427,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // A tunnel has no reader on our side: what arrives is read and dropped until the peer closes.
   void DiscardTunnelBytes() {
     ws_->next_layer().async_read_some(asio::buffer(discard_),
-                                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                       if (self->ended_) return;
-                                       if (ec) return self->End(ec, CloseInfo::kReceive);
-                                       self->DiscardTunnelBytes();
-                                     });
+                                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                        if (self->ended_) return;
+                                        if (ec) return self->End(ec, CloseInfo::kReceive);
+                                        self->DiscardTunnelBytes();
+                                      });
   }
 
   // --- the messages after the upgrade ----------------------------------------------------------
@@ -444,8 +447,6 @@ class Session : public std::enable_shared_from_this<Session> {
     if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
       return End(LastSystemError(), CloseInfo::kReceive);
     }
-    for (auto& [payload, opcode] : std::exchange(held_, {}))
-      QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload));
     MarkAlive();
     while (!ended_) {
       TakeInbox();
@@ -802,7 +803,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // How long the peer has to answer a close frame.
   static constexpr auto kCloseTimeout = std::chrono::seconds(30);
 
-  ServerState& server_;  // outlives every session: Stop waits for all of them to end
+  ServerState& server_;           // outlives every session: Stop waits for all of them to end
   asio::any_io_executor strand_;  // runs the request and the upgrade
   std::optional<websocket::stream<beast::tcp_stream>> ws_;  // until the socket leaves the library
   ConnectionId id_;
@@ -815,9 +816,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::vector<std::pair<std::string, Opcode>> held_;  // sent while the handshake was on its way
 
   // The message loop's state.
-  int fd_ = -1;  // the socket, once it has left the library
+  int fd_ = -1;           // the socket, once it has left the library
   sigset_t wait_mask_{};  // the thread's signal mask inside its wait: the wake signal let through
-  std::string in_;  // bytes read: those from in_begin_ to in_end_ are still to be taken
+  std::string in_;        // bytes read: those from in_begin_ to in_end_ are still to be taken
   std::size_t read_room_ = 4096;
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;

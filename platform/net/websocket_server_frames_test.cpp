@@ -424,7 +424,8 @@ void ExpectEcho(Peer& peer, std::uint8_t opcode, const std::string& payload) {
   EXPECT_EQ(answer->opcode, opcode);
   EXPECT_TRUE(answer->fin);
   EXPECT_EQ(answer->payload.size(), payload.size());
-  EXPECT_TRUE(answer->payload == payload) << "payload differs (size " << payload.size() << ")";
+  EXPECT_TRUE(answer->payload == payload)
+      << "payload differs (size " << payload.size() << "): " << answer->payload.substr(0, 40);
 }
 
 std::string Pattern(std::size_t size) {
