@@ -15,6 +15,8 @@ namespace vz {
 inline constexpr std::string_view kAllRightsMarker = "{\"$\":1,";
 // The desk's right to restore the company database from an archive.
 inline constexpr std::string_view kRestoreRight = "1111";
+// The desk's right to rebuild the system (系统重建): its chosen tables emptied and set up again.
+inline constexpr std::string_view kRebuildRight = "1131";
 
 // Whether the rights grant the code (bare, "1101", or with its leading "#"). Items match whole, so
 // "3101" never finds "#913101=1"; the all-rights marker grants everything but the view scopes 90010

@@ -73,8 +73,12 @@ void ServerConsoleWindow::OnRestoreMenu() {
   {
     WaitCursor wait;
     MysqlConnection connection;
+    // The restore's own link, which a hold on the database does not keep out: the restore judges the
+    // hold itself.
+    MysqlSettings login = host_.ConsoleLogin(database);
+    login.restore_own = true;
     // The database becomes part of the restore's statements: a plain name only.
-    if (!IsPlainIdentifier(database) || !connection.Connect(host_.ConsoleLogin(database))) {
+    if (!IsPlainIdentifier(database) || !connection.Connect(login)) {
       answer = "连接Mysql失败！";
     } else {
       answer = RestoreCompanyArchive(archive->toStdString(), database, host_.ConsoleLogin(database),

@@ -72,11 +72,20 @@ void ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDa
   if (!Readiness().Served(Trim(database))) return;
   MysqlConnection connection;
   // Each step finds the link open: one lost in an earlier step is opened again, and when it cannot be,
-  // the database's remaining steps wait for the next cycle.
+  // the database's remaining steps wait for the next cycle. The link reads a restore's hold as it opens
+  // (the company link admission), and a hold taken later ends it: the database is then left alone, as
+  // one not served, with nothing said, until a cycle finds the hold gone.
+  const auto held = [&] { return connection.error_number() == MysqlConnection::kLinkRefused; };
   const auto step = [&](std::string_view work, const std::function<std::string()>& run) {
-    std::string failure = connection.connected() && !connection.lost() ? "" : OpenLink(connection, database);
+    std::string failure;
+    if (!connection.connected() || connection.lost()) {
+      failure = OpenLink(connection, database);
+      if (held()) return false;
+    }
     const bool open = failure.empty();
     if (open) failure = run();
+    if (!failure.empty() && connection.lost() && !OpenLink(connection, database).empty() && held())
+      return false;
     Report(database, work, failure);
     return open;
   };

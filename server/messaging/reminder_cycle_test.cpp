@@ -11,6 +11,7 @@
 
 #include "common/json_object.h"
 #include "server/messaging/testing/company_tables.h"
+#include "server/provisioning/restore_hold.h"
 #include "server/request/company_readiness.h"
 #include "server/request/output_log.h"
 #include "server/request/request_server.h"
@@ -166,6 +167,70 @@ TEST_F(ReminderCycleTest, ADatabaseNotServedIsLeftAloneUntilItIsServedAgain) {
   RunNextCycle(cycle);
   EXPECT_EQ(Received()[1], Ids{held});
   EXPECT_EQ(visited_, (std::vector<std::string>{second_->name(), first_->name(), second_->name()}));
+}
+
+// A restore that takes its hold in the database just after the cycle found the company served: the
+// cycle's link reads the hold as it opens and is refused, so that no step of that company (reminders,
+// the SMS bridge, key upkeep, the daily backup) reads or writes the tables being restored, and nothing
+// is said of it; the other company's work goes on. Once the hold is gone, the next cycle does it all.
+TEST_F(ReminderCycleTest, ARestoresHoldTakenAfterTheCheckKeepsEveryStepOutOfItsCompany) {
+  const std::string held = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  const std::string other_db = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  const MysqlSettings root = TestDatabaseServer().RootSettings();
+  InstallRestoreHolds(root.user, root.password);
+  struct Uninstalled {
+    ~Uninstalled() {
+      SetCompanyLinkAdmission({});
+      Readiness().SetReadHold({});
+      Readiness().SetLetGoHold({});
+    }
+  } uninstalled;
+  // The restoring desk's link, and the test's own reader, in no company's database: the hold ends every
+  // link in the company's.
+  MysqlConnection restoring;
+  MysqlConnection watcher;
+  ASSERT_TRUE(restoring.Connect(root) && watcher.Connect(root)) << restoring.error() << watcher.error();
+  const std::string database = first_->name();
+  const auto due = [&] {
+    return Value(watcher, "select TXRQ from `" + database + "`.tctx where ID=" + held);
+  };
+  constexpr CompanyReadiness::Holder kDesk = 31;
+  std::string taken = "not taken";
+  Readiness().SetReadHold([&](const std::string& name, CompanyReadiness::Holder holder) {
+    const CompanyReadiness::HoldFound found = ReadRestoreHold(root, name, holder);
+    if (taken == "not taken" && DatabaseNameKey(name) == DatabaseNameKey(database))
+      taken = TakeRestoreHold(root, name, kDesk, restoring.server_connection_id());
+    return found;
+  });
+  std::vector<std::string> steps;
+  context_.daily_backup = [&](MysqlConnection& connection, const std::string& name) {
+    steps.push_back("backup " + name + (connection.Query("select count(*) from tctx") ? "" : " failed"));
+  };
+  ReminderCycleOptions options = Options();
+  options.after_reminders = [&](MysqlConnection&, const std::string& name) {
+    steps.push_back("bridge " + name);
+    return std::string();
+  };
+  const std::size_t said = ProcessOutputLog().Lines().size();
+  ReminderPushCycle cycle(context_, options);
+  cycle.RunReminderCycle();
+  ASSERT_EQ(taken, "");
+  using Ids = std::multiset<std::string>;
+  EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{5, {other_db}}}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"bridge " + second_->name(), "backup " + second_->name()}));
+  EXPECT_EQ(due(), "2024-05-06 09:00");
+  const std::vector<std::string> lines = ProcessOutputLog().Lines();
+  for (std::size_t line = said; line < lines.size(); ++line)
+    EXPECT_EQ(lines[line].find(database), std::string::npos) << lines[line];
+
+  // The restore went without its migrations: its hold is let go of, and the database served again.
+  LetGoRestoreHold(database, kDesk);
+  steps.clear();
+  RunNextCycle(cycle);
+  EXPECT_EQ(Received()[1], Ids{held});
+  EXPECT_EQ(steps, (std::vector<std::string>{"bridge " + database, "backup " + database,
+                                             "bridge " + second_->name(), "backup " + second_->name()}));
+  EXPECT_TRUE(watcher.Execute("drop table `" + database + "`.vzrestore")) << watcher.error();
 }
 
 TEST_F(ReminderCycleTest, NoticeCarriesTheRowWholeInItsOrder) {

@@ -355,16 +355,16 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   }
   // A zone the server refuses leaves the session in the server's own, as before.
   (void)FollowHostZone();
-  // Asked once the link stands: a restore's hold taken before this moment is read here, and one taken
-  // after it ends this link with the company's others.
-  if (settings_.client_link) {
+  // Asked once the link stands in its database: a restore's hold taken before this moment is read here,
+  // and one taken after it ends this link with the others in the company's database.
+  if (!settings_.database.empty() && !settings_.restore_own) {
     CompanyLinkAdmission admission;
     {
       std::lock_guard lock(AdmissionMutex());
       admission = Admission();
     }
     if (admission) {
-      std::string refusal = admission(settings_.database, settings_.desk);
+      std::string refusal = admission(settings_);
       if (!refusal.empty()) {
         Close();
         error_ = std::move(refusal);

@@ -42,13 +42,18 @@ struct MysqlSettings {
   // On a client link: the host's desk connection whose requests it runs, as the company link admission
   // knows the desk (a restore's hold lets its own desk's link in).
   std::uint64_t desk = 0;
+  // A link of a restore's own work (its hold's links, the tables it empties and loads) or of the
+  // migrations that end a hold: it works in the database while the hold is there, and judges the hold
+  // itself, so the company link admission is not asked. Only those set it.
+  bool restore_own = false;
 };
 
-// Asked each time a client link (a company link) is opened, once its session stands and before it runs
-// anything: "" lets it in, any other text is why not (a restore holds its database). Installed once by
-// the host's start-up; every way of opening a client link passes Connect, its own reopening after an
-// error too, so none is opened without asking. Without one every link is let in.
-using CompanyLinkAdmission = std::function<std::string(const std::string& database, std::uint64_t desk)>;
+// Asked each time a link that names a database is opened (a client's company link, and a link of the
+// host's own work: its timed work, a backup), once its session stands and before it runs anything, unless
+// it is a restore's own (MysqlSettings::restore_own): "" lets it in, any other text is why not (a restore
+// holds its database). Installed once by the host's start-up; every way of opening a link passes Connect,
+// its own reopening after an error too, so none is opened without asking. Without one every link is let in.
+using CompanyLinkAdmission = std::function<std::string(const MysqlSettings& link)>;
 void SetCompanyLinkAdmission(CompanyLinkAdmission admission);
 
 // The port of the local MariaDB: VIDAZURO_MYSQL_PORT when it holds a port number, else 3306.
@@ -134,9 +139,9 @@ class MysqlConnection {
   MysqlConnection(const MysqlConnection&) = delete;
   MysqlConnection& operator=(const MysqlConnection&) = delete;
 
-  // Closes any earlier connection, then logs in and sets the session up; a client link is then let in by
-  // the company link admission, or closed again with kLinkRefused and the admission's reason. False with
-  // the error kept.
+  // Closes any earlier connection, then logs in and sets the session up; a link that names a database is
+  // then let in by the company link admission (but a restore's own), or closed again with kLinkRefused
+  // and the admission's reason. False with the error kept.
   [[nodiscard]] bool Connect(const MysqlSettings& settings);
   bool connected() const { return handle_ != nullptr; }
   // The default database of the last Connect.
@@ -272,7 +277,7 @@ class MysqlConnection {
   // The refusal of a client's statement of a verb that reads that left a transaction open.
   static constexpr std::string_view kReadLeftTransactionText =
       "查询命令留下了没有结束的事务，数据库会话已结束并重新打开，没有执行！";
-  // The error number of a client link the company link admission did not let in (a restore holds its
+  // The error number of a link the company link admission did not let in (a restore holds its
   // database); error() is the admission's reason.
   static constexpr unsigned kLinkRefused = 60005;
   // The error number of a rollback that failed and ended the session (outcome_unknown()).

@@ -203,9 +203,11 @@ std::string RestoreCompanyArchive(const std::string& archive_path, const std::st
   // The hold is written in the database, for every host sharing the server; its keeper is a link of the
   // console's own, open for the whole restore, so that a console that ends leaves a hold the next check
   // lets go of.
+  // The restore's own links work beside its hold, and read it themselves.
   MysqlSettings login = root;
   login.database = database;
   login.client_link = false;
+  login.restore_own = true;
   MysqlConnection restoring;
   if (!restoring.Connect(login)) return "连接Mysql失败！";
   constexpr CompanyReadiness::Holder kConsole = CompanyReadiness::kConsoleHolder;
@@ -221,7 +223,7 @@ std::string RestoreCompanyArchive(const std::string& archive_path, const std::st
     return MigrateRestoredDatabase(root, database,
                                    without_record ? std::optional(std::vector<std::string>{}) : std::nullopt);
   };
-  std::string answer = RestoreBackupArchive(archive_path, database, root, export_folder, migrate);
+  std::string answer = RestoreBackupArchive(archive_path, database, login, export_folder, migrate);
   restoring.Close();
   // The hold's keeper goes with the console's restore, whether or not a reader of holds is installed.
   LetGoRestoreHold(database, kConsole);

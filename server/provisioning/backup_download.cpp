@@ -122,6 +122,12 @@ std::string WriteCompanyArchive(MysqlConnection& connection, const std::string& 
   return WriteBackupArchive(connection, archive, database, export_folder, failed);
 }
 
+// Why the host's own link into a database did not open: a restore's hold that came meanwhile, as a login
+// hears it, or the server's refusal.
+std::string ConnectFailure(const MysqlConnection& mysql) {
+  return mysql.error_number() == MysqlConnection::kLinkRefused ? mysql.error() : "连接Mysql失败。";
+}
+
 // The host's administrator login of the settings, into the database.
 MysqlSettings AdministratorLogin(const RequestContext& context, const std::string& database) {
   MysqlSettings login;
@@ -170,8 +176,13 @@ class BackupDownload {
   Download Serve() {
     // The database names a folder and the root connection's database: a plain name only.
     if (!IsPlainIdentifier(database_)) return {"连接Mysql失败。", {}};
+    // A backup waits a moment for a restore or migrations under way, as a login does, before its link
+    // reads the hold.
+    if (type_ == "back") {
+      if (std::string refusal = NotServedReason(context_, database_); !refusal.empty()) return {refusal, {}};
+    }
     if (type_ == "updatepic" || names_.empty()) {
-      if (!mysql_.Connect(AdministratorLogin(context_, database_))) return {"连接Mysql失败。", {}};
+      if (!mysql_.Connect(AdministratorLogin(context_, database_))) return {ConnectFailure(mysql_), {}};
       // updatepic writes on it at a peer's request: stored as sent or not at all.
       mysql_.set_check_stored_values(true);
     }
@@ -180,7 +191,6 @@ class BackupDownload {
     work_.emplace(staging_);
     const RequestFolder& work = *work_;
     if (type_ == "back") {
-      if (std::string refusal = NotServedReason(context_, database_); !refusal.empty()) return {refusal, {}};
       if (work.path().empty()) return {"创建临时备份目录失败！", {}};
       const fs::path archive = work.path() / (database_ + TodayText() + ".qvk");
       std::string failure = WriteCompanyArchive(mysql_, archive.string(), database_,
@@ -285,7 +295,7 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
   if (!IsPlainIdentifier(database)) return refused("连接Mysql失败。");
   if (std::string refusal = NotServedReason(context(), database); !refusal.empty()) return refused(refusal);
   MysqlConnection mysql;
-  if (!mysql.Connect(AdministratorLogin(context(), database))) return refused("连接Mysql失败。");
+  if (!mysql.Connect(AdministratorLogin(context(), database))) return refused(ConnectFailure(mysql));
   const fs::path staging = context().program_folder / std::string(kExportFolder) / database;
   std::error_code error;
   fs::create_directories(staging, error);

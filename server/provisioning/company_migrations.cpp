@@ -442,6 +442,8 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
   MysqlSettings login = administrator;
   login.database = database;
   login.client_link = false;
+  // The run judges a restore's hold itself, under the migration lock, and ends it.
+  login.restore_own = true;
   MysqlConnection connection;
   if (!connection.Connect(login)) {
     if (connection.error_number() == kAccessDenied)
@@ -498,6 +500,7 @@ std::string MigrateRestoredDatabase(const MysqlSettings& administrator, const st
       MysqlSettings login = administrator;
       login.database = database;
       login.client_link = false;
+      login.restore_own = true;  // under the restore's own hold
       // The record is replaced under the migration lock, on a link of the lock's own: no host's run
       // reads it half replaced.
       MysqlConnection lock_link;

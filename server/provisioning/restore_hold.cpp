@@ -16,6 +16,7 @@
 #include "common/host_own_tables.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_migrations.h"
+#include "server/provisioning/database_schema.h"
 
 namespace vz {
 namespace {
@@ -49,11 +50,13 @@ std::string Quoted(const MysqlConnection& connection, std::string_view text) {
   return "'" + connection.Escape(text) + "'";
 }
 
-// The host's own link to the database on the administrator login.
+// The restore's own link to the database on the administrator login: it works beside the hold it takes
+// and reads the hold itself.
 bool Open(MysqlConnection& connection, const MysqlSettings& administrator, const std::string& database) {
   MysqlSettings login = administrator;
   login.database = database;
   login.client_link = false;
+  login.restore_own = true;
   return connection.Connect(login);
 }
 
@@ -351,9 +354,13 @@ void InstallRestoreHolds(const std::string& administrator_user, const std::strin
     return ReadRestoreHold(administrator, database, holder);
   });
   Readiness().SetLetGoHold(LetGoRestoreHold);
-  // Every company link, however it is opened, reads the hold before it runs anything.
-  SetCompanyLinkAdmission(
-      [](const std::string& database, std::uint64_t desk) { return Readiness().Readmit(database, desk); });
+  // Every link into a company database, however it is opened and for whom (a client, the host's timed
+  // work, a backup), reads the hold before it runs anything; the host's own links hold for no desk.
+  SetCompanyLinkAdmission([](const MysqlSettings& link) {
+    // The register database is no company's: no restore holds it.
+    if (DatabaseNameKey(link.database) == kRegisterDatabase) return std::string();
+    return Readiness().Readmit(link.database, link.client_link ? link.desk : CompanyReadiness::kNoHolder);
+  });
 }
 
 }  // namespace vz

@@ -84,6 +84,9 @@ class Watchdog {
   static void EndStatement(Entry entry) {
     MysqlSettings settings = std::move(entry.settings);
     settings.client_link = false;
+    // A KILL needs no database: a restore's hold, which no link into the database passes, must not keep
+    // a batch of the restoring desk itself running past its time.
+    settings.database.clear();
     settings.connect_timeout_seconds = 5;
     settings.read_timeout_seconds = 10;
     settings.write_timeout_seconds = 10;

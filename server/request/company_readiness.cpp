@@ -156,6 +156,10 @@ std::string CompanyReadiness::AwaitUpToDate(const std::string& name, std::chrono
   }
 }
 
+CompanyReadiness::HoldFound CompanyReadiness::FindHold(const std::string& name, Holder holder) {
+  return ReadTheHold(TheGate(), Key(name), holder);
+}
+
 std::string CompanyReadiness::Readmit(const std::string& name, Holder holder) {
   const std::string database = Key(name);
   const HoldFound found = ReadTheHold(TheGate(), database, holder);

@@ -55,6 +55,10 @@ class CompanyReadiness {
   // AwaitServed without reading the hold: for a login, whose company link reads it once it is open.
   std::string AwaitUpToDate(const std::string& database, std::chrono::milliseconds wait);
 
+  // The hold the database keeps, as `holder` reads it (kNone when no reader is installed, kHeld when it
+  // cannot be read): for a request that only the restore holding the database may make.
+  HoldFound FindHold(const std::string& database, Holder holder);
+
   // For a company link of `holder` just opened (the company link admission), before it runs anything: ""
   // when no restore holds the database or the holder's own does, else kDatabaseUpgradingText, or the
   // reason its run failed. A hold whose restorer went has the database's run started, which lets it go.

@@ -27,6 +27,7 @@
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
@@ -1334,7 +1335,9 @@ TEST_F(SqlVerbsProtocolTest, EveryFormNotOnTheListIsRefusedThroughEachVerbAndCha
 
 // Tables are emptied by the host on its own login, at one moment, and start their ID counters again; only
 // plain names of the client's company tables that exist, never the host's own, and never while the client
-// holds table locks on its own link (the host's lock would wait on them while the client waits).
+// holds table locks on its own link (the host's lock would wait on them while the client waits). Only for
+// the system rebuild's right (the built-in administrator here) or a desk whose restore holds the database:
+// an operator with neither empties nothing until the desk takes its restore's hold.
 TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
   ASSERT_TRUE(
       root_.Execute("create or replace table peer_empty (ID int auto_increment primary key, MC varchar(5)) "
@@ -1394,6 +1397,35 @@ TEST_F(SqlVerbsProtocolTest, TheHostEmptiesNamedCompanyTablesButNotItsOwn) {
                 .GetValue("data[0].id"),
             "1");
   ASSERT_TRUE(root_.Execute("delete from savekey where SKEY='k-empty'")) << root_.error();
+
+  ASSERT_TRUE(root_.Execute("delete from peer_empty")) << root_.error();
+  fill();
+  ASSERT_TRUE(
+      root_.Execute("insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('et1', 'E1', '1', '真', '', "
+                    "'#0000=1#1131=0')"))
+      << root_.error();
+  auto restorer =
+      testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(database(), "et1", "1"));
+  const std::string both = "sign=emptytables&tables=peer_empty, peer_empty2&0xfe=1";
+  const JsonObject unheld = Parsed(Ask(*restorer, both));
+  EXPECT_EQ(unheld.GetValue("code"), "400") << unheld.ToJson();
+  EXPECT_EQ(unheld.GetValue("message"), "此连接没有开始恢复数据库，操作员也没有系统重建的权限，不能清空表！");
+  EXPECT_EQ(rows(), "3/1/0");
+  // The desk's restore takes its hold, which ends every other link in the database (the test's own too).
+  const JsonObject held = Parsed(Ask(*restorer, "sign=migratedb&stage=hold&0xfe=1"));
+  ASSERT_EQ(held.GetValue("code"), "200") << held.ToJson();
+  (void)root_.Query("select 1");
+  if (root_.lost()) ASSERT_TRUE(root_.Reconnect()) << root_.error();
+  const JsonObject restoring = Parsed(Ask(*restorer, both));
+  EXPECT_EQ(restoring.GetValue("code"), "200") << restoring.ToJson();
+  EXPECT_EQ(rows(), "0/0/0");
+  std::string record;
+  for (std::string_view name : CompanyMigrationNames())
+    record += (record.empty() ? "" : ",") + std::string(name);
+  const JsonObject restored = Parsed(Ask(
+      *restorer, "sign=migratedb&stage=restored&record=" + record + "&0xfe=1", std::chrono::seconds(120)));
+  ASSERT_EQ(restored.GetValue("code"), "200") << restored.ToJson();
+  ASSERT_TRUE(root_.Execute("delete from ygsj where BH = 'et1'")) << root_.error();
   // A dropped table keeps its grants: taken back, so that the account holds only its company's rights.
   for (const char* table : {"peer_empty", "peer_empty2"}) {
     ASSERT_TRUE(root_.Execute("revoke all privileges on " + std::string(table) + " from " +
