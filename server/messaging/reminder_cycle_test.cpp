@@ -233,6 +233,50 @@ TEST_F(ReminderCycleTest, ARestoresHoldTakenAfterTheCheckKeepsEveryStepOutOfItsC
   EXPECT_TRUE(watcher.Execute("drop table `" + database + "`.vzrestore")) << watcher.error();
 }
 
+// A restore that takes its hold while the cycle works in the company (here, in the SMS bridge's step)
+// ends the cycle's link with the company's others: the link, opened again for the next step, reads the
+// hold and is refused, so the company's later steps (key upkeep, the daily backup) wait for a later cycle
+// and nothing is said of the step the hold cut short.
+TEST_F(ReminderCycleTest, AHoldTakenDuringAStepLeavesTheCompanysLaterStepsForALaterCycle) {
+  const MysqlSettings root = TestDatabaseServer().RootSettings();
+  InstallRestoreHolds(root.user, root.password);
+  struct Uninstalled {
+    ~Uninstalled() {
+      SetCompanyLinkAdmission({});
+      Readiness().SetReadHold({});
+      Readiness().SetLetGoHold({});
+    }
+  } uninstalled;
+  MysqlConnection restoring;
+  MysqlConnection watcher;
+  ASSERT_TRUE(restoring.Connect(root) && watcher.Connect(root)) << restoring.error() << watcher.error();
+  const std::string database = first_->name();
+  constexpr CompanyReadiness::Holder kDesk = 32;
+  std::string taken = "not taken";
+  std::vector<std::string> steps;
+  context_.daily_backup = [&](MysqlConnection& connection, const std::string& name) {
+    steps.push_back("backup " + name + (connection.Query("select count(*) from tctx") ? "" : " failed"));
+  };
+  ReminderCycleOptions options = Options();
+  options.after_reminders = [&](MysqlConnection& connection, const std::string& name) {
+    steps.push_back("bridge " + name);
+    if (name != database) return std::string();
+    taken = TakeRestoreHold(root, name, kDesk, restoring.server_connection_id());
+    return connection.Query("select count(*) from tctx") ? std::string() : connection.error();
+  };
+  const std::size_t said = ProcessOutputLog().Lines().size();
+  ReminderPushCycle cycle(context_, options);
+  cycle.RunReminderCycle();
+  ASSERT_EQ(taken, "");
+  EXPECT_EQ(steps, (std::vector<std::string>{"bridge " + database, "bridge " + second_->name(),
+                                             "backup " + second_->name()}));
+  const std::vector<std::string> lines = ProcessOutputLog().Lines();
+  for (std::size_t line = said; line < lines.size(); ++line)
+    EXPECT_EQ(lines[line].find(database), std::string::npos) << lines[line];
+  LetGoRestoreHold(database, kDesk);
+  EXPECT_TRUE(watcher.Execute("drop table `" + database + "`.vzrestore")) << watcher.error();
+}
+
 TEST_F(ReminderCycleTest, NoticeCarriesTheRowWholeInItsOrder) {
   const std::string text = "\"号码\":\"138\",\"内容\":\"a=b&c'd\\\\\"";
   std::string id = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "20", text);
