@@ -245,6 +245,16 @@ TEST(RestoreHoldTest, EveryWayACompanyLinkOpensReadsTheHold) {
   EXPECT_FALSE(refused.Connect(client_link(kDesk + 1)));
   EXPECT_EQ(refused.error_number(), MysqlConnection::kLinkRefused);
   EXPECT_EQ(refused.error(), kDatabaseUpgradingText);
+  // The host's own link into the database (its timed work, a backup) is refused alike; a link of the
+  // restore's own work, which reads the hold itself, is not asked.
+  MysqlSettings host_own = root;
+  host_own.database = name;
+  MysqlConnection own;
+  EXPECT_FALSE(own.Connect(host_own));
+  EXPECT_EQ(own.error_number(), MysqlConnection::kLinkRefused);
+  host_own.restore_own = true;
+  EXPECT_TRUE(own.Connect(host_own)) << own.error();
+  own.Close();
   // The restoring desk's own link, ended and opened again, goes on.
   restoring.CloseAsLost();
   EXPECT_TRUE(restoring.Reconnect()) << restoring.error();
