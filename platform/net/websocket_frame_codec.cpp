@@ -114,7 +114,7 @@ ServerFrameCodec::Event ServerFrameCodec::OnClose(std::string_view payload) {
 void ServerFrameCodec::DropMessage() {
   dropping_ = true;
   admitted_ = false;
-  message_ = std::string();
+  std::string().swap(message_);  // its room goes too
 }
 
 ServerFrameCodec::Event ServerFrameCodec::Skip(std::string_view input, std::size_t& taken) {

@@ -621,8 +621,26 @@ class Session : public std::enable_shared_from_this<Session> {
   // taken, so that a link that sent one large request holds no more than any other afterwards.
   void LetGoOfLargeRoom() {
     const std::size_t unread = in_end_ - in_begin_;
-    if (in_.size() <= 2 * kLargestRoom || unread > kLargestRoom) return;
-    in_ = std::string(in_.data() + in_begin_, unread);
+    if (in_.capacity() <= 2 * kLargestRoom || unread > kLargestRoom) return;
+    // Swapped, not assigned: a short string assigned keeps the room it is assigned to.
+    std::string rest(in_.data() + in_begin_, unread);
+    in_.swap(rest);
+    in_begin_ = 0;
+    in_end_ = unread;
+  }
+
+  // The room for a frame of `payload` bytes, taken at once rather than doubled as it comes: each doubling
+  // would leave its smaller room behind for the allocator to keep.
+  void MakeRoomForFrame(std::size_t payload) {
+    constexpr std::size_t kLongestHeader = 14;
+    if (payload <= kLargestRoom) return;
+    const std::size_t unread = in_end_ - in_begin_;
+    const std::size_t needed = unread + kLongestHeader + payload + kLargestRoom;
+    if (in_.capacity() >= in_begin_ + needed) return;
+    std::string room;
+    room.reserve(needed);
+    room.assign(in_.data() + in_begin_, unread);
+    in_ = std::move(room);
     in_begin_ = 0;
     in_end_ = unread;
   }
@@ -640,6 +658,7 @@ class Session : public std::enable_shared_from_this<Session> {
         Guarded([&] { return server_.callbacks.on_message_room(id_, codec_.announced_bytes()); }, false);
     if (room) {
       codec_.AdmitFrame();
+      MakeRoomForFrame(codec_.announced_bytes());
     } else {
       codec_.DropMessage();
     }
