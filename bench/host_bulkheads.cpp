@@ -526,7 +526,7 @@ int main(int argc, char** argv) {
   // with them idle has been read.
   Tally requests;
   std::atomic<bool> requests_idle{false};
-  std::atomic<int> requests_open{0};
+  std::atomic<int> requests_open{0}, requests_done{0};
   const std::string padded =
       options.request_links > 0
           ? "sign=HeartBeat&pad=" +
@@ -551,6 +551,7 @@ int main(int argc, char** argv) {
         requests.Count(head, size);
       }
       if (link) ++requests_open;
+      ++requests_done;
       while (!requests_idle) std::this_thread::sleep_for(20ms);
     });
   }
@@ -593,8 +594,11 @@ int main(int argc, char** argv) {
   const long hwm = ProcStatus(host.pid, "VmHWM");
   long rss_idle = -1;
   if (options.request_links > 0) {
-    // What the host keeps for links that sent large requests and now wait.
-    std::this_thread::sleep_for(3s);
+    // What the host keeps for links that sent large requests and now wait, once every last request has
+    // been answered.
+    for (const auto until = Clock::now() + 60s; requests_done < options.request_links && Clock::now() < until;)
+      std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(1s);
     rss_idle = ProcStatus(host.pid, "VmRSS");
   }
   requests_idle = true;
@@ -616,7 +620,7 @@ int main(int argc, char** argv) {
   if (options.request_links > 0) {
     std::printf("large requests: %d links sending %d MB each\n", options.request_links, options.request_mb);
     requests.Report("large requests");
-    std::printf("host resident 3 s after the load, %d request links open and idle: %.1f MB\n",
+    std::printf("host resident 1 s after the last request, %d request links open and idle: %.1f MB\n",
                 requests_open.load(), rss_idle / 1024.0);
   }
   std::printf(
