@@ -2,6 +2,7 @@
 // vidazuro-host with two company databases: while company A's links
 //   - send long words the host refuses (`select` of an 8 MB first word, and an unknown verb of 8 MB),
 //   - ask for large results (`select` of N rows of 1 MB each),
+//   - send large requests (`HeartBeat` padded to M MB, answered at once) on many links at once,
 //   - and a peer opens many links that never log in, from many loopback addresses,
 // a logged-in link of company B keeps sending a small `select`. Reports, sampled every 50 ms from /proc
 // and the program folder: the host's resident memory (and its peak), its threads, the size of
@@ -14,7 +15,8 @@
 // through the host, for the bound of a reply to stand above the largest legitimate one.
 //
 //   host_bulkheads [--seconds S] [--program PATH] [--word-links N] [--word-mb M] [--select-links N]
-//                  [--select-mb M] [--bare N] [--bare-addresses A] [--host-setting key=value]...
+//                  [--select-mb M] [--request-links N] [--request-mb M] [--bare N] [--bare-addresses A]
+//                  [--host-setting key=value]...
 //                  [--max-rss-mb X] [--max-threads T] [--max-log-mb L] [--orders N]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // databases, their accounts and the host's program folder are made for the run and removed after it.
@@ -63,6 +65,8 @@ struct Options {
   int word_mb = 8;
   int select_links = 8;
   int select_mb = 200;
+  int request_links = 0;
+  int request_mb = 30;
   int bare = 1500;
   int bare_addresses = 64;
   std::vector<std::string> host_settings;
@@ -343,6 +347,8 @@ int main(int argc, char** argv) {
     if (arg == "--word-mb") options.word_mb = std::atoi(value);
     if (arg == "--select-links") options.select_links = std::atoi(value);
     if (arg == "--select-mb") options.select_mb = std::atoi(value);
+    if (arg == "--request-links") options.request_links = std::atoi(value);
+    if (arg == "--request-mb") options.request_mb = std::atoi(value);
     if (arg == "--bare") options.bare = std::atoi(value);
     if (arg == "--bare-addresses") options.bare_addresses = std::max(1, std::atoi(value));
     if (arg == "--host-setting") options.host_settings.emplace_back(value);
@@ -516,6 +522,39 @@ int main(int argc, char** argv) {
       }
     });
   }
+  // Large requests, all links sending at once; the links stay open after the load until the host's memory
+  // with them idle has been read.
+  Tally requests;
+  std::atomic<bool> requests_idle{false};
+  std::atomic<int> requests_open{0}, requests_done{0};
+  const std::string padded =
+      options.request_links > 0
+          ? "sign=HeartBeat&pad=" +
+                std::string((static_cast<std::size_t>(options.request_mb) << 20) - 26, 'p') + "&0xfe=1"
+          : std::string();
+  for (int i = 0; i < options.request_links; ++i) {
+    attackers.emplace_back([&] {
+      std::unique_ptr<Link> link;
+      while (running) {
+        if (!link && !(link = LoggedIn(port, company_a))) {
+          requests.Count("(no login)", 0);
+          std::this_thread::sleep_for(100ms);
+          continue;
+        }
+        std::string head;
+        std::size_t size = 0;
+        if (!link->Request(padded, head, size)) {
+          if (running) requests.Count("(link ended)", 0);
+          link.reset();
+          continue;
+        }
+        requests.Count(head, size);
+      }
+      if (link) ++requests_open;
+      ++requests_done;
+      while (!requests_idle) std::this_thread::sleep_for(20ms);
+    });
+  }
   // Links that never log in, from many loopback addresses, kept at `bare` as the host ends them.
   std::atomic<long> bare_held_peak{0}, bare_opened{0}, bare_refused{0}, bare_ended{0};
   std::thread bare([&] {
@@ -553,6 +592,16 @@ int main(int argc, char** argv) {
   // A link may wait in a large reply: the host ends its links at the stop below.
   const long rss_end = ProcStatus(host.pid, "VmRSS");
   const long hwm = ProcStatus(host.pid, "VmHWM");
+  long rss_idle = -1;
+  if (options.request_links > 0) {
+    // What the host keeps for links that sent large requests and now wait, once every last request has
+    // been answered.
+    for (const auto until = Clock::now() + 60s; requests_done < options.request_links && Clock::now() < until;)
+      std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(1s);
+    rss_idle = ProcStatus(host.pid, "VmRSS");
+  }
+  requests_idle = true;
   sampling = false;
   sampler.join();
   kill(host.pid, SIGTERM);
@@ -568,6 +617,12 @@ int main(int argc, char** argv) {
       options.bare, options.bare_addresses);
   words.Report("refused words");
   selects.Report("large selects");
+  if (options.request_links > 0) {
+    std::printf("large requests: %d links sending %d MB each\n", options.request_links, options.request_mb);
+    requests.Report("large requests");
+    std::printf("host resident 1 s after the last request, %d request links open and idle: %.1f MB\n",
+                requests_open.load(), rss_idle / 1024.0);
+  }
   std::printf(
       "links never logging in: held at most %ld at once, %ld opened, %ld refused at once, %ld ended by the "
       "host\n",

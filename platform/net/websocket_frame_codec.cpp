@@ -19,6 +19,7 @@ bool IsAllowedCloseCode(unsigned code) {
 ServerFrameCodec::Event ServerFrameCodec::Decode(std::string_view input, std::size_t& taken) {
   taken = 0;
   if (!Reading()) return Event::kNeedMore;
+  if (skip_left_ > 0) return Skip(input, taken);
   const auto* p = reinterpret_cast<const unsigned char*>(input.data());
   const std::size_t available = input.size();
   if (available < 2) return Event::kNeedMore;
@@ -48,8 +49,21 @@ ServerFrameCodec::Event ServerFrameCodec::Decode(std::string_view input, std::si
         (opcode == static_cast<unsigned>(FrameOpcode::kContinuation)) != in_message_) {
       return Fail(kProtocolError);
     }
+    if (dropping_) {
+      // Nothing of a dropped message is held, whatever its length.
+      taken = header;
+      skip_left_ = length;
+      skip_final_ = fin;
+      in_message_ = !fin;
+      if (skip_left_ > 0) return Skip(input.substr(header), taken);
+      return skip_final_ ? EndDropped() : Event::kFrame;
+    }
     const std::size_t so_far = in_message_ ? message_.size() : 0;
     if (length > max_message_bytes_ - std::min(so_far, max_message_bytes_)) return Fail(kTooBig);
+    if (gate_ && !admitted_) {
+      announced_ = static_cast<std::size_t>(length);
+      return Event::kDataHeader;
+    }
   }
   if (available - header < length) return Event::kNeedMore;
   const unsigned char* key = p + 2 + length_bytes;
@@ -72,6 +86,7 @@ ServerFrameCodec::Event ServerFrameCodec::Decode(std::string_view input, std::si
         return OnClose(control_);
     }
   }
+  admitted_ = false;
   if (opcode != static_cast<unsigned>(FrameOpcode::kContinuation))
     message_opcode_ = static_cast<FrameOpcode>(opcode);
   in_message_ = !fin;
@@ -94,6 +109,26 @@ ServerFrameCodec::Event ServerFrameCodec::OnClose(std::string_view payload) {
   }
   state_ = state_ == State::kCloseSent ? State::kClosed : State::kCloseReceived;
   return Event::kClose;
+}
+
+void ServerFrameCodec::DropMessage() {
+  dropping_ = true;
+  admitted_ = false;
+  std::string().swap(message_);  // its room goes too
+}
+
+ServerFrameCodec::Event ServerFrameCodec::Skip(std::string_view input, std::size_t& taken) {
+  const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(skip_left_, input.size()));
+  taken += part;
+  skip_left_ -= part;
+  if (skip_left_ > 0) return taken > 0 ? Event::kFrame : Event::kNeedMore;
+  return skip_final_ ? EndDropped() : Event::kFrame;
+}
+
+ServerFrameCodec::Event ServerFrameCodec::EndDropped() {
+  dropping_ = false;
+  in_message_ = false;
+  return Event::kDropped;
 }
 
 ServerFrameCodec::Event ServerFrameCodec::Fail(std::uint16_t code) {

@@ -44,6 +44,10 @@ class ServerFrameCodec {
     kPong,
     kClose,  // the peer's close frame: close_code, control_payload; the state has moved on
     kFail,   // a fault: fail_code tells the close code to send; the state is kFailed
+    // With the gate on: a data frame's header has come, its payload not yet (nothing taken); the
+    // caller answers AdmitFrame or DropMessage before decoding on. announced_bytes tells its size.
+    kDataHeader,
+    kDropped,  // the last frame of a dropped message has passed
   };
 
   // `max_message_bytes` bounds a message over all its fragments.
@@ -54,6 +58,17 @@ class ServerFrameCodec {
   // Takes at most one frame from the front of `input`; `taken` tells how many bytes it used. Reads
   // only in the states kOpen and kCloseSent.
   Event Decode(std::string_view input, std::size_t& taken);
+
+  // The gate lets the caller decide on each data frame from its header, before its payload is held:
+  // Decode then tells every data frame's header (kDataHeader) first.
+  void set_gate(bool on) { gate_ = on; }
+  std::size_t announced_bytes() const { return announced_; }
+  // The frame told is read on as usual.
+  void AdmitFrame() { admitted_ = true; }
+  // The frame told and the rest of its message are read and dropped as they come, none of it held
+  // (what came of the message before goes too); control frames between them are read as usual.
+  // Decode answers kDropped once the message's last frame has passed.
+  void DropMessage();
 
   // The message of the last kMessage, moved out.
   std::string TakeMessage() { return std::move(message_); }
@@ -78,6 +93,9 @@ class ServerFrameCodec {
  private:
   Event Fail(std::uint16_t code);
   Event OnClose(std::string_view payload);
+  // Takes what has come of the payload of a frame being dropped.
+  Event Skip(std::string_view input, std::size_t& taken);
+  Event EndDropped();
 
   std::size_t max_message_bytes_;
   State state_ = State::kOpen;
@@ -88,6 +106,12 @@ class ServerFrameCodec {
   std::string control_;
   std::uint16_t close_code_ = kNoStatus;
   std::uint16_t fail_code_ = 0;
+  bool gate_ = false;
+  bool admitted_ = false;  // the frame told last is to be read
+  std::size_t announced_ = 0;
+  bool dropping_ = false;        // the frames of the current message are read and dropped
+  std::uint64_t skip_left_ = 0;  // of the payload of the frame being dropped
+  bool skip_final_ = false;      // that frame ends its message
 };
 
 }  // namespace vz::net

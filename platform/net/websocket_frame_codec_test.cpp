@@ -12,6 +12,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -72,6 +73,10 @@ Verdict FromCodec(const std::string& bytes) {
       case ServerFrameCodec::Event::kFail:
         v.ending = Ending::kFailed;
         v.code = codec.fail_code();
+        return v;
+      case ServerFrameCodec::Event::kDataHeader:
+      case ServerFrameCodec::Event::kDropped:
+        ADD_FAILURE() << "told of a frame without the gate";
         return v;
     }
   }
@@ -377,6 +382,59 @@ TEST(ServerFrameCodec, HeadersTakeTheShortestForm) {
         decoded = decoded << 8 | static_cast<unsigned char>(header[i]);
     }
     EXPECT_EQ(decoded, s.size);
+  }
+}
+
+// With the gate on, every data frame's header is told before its payload is held. A message dropped at
+// its second frame is read to its end as it comes, fed whole or a byte at a time, none of its payload
+// waiting in the input; the frames around it are read as usual.
+TEST(ServerFrameCodec, TheGateTellsEachDataFrameFirstAndADroppedMessageIsReadUnheld) {
+  const std::string big(70000, 'x');
+  const std::string dropped = CodecFrame(1, "first", false) + CodecFrame(9, "ping") +
+                              CodecFrame(0, big, false) + CodecFrame(0, "end");
+  const std::string bytes = CodecFrame(1, "before") + dropped + CodecFrame(2, "kept");
+  for (const std::size_t step : {bytes.size(), std::size_t{1}, std::size_t{1000}}) {
+    ServerFrameCodec codec(100000);
+    codec.set_gate(true);
+    std::vector<std::string> events;
+    std::size_t at = 0;
+    std::size_t fed = std::min(step, bytes.size());
+    std::size_t most_unread_while_dropping = 0;
+    bool dropping = false;
+    for (int guard = 0; guard < 1000000; ++guard) {
+      std::size_t taken = 0;
+      const auto event = codec.Decode(std::string_view(bytes).substr(at, fed - at), taken);
+      at += taken;
+      if (dropping) most_unread_while_dropping = std::max(most_unread_while_dropping, fed - at);
+      if (event == ServerFrameCodec::Event::kNeedMore) {
+        if (fed == bytes.size()) break;
+        fed = std::min(fed + step, bytes.size());
+      } else if (event == ServerFrameCodec::Event::kDataHeader) {
+        EXPECT_EQ(taken, 0u);
+        events.push_back("header " + std::to_string(codec.announced_bytes()));
+        if (codec.announced_bytes() == big.size()) {
+          codec.DropMessage();
+          dropping = true;
+        } else {
+          codec.AdmitFrame();
+        }
+      } else if (event == ServerFrameCodec::Event::kMessage) {
+        events.push_back("message " + codec.TakeMessage());
+      } else if (event == ServerFrameCodec::Event::kPing) {
+        events.push_back("ping");
+      } else if (event == ServerFrameCodec::Event::kDropped) {
+        events.push_back("dropped");
+        dropping = false;
+      } else {
+        EXPECT_EQ(event, ServerFrameCodec::Event::kFrame);
+      }
+    }
+    EXPECT_EQ(at, bytes.size()) << "step " << step;
+    EXPECT_EQ(events, (std::vector<std::string>{"header 6", "message before", "header 5", "ping",
+                                                "header 70000", "dropped", "header 4", "message kept"}))
+        << "step " << step;
+    if (step < bytes.size()) EXPECT_LE(most_unread_while_dropping, step + 14) << "step " << step;
+    EXPECT_EQ(codec.state(), ServerFrameCodec::State::kOpen);
   }
 }
 

@@ -193,6 +193,7 @@ class Session : public std::enable_shared_from_this<Session> {
         codec_(UnadmittedMessageLimit(server.options)),
         accepted_at_(std::chrono::steady_clock::now()) {
     ws_.emplace(std::move(accepted));
+    codec_.set_gate(static_cast<bool>(server.callbacks.on_message_room));
   }
   ~Session() {
     if (fd_ >= 0) ::close(fd_);
@@ -248,6 +249,8 @@ class Session : public std::enable_shared_from_this<Session> {
   };
 
   static constexpr char kUnaskedPong[2] = {'\x8A', '\x00'};
+  // The most the room for reading grows by at a time.
+  static constexpr std::size_t kLargestRoom = 64 * 1024;
 
   static std::size_t UnadmittedMessageLimit(const ServerOptions& options) {
     return options.unadmitted_message_bytes > 0
@@ -510,7 +513,6 @@ class Session : public std::enable_shared_from_this<Session> {
   // Reads what the socket holds into the room after the unread bytes. The room starts small, so that
   // an idle connection holds little, and doubles while reads fill it (a large upload).
   void Receive() {
-    constexpr std::size_t kLargestRoom = 64 * 1024;
     if (in_begin_ == in_end_) {
       in_begin_ = in_end_ = 0;
     } else if (in_begin_ > 0 && in_.size() - in_end_ < read_room_) {
@@ -587,7 +589,14 @@ class Session : public std::enable_shared_from_this<Session> {
     std::size_t taken = 0;
     const auto event = codec_.Decode(std::string_view(in_.data() + in_begin_, in_end_ - in_begin_), taken);
     in_begin_ += taken;
+    if (taken > 0) LetGoOfLargeRoom();
     switch (event) {
+      case ServerFrameCodec::Event::kDataHeader:
+        OnDataHeader();
+        return true;
+      case ServerFrameCodec::Event::kDropped:
+        OnDropped();
+        return true;
       case ServerFrameCodec::Event::kNeedMore:
         return false;
       case ServerFrameCodec::Event::kFrame:
@@ -607,6 +616,68 @@ class Session : public std::enable_shared_from_this<Session> {
         return true;
     }
     return false;
+  }
+
+  // A large frame read whole took room that nothing else needs: it goes back once the frame has been
+  // taken, so that a link that sent one large request holds no more than any other afterwards.
+  void LetGoOfLargeRoom() {
+    const std::size_t unread = in_end_ - in_begin_;
+    if (in_.capacity() <= 2 * kLargestRoom || unread > kLargestRoom) return;
+    // Swapped, not assigned: a short string assigned keeps the room it is assigned to.
+    std::string rest(in_.data() + in_begin_, unread);
+    in_.swap(rest);
+    in_begin_ = 0;
+    in_end_ = unread;
+  }
+
+  // The room for a frame of `payload` bytes, taken at once rather than doubled as it comes: each doubling
+  // would leave its smaller room behind for the allocator to keep.
+  void MakeRoomForFrame(std::size_t payload) {
+    constexpr std::size_t kLongestHeader = 14;
+    if (payload <= kLargestRoom) return;
+    const std::size_t unread = in_end_ - in_begin_;
+    const std::size_t needed = unread + kLongestHeader + payload + kLargestRoom;
+    if (in_.capacity() >= in_begin_ + needed) return;
+    std::string room;
+    room.reserve(needed);
+    room.assign(in_.data() + in_begin_, unread);
+    in_ = std::move(room);
+    in_begin_ = 0;
+    in_end_ = unread;
+  }
+
+  // A data frame is read into memory only once the callback has let the connection hold it; meanwhile
+  // nothing more is read from the peer. Refused, the frame and the rest of its message are dropped.
+  void OnDataHeader() {
+    if (codec_.CloseWasSent()) return codec_.DropMessage();  // late messages are not served
+    SetBusy(true);
+    struct Idle {
+      Session& session;
+      ~Idle() { session.SetBusy(false); }
+    } idle{*this};
+    const bool room =
+        Guarded([&] { return server_.callbacks.on_message_room(id_, codec_.announced_bytes()); }, false);
+    if (room) {
+      codec_.AdmitFrame();
+      MakeRoomForFrame(codec_.announced_bytes());
+    } else {
+      codec_.DropMessage();
+    }
+  }
+
+  void OnDropped() {
+    if (codec_.CloseWasSent() || !server_.callbacks.on_message_dropped) return;
+    SetBusy(true);
+    struct Idle {
+      Session& session;
+      ~Idle() { session.SetBusy(false); }
+    } idle{*this};
+    Guarded(
+        [&] {
+          server_.callbacks.on_message_dropped(id_);
+          return 0;
+        },
+        0);
   }
 
   void OnClose() {

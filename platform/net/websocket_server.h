@@ -69,6 +69,13 @@ struct ServerCallbacks {
   std::function<bool(ConnectionId, std::string_view data)> on_message_body;
   // Called once per received data message, after its body.
   std::function<void(ConnectionId, const MessageState&)> on_message_complete;
+  // When set, asked on the header of each data frame, before its payload is read into memory: whether
+  // the connection may hold `bytes` more for its message. It may wait for room; the connection reads
+  // nothing meanwhile. Answering false drops the frame and the rest of its message as they come, none
+  // of it held, and on_message_dropped is called in place of the message's callbacks; the connection
+  // goes on. What was allowed is the caller's to count until it lets it go.
+  std::function<bool(ConnectionId, std::size_t bytes)> on_message_room;
+  std::function<void(ConnectionId)> on_message_dropped;
   // Called exactly once for every accepted connection, when it has ended.
   std::function<void(ConnectionId, const CloseInfo&)> on_close;
   // Called once by Stop after every connection has ended.

@@ -312,5 +312,64 @@ TEST(WebSocketServer, ALinkNotAdmittedMaySendOnlyALittle) {
   EXPECT_EQ(reply.size(), 50000u);
 }
 
+// With a room callback, each frame is asked for before its payload is read. A message refused room in
+// its middle is dropped with what came of it, the dropped callback answers in place of the message's,
+// and the link goes on: its next message is served whole.
+TEST(WebSocketServer, AMessageRefusedRoomIsDroppedAndTheLinkGoesOn) {
+  constexpr std::size_t kRoom = 20000;
+  std::mutex mutex;
+  std::map<ConnectionId, std::size_t> asked;  // for the message on its way
+  std::size_t most_asked = 0;
+  std::map<ConnectionId, std::string> bodies;
+  WebSocketServer* server = nullptr;
+  ServerCallbacks cb;
+  cb.on_upgrade = [](ConnectionId, const UpgradeRequest&) { return UpgradeAnswer::kAcceptWebSocket; };
+  cb.on_message_room = [&](ConnectionId id, std::size_t bytes) {
+    std::lock_guard lock(mutex);
+    if (asked[id] + bytes > kRoom) return false;
+    asked[id] += bytes;
+    most_asked = std::max(most_asked, asked[id]);
+    return true;
+  };
+  cb.on_message_dropped = [&](ConnectionId id) {
+    {
+      std::lock_guard lock(mutex);
+      asked[id] = 0;
+      bodies[id].clear();
+    }
+    server->SendWSMessage(id, "dropped");
+  };
+  cb.on_message_body = [&](ConnectionId id, std::string_view data) {
+    std::lock_guard lock(mutex);
+    bodies[id].append(data);
+    return true;
+  };
+  cb.on_message_complete = [&](ConnectionId id, const MessageState&) {
+    std::string body;
+    {
+      std::lock_guard lock(mutex);
+      body.swap(bodies[id]);
+      asked[id] = 0;
+    }
+    server->SendWSMessage(id, "got " + std::to_string(body.size()));
+  };
+  WebSocketServer own(std::move(cb));
+  server = &own;
+  ServerOptions options;
+  options.address = "127.0.0.1";
+  ASSERT_TRUE(own.Start(options));
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", own.ListenPort()));
+  std::string reply;
+  ASSERT_TRUE(client.Request(std::string(kRoom, 'a'), reply));  // in frames of a few kilobytes
+  EXPECT_EQ(reply, "got 20000");
+  ASSERT_TRUE(client.Request(std::string(3 * kRoom, 'b'), reply));
+  EXPECT_EQ(reply, "dropped");
+  ASSERT_TRUE(client.Request("small", reply));
+  EXPECT_EQ(reply, "got 5");
+  EXPECT_LE(most_asked, kRoom);
+  own.Stop();
+}
+
 }  // namespace
 }  // namespace vz::net

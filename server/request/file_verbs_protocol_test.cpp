@@ -1,6 +1,9 @@
 // Protocol tests of the file verbs, the pushes and the backup download: the built vidazuro-host
 // serves two company databases (each with its own MariaDB account) made on the private test server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +34,7 @@
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/reply.h"
+#include "server/request/request_memory.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -1039,6 +1044,135 @@ TEST_F(FileVerbsProtocolTest, BackupDownloadFromAnAddressOutsideTheListIsRefused
   const std::string reply = Ask(*peer, request);
   EXPECT_TRUE(reply.starts_with(R"({"code":"400","message":"此功能开发中。sign=downback&)")) << reply;
   EXPECT_FALSE(fs::exists(host_->folder() / "temp" / database()));
+}
+
+// --- what one company's requests may hold ---------------------------------------------------------
+
+// A logged-in link that writes its frames by hand, so that it can stop in the middle of one.
+class HandLink {
+ public:
+  explicit HandLink(std::uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
+    timeval wait{30, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    Write(
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    std::string head;
+    char c;
+    while (head.find("\r\n\r\n") == std::string::npos && recv(fd_, &c, 1, 0) == 1) head += c;
+    upgraded_ = head.starts_with("HTTP/1.1 101");
+  }
+  ~HandLink() { close(fd_); }
+  bool upgraded() const { return upgraded_; }
+  // The header of a final text frame of `length` bytes, with a zero mask key (the payload goes as it is).
+  void SendHeader(std::uint64_t length) {
+    std::string header{'\x81'};
+    const int bytes = length < 126 ? 0 : length < 65536 ? 2 : 8;
+    header += static_cast<char>(0x80 | (bytes == 0 ? length : bytes == 2 ? 126 : 127));
+    for (int i = bytes - 1; i >= 0; --i) header += static_cast<char>(length >> (8 * i));
+    Write(header + std::string(4, '\0'));
+  }
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  // The next text message (pongs the host sends unasked while it reads a long frame are passed over);
+  // empty when none came within 30 s.
+  std::string Receive() {
+    for (;;) {
+      unsigned char h[2];
+      if (!Read(h, 2)) return {};
+      std::uint64_t length = h[1] & 0x7F;
+      if (length >= 126) {
+        unsigned char ext[8];
+        const int n = length == 126 ? 2 : 8;
+        if (!Read(ext, n)) return {};
+        length = 0;
+        for (int i = 0; i < n; ++i) length = length << 8 | ext[i];
+      }
+      std::string payload(length, '\0');
+      if (!Read(payload.data(), payload.size())) return {};
+      if ((h[0] & 0x0F) == 1) return payload;
+    }
+  }
+  std::string Ask(std::string_view request) {
+    SendHeader(request.size());
+    Write(request);
+    return Receive();
+  }
+
+ private:
+  bool Read(void* to, std::size_t bytes) {
+    auto* at = static_cast<char*>(to);
+    while (bytes > 0) {
+      const ssize_t n = recv(fd_, at, bytes, 0);
+      if (n <= 0) return false;
+      at += n;
+      bytes -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  int fd_ = -1;
+  bool upgraded_ = false;
+};
+
+// The requests of one company's links together hold at most its share (`company_request_bytes`) as they
+// come in: with two of its links stopped in the middle of requests of the largest size, a third link's
+// request waits, and is refused naming the share when no room comes; the other company's large request
+// is answered at once meanwhile. Once a held request is answered its room goes to the one that waits.
+TEST_F(FileVerbsProtocolTest, OneCompanysRequestsWaitForItsShareWhileAnotherCompanyIsServed) {
+  host_->Stop();
+  StartHost(
+      "[odbc]\nname=root\n[host]\nmax_request_bytes=1048576\ncompany_request_bytes=2097152\n"
+      "dead_link_seconds=120\n");
+  const std::regex heartbeat(R"(\{"code":"200","message":"\d{4}-\d\d-\d\d \d\d:\d\d"\})");
+  const std::string large = "sign=HeartBeat&pad=" + std::string((1u << 20) - 26, 'p') + "&0xfe=1";
+  ASSERT_EQ(large.size(), 1u << 20);
+  std::unique_ptr<HandLink> holders[2];
+  for (auto& holder : holders) {
+    holder = std::make_unique<HandLink>(host_->port());
+    ASSERT_TRUE(holder->upgraded());
+    ASSERT_EQ(Parsed(holder->Ask(LoginRequest(database()))).GetValue("code"), "200");
+    holder->SendHeader(large.size());
+    holder->Write(std::string_view(large).substr(0, large.size() / 2));
+  }
+  auto other = LoggedIn(other_database());
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(std::regex_match(Ask(*other, large), heartbeat));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+  auto third = LoggedIn();
+  start = std::chrono::steady_clock::now();
+  const JsonObject refused = Parsed(testing_support::Ask(*third, "sign=HeartBeat&0xfe=1", 30s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 9s);
+  EXPECT_EQ(refused.GetValue("code"), "300");
+  EXPECT_EQ(refused.GetValue("message"), RequestShareFullText(2u << 20));
+  EXPECT_EQ(refused.GetValue("message"),
+            "本公司正在发往主机的请求已达主机给每个公司的内存上限 2 MB（sys_gsgl.ini [host] "
+            "company_request_bytes），这次请求没有执行；请稍后再试！");
+  EXPECT_TRUE(std::regex_match(Ask(*other, "sign=HeartBeat&0xfe=1"), heartbeat));
+
+  // The third link's next request waits until the first held request has come whole and been answered.
+  ASSERT_TRUE(third->Send("sign=HeartBeat&0xfe=1"));
+  std::this_thread::sleep_for(500ms);
+  start = std::chrono::steady_clock::now();
+  holders[0]->Write(std::string_view(large).substr(large.size() / 2));
+  EXPECT_TRUE(std::regex_match(holders[0]->Receive(), heartbeat));
+  std::string reply;
+  ASSERT_TRUE(third->Receive(reply, 10s));
+  EXPECT_TRUE(std::regex_match(reply, heartbeat)) << reply;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  holders[1]->Write(std::string_view(large).substr(large.size() / 2));
+  EXPECT_TRUE(std::regex_match(holders[1]->Receive(), heartbeat));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "server/request/output_log.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 #include "common/text.h"
@@ -32,10 +34,12 @@ OutputLog::~OutputLog() {
 bool OutputLog::OpenMonthlyFile(const std::filesystem::path& folder, std::time_t now) {
   std::tm local{};
   localtime_r(&now, &local);
-  std::FILE* file = std::fopen((folder / MonthlyLogFileName(local)).c_str(), "ab");
+  const std::filesystem::path path = folder / MonthlyLogFileName(local);
+  std::FILE* file = std::fopen(path.c_str(), "ab");
   std::lock_guard lock(mutex_);
   if (file_) std::fclose(file_);
   file_ = file;
+  path_ = file_ ? path : std::filesystem::path();
   return file_ != nullptr;
 }
 
@@ -43,6 +47,7 @@ void OutputLog::CloseMonthlyFile() {
   std::lock_guard lock(mutex_);
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  path_.clear();
 }
 
 void OutputLog::SetRecording(bool on) {
@@ -70,20 +75,33 @@ void OutputLog::Report(std::string_view text) {
   std::lock_guard lock(mutex_);
   if (lines_.size() > kMaxListedLines) lines_.clear();
   ListLine(text);
-  if (!listener_) std::cerr << text << std::endl;
+  if (!listener_) std::cerr << lines_.back() << std::endl;
 }
 
 void OutputLog::ListLine(std::string_view text) {
+  // A line may carry what a link sent (a refusal names its text): only an excerpt is kept.
+  std::string line = TextExcerpt(text, kMessageExcerptBytes);
   if (recording_ && file_) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    std::string entry = Utf8ToGbk("\r\n" + FormatLogTime(local)) + Utf8ToGbk(text) + "\r\n";
-    std::fwrite(entry.data(), 1, entry.size(), file_);
-    std::fflush(file_);
+    WriteRecord(Utf8ToGbk("\r\n" + FormatLogTime(local)) + Utf8ToGbk(line) + "\r\n");
   }
-  lines_.emplace_back(text);
+  lines_.push_back(std::move(line));
   if (listener_) listener_(lines_.back());
+}
+
+void OutputLog::WriteRecord(const std::string& record) {
+  if (struct stat status{}; fstat(fileno(file_), &status) == 0 && status.st_size > 0 &&
+                            static_cast<std::uintmax_t>(status.st_size) + record.size() > rotate_bytes_) {
+    std::fclose(file_);
+    std::error_code ignored;
+    std::filesystem::rename(path_, path_.string() + ".1", ignored);
+    file_ = std::fopen(path_.c_str(), "ab");
+    if (!file_) return;
+  }
+  std::fwrite(record.data(), 1, record.size(), file_);
+  std::fflush(file_);
 }
 
 std::vector<std::string> OutputLog::Lines() const {

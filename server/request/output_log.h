@@ -1,9 +1,13 @@
 // The host's output lines (`LogOutput`): kept in the output list that the console shows and appended
 // to the monthly log file, both only while output recording is switched on; a failure of the host's
-// own work (`ReportHostFailure`) is kept whether or not it is. Callable from any thread.
+// own work (`ReportHostFailure`) is kept whether or not it is. Callable from any thread. Whatever links
+// make the host print, a line holds at most an excerpt of kMessageExcerptBytes, and the month's file
+// is renamed to "<name>.1" (replacing the one before) when it would pass its size, so that it and the
+// generation kept take at most about twice that size on disk.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -22,12 +26,15 @@ std::string FormatLogTime(const std::tm& time);
 // "log-update-" followed by the year, the month without a leading zero and ".ini".
 std::string MonthlyLogFileName(const std::tm& time);
 
+// The size at which the month's output log goes aside as its one kept generation.
+inline constexpr std::uintmax_t kOutputLogRotateBytes = 16u << 20;
+
 class OutputLog {
  public:
   // More lines than this empty the list at the next call.
   static constexpr std::size_t kMaxListedLines = 100;
 
-  OutputLog() = default;
+  explicit OutputLog(std::uintmax_t rotate_bytes = kOutputLogRotateBytes) : rotate_bytes_(rotate_bytes) {}
   ~OutputLog();
   OutputLog(const OutputLog&) = delete;
   OutputLog& operator=(const OutputLog&) = delete;
@@ -52,11 +59,16 @@ class OutputLog {
  private:
   // Under the lock: the line into the list, to the listener, and into the file while recording.
   void ListLine(std::string_view text);
+  // Under the lock: the record appended to the month's file, which first goes aside when the record
+  // would take it past its size.
+  void WriteRecord(const std::string& record);
 
+  const std::uintmax_t rotate_bytes_;
   mutable std::mutex mutex_;
   // Also read without the lock: every request asks whether to log it.
   std::atomic<bool> recording_{false};
   std::FILE* file_ = nullptr;
+  std::filesystem::path path_;  // of the month's file while it is open
   std::vector<std::string> lines_;
   std::function<void(const std::string&)> listener_;
 };

@@ -10,6 +10,7 @@
 
 #include "common/testing/temp_folder.h"
 #include "common/text.h"
+#include "server/request/reply.h"
 
 namespace vz {
 namespace {
@@ -112,6 +113,44 @@ TEST_F(OutputLogTest, KeepsEntriesOfAnEarlierRunAndWritesConcurrentLinesWhole) {
   std::regex entry("\r\n\\d{4}年[^\r]*?(thread \\d line \\d+ end|earlier run)\r\n");
   auto begin = std::sregex_iterator(text.begin(), text.end(), entry);
   EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 401);
+}
+
+// Whatever links make the host print, the month's file keeps an excerpt of each line and goes aside at its
+// size: it and the one generation kept never pass that size each, and the newest records are in the file.
+TEST_F(OutputLogTest, TheMonthsFileGoesAsideAtItsSizeKeepingTheNewestRecords) {
+  constexpr std::uintmax_t kBound = 64u << 10;
+  const auto size_of = [](const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    return error ? std::uintmax_t{0} : size;
+  };
+  const std::filesystem::path kept = file_.string() + ".1";
+  OutputLog log(kBound);
+  ASSERT_TRUE(log.OpenMonthlyFile(folder_, now_));
+  log.SetRecording(true);
+  // One line of 1 MB leaves a record of its excerpt, in the file and in the list.
+  log.Log(std::string(1u << 20, 'w'));
+  EXPECT_LT(size_of(file_), kMessageExcerptBytes + 100);
+  EXPECT_NE(File().find("…（共 1048576 字节）"), std::string::npos);
+  EXPECT_EQ(log.Lines().back(), TextExcerpt(std::string(1u << 20, 'w'), kMessageExcerptBytes));
+  const std::string filler(1000, 'f');
+  int last = 0;
+  for (std::uintmax_t written = 0; written < 3 * kBound; written += filler.size(), ++last) {
+    log.Log("record " + std::to_string(last) + " " + filler);
+    ASSERT_LE(size_of(file_), kBound) << "after record " << last;
+    ASSERT_LE(size_of(kept), kBound) << "after record " << last;
+  }
+  EXPECT_GT(size_of(kept), kBound - 2 * filler.size());
+  // The file holds the newest records without a gap, and the record before them is in the generation.
+  const std::string current = File();
+  const auto record = [](int i) { return "record " + std::to_string(i) + " "; };
+  int oldest = last - 1;
+  while (oldest > 0 && current.find(record(oldest - 1)) != std::string::npos) --oldest;
+  std::ifstream in(kept, std::ios::binary);
+  std::stringstream generation;
+  generation << in.rdbuf();
+  EXPECT_EQ(generation.str().find(record(last - 1)), std::string::npos);
+  EXPECT_NE(generation.str().find(record(oldest - 1)), std::string::npos);
 }
 
 }  // namespace

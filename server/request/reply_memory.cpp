@@ -7,10 +7,6 @@ namespace vz {
 
 namespace {
 
-std::string Megabytes(std::size_t bytes) {
-  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
-}
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -19,13 +15,17 @@ std::string Lower(std::string_view text) {
 
 }  // namespace
 
+std::string MegabytesText(std::size_t bytes) {
+  return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB";
+}
+
 std::string ReplyTooLargeText(std::size_t reply_bytes) {
-  return "查询结果超过主机一次答复的上限 " + Megabytes(reply_bytes) +
+  return "查询结果超过主机一次答复的上限 " + MegabytesText(reply_bytes) +
          "（sys_gsgl.ini [host] max_reply_bytes），没有返回；请缩小查询范围或分页查询！";
 }
 
 std::string CompanyShareFullText(std::size_t company_bytes) {
-  return "本公司正在返回的查询结果已达主机给每个公司的内存上限 " + Megabytes(company_bytes) +
+  return "本公司正在返回的查询结果已达主机给每个公司的内存上限 " + MegabytesText(company_bytes) +
          "（sys_gsgl.ini [host] company_reply_bytes），这次查询没有返回；请稍后再试或缩小查询范围！";
 }
 

@@ -91,6 +91,9 @@ class ReplyMemory {
   std::map<std::string, Share, std::less<>> shares_;
 };
 
+// A bound as the refusals name it: whole MB, rounded up ("256 MB").
+std::string MegabytesText(std::size_t bytes);
+
 // The refusals, with the bound in MB.
 std::string ReplyTooLargeText(std::size_t reply_bytes);
 std::string CompanyShareFullText(std::size_t company_bytes);

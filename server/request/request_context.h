@@ -14,6 +14,7 @@
 #include "server/request/message_buffer_table.h"
 #include "server/request/picture_relay.h"
 #include "server/request/reply_memory.h"
+#include "server/request/request_memory.h"
 #include "server/request/server_settings.h"
 #include "server/request/sms_request_handler.h"
 #include "server/request/sql_handler.h"
@@ -42,7 +43,8 @@ struct RequestContext {
       : settings(std::move(server_settings)),
         program_folder(std::move(folder)),
         message_buffers(connection_lock, settings.max_request_bytes),
-        reply_memory(settings.max_reply_bytes, settings.company_reply_bytes) {
+        reply_memory(settings.max_reply_bytes, settings.company_reply_bytes),
+        request_memory(settings.company_request_bytes) {
     handlers.make_attachment_handler = [this] { return std::make_unique<AttachmentHandler>(*this); };
   }
   RequestContext(const RequestContext&) = delete;
@@ -55,6 +57,7 @@ struct RequestContext {
   LoginLock login_lock;
   MessageBufferTable message_buffers;
   ReplyMemory reply_memory;
+  RequestMemory request_memory;
   HandlerFactories handlers;
   PictureRelayGate picture_relay;
   // For tests only: the file naming the now() of every client's session (HostOptions::test_clock_file).

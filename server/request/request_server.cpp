@@ -10,6 +10,7 @@
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_handler.h"
+#include "server/request/request_memory.h"
 
 namespace vz {
 
@@ -81,6 +82,10 @@ net::ServerCallbacks RequestServer::Callbacks() {
   callbacks.on_upgrade = [this](net::ConnectionId id, const net::UpgradeRequest& request) {
     return HandleUpgrade(id, request);
   };
+  callbacks.on_message_room = [this](net::ConnectionId id, std::size_t bytes) {
+    return HandleMessageRoom(id, bytes);
+  };
+  callbacks.on_message_dropped = [this](net::ConnectionId id) { HandleDroppedMessage(id); };
   callbacks.on_message_body = [this](net::ConnectionId id, std::string_view data) {
     return HandleWSMessageBody(id, data);
   };
@@ -136,6 +141,24 @@ net::UpgradeAnswer RequestServer::HandleUpgrade(net::ConnectionId id, const net:
   }
 }
 
+bool RequestServer::HandleMessageRoom(net::ConnectionId id, std::size_t bytes) {
+  // A link that has not logged in sends little, under the caps of such links.
+  const std::optional<ConnectionRecord> record = context_.connections.Find(id);
+  if (!record) return true;
+  if (context_.request_memory.Hold(id, record->relay_peer ? std::string() : record->database_name, bytes))
+    return true;
+  // The request goes whole: what came of it before is let go with the rest.
+  context_.message_buffers.Discard(id);
+  context_.request_memory.Release(id);
+  LogOutput(Prefix(id, "OnWSMessageBody") + " --> " +
+            RequestShareFullText(context_.request_memory.company_bytes()));
+  return false;
+}
+
+void RequestServer::HandleDroppedMessage(net::ConnectionId id) {
+  server_.SendWSMessage(id, BuildReply("300", RequestShareFullText(context_.request_memory.company_bytes())));
+}
+
 bool RequestServer::HandleWSMessageBody(net::ConnectionId id, std::string_view data) {
   if (context_.message_buffers.Append(id, data)) return true;
   LogOutput(Prefix(id, "OnWSMessageBody") + " --> request larger than " +
@@ -149,6 +172,12 @@ void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::Mes
     server_.SendWSMessage(id, std::string());  // each unfinished part gets an empty answer
     return;
   }
+  // The request's room in its company's share is given back once it has been answered.
+  struct Answered {
+    RequestMemory& memory;
+    net::ConnectionId id;
+    ~Answered() { memory.Release(id); }
+  } answered{context_.request_memory, id};
   if (!IsValidUtf8(*request)) {
     LogOutput(Prefix(id, "OnWSMessageComplete") + " --> request is not UTF-8, connection closed");
     server_.Close(id, net::CloseCode::kInvalidPayload);
@@ -184,6 +213,7 @@ void RequestServer::HandleConnectionClose(net::ConnectionId id, const net::Close
               std::to_string(info.operation) + ", CODE: " + std::to_string(info.error_code) + ")");
   }
   context_.message_buffers.Discard(id);
+  context_.request_memory.Release(id);
   // The record leaves the table under the lock and is dropped here, outside it, which closes its
   // MySQL connection.
   std::optional<ConnectionRecord> record = context_.connections.Remove(id);

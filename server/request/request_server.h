@@ -1,8 +1,10 @@
 // The host's WebSocket listener: answers the upgrade, collects the messages of each connection
 // until they form a complete request, dispatches it on the worker thread that completed it and
-// sends the reply back. A connection's close drops its unfinished request and its login.
+// sends the reply back. A connection's close drops its unfinished request and its login. What the
+// requests of a company's links hold as they come in is counted in the company's share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/net/websocket_server.h"
@@ -29,6 +31,8 @@ class RequestServer {
  private:
   net::ServerCallbacks Callbacks();
   net::UpgradeAnswer HandleUpgrade(net::ConnectionId id, const net::UpgradeRequest& request);
+  bool HandleMessageRoom(net::ConnectionId id, std::size_t bytes);
+  void HandleDroppedMessage(net::ConnectionId id);
   bool HandleWSMessageBody(net::ConnectionId id, std::string_view data);
   void HandleWSMessageComplete(net::ConnectionId id, const net::MessageState& state);
   void HandleConnectionClose(net::ConnectionId id, const net::CloseInfo& info);

@@ -50,6 +50,11 @@ ServerSettings LoadOdbcSettings(const IniFile& file) {
   }
   long long cap = LeadingInteger(file.Read("host", "max_request_bytes"));
   if (cap >= kSmallestRequestCap) settings.max_request_bytes = static_cast<std::size_t>(cap);
+  // One request of the largest size always fits in a company's share.
+  settings.company_request_bytes = std::max(settings.company_request_bytes, settings.max_request_bytes);
+  if (const long long bytes = LeadingInteger(file.Read("host", "company_request_bytes"));
+      bytes >= static_cast<long long>(settings.max_request_bytes))
+    settings.company_request_bytes = static_cast<std::size_t>(bytes);
   settings.mysql_port = MysqlPortSetting(file);
   settings.install_mysql = file.Read("host", "install_mysql") == "真";
   if (const long long links = LeadingInteger(file.Read("host", "company_connections")); links >= 1 && links <= 100000)

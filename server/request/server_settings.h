@@ -31,6 +31,9 @@ inline constexpr std::size_t kUnloggedRequestBytes = 64u << 10;
 // above the desk's largest reads at a realistic size (see the README's bounds).
 inline constexpr std::size_t kDefaultMaxReplyBytes = 256u << 20;
 inline constexpr std::size_t kDefaultCompanyReplyBytes = 512u << 20;
+// What the requests of one company's links may hold at once as they come in: four requests of the
+// largest size, or sixteen of the desk's largest batches (a restore's, 8 MB).
+inline constexpr std::size_t kDefaultCompanyRequestBytes = 128u << 20;
 // The longest a save batch (`begin`) may take, all its statements together, before it is ended and
 // rolled back: above the desk's longest batches at a realistic size (the rebuild, a restore's batch).
 inline constexpr std::chrono::milliseconds kDefaultBatchTime = std::chrono::seconds(120);
@@ -51,6 +54,10 @@ struct ServerSettings {
   std::vector<std::string> relay_peers{"127.0.0.1"};
   // The most one connection may have buffered of an unfinished request.
   std::size_t max_request_bytes = 32u << 20;
+  // What the requests of one company's links may hold in memory at once, from each frame's header until
+  // the request has been answered (key `company_request_bytes` of section `host`, at least
+  // `max_request_bytes`); a request that finds it full waits, then is refused naming the bound.
+  std::size_t company_request_bytes = kDefaultCompanyRequestBytes;
   // A link from which nothing has come for half this time is pinged, and ended when it stays silent
   // for the other half too, as the desk treats its link to the host (key `dead_link_seconds` of
   // section `host`, at least 1).

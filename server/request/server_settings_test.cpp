@@ -45,6 +45,7 @@ TEST_F(ServerSettingsTest, MissingKeysTakeTheirDefaultsAndTheListenerIsFixed) {
   EXPECT_EQ(s.login_time, std::chrono::seconds(60));
   EXPECT_EQ(s.max_reply_bytes, 256u << 20);
   EXPECT_EQ(s.company_reply_bytes, 512u << 20);
+  EXPECT_EQ(s.company_request_bytes, 128u << 20);
 }
 
 TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
@@ -52,7 +53,7 @@ TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
       "[odbc]\nname=admin\npassword=s3cret\ndatabase=shop1\n"
       "[host]\nrelay_peers=127.0.0.1, 10.1.2.3 ,\nmax_request_bytes=1048576\ninstall_mysql=真\n"
       "dead_link_seconds=2\nunlogged_links=10\nunlogged_links_per_address=3\nlogin_seconds=5\n"
-      "max_reply_bytes=2097152\ncompany_reply_bytes=5000000\n");
+      "max_reply_bytes=2097152\ncompany_reply_bytes=5000000\ncompany_request_bytes=3000000\n");
   ServerSettings s = LoadOdbcSettings(File());
   EXPECT_TRUE(s.install_mysql);
   EXPECT_EQ(s.mysql_user, "admin");
@@ -69,6 +70,7 @@ TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
   EXPECT_EQ(s.login_time, std::chrono::seconds(5));
   EXPECT_EQ(s.max_reply_bytes, 2097152u);
   EXPECT_EQ(s.company_reply_bytes, 5000000u);
+  EXPECT_EQ(s.company_request_bytes, 3000000u);
 }
 
 TEST_F(ServerSettingsTest, ARequestCapTooSmallToServeKeepsTheDefault) {
@@ -93,6 +95,11 @@ TEST_F(ServerSettingsTest, BulkheadBoundsTooSmallToServeKeepTheirDefaults) {
   WriteFile("[host]\nmax_reply_bytes=1073741824\ncompany_reply_bytes=1073741824\n");
   s = LoadOdbcSettings(File());
   EXPECT_EQ(s.company_reply_bytes, 2147483648u);
+  // A company's requests always have room for one request of the largest size.
+  WriteFile("[host]\ncompany_request_bytes=1000\n");
+  EXPECT_EQ(LoadOdbcSettings(File()).company_request_bytes, 128u << 20);
+  WriteFile("[host]\nmax_request_bytes=268435456\ncompany_request_bytes=134217728\n");
+  EXPECT_EQ(LoadOdbcSettings(File()).company_request_bytes, 268435456u);
 }
 
 TEST_F(ServerSettingsTest, StartupAttemptsAreAtLeastTwo) {
