@@ -51,6 +51,15 @@ constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4",
 constexpr std::string_view kClientLinkSetup =
     ", tx_read_only=1, session_track_system_variables='*', session_track_state_change=ON";
 
+// A client link that writes also has NO_ZERO_IN_DATE, on the same SET that lets it write: MariaDB then
+// stores a date with a zero month or day ('2026-00-10', '2026-12-00'), however the statement makes it
+// (a text, a number, concat, a hex literal, insert ... select), as the zero date with a warning (1265), and
+// str_to_date makes NULL of it with one (1411), so the net refuses it as it refuses any text that is no
+// date. '0000-00-00', '' and NULL are stored as before. Reads keep sql_mode '': there str_to_date, cast and
+// date() still read such a text as it is written; stored values and comparisons read alike in both.
+constexpr std::string_view kWritingSession = "SET SESSION tx_read_only=0, sql_mode='NO_ZERO_IN_DATE'";
+constexpr std::string_view kReadingSession = "SET SESSION tx_read_only=1, sql_mode=''";
+
 std::mutex& AdmissionMutex() {
   static std::mutex mutex;
   return mutex;
@@ -406,7 +415,7 @@ bool MysqlConnection::SetWriting(bool on) {
     error_number_ = kStatementRefused;
     return false;
   }
-  if (!ExecuteOwn(on ? "SET SESSION tx_read_only=0" : "SET SESSION tx_read_only=1")) return false;
+  if (!ExecuteOwn(on ? kWritingSession : kReadingSession)) return false;
   writing_ = on;
   return true;
 }
@@ -706,12 +715,7 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
       const std::size_t at = results.size();
       warnings_next = at < statements.size() && looked_at[at];
       if (const unsigned made = mysql_warning_count(handle_); at < counted.size() && counted[at]) {
-        if (made > 0) {
-          warned.push_back({at, made, {}, !warnings_next});
-        } else if (MayStoreZeroDate(statements[at])) {
-          // A date with a zero month or day is stored without a warning: its text is read instead.
-          warned.push_back({at, 0, {}, false});
-        }
+        if (made > 0) warned.push_back({at, made, {}, !warnings_next});
       }
       if (settings_.client_link && !own_statement_ && !own_at(at))
         changed_setting = ChangedSessionSetting(handle_);
@@ -816,8 +820,7 @@ bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
   // Every statement's count is read, whatever its text reads as; a link that only reads stores nothing.
   const unsigned made = handle_ == nullptr ? 0 : mysql_warning_count(handle_);
   if (!check_stored_values_ || own_statement_ || !writing()) return true;
-  // A date with a zero month or day is stored without a warning: only a text that may hold one is read.
-  if (made == 0 && !MayStoreZeroDate(sql)) return true;
+  if (made == 0) return true;
   // What the statement answered stays its answer: the reads below are the check's own.
   const std::uint64_t affected = affected_rows_;
   const std::uint64_t insert_id = last_insert_id_;

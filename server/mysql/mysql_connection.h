@@ -1,6 +1,7 @@
 // One connection to the MariaDB server through the MySQL C API: statements, rows read as texts,
 // escaping and transactions. Every connection speaks utf8mb4 with an empty sql_mode, which the stored
-// data and the statements of the system rely on. A connection is used by one thread at a time.
+// data and the statements of the system rely on (a client link adds NO_ZERO_IN_DATE while it writes,
+// SetWriting). A connection is used by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -218,7 +219,8 @@ class MysqlConnection {
   [[nodiscard]] bool PinClock(std::string_view at);
 
   // On a client link (MysqlSettings::client_link): whether what runs next may write. Off after every
-  // login and reconnect; a verb that writes turns it on for its run, a verb that reads off. Sent to
+  // login and reconnect; a verb that writes turns it on for its run, a verb that reads off. Writing, the
+  // session refuses a date with a zero month or day (sql_mode NO_ZERO_IN_DATE, on the same SET). Sent to
   // the server only when it changes. Turning it off inside an open transaction fails: that
   // transaction would still write. Elsewhere always true.
   [[nodiscard]] bool SetWriting(bool on);

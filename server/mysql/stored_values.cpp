@@ -16,6 +16,9 @@ constexpr unsigned kDataTruncated = 1265;   // "Data truncated for column 'C' at
 constexpr unsigned kOutOfRange = 1264;      // "Out of range value for column 'C' at row N"
 constexpr unsigned kIncorrectValue = 1366;  // "Incorrect T value: 'V' for column `db`.`t`.`C` at row N"
 constexpr unsigned kDataTooLong = 1406;     // "Data too long for column 'C' at row N"
+constexpr unsigned kIncorrectDate = 1292;   // "Incorrect datetime value: 'V'" of a function or a cast; a
+                                            // comparison's begins "Truncated", a column read's names it
+constexpr unsigned kWrongValueForFunction = 1411;  // "Incorrect datetime value: 'V' for function F"
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -353,13 +356,6 @@ bool EndsTableName(const std::string& lower) {
          std::end(kAfterTableName);
 }
 
-// A run of digits as long as a date written as a number: YYMMDD, YYYYMMDD, and either with hhmmss.
-bool IsDateShapedNumber(std::string_view word) {
-  const std::size_t length = word.size();
-  if (length != 6 && length != 8 && length != 12 && length != 14) return false;
-  return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The value of one expression, read up to the "," or ")" that ends it at its own depth, or a word
 // in `ends` at depth 0; the text when it is one quoted text. `word` is left at the word that ended it.
 std::optional<std::string> ReadValue(Words& words, std::string& word,
@@ -374,8 +370,6 @@ std::optional<std::string> ReadValue(Words& words, std::string& word,
     if (word == "(") ++depth;
     if (word == ")") --depth;
     if (++parts == 1 && word == "'") text = std::string(words.quoted_text());
-    // A number MariaDB reads as a date (YYYYMMDD and the like) when a date column takes it.
-    if (parts == 1 && IsDateShapedNumber(word)) text = word;
   }
   if (parts != 1) text.reset();
   return text;
@@ -527,6 +521,54 @@ std::optional<PlacedColumn> PlaceWarning(const WrittenColumns& written, std::str
   return placed;
 }
 
+// The text a function or a cast was handed as a date and could not read as one ("str_to_date",
+// "date(...)", "cast(... as date)"): MariaDB gives NULL in its place, and with the writing session's
+// NO_ZERO_IN_DATE a date with a zero month or day is such a text too. Nothing when the warning is
+// another: a comparison's ("Truncated incorrect ...") or one naming the column it read.
+std::optional<std::string> TextThatIsNoDate(const StatementWarning& warning) {
+  constexpr std::string_view kIncorrect = "Incorrect ";
+  constexpr std::string_view kValue = " value: '";
+  std::string_view message = warning.message;
+  if (!message.starts_with(kIncorrect)) return std::nullopt;
+  const std::size_t value_at = message.find(kValue);
+  if (value_at == std::string_view::npos) return std::nullopt;
+  if (KindOf(message.substr(kIncorrect.size(), value_at - kIncorrect.size())) != ColumnKind::kDate)
+    return std::nullopt;
+  std::string_view rest = message.substr(value_at + kValue.size());
+  if (warning.code == kWrongValueForFunction) {
+    const std::size_t close = rest.rfind("' for function ");
+    if (close == std::string_view::npos) return std::nullopt;
+    return std::string(rest.substr(0, close));
+  }
+  if (!rest.ends_with('\'') || rest.find("' for column ") != std::string_view::npos) return std::nullopt;
+  rest.remove_suffix(1);
+  return std::string(rest);
+}
+
+constexpr std::string_view kNoDateUnplacedRefusal = "语句中的一个值不是日期，读不出是哪一列，不能保存！";
+
+// The refusal of a statement that stores values where a function made no date of a text: the NULL it
+// gave may be what was stored. It names the one column of a date kind the statement writes, if one.
+std::string NoDateRefusal(const WrittenColumns& written, const ColumnTypeOf& column_type) {
+  if (written.every_column) return std::string(kNoDateUnplacedRefusal);
+  std::optional<std::pair<std::string, std::string>> named;
+  for (const WrittenColumn& candidate : written.columns) {
+    std::string type;
+    std::string table = candidate.table;
+    if (table.empty()) {
+      table = TableOfColumn(written.tables, candidate.column, column_type, type);
+    } else {
+      type = column_type(table, candidate.column);
+    }
+    if (KindOf(type) != ColumnKind::kDate) continue;
+    if (named && !(SameName(named->first, table) && SameName(named->second, candidate.column)))
+      return std::string(kNoDateUnplacedRefusal);
+    named.emplace(table, candidate.column);
+  }
+  if (!named) return std::string(kNoDateUnplacedRefusal);
+  return StoredValueRefusalText(named->first, named->second, kNotADateReason);
+}
+
 constexpr std::string_view kUnreadColumnRefusal = "数据库改动了一个值，读不出是哪一列，不能保存！";
 
 // The refusal of a value changed in a column whose table and type the statement could not be read for.
@@ -636,116 +678,6 @@ std::vector<std::string> StatementTables(std::string_view statement) {
   return tables;
 }
 
-namespace {
-
-// A text MariaDB reads as a date whose month or day is 0 while its year is not: "2026-00-10",
-// "2026-12-00", "2026-0-10", "2026/00/10", "20260010" (or "260010"), with or without a time after it.
-// Under sql_mode '' such a date is stored without a warning, yet falls in no month. "0000-00-00" is the
-// empty date the system writes.
-bool IsDateWithZeroPart(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  const auto digits = [&](std::size_t most) {
-    const std::size_t start = at;
-    while (at < text.size() && at - start < most && text[at] >= '0' && text[at] <= '9') ++at;
-    return text.substr(start, at - start);
-  };
-  const auto number = [](std::string_view part) {
-    int value = 0;
-    std::from_chars(part.data(), part.data() + part.size(), value);
-    return value;
-  };
-  // A year of two digits is never 0: "00" is the year 2000. All three 0 is the empty date.
-  const auto zero_part = [&](std::string_view year, std::string_view month, std::string_view day) {
-    const bool some_zero = number(month) == 0 || number(day) == 0;
-    if (year.size() == 2) return some_zero && !(number(year) == 0 && number(month) == 0 && number(day) == 0);
-    return number(year) != 0 && some_zero;
-  };
-  const std::size_t start = at;
-  std::size_t run = start;
-  while (run < text.size() && text[run] >= '0' && text[run] <= '9') ++run;
-  const std::size_t length = run - start;
-  const bool ends = run == text.size() || text[run] == '.' || text[run] == ' ';
-  // Digits alone: YYYYMMDD[hhmmss] or YYMMDD[hhmmss].
-  if (ends && (length == 8 || length == 14))
-    return zero_part(text.substr(start, 4), text.substr(start + 4, 2), text.substr(start + 6, 2));
-  if (ends && (length == 6 || length == 12))
-    return zero_part(text.substr(start, 2), text.substr(start + 2, 2), text.substr(start + 4, 2));
-  // Delimited: year, month and day apart by one punctuation character each.
-  const std::string_view year = digits(4);
-  if (year.size() != 2 && year.size() != 4) return false;
-  if (at >= text.size() || !std::ispunct(static_cast<unsigned char>(text[at]))) return false;
-  ++at;
-  const std::string_view month = digits(2);
-  if (month.empty() || at >= text.size() || !std::ispunct(static_cast<unsigned char>(text[at]))) return false;
-  ++at;
-  const std::string_view day = digits(2);
-  if (day.empty()) return false;
-  if (at < text.size() && text[at] != ' ' && text[at] != 'T' && text[at] != '\t') return false;
-  return zero_part(year, month, day);
-}
-
-// The refusal of a date with a zero month or day the statement writes into a date or datetime column;
-// "" when there is none. Only a value sent as one quoted text is read (a comparison in a WHERE stores
-// nothing).
-std::string ZeroDateRefusalOf(std::string_view statement, const ColumnTypeOf& column_type) {
-  if (!MayStoreZeroDate(statement)) return {};
-  const WrittenColumns written = WrittenColumnsOf(statement);
-  std::optional<bool> several;
-  for (const WrittenColumn& candidate : written.columns) {
-    for (std::size_t i = 0; i < candidate.values.size(); ++i) {
-      const std::optional<std::string>& value = candidate.values[i];
-      if (!value || !IsDateWithZeroPart(*value)) continue;
-      std::string type;
-      std::string table = candidate.table;
-      if (table.empty()) {
-        table = TableOfColumn(written.tables, candidate.column, column_type, type);
-      } else {
-        type = column_type(table, candidate.column);
-      }
-      if (!Lower(type).starts_with("date")) continue;
-      if (!several) several = InsertsSeveralRows(statement);
-      return StoredValueRefusalText(table, candidate.column, kNotADateReason,
-                                    *several ? static_cast<int>(i) + 1 : 0);
-    }
-  }
-  return {};
-}
-
-}  // namespace
-
-bool MayStoreZeroDate(std::string_view statement) {
-  // Each quoted text and each number outside quotes is looked at once: one pass over the statement.
-  const auto name_char = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.' ||
-           static_cast<unsigned char>(c) >= 0x80;
-  };
-  for (std::size_t at = 0; at < statement.size(); ++at) {
-    const char quote = statement[at];
-    if (quote >= '0' && quote <= '9' && (at == 0 || !name_char(statement[at - 1]))) {
-      std::size_t end = at;
-      while (end < statement.size() && statement[end] >= '0' && statement[end] <= '9') ++end;
-      if ((end == statement.size() || !name_char(statement[end])) &&
-          IsDateShapedNumber(statement.substr(at, end - at)) &&
-          IsDateWithZeroPart(statement.substr(at, end - at)))
-        return true;
-      at = end - 1;
-      continue;
-    }
-    if (quote != '\'' && quote != '"') continue;
-    const std::size_t start = at + 1;
-    std::size_t end = start;
-    while (end < statement.size() && statement[end] != quote) {
-      if (statement[end] == '\\') ++end;
-      ++end;
-    }
-    // However long: blanks before the date and anything after its time are read past.
-    if (IsDateWithZeroPart(statement.substr(start, end - start))) return true;
-    at = end;
-  }
-  return false;
-}
-
 std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
                                  const ColumnTypeOf& column_type) {
   std::optional<std::vector<std::string>> tables;
@@ -820,11 +752,18 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
         }
         break;
       }
+      case kIncorrectDate:
+      case kWrongValueForFunction: {
+        // Only where the statement stores: a comparison that met such a text stores nothing.
+        const std::optional<std::string> text = TextThatIsNoDate(warning);
+        if (!text || IsBlank(*text) || !StoresValues(statement)) break;
+        return NoDateRefusal(statement_written(), column_type);
+      }
       default:
         break;
     }
   }
-  return ZeroDateRefusalOf(statement, column_type);
+  return {};
 }
 
 }  // namespace vz

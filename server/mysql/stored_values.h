@@ -4,7 +4,8 @@
 // number put at the end of its range, a character the table's character set cannot hold turned into
 // "?". Such a statement must end its save; the conversions the system relies on ('' or blanks into a
 // number column as 0, into a date column as the zero date) and notes are not refusals. A text that is
-// no date, stored as the zero date, is one.
+// no date, stored as the zero date, is one; a client's writing session adds NO_ZERO_IN_DATE, so a date
+// with a zero month or day, however the statement makes it, is such a text to MariaDB.
 #pragma once
 
 #include <cstddef>
@@ -44,14 +45,11 @@ using ColumnTypeOf = std::function<std::string(std::string_view table, std::stri
 // The refusal (common/stored_value_refusal.h) of the first warning that means a value was not stored
 // as sent; "" when there is none. A warning about a column is placed on the column the statement writes
 // (read through its table or alias); one that cannot be placed on exactly one written column is refused,
-// and so is a changed value in a column of a kind the net does not know (blob, binary, ...). A date with a
-// zero month or day sent into a date or datetime column is refused as no date, warned of or not.
+// and so is a changed value in a column of a kind the net does not know (blob, binary, ...). A statement
+// that stores, where a function or cast made no date of a text (str_to_date giving NULL), is refused as
+// no date.
 std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
                                  const ColumnTypeOf& column_type);
-
-// Whether a statement holds a quoted text MariaDB reads as a date with a zero month or day and a year
-// that is not 0, which it stores without a warning: only then is its text read for where that date goes.
-bool MayStoreZeroDate(std::string_view statement);
 
 // The refusal of a statement whose warnings could not all be read: MariaDB counted `made`, `read` came
 // back. A value among the unread ones may have been cut, so nothing of it may be kept.

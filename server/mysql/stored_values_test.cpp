@@ -162,64 +162,69 @@ TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
   }
 }
 
-// MariaDB stores a date with a zero month or day without a warning: the statement's text is read for it.
-// Into a date or datetime column it is refused as no date, in any form MariaDB reads as a date, unless
-// it is the empty date; into another column, or compared, it stores no date.
-TEST(StoredValuesTest, ADateWithAZeroMonthOrDayIsRefusedWithoutAWarning) {
+// A client's writing session has NO_ZERO_IN_DATE: MariaDB stores a date with a zero month or day as the
+// zero date with a 1265 on its column, whatever made it, and a function or cast handed one (or any text
+// that is no date) gives NULL with a 1411 or 1292 that names no column. The warnings are what MariaDB
+// 10.11 gives for each statement.
+TEST(StoredValuesTest, ADateWithAZeroMonthOrDayIsRefusedFromWhatMariaDbReports) {
   const ColumnTypeOf types = [](std::string_view table, std::string_view column) -> std::string {
     const std::string name = std::string(table) + "." + std::string(column);
     if (name == "wxmx.RQ") return "date";
+    if (name == "wxmx.DJID") return "varchar(20)";
     if (name == "wxsj.D1") return "datetime";
-    if (name == "wxsj.SM") return "text";
+    if (name == "wxsj.SM" || name == "wxsj.KHXM") return "text";
     return "";
   };
   const std::string d1 = "【wxsj.D1】不是日期，不能保存！";
   const std::string rq = "【wxmx.RQ】不是日期，不能保存！";
+  const std::string unplaced = "语句中的一个值不是日期，读不出是哪一列，不能保存！";
+  const StatementWarning truncated_d1{"Warning", 1265, "Data truncated for column 'D1' at row 1"};
+  const StatementWarning truncated_rq{"Warning", 1265, "Data truncated for column 'RQ' at row 1"};
+  const StatementWarning str_to_date{"Warning", 1411,
+                                     "Incorrect datetime value: '2026-00-10' for function str_to_date"};
+  const StatementWarning cast{"Warning", 1292, "Incorrect datetime value: '2026-12-00'"};
   struct Case {
-    std::string statement, refusal;
+    std::string statement;
+    StatementWarning warning;
+    std::string refusal;
   } const cases[] = {
-      {"update wxsj set D1='2026-00-10' where ID=1", d1},
-      {"update wxsj set D1 = \"2026-12-00\" where ID=1", d1},
-      {"update wxsj set D1='2026-0-10' where ID=1", d1},
-      {"update wxsj set D1='2026/00/10' where ID=1", d1},
-      {"update wxsj set D1='20260010' where ID=1", d1},
-      {"update wxsj set D1='261200' where ID=1", d1},
-      {"update wxsj set D1='2026-12-00 10:11:12' where ID=1", d1},
-      {"update wxsj set D1='2026-12-0T10:11:12' where ID=1", d1},
-      {"insert into wxmx set RQ='2026-00-01'", rq},
-      {"update wxsj a, wxmx b set a.SM='x', b.RQ='2026-00-10' where a.ID=b.DJID", rq},
-      {"update wxsj, wxmx set RQ='2026-00-10' where wxsj.ID=wxmx.DJID", rq},
-      {"insert into wxmx (DJID, RQ) values ('a', '2026-12-10'), ('b', '2026-12-00')",
-       "【wxmx.RQ】第 2 行，不是日期，不能保存！"},
-      {"insert into wxmx (DJID, RQ) values ('a', '2026-12-10') on duplicate key update RQ='2026-00-10'", rq},
-      // A number, a two-digit year 00 (the year 2000), a text longer than a date with its time.
-      {"update wxsj set D1=20260010 where ID=1", d1},
-      {"insert into wxmx (DJID, RQ) values ('a', 261200)", rq},
-      {"update wxsj set D1=20261200101112 where ID=1", d1},
-      {"update wxsj set D1='00-05-00' where ID=1", d1},
-      {"update wxsj set D1='000500' where ID=1", d1},
-      {"update wxsj set D1='                              2026-00-10' where ID=1", d1},
-      {"update wxsj set D1='2026-12-00 10:11:12.000000000000000000' where ID=1", d1},
-      // The empty date, whole dates, another column, a comparison, a value that is no date.
-      {"update wxsj set D1='0000-00-00' where ID=1", ""},
-      {"update wxsj set D1='0000-00-00 00:00:00' where ID=1", ""},
-      {"update wxsj set D1='' where ID=1", ""},
-      {"update wxsj set D1='00-00-00' where ID=1", ""},
-      {"update wxsj set D1=20261210 where ID=1", ""},
-      {"update wxsj set SM=20260010 where ID=1", ""},
-      {"update wxsj set D1='2026-12-10' where ID=120260010", ""},
-      {"update wxsj set D1='2026-10-01', SM='2026-00-10' where ID=1", ""},
-      {"update wxsj set SM='x' where D1 <> '2026-00-10'", ""},
-      {"update wxsj set D1='2026-00-10x' where ID=1", ""},
-      {"select '2026-00-10'", ""},
+      // Made by a number, concat, a hex literal or insert ... select: the zero date, warned on its column.
+      {"update wxsj set D1=20260010 where ID=1", truncated_d1, d1},
+      {"update wxsj set D1=concat('2026-00', '-10') where ID=1", truncated_d1, d1},
+      {"update wxsj set D1=X'323032362D30302D3130' where ID=1", truncated_d1, d1},
+      {"insert into wxmx (DJID, RQ) select KHXM, SM from wxsj where ID=1", truncated_rq, rq},
+      {"insert into wxmx select * from wxmx where ID=1", truncated_rq, rq},
+      {"update wxsj set D1='' where ID=1", truncated_d1, ""},
+      // Made by a function or a cast: NULL, warned without a column.
+      {"insert into wxmx (DJID, RQ) values ('a', str_to_date('2026-00-10', '%Y-%m-%d'))", str_to_date, rq},
+      {"update wxsj set SM='x', D1=date('2026-12-00') where ID=1", cast, d1},
+      {"update wxsj a, wxmx b set a.D1=now(), b.RQ=str_to_date('2026-00-10', '%Y-%m-%d')", str_to_date,
+       unplaced},
+      {"update wxsj set SM=str_to_date('2026-00-10', '%Y-%m-%d') where ID=1", str_to_date, unplaced},
+      {"insert into wxmx select 1, str_to_date('2026-00-10', '%Y-%m-%d')", str_to_date, unplaced},
+      // Nothing stored from it, a blank text, a comparison's or a column read's warning, another kind.
+      {"select str_to_date('2026-00-10', '%Y-%m-%d')", str_to_date, ""},
+      {"delete from wxsj where D1 = str_to_date('2026-00-10', '%Y-%m-%d')", str_to_date, ""},
+      {"update wxsj set SM='x' where D1 = str_to_date(SM, '%Y')",
+       {"Warning", 1411, "Incorrect datetime value: '' for function str_to_date"},
+       ""},
+      {"update wxsj set SM='x' where D1 = date('2026-00-10')",
+       {"Warning", 1292, "Truncated incorrect datetime value: '2026-00-10'"},
+       ""},
+      {"update wxsj set SM='x' where date(KHXM) = '2026-01-02'",
+       {"Warning", 1292, "Incorrect datetime value: 'x' for column `db`.`wxsj`.`KHXM` at row 2"},
+       ""},
+      {"update wxsj set SM='x' where ID = '1x'",
+       {"Warning", 1292, "Truncated incorrect DOUBLE value: '1x'"},
+       ""},
+      {"update wxsj set SM=inet6_aton('x') where ID=1",
+       {"Warning", 1411, "Incorrect string value: 'x' for function inet6_aton"},
+       ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(StoredValueRefusalOf(c.statement, {}, types), c.refusal) << c.statement;
-  // Only a statement holding such a text is read further.
-  EXPECT_TRUE(MayStoreZeroDate("update wxsj set SM='x' where D1 <> '2026-00-10'"));
-  EXPECT_FALSE(MayStoreZeroDate("update wxsj set D1='2026-12-10', SM='it''s 0000-00-00' where ID=1"));
-  EXPECT_TRUE(MayStoreZeroDate("update wxsj set D1=20260010 where ID=1"));
-  EXPECT_FALSE(MayStoreZeroDate("update wxsj set D1=20261210, SM=x20260010 where ID=1"));
+    EXPECT_EQ(StoredValueRefusalOf(c.statement, {c.warning}, types), c.refusal) << c.statement;
+  // Without a warning nothing is read from the text.
+  EXPECT_EQ(StoredValueRefusalOf("update wxsj set D1='2026-00-10' where ID=1", {}, types), "");
 }
 
 // Only a statement that inserts several rows names the refused row: there it is the row the operator

@@ -1669,6 +1669,110 @@ TEST_F(SqlVerbsProtocolTest, WhatMariaDbReportsDecidesWhatAStatementStoredInEver
   EXPECT_EQ(Value("select count(*) from wxsj where KHXM='told keyed'"), "1");
 }
 
+// A date with a zero month or day falls in no month: no statement a client sends stores one into a date or
+// datetime column, whatever makes it (MariaDB decides, in the writing session's mode), while the empty
+// date, '', NULL and whole dates are stored as before, and reads see such a date as they did.
+TEST_F(SqlVerbsProtocolTest, ADateWithAZeroMonthOrDayIsStoredByNoFormOfAStatement) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='zero form', D1='2026-01-02'")) << root_.error();
+  const std::string order = std::to_string(root_.last_insert_id());
+  const auto stored = [&] {
+    return Value(
+        "select concat(ifnull(D1, 'NULL'), '/', (select count(*) from wxmx where DJID='zero form')) "
+        "from wxsj where ID=" +
+        order);
+  };
+  ASSERT_EQ(stored(), "2026-01-02 00:00:00/0");
+  struct Zero {
+    std::string what, text, digits, hex, year_00;
+  } const zeros[] = {
+      {"month 0", "2026-00-10", "20260010", "323032362D30302D3130", "00-00-10"},
+      {"day 0", "2026-12-00", "20261200", "323032362D31322D3030", "00-12-00"},
+  };
+  for (const Zero& zero : zeros) {
+    // A text column of another row holds the date as text, for insert ... select and a joined update.
+    ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='zero source', JFSM='" + zero.text + "'"))
+        << root_.error();
+    const std::string source = std::to_string(root_.last_insert_id());
+    const struct {
+      std::string form, value;
+    } values[] = {
+        {"a quoted text", "'" + zero.text + "'"},
+        {"a number", zero.digits},
+        {"str_to_date", "str_to_date('" + zero.text + "', '%Y-%m-%d')"},
+        {"concat", "concat('" + zero.text.substr(0, 5) + "', '" + zero.text.substr(5) + "')"},
+        {"a hex literal", "X'" + zero.hex + "'"},
+        {"a 0x literal", "0x" + zero.hex},
+        {"the year 00", "'" + zero.year_00 + "'"},
+        {"a text over 32 characters", "'" + std::string(30, ' ') + zero.text + "'"},
+    };
+    std::vector<std::pair<std::string, std::string>> statements;  // what, statement
+    for (const auto& value : values) {
+      statements.emplace_back(value.form + " updated",
+                              "UPDATE wxsj SET D1=" + value.value + " WHERE ID=" + order);
+      statements.emplace_back(value.form + " inserted",
+                              "INSERT INTO wxmx (DJID, RQ) VALUES ('zero form', " + value.value + ")");
+    }
+    statements.emplace_back(
+        "insert ... select",
+        "INSERT INTO wxmx (DJID, RQ) SELECT 'zero form', JFSM FROM wxsj WHERE ID=" + source);
+    statements.emplace_back(
+        "an update from another row",
+        "UPDATE wxsj o, wxsj s SET o.D1=s.JFSM WHERE o.ID=" + order + " and s.ID=" + source);
+    for (const auto& [form, statement] : statements) {
+      const std::string column = statement.starts_with("INSERT") ? "wxmx.RQ" : "wxsj.D1";
+      for (const std::string& request : {"sign=upd&sql=" + statement + "&0xfe=1", Batch({statement})}) {
+        const std::string what =
+            zero.what + ", " + form + (request.starts_with("sign=upd") ? " through upd" : " in a batch");
+        // Each case from the same rows, so that one stored does not hide the next.
+        ASSERT_TRUE(root_.Execute("update wxsj set D1='2026-01-02' where ID=" + order)) << root_.error();
+        ASSERT_TRUE(root_.Execute("delete from wxmx where DJID='zero form'")) << root_.error();
+        const JsonObject reply = Parsed(Ask(*client, request));
+        EXPECT_EQ(reply.GetValue("code"), "400") << what << ": " << reply.ToJson();
+        EXPECT_EQ(reply.GetValue("message"), "【" + column + "】不是日期，不能保存！") << what;
+        EXPECT_EQ(stored(), "2026-01-02 00:00:00/0") << what;
+      }
+    }
+  }
+
+  // The empty date, '', NULL and a whole date are stored as before, updated and inserted.
+  const struct {
+    std::string value, as_datetime, as_date;
+  } legal[] = {
+      {"'0000-00-00'", "0000-00-00 00:00:00", "0000-00-00"},
+      {"''", "0000-00-00 00:00:00", "0000-00-00"},
+      {"NULL", "NULL", "NULL"},
+      {"'2026-12-10'", "2026-12-10 00:00:00", "2026-12-10"},
+  };
+  for (const auto& date : legal) {
+    const std::string update = "UPDATE wxsj SET D1=" + date.value + " WHERE ID=" + order;
+    const std::string insert = "INSERT INTO wxmx (DJID, RQ) VALUES ('zero legal', " + date.value + ")";
+    for (const std::string& request : {"sign=upd&sql=" + update + "&0xfe=1", Batch({update, insert})}) {
+      ASSERT_TRUE(root_.Execute("update wxsj set D1='2026-01-02' where ID=" + order)) << root_.error();
+      ASSERT_TRUE(root_.Execute("delete from wxmx where DJID='zero legal'")) << root_.error();
+      const JsonObject reply = Parsed(Ask(*client, request));
+      EXPECT_EQ(reply.GetValue("code"), "200") << request << ": " << reply.ToJson();
+      EXPECT_EQ(Value("select ifnull(D1, 'NULL') from wxsj where ID=" + order), date.as_datetime) << request;
+      if (request.starts_with("sign=begin"))
+        EXPECT_EQ(Value("select ifnull(RQ, 'NULL') from wxmx where DJID='zero legal'"), date.as_date)
+            << request;
+    }
+  }
+
+  // A row stored with such a date before is read, compared and held as it was, by a read and by a save.
+  ASSERT_TRUE(root_.Execute("update wxsj set D1='2026-12-00', BZ=null where ID=" + order)) << root_.error();
+  const JsonObject read = Parsed(Ask(*client,
+                                     "sign=select&sql=select D1, str_to_date('2026-12-00', '%Y-%m-%d') "
+                                     "as made from wxsj where ID=" +
+                                         order + " and D1='2026-12-00'&0xfe=1"));
+  EXPECT_EQ(read.GetValue("data[0].D1"), "2026-12-00 00:00:00") << read.ToJson();
+  EXPECT_EQ(read.GetValue("data[0].made"), "2026-12-00") << read.ToJson();
+  const JsonObject held =
+      Parsed(Ask(*client, Batch({"UPDATE wxsj SET BZ='held' WHERE ID=" + order + " and D1='2026-12-00'"})));
+  EXPECT_EQ(held.GetValue("code"), "200") << held.ToJson();
+  EXPECT_EQ(Value("select concat(D1, '/', BZ) from wxsj where ID=" + order), "2026-12-00 00:00:00/held");
+}
+
 // A save's batch is one transaction of the host's: a statement that would begin, end or split it is
 // refused before it runs, nothing of the batch is stored, and a keyed batch keeps no key.
 TEST_F(SqlVerbsProtocolTest, TransactionControlInsideABatchIsRefusedAndTheBatchStoresNothing) {
