@@ -191,7 +191,7 @@ bool HelpDownloadDue(std::string_view recorded, const DateTime& now) {
   const std::optional<DateTime> when = ParseHelpDate(recorded);
   if (!when) return true;
   const double days = (Seconds(now) - Seconds(*when)) / 86400.0;
-  return days - kHelpDownloadDays > 1e-7;
+  return days < 0 || days - kHelpDownloadDays > 1e-7;
 }
 
 std::string HelpDownloadUrl(std::string_view site, std::string_view help_file) {

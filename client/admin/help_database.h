@@ -62,7 +62,9 @@ bool UnpackHelpPage(const std::string& archive, const std::filesystem::path& hel
 
 // The sys.ini text of a download's date: "2026年3月5日9时7分2秒" (no leading zeros).
 std::string HelpDateText(const DateTime& when);
-// True when the recorded date is empty, unreadable or more than 30 days before now.
+// True when the recorded date is empty, unreadable, more than 30 days before now, or later than now: a
+// date ahead of the clock was written by a clock that ran ahead, or this one was set back, and would
+// otherwise keep the download from being due until the clock reached it.
 bool HelpDownloadDue(std::string_view recorded, const DateTime& now);
 // The address of the help file on the maker's site ("" without a site): the site, "/download/", the
 // file name up to its first "." and ".rar".

@@ -208,18 +208,23 @@ TEST_F(HelpFolderTest, APageUnpacksOnlyInsideItsFolder) {
   EXPECT_FALSE(UnpackHelpPage(ZipOf({}), help));
 }
 
-TEST_F(HelpFolderTest, TheDownloadIsDueAfterThirtyDaysOrWithoutAReadableDate) {
+TEST_F(HelpFolderTest, TheDownloadIsDueAfterThirtyDaysOrWithoutAReadableDateOrAheadOfTheClock) {
   const DateTime now{2026, 3, 31, 10, 0, 0};
   EXPECT_EQ(HelpDateText({2026, 3, 5, 9, 7, 2}), "2026年3月5日9时7分2秒");
   const struct {
     const char* recorded;
     bool due;
-  } cases[] = {{"2026年3月1日9时0分0秒", true},   // 30 days and 1 hour
+  } cases[] = {{"2026年3月1日9时0分0秒", true},    // 30 days and 1 hour
                {"2026年3月1日10时0分0秒", false},  // exactly 30 days
                {"2026年3月2日10时0分0秒", false},  // 29 days
                {"", true},
                {"2026-03-30", true},
-               {"2026年2月30日1时0分0秒", true}};
+               {"2026年2月30日1时0分0秒", true},
+               {"2026年3月31日10时0分0秒", false},  // just now
+               // Ahead of the clock: written by a clock that ran ahead, or this one was set back.
+               {"2026年3月31日10时0分1秒", true},
+               {"2026年4月1日10时0分0秒", true},
+               {"2027年3月31日10时0分0秒", true}};
   for (const auto& c : cases) EXPECT_EQ(HelpDownloadDue(c.recorded, now), c.due) << c.recorded;
   EXPECT_EQ(HelpDownloadUrl("http://maker.example/", "voreva.hdb"), "http://maker.example/download/voreva.rar");
   EXPECT_EQ(HelpDownloadUrl("", "voreva.hdb"), "");

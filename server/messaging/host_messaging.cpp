@@ -56,7 +56,9 @@ void HostMessaging::OnReminderTimer(std::string_view push_state) {
 }
 
 std::string HostMessaging::SyncModem(MysqlConnection& connection, const std::string& database) {
-  std::string failure = SyncModemSms(connection, database, modem_, clock_());
+  // Read only when the modem may hand over something to stamp.
+  const LocalDateTime now = !modem_.started() ? LocalDateTime{} : clock_ ? clock_() : DatabaseNow(connection);
+  std::string failure = SyncModemSms(connection, database, modem_, now);
   if (!failure.empty()) {
     std::lock_guard lock(mutex_);
     device_status_ = failure;

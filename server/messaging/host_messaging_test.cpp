@@ -114,6 +114,46 @@ TEST_F(HostMessagingTest, TheCycleStoresAReceivedSmsAndPushesItsReminderNextTime
   messaging.StopModem();
 }
 
+// MariaDB's clock behind the host machine's by years (the host's test clock file pins the cycle's
+// sessions): without a clock of its own the cycle pushes what is due by MariaDB's time, the clock the
+// desks stamp reminders by, and the modem's result is stamped with it.
+TEST_F(HostMessagingTest, WithoutAClockTheCycleAndTheBridgeTakeMariadbsTime) {
+  const std::filesystem::path clock_file =
+      std::filesystem::temp_directory_path() / (TestDatabaseServer::UniqueName("host_msg_clock") + ".txt");
+  std::ofstream(clock_file) << "2020-01-01 08:00:00\n";
+  context_.test_clock_file = clock_file;
+  ASSERT_TRUE(
+      db_->Execute("insert into tctx set KID='已到',TXSZ='指定{2019-12-31}',TXRQ='2019-12-31 09:00',S1=''"));
+  ASSERT_TRUE(
+      db_->Execute("insert into tctx set KID='未到',TXSZ='指定{2024-01-01}',TXRQ='2024-01-01 08:00',S1=''"));
+  ASSERT_TRUE(db_->Execute("insert into dxsj set HM='13800138000',NR='时钟',ZT='1',SF='2',S1='8',DQ='0'"));
+  const std::string sms = std::to_string(db_->last_insert_id());
+
+  ModemSimulator sim;
+  sim.SetSendModes(
+      {ModemSimulator::SendMode::kError, ModemSimulator::SendMode::kError, ModemSimulator::SendMode::kError});
+  GsmModem modem(testing_support::FastModemTimings());
+  std::atomic<int> results{0};
+  ModemListener listener;
+  listener.on_send_result = [&](const ModemSms&) { ++results; };
+  modem.SetListener(listener);
+  modem.SetPortMap(testing_support::SimulatorPorts(sim));
+  ReminderCycleOptions options;
+  options.mysql = TestDatabaseServer().RootSettings();
+  HostMessaging messaging(context_, modem, std::move(options));
+  ASSERT_EQ(messaging.StartSmsDevice(true), "启动成功");
+  ASSERT_EQ(modem.QueueModemSms("13800138000", "时钟", sms, tables_->name()), "add sms ok");
+  ASSERT_TRUE(WaitFor([&] { return results == 1; }));
+
+  messaging.cycle().RunReminderCycle();
+  std::filesystem::remove(clock_file);
+  messaging.StopModem();
+  EXPECT_EQ(PushedKinds(), std::vector<std::string>{"已到"}) << "pushed by another clock than MariaDB's";
+  EXPECT_EQ(Value(*db_, "select concat(ZT, '/', RQ) from dxsj where ID=" + sms), "4/2020-01-01 08:00");
+  EXPECT_EQ(Value(*db_, "select concat(TXRQ, '/', TXSZ, '/', RQ) from tctx where KID='发送短信失败'"),
+            "2020-01-01 08:00/指定{2020-01-01}/2020-01-01 08:00");
+}
+
 TEST_F(HostMessagingTest, StopClearsTheDeviceStatusAndTellsTheListener) {
   ModemSimulator sim;
   GsmModem modem(testing_support::FastModemTimings());

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "server/mysql/mysql_connection.h"
+
 namespace vz {
 
 namespace {
@@ -49,6 +51,14 @@ LocalDateTime LocalNow() {
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+LocalDateTime DatabaseNow(MysqlConnection& connection) {
+  const std::optional<MysqlResult> read =
+      connection.Query("select date_format(now(), '%Y-%m-%d %H:%i:%s') as VZ_NOW");
+  const std::optional<LocalDateTime> now =
+      read ? ReadDateTime(read->Get(0, "VZ_NOW").value_or("")) : std::optional<LocalDateTime>();
+  return now.value_or(LocalNow());
 }
 
 std::string DateText(const LocalDateTime& time) {

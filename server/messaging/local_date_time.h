@@ -10,6 +10,8 @@
 
 namespace vz {
 
+class MysqlConnection;
+
 struct LocalDateTime {
   int year = 2000;
   int month = 1;  // 1..12
@@ -25,6 +27,11 @@ using LocalClock = std::function<LocalDateTime()>;
 
 // The system's local time now.
 LocalDateTime LocalNow();
+
+// MariaDB's now() on `connection`: the clock the company's documents are stamped by and the desks read as
+// the server's time, so that what is compared with their stored times or stamped beside them agrees
+// with them whatever the host machine's clock reads. The host machine's clock when it cannot be read.
+LocalDateTime DatabaseNow(MysqlConnection& connection);
 
 // "YYYY-MM-DD HH:MM" and "YYYY-MM-DD".
 std::string DateTimeText(const LocalDateTime& time);

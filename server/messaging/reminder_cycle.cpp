@@ -61,13 +61,12 @@ std::optional<std::string> SwitchPush(std::string_view push_state, bool item_che
 
 void ReminderPushCycle::RunReminderCycle() {
   if (tick_count_++ % kTicksPerCycle != 0) return;
-  const LocalDateTime now = options_.clock();
   for (const std::string& database : LoggedInDatabases(context_.connections)) {
-    if (!Trim(database).empty()) VisitDatabase(database, now);
+    if (!Trim(database).empty()) VisitDatabase(database);
   }
 }
 
-void ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDateTime& now) {
+void ReminderPushCycle::VisitDatabase(const std::string& database) {
   // A database being brought up to date gets no reminders, SMS or backup from the host until it is done.
   if (!Readiness().Served(Trim(database))) return;
   MysqlConnection connection;
@@ -89,7 +88,12 @@ void ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDa
     Report(database, work, failure);
     return open;
   };
-  if (!step("信息推送", [&] { return PushReminders(connection, database, now); })) return;
+  if (!step("信息推送", [&] {
+        // Due by the clock the desks stamp reminders by, whatever the host machine's reads.
+        return PushReminders(connection, database,
+                             options_.clock ? options_.clock() : DatabaseNow(connection));
+      }))
+    return;
   if (options_.after_reminders &&
       !step("短信", [&] { return options_.after_reminders(connection, database); })) {
     return;

@@ -45,7 +45,9 @@ inline constexpr std::chrono::seconds kTimedWorkLockWait{5};
 struct ReminderCycleOptions {
   // Root's login to the local MariaDB; the database is set for each visit.
   MysqlSettings mysql;
-  LocalClock clock = LocalNow;
+  // The time due reminders are read by and the modem's results stamped with; without it MariaDB's
+  // (DatabaseNow), read once per company's visit on its link: the clock the desks stamp reminders by.
+  LocalClock clock;
   std::chrono::seconds lock_wait = kTimedWorkLockWait;
   // The modem bridge: runs on each visited database's connection after its reminders; answers its
   // failure, or "".
@@ -87,7 +89,7 @@ class ReminderPushCycle {
   };
 
   // Runs the database's steps, each reported when it fails.
-  void VisitDatabase(const std::string& database, const LocalDateTime& now);
+  void VisitDatabase(const std::string& database);
   // Opens the database's link for the timed work; "" when it is open, else why not.
   std::string OpenLink(MysqlConnection& connection, const std::string& database) const;
   // Settles the database's pushed reminders, then pushes those due. Answers the first failure.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "common/json_object.h"
@@ -132,6 +133,20 @@ TEST_F(SmsProtocolTest, AKeyedSendRepeatedAfterARestartWithoutItsModemAnswersThe
                  "&invoiceid=&ip=10.0.0.9&depid=1&0xfe=1"))
           .GetValue("message"),
       "没有发送功能！");
+}
+
+// MariaDB's clock years away from the host machine's: the messages and the log a send writes are
+// stamped with MariaDB's time, the clock of the company's documents and of the desks' server time.
+TEST_F(SmsProtocolTest, ASendIsStampedWithMariadbsTime) {
+  service_a_.Answer("/SmsService/Send", {R"({"Code":0,"Message":"OK"})", R"({"Code":0,"Message":"OK"})"});
+  LogIn();
+  std::ofstream(host_->TestClockFile()) << "2031-06-15 23:55:07\n";
+  ASSERT_EQ(Ask("sign=sendsms&phone=13800000011,13800000012&smsname=张三,李四&comid=654321&msg=时钟"
+                "&smsuid=acc&smspass=s3cret&depname=王五&invoiceid=&ip=10.0.0.9&depid=1&0xfe=1"),
+            R"({"code":"200","message":""})");
+  EXPECT_EQ(Value("select group_concat(distinct concat(ZDRQ, '/', RQ)) from dxsj where NR = '时钟'"),
+            "2031-06-15 23:55/2031-06-15 23:55");
+  EXPECT_EQ(Value("select group_concat(RQ) from czjl where SZ like '%13800000011%'"), "2031-06-15 23:55");
 }
 
 TEST_F(SmsProtocolTest, BeforeLoginOnlyTheVerificationCodeIsServed) {

@@ -8,8 +8,8 @@
 #include "server/messaging/modem/gsm_modem.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
-#include "server/request/save_keys.h"
 #include "server/request/request_message.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 
@@ -98,7 +98,8 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   const SendSmsRequest in(request);
   const std::vector<std::string> numbers = SplitList(in.phone);
   const std::vector<std::string> names = SplitList(in.smsname);
-  const std::string now = DateTimeText(clock_());
+  // One stamp for the request's rows, on the clock of the company's documents.
+  const std::string now = DateTimeText(clock_ ? clock_() : DatabaseNow(*mysql));
   const double invoice = LeadingNumber(in.invoiceid);
   auto q = [mysql](std::string_view value) { return mysql->Escape(value); };
   const bool by_modem = modem_.started && modem_.started();

@@ -32,7 +32,8 @@ SmsModemRoad ProcessModemRoad();
 
 class SmsVerbHandler : public SmsRequestHandler {
  public:
-  SmsVerbHandler(SmsGateway gateway, SmsModemRoad modem, LocalClock clock = LocalNow)
+  // Without a `clock` the messages and the log are stamped with MariaDB's time (DatabaseNow).
+  SmsVerbHandler(SmsGateway gateway, SmsModemRoad modem, LocalClock clock = {})
       : gateway_(std::move(gateway)), modem_(std::move(modem)), clock_(std::move(clock)) {}
 
   // Code 200 with an empty message, or code 300 with the reason. A refusal before the first message

@@ -576,6 +576,18 @@ TEST_F(FileVerbsProtocolTest, PushesReachOnlyTheirConnectionsOfTheSameDatabase) 
   EXPECT_EQ(Value("select count(*) from ldrz where LDHM = '13600000000'"), "0");
 }
 
+// MariaDB's clock years away from the host machine's: a reported call is stamped with MariaDB's time, as
+// the company's documents are, not the host machine's.
+TEST_F(FileVerbsProtocolTest, ACallIsStampedWithMariadbsTime) {
+  auto client = LoggedIn();
+  std::ofstream(host_->TestClockFile()) << "2031-06-15 23:55:07\n";
+  const JsonObject call =
+      Parsed(Ask(*client, "sign=callershow&phone=13900000001&line=1&fx=2&recordfile=&0xfe=1"));
+  ASSERT_EQ(call.GetValue("code"), "200") << call.ToJson();
+  EXPECT_EQ(Value("select concat(RQ, '|', SJ) from ldrz where ID = " + call.GetValue("data[0].id")),
+            "2031-06-15 23:55|23:55");
+}
+
 // --- backup download -------------------------------------------------------------------------------
 
 TEST_F(FileVerbsProtocolTest, BackupDownloadSendsAFreshArchiveAndLeavesNothingBehind) {

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -79,14 +78,16 @@ std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, s
     if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
     if (!mysql.Begin()) return failed();
     if (!mysql.ExecuteOwn(ClaimSaveKeyStatement(mysql, key))) {
-      if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of)) return *answer;
+      if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of))
+        return *answer;
       return failed();
     }
   }
-  const std::string now = FormatDateText(std::chrono::system_clock::now(), 2);
+  // Stamped by MariaDB's clock, as the company's documents are, whatever the host machine's reads; one
+  // statement reads it once.
   if (!mysql.Execute("insert into ldrz set LDHM = '" + mysql.Escape(phone) + "',XL = '" + mysql.Escape(line) +
                      "',FX = '" + mysql.Escape(fx) + "',YDBZ = '',LYWJ = '" + mysql.Escape(recordfile) +
-                     "',RQ = '" + now + "',SJ = '" + now.substr(now.size() - 5) + "'")) {
+                     "',RQ = date_format(now(), '%Y-%m-%d %H:%i'),SJ = date_format(now(), '%H:%i')")) {
     return failed();
   }
   const std::string id = std::to_string(mysql.last_insert_id());

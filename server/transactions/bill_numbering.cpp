@@ -63,7 +63,10 @@ BillSqlHandler::DocumentNumber BillSqlHandler::NextDocumentNumber(MysqlConnectio
   const std::string pattern = kind_rows->Get(0, "BMFS").value_or("");
   const std::string table = kind == "35" || kind == "36" ? "ts" : "wxsj";
 
-  const auto now = now_ ? now_() : KindRowTime(*kind_rows);
+  // The kind's row brings MariaDB's time, unless the save read it before: one save numbers and stamps
+  // by one reading.
+  TakeSaveTime(*kind_rows);
+  const auto now = SaveTime(mysql);
   auto largest = mysql.Query("select MAX(NO) as NO2 from " + table + " where KID ='" + kind + "'" +
                              PeriodCondition(reset_period, now));
   if (!largest) {

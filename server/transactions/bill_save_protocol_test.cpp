@@ -234,6 +234,82 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
 // and the head's parts charge is the sum of the lines as stored, as the editor sums them, whatever
 // charge the peer summed. So a later step that takes a line's stored amount off the head leaves the head
 // equal to the lines that stay. The lines that pass parts on to a second warehouse are no charge.
+// MariaDB's clock years away from the host machine's, as a host machine a day off MariaDB's sees it: every
+// stamp a save writes into the company's rows is MariaDB's time, the one its number's date and now() in
+// its statements take, one time a save. A new order with its customer, lines, intake, staff, services,
+// drafts and log; the order saved again after midnight; an audited order's postings; its shipment's.
+TEST_F(BillSaveProtocolTest, EveryStampASaveWritesIsMariadbsTimeWhateverTheHostMachinesClockReads) {
+  const std::string kind = NewKind("SJ", "YYMMDD-[0000]", "3");
+  StoreKindOptions("wxsj", std::string(kUnguardedOrderOptions));
+  const std::string p1 = NewPart(10, 8);
+  const std::string p2 = NewPart();
+  auto client = LoggedIn();
+  PinClock("2031-06-15 23:55:07");
+  const JsonObject saved =
+      Parsed(Ask(*client, BillSaveRequest(NewOrderDocument(kind, "2026-01-02 08:00", staff_warehouse_,
+                                                           old_part_warehouse_, p1, p2))));
+  ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+  const std::string id = saved.GetValue("data[0].id");
+  const std::string intake = Value("select ID from wxsj where ZDYGID='" + id + "' and KID='37'");
+  ASSERT_NE(intake, "");
+  EXPECT_EQ(saved.GetValue("data[0].BH"), "SJ310615-0001");
+  const std::string lines = "DJID in ('" + id + "','" + intake + "')";
+  const std::string of_order = "DJID='" + id + "'";
+  const std::vector<StampSource> new_order = {{"wxsj", "ZDRQ", "ID in ('" + id + "','" + intake + "')"},
+                                              {"wxsj", "RQ", "ID='" + intake + "'"},
+                                              {"wxsj", "SHRQ", "ID='" + intake + "'"},
+                                              {"khsj", "JDRQ", "ID='" + saved.GetValue("data[0].DWID") + "'"},
+                                              {"wxmx", "RQ", lines, 10},
+                                              {"wxmx", "ZDRQ", lines},
+                                              {"wxmx", "SHRQ", lines},
+                                              {"wxyg", "RQ", of_order},
+                                              {"wxfwxm", "RQ", of_order},
+                                              {"cg_djfygl", "RQ", of_order},
+                                              {"cg_sfkmx", "RQ", of_order},
+                                              {"czjl", "RQ", of_order}};
+  EXPECT_EQ(Stamps(new_order), StampedAlike(new_order, "2031-06-15 23:55"));
+
+  // Saved again two minutes later, on the next day: what this save writes bears its own time.
+  PinClock("2031-06-16 00:01:30");
+  const std::string again = Ask(
+      *client, BillSaveRequest(R"({"H":{"ID":")" + id + R"(","BH":"SJ310615-0001","KID":")" + kind +
+                               R"(","KFID":"1","TOKFID":")" + staff_warehouse_ + R"(","FPKFID":")" +
+                               old_part_warehouse_ + R"(","SH":"1"},"pjlist":[{"PJID":")" + p1 +
+                               R"(","SL":"1","DJ":"20","JE":"20","JJRK":"1"}],)" +
+                               R"("pglist":[{"YGID":"2","WXYTC":"5"}],"log":{"CZR":"王五","说明":"改"}})"));
+  ASSERT_EQ(Parsed(again).GetValue("code"), "200") << again;
+  const std::vector<StampSource> saved_again = {{"wxmx", "RQ", lines, 10},
+                                                {"wxmx", "ZDRQ", lines},
+                                                {"wxmx", "SHRQ", lines},
+                                                {"wxyg", "RQ", of_order},
+                                                {"czjl", "RQ", of_order + " and SZ like '修改%'"}};
+  EXPECT_EQ(Stamps(saved_again), StampedAlike(saved_again, "2031-06-16 00:01"));
+
+  // An audited order posts its money at its save's time, and its shipment the pieces that leave at its own.
+  // With their codes: the next new customer's code follows the newest one's.
+  const std::string customer = Insert("insert into khsj (MC, YE, BH) values ('时钟客户', 0, 'DW-8001')");
+  const std::string unit = Insert("insert into khsj (MC, YE, BH) values ('时钟厂家', 0, 'DW-8002')");
+  const std::string part = NewPart(10, 11);
+  StoreKindOptions("wxsj", std::string(kOutgoingKindOptions));
+  PinClock("2031-06-17 09:30:00");
+  const JsonObject audited = Parsed(Ask(
+      *client,
+      BillSaveRequest(
+          R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + customer + R"(","JSDWID":")" + unit +
+          R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","JCF":"80","JCFJSLX":"真",)" +
+          R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
+          R"(","SL":"5","DJ":"20","JE":"100","XHY":"真"}],"zzlist":[{"ZHID":"8","JE":"5"}]})")));
+  ASSERT_EQ(audited.GetValue("code"), "200") << audited.ToJson();
+  const std::string posted = "DJID='" + audited.GetValue("data[0].id") + "'";
+  const std::vector<StampSource> postings = {{"djfygl", "RQ", posted}, {"sfkmx", "RQ", posted}};
+  EXPECT_EQ(Stamps(postings), StampedAlike(postings, "2031-06-17 09:30"));
+  PinClock("2031-06-18 10:00:00");
+  const std::string shipped = Ask(
+      *client, BillRequest("billsendgoods", R"({"H":{"ID":")" + audited.GetValue("data[0].id") + R"("}})"));
+  ASSERT_EQ(Parsed(shipped).GetValue("code"), "200") << shipped;
+  EXPECT_EQ(Stamps({{"djfygl", "RQ", posted + " and ZHID='39'"}}), "djfygl.RQ=2031-06-18 10:00");
+}
+
 TEST_F(BillSaveProtocolTest, TheHeadsPartsChargeIsTheSumOfItsLinesAsStored) {
   const std::string kind = NewKind("CT", "[0000]");
   const struct {

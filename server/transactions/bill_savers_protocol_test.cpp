@@ -85,6 +85,43 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
   EXPECT_EQ(Value("select count(*) from wxsj"), orders);
 }
 
+// MariaDB's clock years away from the host machine's: a complaint's number, its copied order and its
+// penalties, saved new and again after midnight, and a wage sheet's payment bear MariaDB's time.
+TEST_F(BillSaversProtocolTest, TheSaversStampTheirRowsWithMariadbsTime) {
+  NumberKinds();
+  const std::string order = Insert("insert into wxsj (KID, BH) values ('1', 'WX-clock')");
+  auto client = LoggedIn();
+  PinClock("2031-06-15 23:55:07");
+  const JsonObject complaint =
+      Saved(*client, "billtssave",
+            R"({"H":{"ID":"0","BH":"[自动]","KID":"35","WXID":")" + order +
+                R"("},"copywxd":"真","tslist":[{"YGID":"2","TYPE":"2","JE":"-50"}]})");
+  const std::string id = complaint.GetValue("id");
+  const std::string copy = Value("select XID from ts where ID='" + id + "'");
+  const std::vector<StampSource> new_complaint = {{"ts", "ZDRQ", "ID='" + id + "'"},
+                                                  {"wxsj", "ZDRQ", "ID='" + copy + "'"},
+                                                  {"wxsj", "RQ", "ID='" + copy + "'"},
+                                                  {"ygjlcf", "RQ", "DJID='" + id + "'"}};
+  EXPECT_EQ(Stamps(new_complaint), StampedAlike(new_complaint, "2031-06-15 23:55"));
+
+  PinClock("2031-06-16 00:00:30");
+  Saved(*client, "billtssave",
+        R"({"H":{"ID":")" + id + R"(","BH":")" + complaint.GetValue("BH") + R"(","KID":"35","WXID":")" +
+            order + R"("},"tslist":[{"YGID":"3","TYPE":"3","JE":"-20"}]})");
+  EXPECT_EQ(Stamps({{"ygjlcf", "RQ", "DJID='" + id + "'"}}), "ygjlcf.RQ=2031-06-16 00:00");
+
+  PinClock("2031-06-17 09:30:00");
+  const std::string sheet =
+      Saved(
+          *client, "billgzsave",
+          R"({"H":{"ID":"0","BH":"GZ-clock","KID":"39","JSFS":"SHRQ","ZDY1":"2031-03-01","ZDY2":"2031-03-31",)"
+          R"("HJJE":"100","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1","BZ":"时钟"},"gzlist":""})")
+          .GetValue("id");
+  const std::vector<StampSource> payment = {{"djfygl", "RQ", "DJID='" + sheet + "'"},
+                                            {"sfkmx", "RQ", "DJID='" + sheet + "'"}};
+  EXPECT_EQ(Stamps(payment), StampedAlike(payment, "2031-06-17 09:30"));
+}
+
 TEST_F(BillSaversProtocolTest, AComplaintSentAgainWithItsKeyIsStoredOnceWithItsPenalties) {
   NumberKinds();
   const std::string order = Insert("insert into wxsj (KID, BH) values ('1', 'WX-key')");

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "server/request/deadlock_rerun.h"
+#include "server/request/document_numbering.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
 #include "server/request/save_keys.h"
@@ -9,6 +10,33 @@
 namespace vz {
 
 BillSqlHandler::BillSqlHandler(Clock now) : now_(std::move(now)) {}
+
+std::chrono::system_clock::time_point BillSqlHandler::SaveTime(MysqlConnection& mysql) {
+  if (save_time_) return *save_time_;
+  if (now_) return *(save_time_ = now_());
+  const std::optional<MysqlResult> read = mysql.Query("select 1" + SaveTimeColumn());
+  if (read) TakeSaveTime(*read);
+  if (!save_time_) save_time_ = std::chrono::system_clock::now();
+  return *save_time_;
+}
+
+void BillSqlHandler::StartSave() {
+  save_time_.reset();
+}
+
+std::string BillSqlHandler::SaveStamp(MysqlConnection& mysql) {
+  return FormatDateText(SaveTime(mysql), 3);
+}
+
+void BillSqlHandler::TakeSaveTime(const MysqlResult& row) {
+  if (now_ || save_time_) return;
+  const long long seconds = LeadingInteger(row.Get(0, kKindRowNow).value_or(""));
+  if (seconds > 0) save_time_ = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+}
+
+std::string BillSqlHandler::SaveTimeColumn() {
+  return ", unix_timestamp() as " + std::string(kKindRowNow);
+}
 
 std::string BillSqlHandler::RunInTransaction(const ConnectionRecord& record, std::string_view no_data,
                                              const std::function<bool(MysqlConnection&, std::string&)>& work,
@@ -30,8 +58,10 @@ std::string BillSqlHandler::RunInTransaction(const ConnectionRecord& record, std
     bool out_of_reach = false;
     {
       DeadlockRerunTurn turn(*mysql, run);
-      // Each run starts from nothing: the worker keeps its reads and statements to itself.
+      // Each run starts from nothing: the worker keeps its reads and statements to itself, and takes
+      // the time of its own run.
       pending_stock_.clear();
+      StartSave();
       // A key costs the save no exchange of its own: its claim goes with the transaction's start, its
       // reply with the commit. A save sent again with the key of one already stored fails at its claim
       // and is answered as that one was; another save under a stored key is refused.

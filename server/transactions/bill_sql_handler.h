@@ -28,9 +28,8 @@ namespace vz {
 class BillSqlHandler : public SqlHandler {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
-  // `now` gives the date and time written into the rows and used for numbering periods. Without it,
-  // a document's number and stamp take MariaDB's time, read with the kind's row (the clock of now() in
-  // the save's statements), and the other rows the host machine's.
+  // `now` gives the date and time written into the rows and used for numbering periods, read once per
+  // save (tests). Without it a save takes MariaDB's time (SaveTime), the clock of now() in its statements.
   explicit BillSqlHandler(Clock now = nullptr);
 
   // billsave: the work-order save in its own transaction; the reply carries {"id","BH","DWID"}.
@@ -86,7 +85,7 @@ class BillSqlHandler : public SqlHandler {
     std::string error;
     long long sequence = 0;
     std::string number;
-    std::string stamp;  // the host's time the period was read at, as ZDRQ holds it
+    std::string stamp;  // the save's time (SaveTime) the period was read by, as ZDRQ holds it
   };
   DocumentNumber NextDocumentNumber(MysqlConnection& mysql, std::string_view number,
                                     std::string_view kind_id);
@@ -113,13 +112,30 @@ class BillSqlHandler : public SqlHandler {
   // message. PostSettlement serves work orders, goods documents and the daily income and expense
   // vouchers (kinds 7 and 21, posted as the desk posts them, each row with the sign of the money it
   // moves), PostSettlementLines the receivable and payable documents (kinds 4 and 5). Nothing is sent
-  // on the connection.
+  // on the connection but the reading of the save's time when the save has none yet (SaveTime).
   std::string PostSettlement(MysqlConnection& mysql, std::string_view document_id,
                              const DocumentHeader& header, const JsonObject& options, double parts_cost,
                              std::vector<std::string>& statements);
   std::string PostSettlementLines(MysqlConnection& mysql, std::string_view document_id,
                                   const DocumentHeader& header, const JsonObject& options,
                                   std::vector<std::string>& statements);
+
+  // The time a save stamps its rows with (its number's date and ZDRQ, the dates of its lines, postings
+  // and log), whatever the host machine's clock reads: the clock given, else MariaDB's, read once per run
+  // of the save's transaction (each worker starts a save: StartSave), so that one save has one time. A save
+  // that reads a row first takes the time with it (TakeSaveTime: the kind's row it numbers by, the stored row
+  // it locks); else it is read on its own. The host's clock only when MariaDB's cannot be read (the save then
+  // fails on its link).
+  std::chrono::system_clock::time_point SaveTime(MysqlConnection& mysql);
+  // SaveTime as the rows hold it: "YYYY-MM-DD HH:MM".
+  std::string SaveStamp(MysqlConnection& mysql);
+  // A new save: the next SaveTime reads the clock again.
+  void StartSave();
+  // Takes MariaDB's time read with a row (its column kKindRowNow, document_numbering.h) as the save's,
+  // when the save has none yet.
+  void TakeSaveTime(const MysqlResult& row);
+  // The column that reads MariaDB's time with a row for TakeSaveTime: ", unix_timestamp() as ...".
+  static std::string SaveTimeColumn();
 
   // The next code of a master-record table after its newest record's (prefix + "-0001" for the
   // first); locks that record until the transaction ends. A text beginning "error" on failure.
@@ -173,12 +189,9 @@ class BillSqlHandler : public SqlHandler {
   std::string RunIdVerb(const ConnectionRecord& record, std::string_view request,
                         const std::function<std::string(MysqlConnection&, std::string_view)>& worker);
 
-  // The time `now` gives, else the host machine's.
-  std::chrono::system_clock::time_point HostNow() const {
-    return now_ ? now_() : std::chrono::system_clock::now();
-  }
-
   Clock now_;
+  // MariaDB's time of the save running (SaveTime); none before its first reading.
+  std::optional<std::chrono::system_clock::time_point> save_time_;
   std::string last_error_;
   std::map<std::pair<std::string, std::string>, PendingStock> pending_stock_;
 };

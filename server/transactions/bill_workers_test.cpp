@@ -56,9 +56,10 @@ TEST_F(BillWorkersTest, DocumentNumbersFollowTheKindsPatternAndPeriod) {
             "1 WX240306-000001 2024-03-06 00:01");
 }
 
-// A save that starts a minute before midnight and numbers after it: the order a complaint copies and the
-// old-part intake an order makes are stamped by the reading that numbered them, so the next document of
-// the new day counts them and takes the next number.
+// A save that starts a minute before midnight and runs past it: the order, the order a complaint copies
+// and the old-part intake an order makes are numbered and stamped by the save's one reading of the clock,
+// so they fall on the day the save read, and the next save of that day counts them and takes the next
+// number.
 TEST_F(BillWorkersTest, ACopiedOrderAndAnOldPartIntakeAreStampedByTheClockThatNumberedThem) {
   Run("update klb set CD='3', DM='WX', BMFS='YYMMDD-[000000]' where ID='1'");
   Run("update klb set CD='3', DM='JR', BMFS='YYMMDD-[000000]' where ID='37'");
@@ -67,16 +68,15 @@ TEST_F(BillWorkersTest, ACopiedOrderAndAnOldPartIntakeAreStampedByTheClockThatNu
   Run("insert into pjsj (ID, MC) values (7703, '测试配件')");
   Run("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('7703', '1', 10, 0, 5)");
   int reading = 0;
-  // Each reading of the clock a minute after the last, the first at 23:59.
-  BillSqlHandler ticking([&reading] {
-    return FixedNow() + std::chrono::hours(14) + std::chrono::minutes(52 + reading++);
-  });
+  // Each reading of the clock a minute after the last, the first at 23:59: a save reading it twice would
+  // number or stamp on the next day.
+  BillSqlHandler ticking(
+      [&reading] { return FixedNow() + std::chrono::hours(14) + std::chrono::minutes(52 + reading++); });
   const std::string complaint =
       R"({"H":{"ID":"0","BH":"T-[n]","KID":"35","WXID":"7701","ZDYG":"王五"},"copywxd":"真","tslist":[]})";
-  const std::string order =
-      R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","FPKFID":"7702","SH":"1"},)"
-      R"("pjlist":[{"PJID":"7703","SL":"1","DJ":"20","JE":"20","JJRK":"1"}],)"
-      R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}})";
+  const std::string order = R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","FPKFID":"7702","SH":"1"},)"
+                            R"("pjlist":[{"PJID":"7703","SL":"1","DJ":"20","JE":"20","JJRK":"1"}],)"
+                            R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}})";
   // Each save starts at 23:59 again.
   for (const std::string n : {"1", "2"}) {
     reading = 0;
@@ -85,18 +85,24 @@ TEST_F(BillWorkersTest, ACopiedOrderAndAnOldPartIntakeAreStampedByTheClockThatNu
     std::string document = complaint;
     document.replace(document.find("[n]"), 3, n);
     reading = 0;
-    const std::string recorded = ticking.SaveComplaint(db_, testing_support::BillRequest("billtssave", document));
+    const std::string recorded =
+        ticking.SaveComplaint(db_, testing_support::BillRequest("billtssave", document));
     ASSERT_NE(recorded.find("\"id\""), std::string::npos) << recorded;
   }
   const auto numbers = [&](const std::string& condition) {
-    return Value("select group_concat(concat_ws('/', NO, BH, left(ZDRQ, 10)) order by ID separator ' ') "
-                 "from wxsj where " +
-                 condition);
+    return Value(
+        "select group_concat(concat_ws('/', NO, BH, left(ZDRQ, 10)) order by ID separator ' ') "
+        "from wxsj where " +
+        condition);
   };
   EXPECT_EQ(numbers("KID='1' and ID <> 7701"),
-            "1/WX240306-000001/2024-03-06 2/WX240306-000002/2024-03-06 3/WX240306-000003/2024-03-06 "
-            "4/WX240306-000004/2024-03-06");
-  EXPECT_EQ(numbers("KID='37'"), "1/JR240306-000001/2024-03-06 2/JR240306-000002/2024-03-06");
+            "1/WX240305-000001/2024-03-05 2/WX240305-000002/2024-03-05 3/WX240305-000003/2024-03-05 "
+            "4/WX240305-000004/2024-03-05");
+  EXPECT_EQ(numbers("KID='37'"), "1/JR240305-000001/2024-03-05 2/JR240305-000002/2024-03-05");
+  EXPECT_EQ(Value("select group_concat(distinct left(ZDRQ, 16)) from wxmx where DJID in (select ID from wxsj "
+                  "where KID in ('1', '37') and ID <> 7701)"),
+            "2024-03-05 23:59")
+      << "the lines of a save are stamped by its one reading";
 }
 
 // --- stock statements -------------------------------------------------------------------------------
@@ -178,7 +184,7 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsBothPaymentsTheDiscountThePartsCo
   ASSERT_EQ(handler_.PostSettlement(db_, "55", header, Options(R"({"ip":"1","S1":{"d":"o,i","a":"5"}})"), -55,
                                     statements),
             "");
-  const std::string date = FormatDateText(FixedNow(), 2);
+  const std::string date = FormatDateText(FixedNow(), 3);
   auto money = [&](const std::string& account, const std::string& partner, const std::string& amount,
                    const std::string& settlement) {
     return "insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values ('55','" +
@@ -214,9 +220,10 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsBothPaymentsTheDiscountThePartsCo
   // Every statement runs as it stands on the partners it names.
   Run("insert into khsj (ID, MC, YE) values (12, '客户', 0), (30, '厂家', 0)");
   for (const std::string& statement : statements) Run(statement);
-  EXPECT_EQ(Value("select concat(cast(YE as decimal(10,2)), '/', (select cast(YE as decimal(10,2)) from khsj where "
-                  "ID = 30)) from khsj where ID = 12"),
-            "30.00/30.00");
+  EXPECT_EQ(
+      Value("select concat(cast(YE as decimal(10,2)), '/', (select cast(YE as decimal(10,2)) from khsj where "
+            "ID = 30)) from khsj where ID = 12"),
+      "30.00/30.00");
 }
 
 TEST_F(BillWorkersTest, ABalanceChangeOnAPartnerDeletedMeanwhileEndsTheTransactionNamingIt) {

@@ -30,8 +30,7 @@ constexpr std::string_view kCopiedOrderColumns =
 
 class ComplaintSave {
  public:
-  ComplaintSave(BillSqlHandler& handler, MysqlConnection& mysql, std::string now)
-      : handler_(handler), mysql_(mysql), now_(std::move(now)) {}
+  ComplaintSave(BillSqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {}
 
   std::string Run(std::string_view request) {
     using Step = std::string (ComplaintSave::*)();
@@ -46,6 +45,12 @@ class ComplaintSave {
   }
 
  private:
+  // The save's one time as its rows hold it, read once, when the first row is stamped (SaveTime).
+  const std::string& Now() {
+    if (now_.empty()) now_ = handler_.SaveStamp(mysql_);
+    return now_;
+  }
+
   std::string ReadDocument() {
     if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
     record_id_ = IdText(header_.Get("ID"));
@@ -59,7 +64,13 @@ class ComplaintSave {
   // afterwards include every save that held them before.
   std::string LockKinds() {
     if (existing_) {
-      if (std::string failure = LockStoredRow(mysql_, "ts", record_id_); !failure.empty()) return failure;
+      MysqlResult stored;
+      if (std::string failure =
+              LockStoredRow(mysql_, "ts", record_id_, "ID" + BillSqlHandler::SaveTimeColumn(), &stored);
+          !failure.empty())
+        return failure;
+      // The save's time comes with its stored row: no exchange of its own.
+      handler_.TakeSaveTime(stored);
     }
     std::vector<std::string> kinds;
     if (copy_order_) kinds.emplace_back("1");
@@ -77,11 +88,11 @@ class ComplaintSave {
     if (!number.error.empty()) return number.error;
     if (number.sequence == 0) return "获取数据排列编号失败。";
     const std::string columns(kCopiedOrderColumns);
-    if (!mysql_.Execute("INSERT INTO  wxsj (" + columns + ",ZDYG,ZDRQ,NO,BH,RQ,HHZT,BZ,DQCS) SELECT " +
-                        columns + "," +
-                        QuotedList(mysql_, {header_.Get("ZDYG"), number.stamp, std::to_string(number.sequence),
-                                            number.number, number.stamp, "待修", "", ""}) +
-                        " FROM wxsj WHERE ID = '" + IdText(header_.Get("WXID")) + "'"))
+    if (!mysql_.Execute(
+            "INSERT INTO  wxsj (" + columns + ",ZDYG,ZDRQ,NO,BH,RQ,HHZT,BZ,DQCS) SELECT " + columns + "," +
+            QuotedList(mysql_, {header_.Get("ZDYG"), number.stamp, std::to_string(number.sequence),
+                                number.number, number.stamp, "待修", "", ""}) +
+            " FROM wxsj WHERE ID = '" + IdText(header_.Get("WXID")) + "'"))
       return mysql_.error();
     // An order that does not exist is copied into no row; the last insert id would then name an
     // earlier insert of the connection.
@@ -135,7 +146,7 @@ class ComplaintSave {
     for (const JsonObject& item : items) {
       queue_.push_back(
           "insert into ygjlcf (DJID,RQ,YGID,TYPE,JE,S1,S2,S3,WXID,BZ) values (" +
-          QuotedList(mysql_, {record_id_, now_, item.GetValue("YGID"), item.GetValue("TYPE"),
+          QuotedList(mysql_, {record_id_, Now(), item.GetValue("YGID"), item.GetValue("TYPE"),
                               PenaltyAmount(item.GetValue("JE")), "", "", "", header_.Get("WXID"), ""}) +
           ")");
     }
@@ -146,7 +157,7 @@ class ComplaintSave {
 
   BillSqlHandler& handler_;
   MysqlConnection& mysql_;
-  const std::string now_;
+  std::string now_;
   std::string_view request_;
   JsonObject root_;
   DocumentHeader header_;
@@ -160,7 +171,8 @@ class ComplaintSave {
 }  // namespace
 
 std::string BillSqlHandler::SaveComplaint(MysqlConnection& mysql, std::string_view request) {
-  ComplaintSave save(*this, mysql, FormatDateText(HostNow(), 2));
+  StartSave();
+  ComplaintSave save(*this, mysql);
   return save.Run(request);
 }
 

@@ -40,6 +40,7 @@ bool FormedHeadColumn(std::string_view column) {
 }  // namespace
 
 std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view request) {
+  StartSave();
   JsonObject root;
   DocumentHeader header;
   if (std::string failure = ReadBillDocument(request, root, header); !failure.empty()) return failure;
@@ -60,7 +61,12 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   if (!formed.empty()) return "发货只移动库存，不能更改单据的【" + formed + "】！";
   // The head is locked before its lines are read: a second send of the same document waits, then
   // finds the pending quantities already sent instead of moving the stock twice.
-  if (std::string failure = LockStoredRow(mysql, "wxsj", id); !failure.empty()) return failure;
+  MysqlResult locked;
+  if (std::string failure = LockStoredRow(mysql, "wxsj", id, "ID" + SaveTimeColumn(), &locked);
+      !failure.empty())
+    return failure;
+  // The send's time comes with its head: no exchange of its own.
+  TakeSaveTime(locked);
   const Row head =
       QueryRow(mysql, "select KID,SH,HFJG,DWID,YGID,KFID,MDID,JSBH from wxsj where ID = '" + id + "'");
   if (!last_error_.empty()) return last_error_;
@@ -126,11 +132,11 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       return failure;
     // Posted as the audit posts stock leaving an outgoing order, in a kind that posts to the books.
     if (options.GetValue("ip") == "1" && options.GetValue("S1.d") == "o,i")
-      statements.push_back("insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values (" +
-                           QuotedList(mysql, {id, "39", head.Get("DWID"), head.Get("YGID"), head.Get("KFID"),
-                                              head.Get("KID"), FormatDateText(HostNow(), 2),
-                                              FormatFixed(-std::fabs(cents), 2), head.Get("MDID")}) +
-                           ")");
+      statements.push_back(
+          "insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values (" +
+          QuotedList(mysql, {id, "39", head.Get("DWID"), head.Get("YGID"), head.Get("KFID"), head.Get("KID"),
+                             SaveStamp(mysql), FormatFixed(-std::fabs(cents), 2), head.Get("MDID")}) +
+          ")");
   }
   if (std::string failure = RunStatements(mysql, statements); !failure.empty()) return failure;
   return "{\"id\":" + JsonQuote(id) + "}";

@@ -106,7 +106,8 @@ bool AppendPartnerBalanceUpdate(std::vector<std::string>& statements, std::strin
   const std::string change = (amount > kNumberTolerance ? "+" : "") + AmountText(amount);
   const std::string id = IdText(partner_id);
   if (id == "0") return false;
-  AppendRelativeUpdate(statements, "khsj", id, "YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4))",
+  AppendRelativeUpdate(statements, "khsj", id,
+                       "YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4))",
                        ReferenceGoneText(kPartnerKind, id));
   return true;
 }
@@ -122,7 +123,7 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
 
   const std::string kind = header.Get("KID");
   if (kind == "7" || kind == "21") {
-    PostingRows rows(mysql, document_id, header, FormatDateText(HostNow(), 2), statements);
+    PostingRows rows(mysql, document_id, header, SaveStamp(mysql), statements);
     return PostIncomeExpense(rows, header, options);
   }
   const std::string customer = header.Get("DWID");
@@ -160,7 +161,7 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     discount = -discount;
   }
 
-  PostingRows rows(mysql, document_id, header, FormatDateText(HostNow(), 2), statements);
+  PostingRows rows(mysql, document_id, header, SaveStamp(mysql), statements);
   const std::string account = header.Get("ZHID");
   if (HasMoneyAccount(header) && NonZero(paid)) {
     rows.MoneyLine(account, partner, TwoDecimals(paid), "1", type);
@@ -228,7 +229,7 @@ std::string BillSqlHandler::PostSettlementLines(MysqlConnection& mysql, std::str
     balance_change = moved;
   }
 
-  PostingRows rows(mysql, document_id, header, FormatDateText(HostNow(), 2), statements);
+  PostingRows rows(mysql, document_id, header, SaveStamp(mysql), statements);
   const std::string account = header.Get("ZHID");
   const std::string partner = header.Get("DWID");
   if (HasMoneyAccount(header) && NonZero(settled_here)) {

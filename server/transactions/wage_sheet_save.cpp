@@ -20,7 +20,7 @@ constexpr const char* kWageLineMembers[] = {"BH", "YF", "XM", "JBGZ",  "TC",   "
 
 class WageSheetSave {
  public:
-  WageSheetSave(MysqlConnection& mysql, std::string now) : mysql_(mysql), now_(std::move(now)) {}
+  WageSheetSave(BillSqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {}
 
   std::string Run(std::string_view request) {
     using Step = std::string (WageSheetSave::*)();
@@ -36,6 +36,12 @@ class WageSheetSave {
 
  private:
   std::string Values(const std::vector<std::string>& values) const { return QuotedList(mysql_, values); }
+
+  // The save's one time as its rows hold it, read once, when the first row is stamped (SaveTime).
+  const std::string& Now() {
+    if (now_.empty()) now_ = handler_.SaveStamp(mysql_);
+    return now_;
+  }
 
   std::string ReadDocument() {
     if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
@@ -160,13 +166,13 @@ class WageSheetSave {
          {std::pair<std::string, std::string>{header_.Get("ZHID"), paid}, {"257", MoneyMemberText(sent)}}) {
       queue_.push_back(
           posting +
-          Values({record_id_, account, header_.Get("DWID"), header_.Get("YGID"), header_.Get("KFID"), now_,
+          Values({record_id_, account, header_.Get("DWID"), header_.Get("YGID"), header_.Get("KFID"), Now(),
                   amount, header_.Get("KID"), header_.Get("MDID"), header_.Get("BZ"), header_.Get("FYLX")}) +
           ")");
     }
     queue_.push_back(
         "insert into sfkmx (DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,XJE,ZHID) values (" +
-        Values({header_.Get("DWID"), record_id_, now_, record_id_, header_.Get("KID"), paid,
+        Values({header_.Get("DWID"), record_id_, Now(), record_id_, header_.Get("KID"), paid,
                 header_.Get("BZ"), header_.Get("MDID"), "出", header_.Get("KID"), "", "",
                 header_.Get("ZHID")}) +
         ")");
@@ -175,8 +181,9 @@ class WageSheetSave {
 
   std::string RunQueue() { return RunStatements(mysql_, queue_, line_of_); }
 
+  BillSqlHandler& handler_;
   MysqlConnection& mysql_;
-  const std::string now_;
+  std::string now_;
   std::string_view request_;
   JsonObject root_;
   DocumentHeader header_;
@@ -191,7 +198,8 @@ class WageSheetSave {
 }  // namespace
 
 std::string BillSqlHandler::SaveWageSheet(MysqlConnection& mysql, std::string_view request) {
-  WageSheetSave save(mysql, FormatDateText(HostNow(), 2));
+  StartSave();
+  WageSheetSave save(*this, mysql);
   return save.Run(request);
 }
 

@@ -125,8 +125,7 @@ std::string ReadStoredMoney(BillSqlHandler& handler, MysqlConnection& mysql, con
 
 class WorkOrderSave {
  public:
-  WorkOrderSave(BillSqlHandler& handler, MysqlConnection& mysql, std::string now)
-      : handler_(handler), mysql_(mysql), now_(std::move(now)) {}
+  WorkOrderSave(BillSqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {}
 
   std::string Run(std::string_view request) {
     request_ = request;
@@ -149,6 +148,11 @@ class WorkOrderSave {
   }
 
  private:
+  // The save's one time as its rows hold it, read once, when the first row is stamped (SaveTime).
+  const std::string& Now() {
+    if (now_.empty()) now_ = handler_.SaveStamp(mysql_);
+    return now_;
+  }
   std::string Quoted(std::string_view value) const { return '\'' + mysql_.Escape(value) + '\''; }
   std::string Values(const std::vector<std::string>& values) const { return QuotedList(mysql_, values); }
   // A statement queued while a line is written is that line's: a value it cannot store names the line.
@@ -309,9 +313,13 @@ class WorkOrderSave {
   std::string LockRows() {
     if (existing_) {
       MysqlResult head;
-      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH,KID,TOKFID,HFJG,FJPH", &head);
+      if (std::string failure =
+              LockStoredRow(mysql_, "wxsj", order_id_,
+                            "ID,SH,KID,TOKFID,HFJG,FJPH" + BillSqlHandler::SaveTimeColumn(), &head);
           !failure.empty())
         return failure;
+      // The save's time comes with its stored head: no exchange of its own.
+      handler_.TakeSaveTime(head);
       stored_audited_ = head.Get(0, "SH").value_or("") == "3";
       stored_kind_ = head.Get(0, "KID").value_or("");
       stored_transfer_ = head.Get(0, "TOKFID").value_or("");
@@ -431,7 +439,7 @@ class WorkOrderSave {
     const std::string given = values.empty() ? "" : Values(values);
     if (!mysql_.Execute("insert into khsj (" + names + ",BH,PYBM,LBBM,JDRQ,MDID,XT,KFBZ,BZ" + ") values (" +
                         given + "," +
-                        Values({code, GetPinyinInitials(header_.Get("KHXM")), "0000000-6", now_,
+                        Values({code, GetPinyinInitials(header_.Get("KHXM")), "0000000-6", Now(),
                                 header_.Get("MDID"), "假", "真", ""}) +
                         ")"))
       return mysql_.error();
@@ -571,7 +579,7 @@ class WorkOrderSave {
     const std::string entry =
         std::string(existing_ ? "修改：" : "新增：") + "{" + header_.Get("BH") + "}," + log.ToJson();
     Queue("insert into czjl (BH,MC,RQ,SZ,DJID) values (" +
-          Values({"", operator_name, now_, entry, order_id_}) + ")");
+          Values({"", operator_name, Now(), entry, order_id_}) + ")");
     return {};
   }
 
@@ -866,7 +874,7 @@ class WorkOrderSave {
       Queue(TransferLineInsert(",KCSL") +
             Values({order_id_,
                     line.part,
-                    now_,
+                    Now(),
                     header_.Get("BH"),
                     header_.Get("YGID"),
                     header_.Get("DWID"),
@@ -882,9 +890,9 @@ class WorkOrderSave {
                     line.install,
                     "DB",
                     header_.Get("ZDYG"),
-                    now_,
+                    Now(),
                     header_.Get("SHYG"),
-                    now_,
+                    Now(),
                     header_.Get("SH"),
                     "",
                     "",
@@ -910,7 +918,7 @@ class WorkOrderSave {
     Queue(TransferLineInsert(",KCSL,GDMXID") +
           Values({intake_id_,
                   line.part,
-                  now_,
+                  Now(),
                   intake_number_,
                   header_.Get("YGID"),
                   header_.Get("DWID"),
@@ -926,9 +934,9 @@ class WorkOrderSave {
                   line.install,
                   "旧件",
                   header_.Get("ZDYG"),
-                  now_,
+                  Now(),
                   header_.Get("SHYG"),
-                  now_,
+                  Now(),
                   header_.Get("SH"),
                   order_id_,
                   header_.Get("BH"),
@@ -995,7 +1003,7 @@ class WorkOrderSave {
         "SHYG,SHRQ,SH,GDID,GDBH,KCSL) values (" +
         Values({order_id_,
                 line.part,
-                now_,
+                Now(),
                 header_.Get("BH"),
                 header_.Get("YGID"),
                 header_.Get("DWID"),
@@ -1012,9 +1020,9 @@ class WorkOrderSave {
                 line.settlement,
                 line.returned == "1" ? "真" : "假",
                 header_.Get("ZDYG"),
-                now_,
+                Now(),
                 header_.Get("SHYG"),
-                now_,
+                Now(),
                 header_.Get("SH"),
                 "",
                 "",
@@ -1091,7 +1099,7 @@ class WorkOrderSave {
     auto posting_line = [&](const JsonObject& item) {
       Queue(" insert into " + postings + " ( DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
             Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("YGID"),
-                    item.GetValue("KFID"), now_, CentsMemberText(item.GetValue("JE")), header_.Get("KID"),
+                    item.GetValue("KFID"), Now(), CentsMemberText(item.GetValue("JE")), header_.Get("KID"),
                     header_.Get("MDID"), item.GetValue("BZ"), item.GetValue("FYLX")}) +
             ")");
     };
@@ -1103,14 +1111,14 @@ class WorkOrderSave {
          [&](const JsonObject& item) {
            Queue(" insert into wxyg ( DJID,YGID,WXYTC,WXYQTTC,RQ,S1) values (" +
                  Values({order_id_, item.GetValue("YGID"), CentsMemberText(item.GetValue("WXYTC")),
-                         CentsMemberText(item.GetValue("WXYQTTC")), now_, header_.Get("HHZT")}) +
+                         CentsMemberText(item.GetValue("WXYQTTC")), Now(), header_.Get("HHZT")}) +
                  ")");
          }},
         {"fwlist", "解析服务项目 JS 数据失败", "服务项目行解析失败",
          [&](const JsonObject& item) {
            Queue(" insert into wxfwxm ( DJID,FWID,FWJE,JSLX,RQ,BZ) values (" +
                  Values({order_id_, item.GetValue("FWID"), CentsMemberText(item.GetValue("FWJE")),
-                         item.GetValue("JSLX"), now_, item.GetValue("BZ")}) +
+                         item.GetValue("JSLX"), Now(), item.GetValue("BZ")}) +
                  ")");
          }},
         {"szlist", "解析派工 JS 数据失败", "收支明细行，解析失败", posting_line},
@@ -1118,7 +1126,7 @@ class WorkOrderSave {
          [&](const JsonObject& item) {
            std::vector<std::string> values{header_.Get("DWID"),
                                            order_id_,
-                                           now_,
+                                           Now(),
                                            item.GetValue("SFKDID"),
                                            item.GetValue("SFKDKID"),
                                            CentsMemberText(item.GetValue("JE")),
@@ -1150,7 +1158,7 @@ class WorkOrderSave {
            posting_line(item);
            if (!audited) return;
            Queue("insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
-                 Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), now_,
+                 Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), Now(),
                          order_id_, header_.Get("KID"), CentsMemberText(item.GetValue("JE")), "",
                          header_.Get("MDID"), "1", Outgoing() ? "出" : "进"}) +
                  ")");
@@ -1361,7 +1369,7 @@ class WorkOrderSave {
 
   BillSqlHandler& handler_;
   MysqlConnection& mysql_;
-  const std::string now_;
+  std::string now_;
   std::string_view request_;
 
   JsonObject root_;
@@ -1406,7 +1414,8 @@ class WorkOrderSave {
 }  // namespace
 
 std::string BillSqlHandler::SaveWorkOrder(MysqlConnection& mysql, std::string_view request) {
-  WorkOrderSave save(*this, mysql, FormatDateText(HostNow(), 2));
+  StartSave();
+  WorkOrderSave save(*this, mysql);
   return save.Run(request);
 }
 

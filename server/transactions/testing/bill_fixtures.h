@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,8 @@ class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
     if (HasFatalFailure()) return;
     SetErrorLogFolder(database_->folder());
     context_ = std::make_unique<RequestContext>(ServerSettings{}, database_->folder());
+    // A test pins MariaDB's clock of every client's session by this file (PinClock), as the host's does.
+    context_->test_clock_file = database_->folder() / "test-clock.txt";
     InstallServerTransactions(*context_);
     server_ = std::make_unique<RequestServer>(*context_);
     ASSERT_TRUE(server_->Start(0));
@@ -97,7 +100,39 @@ class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
       EXPECT_TRUE(db_.Execute("delete from sysinfo where BH='" + db_.Escape(code) + "'")) << db_.error();
     }
     server_.reset();
+    std::filesystem::remove(context_->test_clock_file);
     SetErrorLogFolder({});
+  }
+
+  // MariaDB's now() on every client's session from the next request on: `at` ("YYYY-MM-DD HH:MM:SS"),
+  // far from the host machine's clock, as a host machine whose clock is off MariaDB's sees it.
+  void PinClock(std::string_view at) {
+    std::ofstream(context_->test_clock_file, std::ios::trunc) << at << "\n";
+  }
+
+  // The stamps of the rows of `table` that `where` picks, in `column` cut to `width` (the minute; a date
+  // column's 10), each once.
+  struct StampSource {
+    std::string table, column, where;
+    std::size_t width = 16;
+  };
+  // "table.column=stamps" for each source, so that a row stamped by another clock shows by its source.
+  std::string Stamps(const std::vector<StampSource>& sources) {
+    std::string listed;
+    for (const StampSource& source : sources) {
+      listed += (listed.empty() ? "" : " ") + source.table + "." + source.column + "=" +
+                Values("select distinct left(" + source.column + ", " + std::to_string(source.width) +
+                       ") from " + source.table + " where " + source.where + " order by 1");
+    }
+    return listed;
+  }
+  // The text Stamps answers when every source holds `stamp` alone.
+  static std::string StampedAlike(const std::vector<StampSource>& sources, const std::string& stamp) {
+    std::string listed;
+    for (const StampSource& source : sources)
+      listed += (listed.empty() ? "" : " ") + source.table + "." + source.column + "=" +
+                stamp.substr(0, source.width);
+    return listed;
   }
 
   std::unique_ptr<WebSocketClient> Connect() { return ConnectTo(server_->ListenPort()); }
