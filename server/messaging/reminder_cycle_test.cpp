@@ -169,6 +169,18 @@ TEST_F(ReminderCycleTest, ADatabaseNotServedIsLeftAloneUntilItIsServedAgain) {
   EXPECT_EQ(visited_, (std::vector<std::string>{second_->name(), first_->name(), second_->name()}));
 }
 
+// The restore's hold as the host installs it, for one test.
+struct InstalledRestoreHolds {
+  explicit InstalledRestoreHolds(const MysqlSettings& administrator) {
+    InstallRestoreHolds(administrator.user, administrator.password);
+  }
+  ~InstalledRestoreHolds() {
+    SetCompanyLinkAdmission({});
+    Readiness().SetReadHold({});
+    Readiness().SetLetGoHold({});
+  }
+};
+
 // A restore that takes its hold in the database just after the cycle found the company served: the
 // cycle's link reads the hold as it opens and is refused, so that no step of that company (reminders,
 // the SMS bridge, key upkeep, the daily backup) reads or writes the tables being restored, and nothing
@@ -177,14 +189,7 @@ TEST_F(ReminderCycleTest, ARestoresHoldTakenAfterTheCheckKeepsEveryStepOutOfItsC
   const std::string held = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "");
   const std::string other_db = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:00", "");
   const MysqlSettings root = TestDatabaseServer().RootSettings();
-  InstallRestoreHolds(root.user, root.password);
-  struct Uninstalled {
-    ~Uninstalled() {
-      SetCompanyLinkAdmission({});
-      Readiness().SetReadHold({});
-      Readiness().SetLetGoHold({});
-    }
-  } uninstalled;
+  const InstalledRestoreHolds installed(root);
   // The restoring desk's link, and the test's own reader, in no company's database: the hold ends every
   // link in the company's.
   MysqlConnection restoring;
@@ -239,14 +244,7 @@ TEST_F(ReminderCycleTest, ARestoresHoldTakenAfterTheCheckKeepsEveryStepOutOfItsC
 // and nothing is said of the step the hold cut short.
 TEST_F(ReminderCycleTest, AHoldTakenDuringAStepLeavesTheCompanysLaterStepsForALaterCycle) {
   const MysqlSettings root = TestDatabaseServer().RootSettings();
-  InstallRestoreHolds(root.user, root.password);
-  struct Uninstalled {
-    ~Uninstalled() {
-      SetCompanyLinkAdmission({});
-      Readiness().SetReadHold({});
-      Readiness().SetLetGoHold({});
-    }
-  } uninstalled;
+  const InstalledRestoreHolds installed(root);
   MysqlConnection restoring;
   MysqlConnection watcher;
   ASSERT_TRUE(restoring.Connect(root) && watcher.Connect(root)) << restoring.error() << watcher.error();

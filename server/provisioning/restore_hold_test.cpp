@@ -29,6 +29,18 @@ std::string Upper(std::string name) {
   return name;
 }
 
+// The login of the company's own account into its database.
+std::optional<MysqlSettings> AccountLogin(const TestCompanyDatabase& company, const MysqlSettings& root) {
+  const std::optional<CompanyAccount> account =
+      CompanyAccountFile(company.accounts().string()).Find(company.name());
+  if (!account) return std::nullopt;
+  MysqlSettings login = root;
+  login.user = account->user;
+  login.password = account->password;
+  login.database = company.name();
+  return login;
+}
+
 // A restore's hold let go of without a restore (its desk went) leaves the database to be checked: the
 // timed work, asking whether it is served, has that check run and visits it again without waiting for a
 // login. The database's name is compared as the server compares it, in any case.
@@ -59,12 +71,9 @@ TEST(RestoreHoldTest, TheHoldTellsEachReaderWhoseItIsAndEndsWithTheRestoresMigra
   ASSERT_EQ(company.problem(), "");
   const std::string name = company.name();
   const MysqlSettings root = TestDatabaseServer().RootSettings();
-  const std::optional<CompanyAccount> account = CompanyAccountFile(company.accounts().string()).Find(name);
-  ASSERT_TRUE(account.has_value());
-  MysqlSettings login = root;
-  login.user = account->user;
-  login.password = account->password;
-  login.database = name;
+  const std::optional<MysqlSettings> account_login = AccountLogin(company, root);
+  ASSERT_TRUE(account_login.has_value());
+  const MysqlSettings& login = *account_login;
   MysqlConnection desk;
   MysqlConnection other;
   ASSERT_TRUE(desk.Connect(login)) << desk.error();
@@ -119,12 +128,9 @@ TEST(RestoreHoldTest, ALinkInsideARoutineRunningWithItsMakersRightsIsEndedBefore
   const std::string name = company.name();
   const MysqlSettings root = TestDatabaseServer().RootSettings();
   ASSERT_EQ(MigrateCompanyDatabase(root, name, [](const std::string&) {}), "");
-  const std::optional<CompanyAccount> account = CompanyAccountFile(company.accounts().string()).Find(name);
-  ASSERT_TRUE(account.has_value());
-  MysqlSettings login = root;
-  login.user = account->user;
-  login.password = account->password;
-  login.database = name;
+  const std::optional<MysqlSettings> account_login = AccountLogin(company, root);
+  ASSERT_TRUE(account_login.has_value());
+  const MysqlSettings& login = *account_login;
   MysqlSettings administrator = root;
   administrator.database = name;
   MysqlConnection first_claim;
@@ -154,7 +160,7 @@ TEST(RestoreHoldTest, ALinkInsideARoutineRunningWithItsMakersRightsIsEndedBefore
   std::string user;
   for (int i = 0; i < 500 && (user = listed_as()).empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_NE(user, "") << "the saving link never waited inside the routine";
-  EXPECT_NE(user, account->user) << "the server names the link by its account inside the routine now";
+  EXPECT_NE(user, login.user) << "the server names the link by its account inside the routine now";
 
   constexpr CompanyReadiness::Holder kDesk = 9;
   EXPECT_EQ(TakeRestoreHold(root, name, kDesk, desk.server_connection_id()), "");
