@@ -273,7 +273,7 @@ MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
       multi_statements_(std::exchange(other.multi_statements_, false)),
       check_stored_values_(other.check_stored_values_),
       writing_(std::exchange(other.writing_, false)),
-      tables_locked_(std::exchange(other.tables_locked_, false)),
+      tables_locked_(other.tables_locked_.exchange(false)),
       column_types_(std::move(other.column_types_)),
       error_(std::move(other.error_)),
       error_number_(other.error_number_),
@@ -290,7 +290,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
     multi_statements_ = std::exchange(other.multi_statements_, false);
     check_stored_values_ = other.check_stored_values_;
     writing_ = std::exchange(other.writing_, false);
-    tables_locked_ = std::exchange(other.tables_locked_, false);
+    tables_locked_ = other.tables_locked_.exchange(false);
     column_types_ = std::move(other.column_types_);
     error_ = std::move(other.error_);
     error_number_ = other.error_number_;
@@ -875,7 +875,8 @@ MysqlRowStream::MysqlRowStream(MysqlRowStream&& other) noexcept
       row_(std::exchange(other.row_, nullptr)),
       lengths_(std::exchange(other.lengths_, nullptr)),
       rows_read_(other.rows_read_),
-      failed_(other.failed_) {}
+      failed_(other.failed_),
+      own_(other.own_) {}
 
 bool MysqlRowStream::Next() {
   if (result_ == nullptr) return false;
@@ -896,8 +897,16 @@ bool MysqlRowStream::Next() {
   mysql_free_result(result_);
   result_ = nullptr;
   // The statement's closing status came after its last row: what it did to the session is read now.
-  if (!failed_ && !owner_->KeptSessionSettings()) failed_ = true;
+  if (!failed_ && !own_ && !owner_->KeptSessionSettings()) failed_ = true;
   return false;
+}
+
+std::optional<MysqlRowStream> MysqlConnection::QueryStreamOwn(std::string_view sql) {
+  const bool before = std::exchange(own_statement_, true);
+  std::optional<MysqlRowStream> stream = QueryStream(sql);
+  own_statement_ = before;
+  if (stream) stream->own_ = true;
+  return stream;
 }
 
 std::optional<MysqlRowStream> MysqlConnection::QueryStream(std::string_view sql) {

@@ -4,6 +4,7 @@
 // SetWriting). A connection is used by one thread at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -129,6 +130,8 @@ class MysqlRowStream {
   unsigned long* lengths_ = nullptr;
   std::uint64_t rows_read_ = 0;
   bool failed_ = false;
+  // The host's own statement (QueryStreamOwn): what it does to the session is not a client's.
+  bool own_ = false;
 };
 
 class MysqlConnection {
@@ -176,6 +179,9 @@ class MysqlConnection {
   // Runs one statement and opens its result set for reading row by row (no rows for a statement
   // without one). The rows read count as affected_rows() once the last has been read.
   [[nodiscard]] std::optional<MysqlRowStream> QueryStream(std::string_view sql);
+  // QueryStream for a statement of the host's own on a client link, such as a read bounded by
+  // SET STATEMENT ... FOR: its change of a setting, which MariaDB reports, is not taken as a client's.
+  [[nodiscard]] std::optional<MysqlRowStream> QueryStreamOwn(std::string_view sql);
   // Runs statements one after another as Query would, sent to the server together so that they cost
   // one exchange: the server stops at the first that fails. Statements whose stored values are
   // looked at are sent inside the caller's transaction: a refusal fails at that statement and rolls
@@ -290,7 +296,8 @@ class MysqlConnection {
   // give up (1213): the server has rolled the whole transaction back, so nothing of it remains and it
   // may be run again from its start.
   bool failed_by_deadlock() const;
-  // The session holds tables locked by LOCK TABLES (until UNLOCK TABLES or a transaction's start).
+  // The session holds tables locked by LOCK TABLES (until UNLOCK TABLES or a transaction's start). Read
+  // from other threads too: a login kept waiting for a table names the links that hold tables locked.
   bool tables_locked() const { return tables_locked_; }
   // A transaction was open when the server last answered with success (a "begin", or a change with
   // autocommit off, not yet committed or rolled back), or autocommit is off, so that the next statement
@@ -352,7 +359,7 @@ class MysqlConnection {
   // A statement sent with kForeseen made a warning that was not foreseen: every one is looked at now.
   bool look_at_every_statement_ = false;
   // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.
-  bool tables_locked_ = false;
+  std::atomic<bool> tables_locked_ = false;
   // Column types read for the check, by "table.column" in lower case.
   std::map<std::string, std::string, std::less<>> column_types_;
   std::string error_;

@@ -26,6 +26,7 @@
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
+#include "server/request/staff_table_wait.h"
 
 namespace vz {
 
@@ -323,13 +324,19 @@ std::string BackupDownloadHandler::BackUpOwnDatabase(const ConnectionRecord& rec
 namespace {
 
 // Whether the logged-in operator holds the desk's restore right, read from the staff row as the desk
-// reads it; nothing when the row cannot be read.
+// reads it; nothing when the row cannot be read. A staff table another link holds locked is waited for
+// a few seconds only (StaffTableWaitRanOut tells that failure).
 std::optional<bool> MayRestore(MysqlConnection& link, const std::string& staff_id) {
-  const auto staff = link.Query("select ID, QX from ygsj where ID = '" + link.Escape(staff_id) + "'");
+  auto staff = link.QueryStreamOwn(
+      BoundedStaffTableRead("select ID, QX from ygsj where ID = '" + link.Escape(staff_id) + "'"));
   if (!staff) return std::nullopt;
-  if (staff->rows.empty()) return false;
-  const long long id = LeadingInteger(staff->rows[0][0].value_or("0"));
-  return RightsGrant(kRestoreRight, RightsOfStaff(id, staff->rows[0][1].value_or("")));
+  if (!staff->Next()) return staff->failed() ? std::nullopt : std::optional<bool>(false);
+  const long long id = LeadingInteger(std::string(staff->value(0).value_or("0")));
+  const std::string rights(staff->value(1).value_or(""));
+  while (staff->Next()) {
+  }
+  if (staff->failed()) return std::nullopt;
+  return RightsGrant(kRestoreRight, RightsOfStaff(id, rights));
 }
 
 // The migrations a restored archive's record names, each one this host knows; nothing when one is not.
@@ -370,6 +377,8 @@ std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRe
   if (stage != kRestoreHoldStage && stage != kRestoredStage)
     return BuildReply("400", "恢复的步骤不明：" + stage);
   const std::optional<bool> may = MayRestore(*record.mysql, record.user_id);
+  if (!may && StaffTableWaitRanOut(*record.mysql))
+    return BuildReply("400", StaffTableLockedRefusal(context(), record.database_name, record.connection_id));
   if (!may) return BuildReply("400", record.mysql->error());
   if (!*may) return BuildReply("400", std::string(kRestoreRefusedNoRightText));
   const MysqlSettings administrator = AdministratorLogin(context(), database);

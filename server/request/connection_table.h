@@ -38,6 +38,8 @@ struct ConnectionRecord {
   std::uint32_t login_time = 0;  // TickCountMs at the login
   int app_flag = 0;              // 0 for a login of type "pc", 1 for any other type
   std::string user_id;
+  // The staff code (BH) the operator logged in with.
+  std::string staff_code;
   std::string database_name;
   std::string address;
   std::string update_date;

@@ -22,6 +22,8 @@
 #include "server/request/company_readiness.h"
 #include "server/request/reply.h"
 #include "server/request/request_handler.h"
+#include "server/request/sql_handler.h"
+#include "server/request/staff_table_wait.h"
 
 namespace vz {
 namespace {
@@ -240,7 +242,6 @@ std::string LoginFailure(std::string_view message, std::string_view data = {}) {
 }  // namespace
 
 std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view request) {
-  std::unique_ptr<SqlHandler> sql = context_.handlers.make_sql_handler();
   if (!Trim(GetField(request, "companyid")).empty()) return LoginFailure(kCompanyIdRefused);
   std::string database = GetField(request, "db");
   if (Trim(database).empty()) database = kDefaultDatabase;
@@ -301,11 +302,17 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
 
   std::optional<StaffCredentials> login = StaffQueryReader(GetField(request, "sql")).Read();
   if (!login) return LoginFailure(kWrongCodeOrPassword);
-  const std::string staff_reply = sql->Select(StaffQuery(*mysql, *login), mysql.get());
+  // A client of the company holding the staff table locked keeps the login waiting a few seconds at most,
+  // and the operator is told who holds it.
+  const std::string staff_reply = SelectOwn(BoundedStaffTableRead(StaffQuery(*mysql, *login)), *mysql);
   JsonObject answer;
   InitJsonObject(answer);
   answer.Parse(staff_reply);
-  if (answer.GetValue("code") != "200") return LoginFailure(kStaffQueryFailed, staff_reply);
+  if (answer.GetValue("code") != "200") {
+    if (StaffTableWaitRanOut(*mysql))
+      return LoginFailure(StaffTableLockedRefusal(context_, database, connection_id));
+    return LoginFailure(kStaffQueryFailed, staff_reply);
+  }
   const std::string user_id = answer.GetValue("data[0].ID");
   if (LeadingNumber(user_id) <= kNumberTolerance) return LoginFailure(kWrongCodeOrPassword);
 
@@ -320,6 +327,7 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   record.login_time = TickCountMs();
   record.app_flag = GetField(request, "type") == "pc" ? 0 : 1;
   record.user_id = user_id;
+  record.staff_code = login->code;
   record.database_name = database;
   record.update_date = GetField(request, "updatedate");
   context_.connections.Append(std::move(record));

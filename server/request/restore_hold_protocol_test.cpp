@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -363,6 +364,88 @@ TEST_F(RestoreHoldProtocolTest, AHoldWhoseDeskWentIsLetGoOnTheOtherHost) {
     auto link = testing_support::ConnectTo(second_->port());
     EXPECT_EQ(Parsed(Ask(*link, LoginRequest(database()))).GetValue("message"), kDatabaseUpgradingText);
   }
+  restoring.reset();
+  JsonObject login;
+  for (int i = 0; i < 50; ++i) {
+    auto link = testing_support::ConnectTo(second_->port());
+    login = Parsed(Ask(*link, LoginRequest(database())));
+    if (login.GetValue("code") == "200") break;
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_EQ(login.GetValue("code"), "200") << login.GetValue("message");
+  EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
+}
+
+// A client of the company holding the staff table locked (LOCK TABLES in a save batch) keeps a login and a
+// restore's first step waiting a few seconds only: each is refused naming the holding link as far as the
+// host knows it (on this host its staff code, on another host that it is another host's link), and once
+// the lock goes both are served.
+TEST_F(RestoreHoldProtocolTest, AStaffTableLockedByAClientIsWaitedForBrieflyAndItsHolderNamed) {
+  ASSERT_TRUE(root_.Execute("delete from ygsj where BH = 'lk1'")) << root_.error();
+  ASSERT_TRUE(
+      root_.Execute("insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('lk1', 'L1', '1', '真', '', '')"))
+      << root_.error();
+  auto holder = LoggedIn(*first_, "lk1", "1");
+  auto restoring = LoggedIn(*first_);
+  std::string held;
+  std::thread holding([&] {
+    held = Ask(*holder, "sign=begin&sql1=LOCK TABLES ygsj WRITE&sql2=select sleep(50)&0xfe=1", 70s);
+  });
+  const std::string sleeping =
+      "select ID from information_schema.PROCESSLIST where ID <> CONNECTION_ID() and INFO like '%sleep(50)%'";
+  for (int i = 0; i < 100 && Value(sleeping).empty(); ++i) std::this_thread::sleep_for(100ms);
+  const std::string session = Value(sleeping);
+  ASSERT_FALSE(session.empty()) << "the holding batch did not start";
+
+  const std::string locked =
+      "员工表 ygsj 被本公司的另一个连接锁定（LOCK TABLES），等待 5 秒后仍未解锁，请稍后再试。";
+  const std::string here = locked + "锁表的是本主机的连接 ";
+  const std::string elsewhere = locked +
+                                "本主机上没有锁表的连接：锁表的是另一台主机的连接（MariaDB "
+                                "的进程列表中可见其连接号和主机），或它刚刚已解锁";
+  struct Case {
+    const char* what;
+    std::function<JsonObject()> ask;
+    std::string code;
+    std::string starts;
+    std::string names;  // a part of the message naming the holder
+  };
+  const Case cases[] = {
+      {"a login on the holder's host",
+       [&] {
+         auto link = testing_support::ConnectTo(first_->port());
+         return Parsed(Ask(*link, LoginRequest(database())));
+       },
+       "300", here, "（工号 lk1，操作员ID "},
+      {"a login on another host",
+       [&] {
+         auto link = testing_support::ConnectTo(second_->port());
+         return Parsed(Ask(*link, LoginRequest(database())));
+       },
+       "300", elsewhere, ""},
+      {"a restore's hold", [&] { return Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1")); }, "400",
+       here, "（工号 lk1，操作员ID "},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    const JsonObject reply = c.ask();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(reply.GetValue("code"), c.code) << c.what << ": " << reply.ToJson();
+    EXPECT_TRUE(reply.GetValue("message").starts_with(c.starts))
+        << c.what << ": " << reply.GetValue("message");
+    EXPECT_NE(reply.GetValue("message").find(c.names), std::string::npos) << c.what;
+    EXPECT_LT(took, 8s) << c.what;
+  }
+
+  // The holder's batch ends (its statement killed), and with it its lock.
+  ASSERT_TRUE(root_.Execute("KILL QUERY " + session)) << root_.error();
+  holding.join();
+  EXPECT_EQ(Parsed(held).GetValue("code"), "400") << held;
+  LoggedIn(*first_);
+  LoggedIn(*second_);
+  const JsonObject hold = Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1"));
+  EXPECT_EQ(hold.GetValue("code"), "200") << hold.ToJson();
+  // The desk goes without restoring: its hold goes with it, and the company is served again.
   restoring.reset();
   JsonObject login;
   for (int i = 0; i < 50; ++i) {

@@ -524,11 +524,11 @@ bool IsPlainSelect(std::string_view statement) {
   return !first;
 }
 
-std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim) {
-  std::string failure;
-  std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
-  if (!result) return failure;
-  ResultColumns columns(*result);
+namespace {
+
+// The `select` verb's reply of a result: one object per row.
+std::string ObjectsReply(MysqlRowStream& result, MysqlConnection& mysql, ReplyClaim* claim) {
+  ResultColumns columns(result);
   // A name given twice makes one member, in the place of its first column.
   std::vector<std::size_t> members;
   // Each member's text before its value: the comma or brace before it, its name and `:"`.
@@ -555,8 +555,24 @@ std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql, Rep
   } catch (const ReplyBeyondBound&) {
     return reply.Refusal(columns);
   }
-  if (columns.failed()) return FailureReply(mysql->error());
+  if (columns.failed()) return FailureReply(mysql.error());
   return reply.Close();
+}
+
+}  // namespace
+
+std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim) {
+  std::string failure;
+  std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
+  if (!result) return failure;
+  return ObjectsReply(*result, *mysql, claim);
+}
+
+std::string SelectOwn(std::string_view sql, MysqlConnection& mysql) {
+  if (!mysql.connected()) return FailureReply(kNoMysqlConnectionMessage);
+  std::optional<MysqlRowStream> result = mysql.QueryStreamOwn(sql);
+  if (!result) return FailureReply(QueryVerbFailure(mysql));
+  return ObjectsReply(*result, mysql, nullptr);
 }
 
 std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim) {

@@ -29,6 +29,10 @@ inline constexpr std::string_view kQueryVerbWriteRefusal =
 // the read-only session told as such.
 std::string QueryVerbFailure(const MysqlConnection& mysql);
 
+// A statement of the host's own on a client's link (one the client's verbs would not take, such as a read
+// bounded by SET STATEMENT ... FOR), answered as the `select` verb answers.
+std::string SelectOwn(std::string_view sql, MysqlConnection& mysql);
+
 class SqlHandler {
  public:
   virtual ~SqlHandler() = default;
