@@ -78,6 +78,19 @@ class RestoreHoldProtocolTest : public testing::Test {
       if (*host) EXPECT_EQ((*host)->Stop(), 0);
   }
 
+  // A login on the host at `port`, tried again for up to 10 s until the company is served there; the
+  // last answer.
+  JsonObject LoginOnceServed(std::uint16_t port) const {
+    JsonObject login;
+    for (int i = 0; i < 50; ++i) {
+      auto link = testing_support::ConnectTo(port);
+      login = Parsed(Ask(*link, LoginRequest(database())));
+      if (login.GetValue("code") == "200") break;
+      std::this_thread::sleep_for(200ms);
+    }
+    return login;
+  }
+
   static const std::string& database() { return shared_->database; }
   std::unique_ptr<WebSocketClient> LoggedIn(HostProcess& host, std::string_view code = "000",
                                             std::string_view password = "946", std::string_view db = {}) {
@@ -365,13 +378,7 @@ TEST_F(RestoreHoldProtocolTest, AHoldWhoseDeskWentIsLetGoOnTheOtherHost) {
     EXPECT_EQ(Parsed(Ask(*link, LoginRequest(database()))).GetValue("message"), kDatabaseUpgradingText);
   }
   restoring.reset();
-  JsonObject login;
-  for (int i = 0; i < 50; ++i) {
-    auto link = testing_support::ConnectTo(second_->port());
-    login = Parsed(Ask(*link, LoginRequest(database())));
-    if (login.GetValue("code") == "200") break;
-    std::this_thread::sleep_for(200ms);
-  }
+  const JsonObject login = LoginOnceServed(second_->port());
   EXPECT_EQ(login.GetValue("code"), "200") << login.GetValue("message");
   EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
 }
@@ -447,13 +454,7 @@ TEST_F(RestoreHoldProtocolTest, AStaffTableLockedByAClientIsWaitedForBrieflyAndI
   EXPECT_EQ(hold.GetValue("code"), "200") << hold.ToJson();
   // The desk goes without restoring: its hold goes with it, and the company is served again.
   restoring.reset();
-  JsonObject login;
-  for (int i = 0; i < 50; ++i) {
-    auto link = testing_support::ConnectTo(second_->port());
-    login = Parsed(Ask(*link, LoginRequest(database())));
-    if (login.GetValue("code") == "200") break;
-    std::this_thread::sleep_for(200ms);
-  }
+  const JsonObject login = LoginOnceServed(second_->port());
   EXPECT_EQ(login.GetValue("code"), "200") << login.GetValue("message");
   EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
 }
