@@ -114,6 +114,7 @@ bool BillSqlHandler::CloseSave(MysqlConnection& mysql, const SaveKey& key, std::
 std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
                                      std::string (BillSqlHandler::*worker)(MysqlConnection&,
                                                                            std::string_view)) {
+  operator_id_ = record.user_id;
   // The key comes as the document's optional member `savekey` or as the request field `savekey`, as
   // sent; a request carrying two different keys is refused, as no key could tell its repeats.
   JsonObject document;

@@ -137,6 +137,12 @@ class BillSqlHandler : public SqlHandler {
   // The column that reads MariaDB's time with a row for TakeSaveTime: ", unix_timestamp() as ...".
   static std::string SaveTimeColumn();
 
+  // The audit's stamps of a document that becomes audited (SH 3) with `header`, where the header carries
+  // none (absent or blank, its name in any case): SHYG the name of the link's operator, SHRQ MariaDB's
+  // time of the save (SaveStamp; its date alone when `date_only`), as the desk stamps an audit. A receipt
+  // settles only a document audited with its auditor. "" or MariaDB's text.
+  std::string FormAuditStamps(MysqlConnection& mysql, DocumentHeader& header, bool date_only);
+
   // The next code of a master-record table after its newest record's (prefix + "-0001" for the
   // first); locks that record until the transaction ends. A text beginning "error" on failure.
   std::string AssignBaseNumber(MysqlConnection& mysql, std::string_view table, std::string_view prefix);
@@ -190,6 +196,8 @@ class BillSqlHandler : public SqlHandler {
                         const std::function<std::string(MysqlConnection&, std::string_view)>& worker);
 
   Clock now_;
+  // The staff ID the link the request came on logged in as (RunSaver); "" for a worker run directly.
+  std::string operator_id_;
   // MariaDB's time of the save running (SaveTime); none before its first reading.
   std::optional<std::chrono::system_clock::time_point> save_time_;
   std::string last_error_;

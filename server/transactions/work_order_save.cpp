@@ -40,6 +40,11 @@ constexpr std::string_view kMoneyHeadColumns =
 // The work order's kind: its head carries the customer's and the manufacturer's shares (YHHJ, CJHJ)
 // beside the charged total; other documents of the head table carry their total alone.
 constexpr std::string_view kWorkOrderKind = "1";
+// The kind codes (klb KMC) of the work order and of the stock adjustment, whose lines move stock either
+// way, and the mark of an old-part intake's lines.
+constexpr std::string_view kWorkOrderCode = "wxsj";
+constexpr std::string_view kStockAdjustmentCode = "kctz";
+constexpr std::string_view kOldPartIntakeLineText = "旧件";
 
 std::string Negated(std::string_view text) {
   return AmountText(-FiniteLeadingNumber(text));
@@ -134,12 +139,14 @@ class WorkOrderSave {
                       &WorkOrderSave::CheckListMoney,   &WorkOrderSave::LockRows,
                       &WorkOrderSave::ReadMoneyBefore,  &WorkOrderSave::ReadOptions,
                       &WorkOrderSave::CheckAllocations, &WorkOrderSave::CheckWhatPeerRead,
+                      &WorkOrderSave::CheckSentLines,   &WorkOrderSave::CheckShippedWarehouse,
                       &WorkOrderSave::NumberNewOrder,   &WorkOrderSave::CheckDuplicateNumber,
-                      &WorkOrderSave::CreateCustomer,   &WorkOrderSave::WriteHead,
-                      &WorkOrderSave::QueueLog,         &WorkOrderSave::SavePartLines,
-                      &WorkOrderSave::DropEmptyIntake,  &WorkOrderSave::SaveLists,
-                      &WorkOrderSave::RunQueue,         &WorkOrderSave::FormMoney,
-                      &WorkOrderSave::PostMoney,        &WorkOrderSave::RunQueue}) {
+                      &WorkOrderSave::CreateCustomer,   &WorkOrderSave::StampAudit,
+                      &WorkOrderSave::WriteHead,        &WorkOrderSave::QueueLog,
+                      &WorkOrderSave::SavePartLines,    &WorkOrderSave::DropEmptyIntake,
+                      &WorkOrderSave::SaveLists,        &WorkOrderSave::RunQueue,
+                      &WorkOrderSave::FormMoney,        &WorkOrderSave::PostMoney,
+                      &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     if (std::string refusal = RefuseTakingBackHeldMoney(); !refusal.empty()) return refusal;
@@ -269,8 +276,8 @@ class WorkOrderSave {
     if (documents.empty()) return {};
     std::string ids;
     for (long long document : documents) ids += (ids.empty() ? "'" : ",'") + std::to_string(document) + "'";
-    const RowSet heads =
-        handler_.QueryRows(mysql_, "select ID,BH from wxsj where ID in (" + ids + ") order by ID for update");
+    const RowSet heads = handler_.QueryRows(
+        mysql_, "select ID,BH,DWID,JSDWID from wxsj where ID in (" + ids + ") order by ID for update");
     if (!handler_.last_error().empty()) return handler_.last_error();
     std::string partner = Trim(header_.Get("DWID"));
     if (partner.empty() && existing_) {
@@ -296,6 +303,11 @@ class WorkOrderSave {
       if (amount < -kNumberTolerance)
         return "单据【" + name(document) + "】的本次结算金额为 " + FormatFixed(amount, 2) +
                "，不能小于零，不能保存！";
+    }
+    // The receipt's partner settles only its own documents: one whose customer or settling unit it is.
+    for (int i = 1; i <= heads.GetCount(); ++i) {
+      if (!IsPartnerOfDocument(heads.GetItem(i), LeadingInteger(partner)))
+        return "单据【" + name(heads.GetItem(i).GetID()) + "】不是本单往来单位的单据，不能结算，不能保存！";
     }
     for (long long document : documents) {
       const double amount = RoundHalfAway(settled[document], 2);
@@ -391,6 +403,80 @@ class WorkOrderSave {
     return {};
   }
 
+  // What a peer may not give a part line, refused naming the line and the member: a mark the host
+  // writes itself (a transfer's mirror "DB", which adds nothing and goes at the next save; an old-part
+  // intake's "旧件") on a line that does not hold it already; and a quantity or price below zero where
+  // the desk's editors refuse one (every kind but a stock adjustment): the sign is the host's to give
+  // by the kind's direction, and a negative quantity on an outgoing line would bring its pieces in.
+  std::string CheckSentLines() {
+    JsonObject list;
+    const std::string text = MemberJson(root_, "pjlist");
+    if (text.empty() || !list.Parse(text) || ElementCount(list) == 0) return {};
+    std::map<std::string, Row> stored;
+    if (existing_) {
+      const RowSet rows = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + order_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      for (int i = 1; i <= rows.GetCount(); ++i)
+        stored.emplace(IdText(rows.GetItem(i).Get("ID")), rows.GetItem(i));
+    }
+    const Row kind = handler_.QueryRow(
+        mysql_, "select KMC from klb where ID = '" +
+                    IdText(Trim(header_.Get("KID")).empty() ? stored_kind_ : header_.Get("KID")) + "'");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    const bool signed_lines = Trim(kind.Get("KMC")) == kStockAdjustmentCode;
+    const bool work_order = Trim(kind.Get("KMC")) == kWorkOrderCode;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) continue;
+      const auto found = item.HasMember("ID") ? stored.find(IdText(item.GetValue("ID"))) : stored.end();
+      const Row* line = found == stored.end() ? nullptr : &found->second;
+      // A member sent as the named line stores it passes: a line read and sent back goes through.
+      const auto as_stored = [&](const char* member) {
+        return line != nullptr && SameStoredValue(line->Get(member), item.GetValue(member));
+      };
+      const std::string mark = Trim(item.GetValue("ZT"));
+      if ((mark == kTransferMirrorText || mark == kOldPartIntakeLineText) && !as_stored("ZT"))
+        return "第 " + std::to_string(i + 1) + " 行的【ZT】“" + mark +
+               "”是主机自己写的标记，不能由单据发来，不能保存！";
+      if (signed_lines) continue;
+      // A work order's price may be below zero (a line that gives money back), as its editor takes it. The
+      // quantities of a line the parts steps hold are theirs, read unsigned (SavePartLines).
+      const bool steps_hold =
+          line != nullptr && (PartLineWaitsForPart(*line) || !SaveMayChangeColumn(*line, "SL"));
+      for (const char* member : {"SL", "XSL", "DJ"}) {
+        const bool price = std::string_view(member) == "DJ";
+        if (price ? work_order : steps_hold) continue;
+        if (!item.HasMember(member) || as_stored(member)) continue;
+        if (FiniteLeadingNumber(item.GetValue(member)) < -kNumberTolerance)
+          return "第 " + std::to_string(i + 1) + " 行的【" + member + "】为 " + Trim(item.GetValue(member)) +
+                 "，数量和单价不能输入负数！";
+      }
+    }
+    return {};
+  }
+
+  // An order whose lines left with its shipment keeps its warehouse: the head moved to another one would
+  // take them to where they never were. Refused naming the first shipped line and the waybill, as the
+  // desk's editor refuses it.
+  std::string CheckShippedWarehouse() {
+    const std::string sent = Trim(header_.Get("KFID"));
+    if (!existing_ || sent.empty()) return {};
+    const Row head = handler_.QueryRow(mysql_, "select KFID from wxsj where ID = '" + order_id_ + "'");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    if (IdText(head.Get("KFID")) == IdText(sent)) return {};
+    const RowSet lines =
+        handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + order_id_ + "' order by ID");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    int number = 0;
+    for (int i = 1; i <= lines.GetCount(); ++i) {
+      const Row line = lines.GetItem(i);
+      if (Trim(line.Get("ZT")) == kTransferMirrorText) continue;
+      ++number;
+      if (PartLineShipped(line)) return ShippedLineChangedText(line, number, stored_freight_.Get("FJPH"));
+    }
+    return {};
+  }
+
   // A stored value and the value a peer read of it: the same text, or the same number ("2" and "2.00").
   static bool SameStoredValue(const std::string& stored, const std::string& read) {
     if (Trim(stored) == Trim(read)) return true;
@@ -447,6 +533,14 @@ class WorkOrderSave {
     if (id == 0) return "获取最新插入往来单位ID错误";
     header_.Set("DWID", std::to_string(id));
     return {};
+  }
+
+  // A document that becomes audited now carries who audited it and when, as the desk's audit stamps
+  // it (SHRQ its date), where the peer sent neither: the open amount of a document counts only once it
+  // names its auditor, so an audit without one could never be settled.
+  std::string StampAudit() {
+    if (Trim(header_.Get("SH")) != "3" || stored_audited_) return {};
+    return handler_.FormAuditStamps(mysql_, header_, true);
   }
 
   std::string WriteHead() {
