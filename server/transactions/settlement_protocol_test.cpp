@@ -86,6 +86,30 @@ TEST_F(SettlementProtocolTest, AReceiptSettlesOnlyItsOwnPartnersDocumentsWithinI
     if (c.answer != "200 ") EXPECT_EQ(Value(stored), before) << c.what << ": nothing stored or moved";
   }
   EXPECT_EQ(Settled(shared) + " " + Settled(customers) + " " + Settled(sale), "41 30 25");
+
+  // The same rule for a money line of another kind that names a document (a stranger's work order), and
+  // for a stranger's stored receipt saved again without its kind and partner (the stored ones count).
+  const std::string open = Order("WX-open", customer, unit, "10", "10", "0");
+  const std::string stored_receipt =
+      Parsed(Ask(*client, Receipt(stranger, "0", "10"))).GetValue("data[0].id");
+  ASSERT_FALSE(stored_receipt.empty());
+  const std::string line =
+      R"("sfklist":[{"SFKDID":")" + open + R"(","SFKDKID":"1","JE":"10","TYPE":"进","ZHID":"7"}])";
+  const struct {
+    std::string what, document;
+  } others[] = {
+      {"a stranger's work order",
+       R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + stranger +
+           R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","JCF":"10","HJJE":"10"},)" + line + "}"},
+      {"a stranger's receipt saved again",
+       R"({"H":{"ID":")" + stored_receipt + R"(","SH":"3","BCJS":"10"},)" + line + "}"},
+  };
+  for (const auto& other : others) {
+    const std::string before = Value(stored);
+    EXPECT_EQ(Answer(*client, "billsave", other.document), "300 单据【WX-open" + not_theirs) << other.what;
+    EXPECT_EQ(Value(stored), before) << other.what;
+  }
+  EXPECT_EQ(Settled(open), "0");
 }
 
 // Two peers on two links, each sending a receipt that settles the whole of one order at the same moment:

@@ -230,14 +230,16 @@ class WorkOrderSave {
   // A receipt's or payment's money lines settle the documents they name, each with its money (JE) and
   // its share of the discount (XJE), each stored to the cent; together they may not settle more than
   // the head's amount (BCJS) and its discount, as the desk's voucher refuses it. The amount is not the
-  // sum of the lines: lines that fall short of it leave the rest unallocated.
+  // sum of the lines: lines that fall short of it leave the rest unallocated. A money line of any other
+  // kind that names another document settles it too, and answers to the same rule for that document.
+  // The kind and the amounts are the head's as it will be stored: as sent, else as stored.
   std::string CheckAllocations() {
-    const std::string kind = header_.Get("KID");
-    if (kind != "4" && kind != "5") return {};
     JsonObject list;
     const std::string text = MemberJson(root_, "sfklist");
     if (text.empty() || !list.Parse(text)) return {};
     const double direction = options_.GetValue("S1.d") == "i,o" ? -1 : 1;
+    const std::string kind = IdText(Trim(header_.Get("KID")).empty() ? stored_kind_ : header_.Get("KID"));
+    if (kind != "4" && kind != "5") return CheckSettledDocuments(list, direction);
     double allocated = 0;
     for (int i = 0; i < ElementCount(list); ++i) {
       JsonObject item;
@@ -245,9 +247,16 @@ class WorkOrderSave {
       allocated += direction * (FiniteLeadingNumber(CentsMemberText(item.GetValue("JE"))) +
                                 FiniteLeadingNumber(CentsMemberText(item.GetValue("XJE"))));
     }
-    const double available = std::fabs(FiniteLeadingNumber(header_.Get("BCJS"))) +
-                             std::fabs(FiniteLeadingNumber(header_.Get("YHJE")));
-    if (RoundHalfAway(allocated, 2) - available > kNumberTolerance)
+    Row stored;
+    if (existing_ && (Trim(header_.Get("BCJS")).empty() || Trim(header_.Get("YHJE")).empty())) {
+      stored = handler_.QueryRow(mysql_, "select BCJS,YHJE from wxsj where ID = '" + order_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+    }
+    const auto amount = [&](const char* column) {
+      const std::string sent = Trim(header_.Get(column));
+      return std::fabs(FiniteLeadingNumber(sent.empty() ? stored.Get(column) : sent));
+    };
+    if (RoundHalfAway(allocated, 2) - (amount("BCJS") + amount("YHJE")) > kNumberTolerance)
       return std::string(kAllocatedAboveAmountText);
     return CheckSettledDocuments(list, direction);
   }
