@@ -65,14 +65,15 @@ TEST_F(SentLinesProtocolTest, MarksTheHostWritesAndSignsTheEditorsRefuseAreRefus
 }
 
 // A stored order that sends its part on has the host's mirror line: read and sent back with its mark,
-// it goes through and moves nothing.
-TEST_F(SentLinesProtocolTest, AMirrorLineSentBackAsStoredGoesThrough) {
+// it goes through and moves nothing; the order's own line given the mirror's mark is refused, and keeps
+// its charge and stock.
+TEST_F(SentLinesProtocolTest, AStoredLineKeepsItsMarkAndARealLineTakesNoMirrorMark) {
   StoreKindOptions("wxsj", std::string(kOrderOptions));
   const std::string part = NewPart(10, 2);
   auto client = LoggedIn();
-  const std::string head =
-      R"({"H":{"BH":"WX-mirror","KID":"1","KFID":"1","SH":"1","JCF":"0","HJJE":"5","TOKFID":")" +
-      staff_warehouse_ + R"(","ID":")";
+  const std::string head = R"({"H":{"BH":"WX-mirror","KID":"1","KFID":"1","SH":"1","JCF":"0","HJJE":"5",)"
+                           R"("TOKFID":")" +
+                           staff_warehouse_ + R"(","ID":")";
   const JsonObject first =
       Parsed(Ask(*client, BillRequest("billsave", head + R"(0"},"pjlist":[{"PJID":")" + part +
                                                       R"(","SL":"1","DJ":"5","JE":"5"}]})")));
@@ -81,10 +82,20 @@ TEST_F(SentLinesProtocolTest, AMirrorLineSentBackAsStoredGoesThrough) {
   const std::string own = Value("select ID from wxmx where DJID = '" + id + "' and ZT <> 'DB'");
   const std::string mirror = Value("select ID from wxmx where DJID = '" + id + "' and ZT = 'DB'");
   ASSERT_FALSE(mirror.empty());
-  EXPECT_EQ(
-      Answer(*client, "billsave",
-             head + id + R"("},"pjlist":[{"ID":")" + own + R"("},{"ID":")" + mirror + R"(","ZT":"DB"}]})"),
-      "200 ");
+  const std::string state = "select concat_ws('/', (select CLF from wxsj where ID = '" + id +
+                            "'), (select group_concat(ZT order by ID) from wxmx where DJID = '" + id + "'))";
+  const auto lines =
+                 [&](const std::string&own_item) {
+    return head + id + R"("},"pjlist":[{"ID":")" + own + """ + own_item + R"(
+                 },
+  {
+    "ID" : ")" + mirror + R"(","ZT":"DB"}]})";
+  };
+  EXPECT_EQ(Answer(*client, "billsave", lines("")), "200 ");
+  EXPECT_EQ(Stock(part, "1") + "/" + Stock(part, staff_warehouse_), "9/1");
+  EXPECT_EQ(Answer(*client, "billsave", lines(R"(,"ZT":"DB")")),
+            "300 第 1 行的【ZT】“DB”是主机自己写的标记，不能由单据发来，不能保存！");
+  EXPECT_EQ(Value(state), "5/,DB");
   EXPECT_EQ(Stock(part, "1") + "/" + Stock(part, staff_warehouse_), "9/1");
 }
 
