@@ -84,12 +84,9 @@ TEST_F(SentLinesProtocolTest, AStoredLineKeepsItsMarkAndARealLineTakesNoMirrorMa
   ASSERT_FALSE(mirror.empty());
   const std::string state = "select concat_ws('/', (select CLF from wxsj where ID = '" + id +
                             "'), (select group_concat(ZT order by ID) from wxmx where DJID = '" + id + "'))";
-  const auto lines =
-                 [&](const std::string&own_item) {
-    return head + id + R"("},"pjlist":[{"ID":")" + own + """ + own_item + R"(
-                 },
-  {
-    "ID" : ")" + mirror + R"(","ZT":"DB"}]})";
+  const auto lines = [&](const std::string& own_item) {
+    return head + id + R"("},"pjlist":[{"ID":")" + own + R"(")" + own_item + R"(},{"ID":")" + mirror +
+           R"(","ZT":"DB"}]})";
   };
   EXPECT_EQ(Answer(*client, "billsave", lines("")), "200 ");
   EXPECT_EQ(Stock(part, "1") + "/" + Stock(part, staff_warehouse_), "9/1");

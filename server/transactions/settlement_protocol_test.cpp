@@ -3,9 +3,8 @@
 // its stamps is stamped by the host, so that a receipt can settle it and the books count it by date.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <array>
 #include <string>
-#include <thread>
 
 #include "server/transactions/testing/bill_fixtures.h"
 
@@ -127,18 +126,8 @@ TEST_F(SettlementProtocolTest, ReceiptsOfTwoPartnersSavedAtOnceNeverSettleAnOrde
     const std::string number = "WX-race-" + std::to_string(run);
     const std::string order = Order(number, customer, unit, "20", "20", "0");
     const std::string other = run % 2 == 0 ? stranger : unit;
-    const std::string requests[2] = {Receipt(customer, order, "20"), Receipt(other, order, "20")};
-    std::string answers[2];
-    std::atomic<int> ready = 0;
-    const auto save = [&](WebSocketClient& client, int i) {
-      ++ready;
-      while (ready.load() < 2) std::this_thread::yield();
-      answers[i] = Ask(client, requests[i]);
-    };
-    std::thread one(save, std::ref(*first), 0);
-    std::thread two(save, std::ref(*second), 1);
-    one.join();
-    two.join();
+    const std::array<std::string, 2> answers =
+        AskTogether(*first, Receipt(customer, order, "20"), *second, Receipt(other, order, "20"));
     EXPECT_EQ(Parsed(answers[0]).GetValue("code"), "200") << run << ": " << answers[0];
     const std::string refusal =
         other == stranger
