@@ -926,7 +926,7 @@ class WorkOrderSave {
         !KeepsPendingCost(line, header_.Get("KFID"))) {
       const std::string warehouse = header_.Get("KFID");
       if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
-        const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
+        const std::optional<StockRow> row = handler_.LockedStockRow(mysql_, IdText(warehouse), IdText(line.part));
         if (!row) return mysql_.error();
         if (row->exists) line.cost = row->price_text;
       }
@@ -947,7 +947,7 @@ class WorkOrderSave {
     // The cost the line's pieces leave the warehouse at, read there.
     std::optional<std::string> leaving_cost;
     if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
-      const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
+      const std::optional<StockRow> row = handler_.LockedStockRow(mysql_, IdText(warehouse), IdText(line.part));
       if (!row) return mysql_.error();
       if (row->exists) {
         stock = row->quantity;
