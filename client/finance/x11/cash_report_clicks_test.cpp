@@ -76,6 +76,14 @@ class CashReportClicksTest : public testing_support::DeskDisplayTest {
     else
       display_->Click(grid.viewport(), grid.visualRect(cell).center());
   }
+  // The account and the range of a cash report; false when the account is not offered.
+  static bool ChooseFilter(ui::Window& report, const char* account, QDate first, QDate last) {
+    auto* box = report.Find<QComboBox>(QStringLiteral("组合框帐户"));
+    box->setCurrentIndex(box->findData(QVariant::fromValue<qlonglong>(LeadingInteger(account))));
+    report.Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(first);
+    report.Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(last);
+    return box->currentIndex() > 0;
+  }
   static void ClickButton(ui::Window& window, const char* name) {
     display_->Click(window.Find<QWidget>(QString::fromUtf8(name)));
   }
@@ -124,11 +132,7 @@ TEST_F(CashReportClicksTest, ATransferMadeWithTheMouseIsEachAccountsMoneyAndBala
   ui::Grid& days = *summary->Find<ui::Grid>(QStringLiteral("高级表格1"));
   for (const char* account : {kBank, kCash}) {
     SCOPED_TRACE(account);
-    auto* box = summary->Find<QComboBox>(QStringLiteral("组合框帐户"));
-    box->setCurrentIndex(box->findData(QVariant::fromValue<qlonglong>(LeadingInteger(account))));
-    ASSERT_GT(box->currentIndex(), 0);
-    summary->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(day);
-    summary->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(day);
+    ASSERT_TRUE(ChooseFilter(*summary, account, day, day));
     days.SetRowCount(1);
     ClickButton(*summary, "超级按钮统计_收付帐汇总");
     ASSERT_TRUE(XDisplay::WaitUntil([&] { return days.RowCount() == 3; })) << "a day and the totals row";
@@ -146,11 +150,7 @@ TEST_F(CashReportClicksTest, ATransferMadeWithTheMouseIsEachAccountsMoneyAndBala
   const QDate next = day.addDays(1), last = day.addDays(10);
   for (const char* account : {kBank, kCash}) {
     SCOPED_TRACE(account);
-    auto* box = detail->Find<QComboBox>(QStringLiteral("组合框帐户"));
-    box->setCurrentIndex(box->findData(QVariant::fromValue<qlonglong>(LeadingInteger(account))));
-    ASSERT_GT(box->currentIndex(), 0);
-    detail->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(next);
-    detail->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(last);
+    ASSERT_TRUE(ChooseFilter(*detail, account, next, last));
     auto* balances = detail->Find<QLabel>(QStringLiteral("标签_期间余额"));
     balances->clear();
     ClickButton(*detail, "超级按钮统计_收付帐明细");
