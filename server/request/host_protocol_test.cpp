@@ -258,9 +258,9 @@ TEST_F(HostProtocolTest, ARequestLargerThanTheCapClosesTheConnectionWith1009) {
   EXPECT_TRUE(std::regex_match(Ask(*client, request), kHeartBeatReply));
 }
 
-// A flood of links that never log in, silent or mid-request, from one address: beyond the address's cap
-// they are closed at once; the logged-in link is served throughout, and new links are let in again once
-// the flood has gone.
+// A flood of links that never log in, silent or mid-request, from one address (a relay peer's, whose links
+// never give way): beyond the address's cap they are refused; the logged-in link is served throughout,
+// and new links are let in again once the flood has gone.
 TEST_F(HostProtocolTest, ConnectionsThatCloseMidRequestOrFloodInLeaveTheOthersServed) {
   constexpr int kPerAddress = 32;  // the default of `unlogged_links_per_address`
   auto steady = Connect();
