@@ -647,8 +647,9 @@ class Session : public std::enable_shared_from_this<Session> {
     using Event = ServerFrameCodec::Event;
     const std::size_t cap = server_.options.unadmitted_empty_frames;
     if (cap == 0 || admitted_.load()) return false;
-    const bool empty = event == Event::kPing || event == Event::kPong ||
-                       ((event == Event::kFrame || event == Event::kMessage) && codec_.frame_payload_bytes() == 0);
+    const bool empty =
+        event == Event::kPing || event == Event::kPong ||
+        ((event == Event::kFrame || event == Event::kMessage) && codec_.frame_payload_bytes() == 0);
     return empty && ++unadmitted_empty_frames_ > cap;
   }
 
@@ -988,8 +989,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::atomic<std::thread::id> loop_thread_{};
   const std::chrono::steady_clock::time_point accepted_at_;
   std::atomic<bool> admitted_{false};
-  std::atomic<bool> placed_{true};    // holds a place among the links not admitted
-  std::atomic<bool> serving_{false};  // a message callback runs: its request is being served
+  std::atomic<bool> placed_{true};     // holds a place among the links not admitted
+  std::atomic<bool> serving_{false};   // a message callback runs: its request is being served
   bool message_limit_lifted_ = false;  // the codec has the bound of an admitted link
   std::size_t unadmitted_bytes_ = 0;   // of the messages received before the admission
   std::size_t unadmitted_empty_frames_ = 0;
@@ -1122,7 +1123,8 @@ namespace {
 
 // A connection refused for the caps, between its 503 and its close.
 struct Refused {
-  Refused(tcp::socket socket, std::atomic<std::size_t>& lingering) : stream(std::move(socket)), lingering(lingering) {}
+  Refused(tcp::socket socket, std::atomic<std::size_t>& lingering)
+      : stream(std::move(socket)), lingering(lingering) {}
   ~Refused() { --lingering; }
   beast::tcp_stream stream;
   std::atomic<std::size_t>& lingering;

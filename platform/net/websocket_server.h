@@ -50,7 +50,7 @@ struct MessageState {
 };
 
 // Close codes of RFC 6455 that the server sends itself.
-enum class CloseCode : std::uint16_t { kNormal = 1000, kInvalidPayload = 1007, kPolicy = 1008, kTooBig = 1009 };
+enum class CloseCode : std::uint16_t { kNormal = 1000, kInvalidPayload = 1007, kTooBig = 1009 };
 
 // Why a connection ended: error code 0 for an orderly close (peer closed, close frame, Disconnect);
 // otherwise the operation that failed and the system's error.

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <algorithm>
-#include <vector>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/net/testing/stranger_link.h"
 #include "platform/net/websocket_client.h"
@@ -292,9 +292,13 @@ TEST(WebSocketServer, ANewcomerAtACapTakesThePlaceOfTheAddressHoldingTheMost) {
   } const cases[] = {
       {"the address's own cap", {"127.0.0.2", "127.0.0.3", "127.0.0.2", "127.0.0.2"}, "127.0.0.2", 0},
       {"the overall cap: the address holding the most, not the oldest link",
-       {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.4", "127.0.0.2"}, "127.0.0.5", 1},
+       {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.4", "127.0.0.2"},
+       "127.0.0.5",
+       1},
       {"the overall cap: the /24 holding the most",
-       {"127.0.2.2", "127.0.1.2", "127.0.1.3", "127.0.1.4", "127.0.2.3"}, "127.0.3.2", 1},
+       {"127.0.2.2", "127.0.1.2", "127.0.1.3", "127.0.1.4", "127.0.2.3"},
+       "127.0.3.2",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -371,11 +375,11 @@ TEST(WebSocketServer, ALinkNotAdmittedIsEndedAtItsTimeInEveryState) {
     std::function<bool(StrangerLink&)> enter;
     std::string keeps_sending;  // bytes sent again and again: a tunnel's are dropped, a WebSocket's answered
   } const states[] = {
-      {"bare", [](StrangerLink&) { return true; }},
-      {"half a request", [](StrangerLink& link) { return link.Send("GET / HTTP/1.1\r\nHost: x\r\n"); }},
-      {"a silent tunnel", [](StrangerLink& link) { return link.OpenTunnel(); }},
+      {"bare", [](StrangerLink&) { return true; }, ""},
+      {"half a request", [](StrangerLink& link) { return link.Send("GET / HTTP/1.1\r\nHost: x\r\n"); }, ""},
+      {"a silent tunnel", [](StrangerLink& link) { return link.OpenTunnel(); }, ""},
       {"a tunnel sending on", [](StrangerLink& link) { return link.OpenTunnel(); }, "x"},
-      {"a WebSocket", [](StrangerLink& link) { return link.Upgrade(); }},
+      {"a WebSocket", [](StrangerLink& link) { return link.Upgrade(); }, ""},
       {"a WebSocket sending on", [](StrangerLink& link) { return link.Upgrade(); },
        "\x81\x81\x01\x02\x03\x04\x60"},  // "a", masked
   };

@@ -35,8 +35,8 @@ bool StaffTableWaitRanOut(const MysqlConnection& mysql) {
 }
 
 std::string StaffTableLockedText() {
-  return "员工表 ygsj 被本公司的另一个连接锁定（LOCK TABLES），等待 " + std::to_string(kStaffTableWaitSeconds) +
-         " 秒后仍未解锁，请稍后再试。";
+  return "员工表 ygsj 被本公司的另一个连接锁定（LOCK TABLES），等待 " +
+         std::to_string(kStaffTableWaitSeconds) + " 秒后仍未解锁，请稍后再试。";
 }
 
 std::string StaffTableLockedRefusal(const RequestContext& context, std::string_view database,
@@ -63,7 +63,8 @@ std::string KnownLogins::Digest(std::string_view database, std::string_view code
                                 std::string_view password) const {
   // Each part with its length, so that no two logins read as one text.
   std::string text = salt_;
-  for (std::string_view part : {database, code, password}) text += std::to_string(part.size()) + ":" + std::string(part);
+  for (std::string_view part : {database, code, password})
+    text += std::to_string(part.size()) + ":" + std::string(part);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};

@@ -72,9 +72,9 @@ std::string SourceOf(int slot) {
 TEST(UnloggedLinks, StrangersHoldingEveryPlaceShutNoDeskOrRelayOut) {
   testing_support::TestCompanyDatabase company("unlogged", true);
   ASSERT_EQ(company.problem(), "");
-  HostProcess host("UnloggedLinks", "[odbc]\nname=root\n[host]\nlogin_seconds=" +
-                                        std::to_string(kLoginTime.count()) +
-                                        "\nrelay_peers=127.0.0.1\ndead_link_seconds=60\n");
+  HostProcess host("UnloggedLinks",
+                   "[odbc]\nname=root\n[host]\nlogin_seconds=" + std::to_string(kLoginTime.count()) +
+                       "\nrelay_peers=127.0.0.1\ndead_link_seconds=60\n");
   ASSERT_NE(host.port(), 0);
   std::filesystem::copy_file(company.accounts(), host.folder() / std::string(kCompanyAccountFileName));
   const std::uint16_t port = host.port();
@@ -114,7 +114,8 @@ TEST(UnloggedLinks, StrangersHoldingEveryPlaceShutNoDeskOrRelayOut) {
       if (!s.link->Ended()) {
         // Not ended within its time and a moment's slack: it outlives its time.
         if (now - s.opened > kLoginTime + 1s) {
-          outlived_ms.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(now - s.opened).count());
+          outlived_ms.push_back(
+              std::chrono::duration_cast<std::chrono::milliseconds>(now - s.opened).count());
           s.link.reset();
         }
         continue;
@@ -132,8 +133,8 @@ TEST(UnloggedLinks, StrangersHoldingEveryPlaceShutNoDeskOrRelayOut) {
     }
     // The flood stops renewing; what it holds ends by its time.
     const auto until = Clock::now() + kLoginTime + 2s;
-    while (Clock::now() < until &&
-           std::any_of(strangers.begin(), strangers.end(), [](const Stranger& s) { return s.link != nullptr; })) {
+    while (Clock::now() < until && std::any_of(strangers.begin(), strangers.end(),
+                                               [](const Stranger& s) { return s.link != nullptr; })) {
       tend();
       std::this_thread::sleep_for(20ms);
     }
@@ -143,7 +144,7 @@ TEST(UnloggedLinks, StrangersHoldingEveryPlaceShutNoDeskOrRelayOut) {
   std::atomic<bool> relay_failed{false};
   std::thread relay([&] {
     std::this_thread::sleep_for(500ms);  // into the flood
-    net::WebSocketClient peer;  // from 127.0.0.1, a relay peer
+    net::WebSocketClient peer;           // from 127.0.0.1, a relay peer
     if (!peer.Connect("127.0.0.1", port)) {
       relay_failed = true;
       return;

@@ -71,8 +71,9 @@ class StrangerLink {
 
   // The WebSocket upgrade: true when answered 101.
   bool Upgrade() {
-    return Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n") &&
+    return Send(
+               "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n") &&
            ReadHead().starts_with("HTTP/1.1 101");
   }
 
@@ -127,7 +128,8 @@ class StrangerLink {
 
  private:
   bool WaitReadable(std::chrono::steady_clock::time_point end) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     pollfd p{fd_, POLLIN, 0};
     return poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0))) > 0;
   }
