@@ -245,9 +245,11 @@ class Session : public std::enable_shared_from_this<Session> {
   }
   // Gives up its place among the links not admitted; true only for the call that did. Any thread.
   bool LeavePlace() { return placed_.exchange(false); }
-  // Whether it may give its place to a newcomer now: it holds one, no message callback of it runs, and
-  // its peer is not a steady one. Under the server's mutex.
-  bool MayGiveWay() const { return placed_.load() && !serving_.load() && !steady_ && !ended_.load(); }
+  // Whether it may give its place to a newcomer now: it holds one and no message callback of it runs. A
+  // steady peer's link gives way only to a newcomer of its own address. Under the server's mutex.
+  bool MayGiveWay(bool to_own_address) const {
+    return placed_.load() && !serving_.load() && (!steady_ || to_own_address) && !ended_.load();
+  }
   // Ends the link, unless it has been admitted meanwhile. Its place was taken already.
   void GiveWay() { Deliver({Command::kGiveWay, {}, Opcode::kText, CloseCode::kNormal, {}}); }
 
@@ -1096,7 +1098,7 @@ std::shared_ptr<Session> ServerState::ChooseGivingWay(const std::string& remote,
     if (!group.oldest || session->accepted_at() < (*group.oldest)->accepted_at()) group.oldest = &session;
   };
   for (const auto& [id, session] : placed) {
-    if (!session->MayGiveWay() || (address_full && session->remote() != remote)) continue;
+    if (!session->MayGiveWay(address_full) || (address_full && session->remote() != remote)) continue;
     count(by_network[session->network()], session);
     count(by_address[session->remote()], session);
   }

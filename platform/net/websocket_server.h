@@ -110,8 +110,10 @@ struct ServerOptions {
   // per-address cap takes the place of that address's oldest link not admitted; at the overall cap,
   // the place of the oldest link of the address that holds the most of them, in the network (an IPv4
   // /24, an IPv6 /64) that holds the most. A link whose message callback runs (its request being
-  // served) and a link from one of `steady_addresses` never give way. When no link may give way, the
-  // newcomer is answered "503 Service Unavailable" and closed, and never reaches the callbacks.
+  // served) never gives way, and a link from one of `steady_addresses` (the relay peers) gives way only
+  // to a newcomer of its own address, so that no link of another address ever ends it and no idle link
+  // of that address shuts its own newcomers out. When no link may give way, the newcomer is answered
+  // "503 Service Unavailable" and closed, and never reaches the callbacks.
   // One not admitted within `admission_timeout` of its acceptance is ended as a receive error (0:
   // never), in every state but while its message callback runs; while it is not admitted, all its
   // messages together may hold at most `unadmitted_message_bytes` (0: no cap of its own), more closes

@@ -326,8 +326,10 @@ TEST(WebSocketServer, ANewcomerAtACapTakesThePlaceOfTheAddressHoldingTheMost) {
   }
 }
 
-// A link whose request is being served and a steady peer's link never give way: a newcomer that finds
-// only such links at a cap is answered 503 and closed; once a place is free, newcomers come in again.
+// A link whose request is being served never gives way, nor does a steady peer's to another address: a
+// newcomer that finds only such links at a cap is answered 503 and closed. A newcomer of the steady
+// peer's own address takes its oldest link's place, and once a request has been served, its link gives
+// way again.
 TEST(WebSocketServer, LinksBeingServedOrSteadyNeverGiveWayAndANewcomerIsThenAnswered503) {
   Recorder rec;
   ServerOptions options;
@@ -351,6 +353,10 @@ TEST(WebSocketServer, LinksBeingServedOrSteadyNeverGiveWayAndANewcomerIsThenAnsw
   EXPECT_EQ(rec.server().GetRefusedCount(), 2u);
   EXPECT_EQ(rec.server().GetConnectionCount(), 4u);  // the refused ones never became connections
   for (auto& link : links) EXPECT_FALSE(link->Ended());
+  StrangerLink steady_newcomer("127.0.0.3", port);
+  EXPECT_TRUE(steady_newcomer.Upgrade());
+  EXPECT_TRUE(links[2]->WaitForEnd(5s));
+  EXPECT_FALSE(links[3]->Ended());
   // Served, a link may give way again.
   rec.ReleaseHolds();
   std::uint8_t opcode = 0;
