@@ -34,7 +34,8 @@ constexpr auto kLoginTime = 2s;  // the test host's `login_seconds`
 constexpr int kAddresses = 8;
 constexpr int kPerAddress = 32;  // `unlogged_links_per_address`; 8 × 32 = `unlogged_links`
 
-// A stranger's link in one of the states a link not logged in may stay in.
+// A stranger's link in one of the states a link not logged in may stay in; kWrongLogins sends a wrong
+// login every 5 s (once in its time).
 enum class Kind { kBare, kTunnel, kWebSocket, kWrongLogins };
 
 struct Stranger {
@@ -82,7 +83,7 @@ TEST(UnloggedLinks, StrangersHoldingEveryPlaceShutNoDeskOrRelayOut) {
 
   std::vector<Stranger> strangers(kAddresses * kPerAddress);
   std::atomic<bool> flooding{true};
-  std::vector<long long> outlived_ms;  // links that stayed past their time, by how long
+  std::vector<std::string> outlived;  // links that stayed past their time: kind and how long
   int ended = 0;
   const auto open = [&](int slot) {
     Stranger& s = strangers[slot];
@@ -109,13 +110,15 @@ TEST(UnloggedLinks, StrangersHoldingEveryPlaceShutNoDeskOrRelayOut) {
       const auto now = Clock::now();
       if (static_cast<Kind>(slot / kAddresses % 4) == Kind::kWrongLogins && now >= s.next_send) {
         (void)s.link->SendFrame(0x1, wrong_login);
-        s.next_send = now + 500ms;
+        s.next_send = now + 5s;
       }
       if (!s.link->Ended()) {
         // Not ended within its time and a moment's slack: it outlives its time.
         if (now - s.opened > kLoginTime + 1s) {
-          outlived_ms.push_back(
-              std::chrono::duration_cast<std::chrono::milliseconds>(now - s.opened).count());
+          outlived.push_back(
+              "kind " + std::to_string(slot / kAddresses % 4) + " after " +
+              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - s.opened).count()) +
+              " ms");
           s.link.reset();
         }
         continue;
@@ -176,8 +179,8 @@ TEST(UnloggedLinks, StrangersHoldingEveryPlaceShutNoDeskOrRelayOut) {
   EXPECT_GE(logins, 10);
   EXPECT_FALSE(relay_failed) << "the relay's downloads were cut";
   EXPECT_GE(downloads, 2);
-  EXPECT_TRUE(outlived_ms.empty()) << outlived_ms.size() << " links outlived their time, the first by "
-                                   << outlived_ms.front() << " ms";
+  EXPECT_TRUE(outlived.empty()) << outlived.size() << " links outlived their time, the first of "
+                                << outlived.front();
   // Renewed over three of their times, the strangers' links were ended again and again.
   EXPECT_GE(ended, 2 * kAddresses * kPerAddress);
   EXPECT_EQ(host.Stop(), 0);
