@@ -336,8 +336,11 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   InitJsonObject(answer);
   answer.Parse(staff_reply);
   if (answer.GetValue("code") != "200") {
+    // The password could not be checked: only a login let in before is told who holds the table.
     if (StaffTableWaitRanOut(*mysql))
-      return LoginFailure(StaffTableLockedRefusal(context_, database, connection_id));
+      return LoginFailure(context_.known_logins.Knows(database, login->code, login->password)
+                              ? StaffTableLockedRefusal(context_, database, connection_id)
+                              : StaffTableLockedText());
     return LoginFailure(kStaffQueryFailed, staff_reply);
   }
   const std::string user_id = answer.GetValue("data[0].ID");
@@ -358,6 +361,7 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   record.database_name = database;
   record.update_date = GetField(request, "updatedate");
   context_.connections.Append(std::move(record));
+  context_.known_logins.Remember(database, login->code, login->password);
   return answer.ToJson();
 }
 
