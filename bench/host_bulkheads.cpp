@@ -15,7 +15,8 @@
 // through the host, for the bound of a reply to stand above the largest legitimate one.
 //
 //   host_bulkheads [--seconds S] [--program PATH] [--word-links N] [--word-mb M] [--select-links N]
-//                  [--select-mb M] [--request-links N] [--request-mb M] [--bare N] [--bare-addresses A]
+//                  [--select-mb M] [--select-verb select|readblob|intofiles|upd] [--request-links N]
+//                  [--request-mb M] [--bare N] [--bare-addresses A]
 //                  [--host-setting key=value]...
 //                  [--max-rss-mb X] [--max-threads T] [--max-log-mb L] [--orders N]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
@@ -65,6 +66,7 @@ struct Options {
   int word_mb = 8;
   int select_links = 8;
   int select_mb = 200;
+  std::string select_verb = "select";  // the verb of the large results: select, readblob, intofiles or upd
   int request_links = 0;
   int request_mb = 30;
   int bare = 1500;
@@ -347,6 +349,7 @@ int main(int argc, char** argv) {
     if (arg == "--word-mb") options.word_mb = std::atoi(value);
     if (arg == "--select-links") options.select_links = std::atoi(value);
     if (arg == "--select-mb") options.select_mb = std::atoi(value);
+    if (arg == "--select-verb") options.select_verb = value;
     if (arg == "--request-links") options.request_links = std::atoi(value);
     if (arg == "--request-mb") options.request_mb = std::atoi(value);
     if (arg == "--bare") options.bare = std::atoi(value);
@@ -501,7 +504,9 @@ int main(int argc, char** argv) {
     });
   }
   // Large results: select_mb rows of 1 MB each.
-  const std::string large = "sign=select&sql=select ID, repeat('x', 1048576) as C from bulkrows&0xfe=1";
+  const std::string large =
+      "sign=" + options.select_verb + "&sql=select ID, repeat('x', 1048576) as C from bulkrows" +
+      (options.select_verb == "intofiles" ? " INTO OUTFILE 'bulk.txt'" : "") + "&0xfe=1";
   for (int i = 0; i < options.select_links; ++i) {
     attackers.emplace_back([&] {
       std::unique_ptr<Link> link;
@@ -596,7 +601,8 @@ int main(int argc, char** argv) {
   if (options.request_links > 0) {
     // What the host keeps for links that sent large requests and now wait, once every last request has
     // been answered.
-    for (const auto until = Clock::now() + 60s; requests_done < options.request_links && Clock::now() < until;)
+    for (const auto until = Clock::now() + 60s;
+         requests_done < options.request_links && Clock::now() < until;)
       std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(1s);
     rss_idle = ProcStatus(host.pid, "VmRSS");

@@ -27,9 +27,12 @@
 
 int main(int argc, char** argv) {
   // Every request allocates and frees its reply buffers; handing that memory back to the system
-  // after each one costs more than the request itself, so the allocator keeps it.
+  // after each one costs more than the request itself, so the allocator keeps it. A large reply's room
+  // (1 MB and more) is mapped for itself and goes back once the reply has left: kept in each link's
+  // arena, it would stay beside the room the reply bound counts, and the company's replies would take
+  // more than their share.
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   std::optional<std::filesystem::path> home;
   vz::HostOptions options;
   std::vector<std::string> arguments;  // plain arguments: the autostart entry passes "-autorun"

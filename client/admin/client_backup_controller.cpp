@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 
@@ -14,8 +15,8 @@
 #include "client/shell/operation_log.h"
 #include "common/backup_folder.h"
 #include "common/base64.h"
-#include "common/ini_file.h"
 #include "common/host_own_tables.h"
+#include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -28,9 +29,8 @@ namespace fs = std::filesystem;
 constexpr int kLastWorkFolderNumber = 10000;
 
 bool IsPlainName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-    return std::isalnum(c) != 0 || c == '_';
-  });
+  return !name.empty() && std::all_of(name.begin(), name.end(),
+                                      [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; });
 }
 
 // The migrations the archive's record names: the first field of each line of its file, a plain name
@@ -50,6 +50,41 @@ std::vector<std::string> ArchiveMigrationRecord(const fs::path& folder) {
       names.push_back(name);
   }
   return names;
+}
+
+// Reads a table's file through as the restore will, a piece at a time: "" when it is whole, else what
+// is wrong. A file cut short (an archive damaged after it was written) ends inside a line: its last line
+// has no line end, or fewer fields than the lines before it; the server's export ends every line.
+std::string CheckTableFile(const fs::path& file, const std::vector<bool>& binary_columns) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "不能读取";
+  ServerExportReader reader(binary_columns);
+  std::vector<ServerExportLine> lines;
+  std::optional<std::size_t> width;
+  std::uintmax_t line_number = 0;
+  const auto check = [&]() -> std::string {
+    for (const ServerExportLine& line : lines) {
+      ++line_number;
+      if (!width) width = line.size();
+      if (line.size() != *width) return "第 " + std::to_string(line_number) + " 行不完整";
+    }
+    lines.clear();
+    return {};
+  };
+  std::string piece(kClientRestoreReadBytes, '\0');
+  char last = '\n';
+  while (in) {
+    in.read(piece.data(), std::streamsize(piece.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    last = piece[got - 1];
+    reader.Feed(std::string_view(piece.data(), got), lines);
+    if (std::string error = check(); !error.empty()) return error;
+  }
+  if (in.bad()) return "不能读取";
+  if (last != '\n') return "第 " + std::to_string(line_number + 1) + " 行不完整（文件在行中结束）";
+  reader.Finish(lines);
+  return check();
 }
 
 // Every ".qvk" of the path (case-sensitive) marked with the number of failed tables.
@@ -179,20 +214,26 @@ bool ClientBackupController::WriteBackup(std::string& archive_path) {
   return finish(true);
 }
 
-std::string ClientBackupController::LoadTable(const std::string& table, const fs::path& file,
-                                              bool binary_bytes) {
+std::string ClientBackupController::DescribeTable(const std::string& table, bool binary_bytes,
+                                                  TableColumns& columns) {
   DataService& data = session_.data_service();
-  std::vector<std::string> columns;
-  std::vector<bool> binary_columns;
   const RowSet described = data.SelectRows("SHOW COLUMNS FROM `" + table + "`");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   for (int i = 1; i <= described.GetCount(); ++i) {
     const Row row = described.GetItem(i);
     const std::string column = row.Get("Field");
     if (!IsPlainName(column)) return "列名不能恢复：" + column;
-    columns.push_back(column);
-    binary_columns.push_back(binary_bytes && IsBinaryColumnType(row.Get("Type")));
+    columns.names.push_back(column);
+    columns.binary.push_back(binary_bytes && IsBinaryColumnType(row.Get("Type")));
   }
+  return {};
+}
+
+std::string ClientBackupController::LoadTable(const std::string& table, const fs::path& file,
+                                              const TableColumns& table_columns) {
+  DataService& data = session_.data_service();
+  const std::vector<std::string>& columns = table_columns.names;
+  const std::vector<bool>& binary_columns = table_columns.binary;
   // The file is opened before the table is emptied: a file that cannot be read leaves the table as it
   // is. It is then read a piece at a time, each piece's rows sent as soon as they make a batch, so a
   // large table never sits whole in memory and the progress moves with what was sent.
@@ -280,6 +321,22 @@ bool ClientBackupController::Restore() {
   }
   // Archives without the mark were written with every column as GBK text, and are read so.
   const bool binary_bytes = ReadBackupVersionFile(*folder, kBackupFormatKey) == kBackupFormatBinaryBytes;
+  // Every file is read through before any table is emptied: a damaged archive changes nothing.
+  std::map<std::string, TableColumns> columns;
+  std::string damaged;
+  for (const std::string& table : *tables) {
+    if (const std::string error = DescribeTable(table, binary_bytes, columns[table]); !error.empty()) {
+      view_.show(std::string(kClientRestoreFailedText) + table + "；" + error, "");
+      return false;
+    }
+    if (const std::string error = CheckTableFile(*folder / (table + ".txt"), columns[table].binary);
+        !error.empty())
+      damaged += (damaged.empty() ? "" : "，") + table + ".txt（" + error + "）";
+  }
+  if (!damaged.empty()) {
+    view_.show(std::string(kClientRestoreDamagedText) + damaged, "");
+    return false;
+  }
   // A step for each table, and one for every kClientRestoreProgressBytes of its file as they are loaded.
   std::uintmax_t steps = tables->size() + 5;
   for (const std::string& table : *tables) {
@@ -298,7 +355,8 @@ bool ClientBackupController::Restore() {
   view_.step();
   std::string failures;
   for (const std::string& table : *tables) {
-    if (const std::string error = LoadTable(table, *folder / (table + ".txt"), binary_bytes); !error.empty())
+    if (const std::string error = LoadTable(table, *folder / (table + ".txt"), columns[table]);
+        !error.empty())
       failures += table + "；" + error + "\r\n";
     view_.step();
   }

@@ -3,7 +3,8 @@
 // with "bfbb.ini" in a ".qvk" archive, as the host's own backups are written; the restore empties each
 // table and puts its rows back in save batches, every value as a hex literal of its bytes. Nothing is
 // emptied unless the archive unpacks inside the work folder, its version is the database's and every
-// table of the database has its file (the host's own tables, which an older archive lacks, apart). The
+// table of the database has its file (the host's own tables, which an older archive lacks, apart) and
+// every file is whole: each line ended, all of a file's lines as wide (an archive cut mid-row). The
 // format mark of "bfbb.ini" says that binary columns were written byte by byte; an archive without it
 // is read with every column as GBK text, as the desk's older backups wrote it.
 #pragma once
@@ -33,7 +34,10 @@ inline constexpr std::string_view kClientRestoreNoVersionText = "恢复失败，
 inline constexpr std::string_view kClientRestoreUnpackFailedText = "解压缩失败！";
 inline constexpr std::string_view kClientRestoreWrongVersionText = "版本号错误，不能恢复！";
 inline constexpr std::string_view kClientRestoreIncompleteText = "备份文件不完整，不能恢复！缺少表：";
-inline constexpr std::string_view kClientRestoreFailedText = "恢复失败！请重新起动再试。\r\n\r\n详细信息：\r\n";
+inline constexpr std::string_view kClientRestoreDamagedText =
+    "备份文件已损坏，不能恢复！没有清空任何表。不完整的表文件：";
+inline constexpr std::string_view kClientRestoreFailedText =
+    "恢复失败！请重新起动再试。\r\n\r\n详细信息：\r\n";
 inline constexpr std::string_view kClientRestoreSucceededText = "恢复成功！系统将自动关闭。";
 // A database with this many tables or fewer is not backed up: its structure is damaged.
 inline constexpr int kClientBackupMinimumTables = 51;
@@ -96,9 +100,16 @@ class ClientBackupController {
   };
   // The host's archive of the database into `bytes`, with the tables it left out; "" or the error.
   std::string FetchArchive(std::string& bytes, std::vector<FailedTable>& failed);
-  // Empties one table and loads its file, its binary columns read byte by byte when `binary_bytes`;
-  // "" or the error.
-  std::string LoadTable(const std::string& table, const std::filesystem::path& file, bool binary_bytes);
+  // A table's columns, and which of them are read byte by byte (binary ones, when `binary_bytes`).
+  struct TableColumns {
+    std::vector<std::string> names;
+    std::vector<bool> binary;
+  };
+  // The table's columns from SHOW COLUMNS; "" or the error.
+  std::string DescribeTable(const std::string& table, bool binary_bytes, TableColumns& columns);
+  // Empties one table and loads its file; "" or the error.
+  std::string LoadTable(const std::string& table, const std::filesystem::path& file,
+                        const TableColumns& columns);
 
   DeskSession& session_;
   ClientBackupView view_;

@@ -48,7 +48,8 @@ std::map<std::string, std::string> ArchiveFiles(const fs::path& archive, const f
   fs::create_directories(folder);
   EXPECT_TRUE(ExtractArchive(archive, folder)) << archive;
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadBytes(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadBytes(entry.path());
   return files;
 }
 
@@ -233,6 +234,36 @@ TEST_F(ClientBackupTest, AnotherVersionOrAMissingTableIsRefusedBeforeAnythingIsE
   EXPECT_EQ(ended_, 0);
 }
 
+// An archive whose table file was cut short after it was written (a sound ZIP): cut inside a line, or
+// inside the last line's last field, it is refused naming the file, before any table is emptied.
+TEST_F(ClientBackupTest, AnArchiveWithATableFileCutMidRowIsRefusedBeforeAnythingIsEmptied) {
+  SeedCompanyDatabase(
+      {"insert into mdxx (BH, MC) values ('C1', '第一店'), ('C2', '第二店'), ('C3', '第三店')"});
+  const std::string path = Archive("whole.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  SeedCompanyDatabase({"insert into mdxx (BH, MC) values ('R9', '备份后的店')"});
+  const fs::path unpacked = folder_.File("cut");
+  ArchiveFiles(path, unpacked);
+  std::string whole;
+  {
+    std::ifstream in(unpacked / "mdxx.txt", std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(whole.size(), 40u);
+  // Into the middle of the file (a line with fewer fields), and one byte short (the last line unended).
+  for (const std::size_t keep : {whole.size() / 2, whole.size() - 1}) {
+    SCOPED_TRACE(keep);
+    std::ofstream(unpacked / "mdxx.txt", std::ios::binary | std::ios::trunc).write(whole.data(), keep);
+    const std::string cut = Archive("cut" + std::to_string(keep) + ".qvk");
+    ASSERT_TRUE(CompressFolder(unpacked, cut));
+    Restore(cut, QString::fromUtf8(kClientRestoreDamagedText.data(), int(kClientRestoreDamagedText.size())) +
+                     QStringLiteral("mdxx.txt（第 "));
+    EXPECT_EQ(Column("select MC from mdxx where BH='R9'"), std::vector<std::string>{"备份后的店"});
+    EXPECT_EQ(Column("select count(*) from mdxx where BH like 'C_'"), std::vector<std::string>{"3"});
+  }
+  EXPECT_EQ(ended_, 0);
+}
+
 // An archive written before a host's own table existed has no file of it: the desk restores it, and
 // that table keeps its rows.
 TEST_F(ClientBackupTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThemAsTheyWere) {
@@ -311,8 +342,10 @@ TEST_F(ClientBackupTest, TheHostMigratesTheRestoredRowsBeforeTheDatabaseIsServed
         for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
              linked && !reached && !restored && std::chrono::steady_clock::now() < end;
              std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-          reached = value("select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and "
-                          "INFO like '" + db.Escape(statement) + "%'") != "0";
+          reached = value(
+                        "select count(*) from information_schema.PROCESSLIST where ID <> connection_id() and "
+                        "INFO like '" +
+                        db.Escape(statement) + "%'") != "0";
         if (!reached) return "(the restore never reached " + statement + ")";
         auto link = testing_support::ConnectTo(host_->port());
         const std::string login = testing_support::LoginRequest(host_->database());
@@ -352,7 +385,8 @@ TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram
   const std::string path = Archive("roundtrip.qvk");
   BackUp(path, QStringLiteral("备份成功"));
   SeedCompanyDatabase({"insert into khsj (MC) values ('后来的客户')", "update dylb set MC='改过'",
-                       "delete from wxsj", "update xt set XTM='改过'", "insert into mdxx (BH, MC) values ('R3', '新店')"});
+                       "delete from wxsj", "update xt set XTM='改过'",
+                       "insert into mdxx (BH, MC) values ('R3', '新店')"});
   ASSERT_NE(Checksums(), before);
   Restore(path, QStringLiteral("恢复成功！系统将自动关闭。"));
   EXPECT_EQ(Checksums(), before);
@@ -368,12 +402,13 @@ TEST_F(ClientBackupTest, ABackupTakenWhileLinksSaveOrdersRestoresStockItsOwnLine
   constexpr int kLinks = 8;
   constexpr int kBackups = 3;
   const std::string parts = "'9101','9102','9103','9104'";
-  SeedCompanyDatabase({"insert into klb (ID, MC, KMC, DM, BMFS, CD, XT) values (9101, '备份单', 'wxsj', 'BK', "
-                       "'[00000]', '0', '1')",
-                       "insert into pjsj (ID, MC) values (9101, '备份配件'), (9102, '备份配件'), "
-                       "(9103, '备份配件'), (9104, '备份配件')",
-                       "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('9101', '1', 1000, 0, 5), "
-                       "('9102', '1', 1000, 0, 5), ('9103', '1', 1000, 0, 5), ('9104', '1', 1000, 0, 5)"});
+  SeedCompanyDatabase(
+      {"insert into klb (ID, MC, KMC, DM, BMFS, CD, XT) values (9101, '备份单', 'wxsj', 'BK', "
+       "'[00000]', '0', '1')",
+       "insert into pjsj (ID, MC) values (9101, '备份配件'), (9102, '备份配件'), "
+       "(9103, '备份配件'), (9104, '备份配件')",
+       "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('9101', '1', 1000, 0, 5), "
+       "('9102', '1', 1000, 0, 5), ('9103', '1', 1000, 0, 5), ('9104', '1', 1000, 0, 5)"});
   // Each order takes one piece of two neighbouring parts out of warehouse 1.
   const auto order = [](int n) {
     const std::string a = std::to_string(9101 + n % 4);
@@ -384,7 +419,8 @@ TEST_F(ClientBackupTest, ABackupTakenWhileLinksSaveOrdersRestoresStockItsOwnLine
   };
   std::vector<std::unique_ptr<net::WebSocketClient>> links;
   for (int i = 0; i < kLinks; ++i)
-    links.push_back(testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(host_->database())));
+    links.push_back(
+        testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(host_->database())));
   std::atomic<bool> stop{false};
   std::atomic<int> saved{0};
   std::vector<std::string> refusals(kLinks);
@@ -399,7 +435,8 @@ TEST_F(ClientBackupTest, ABackupTakenWhileLinksSaveOrdersRestoresStockItsOwnLine
     savers.emplace_back([&, i] {
       for (int n = i; !stop; n += kLinks) {
         std::string reply;
-        if (!links[i]->Request("sign=billsave&sql=" + order(n) + "&0xfe=1", reply, std::chrono::seconds(60)) ||
+        if (!links[i]->Request("sign=billsave&sql=" + order(n) + "&0xfe=1", reply,
+                               std::chrono::seconds(60)) ||
             testing_support::Parsed(reply).GetValue("code") != "200") {
           refusals[i] = reply.empty() ? links[i]->LastError() : reply;
           return;
@@ -409,7 +446,8 @@ TEST_F(ClientBackupTest, ABackupTakenWhileLinksSaveOrdersRestoresStockItsOwnLine
     });
   }
   const auto saved_at_least = [&](int count) {
-    for (int wait = 0; saved < count && wait < 3000; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int wait = 0; saved < count && wait < 3000; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   };
   std::vector<std::string> archives;
   for (int i = 0; i < kBackups; ++i) {
@@ -429,7 +467,8 @@ TEST_F(ClientBackupTest, ABackupTakenWhileLinksSaveOrdersRestoresStockItsOwnLine
   for (const std::string& archive : archives) {
     SCOPED_TRACE(archive);
     Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
-    EXPECT_NE(Column("select count(*) from wxmx where PJID in (" + parts + ")"), std::vector<std::string>{"0"});
+    EXPECT_NE(Column("select count(*) from wxmx where PJID in (" + parts + ")"),
+              std::vector<std::string>{"0"});
     EXPECT_EQ(Column(unexplained), std::vector<std::string>{});
   }
 }

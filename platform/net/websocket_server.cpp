@@ -312,6 +312,8 @@ class Session : public std::enable_shared_from_this<Session> {
     std::string payload;
     std::size_t sent = 0;
     std::shared_ptr<void> hold;
+    bool message = false;  // a message's frame, not a control frame of the host's own
+    bool waited = false;   // the socket's buffer was full while it was on its way
   };
 
   // On the connection's own thread a command is carried out at once (a reply from a message
@@ -851,10 +853,19 @@ class Session : public std::enable_shared_from_this<Session> {
       message.msg_iovlen = static_cast<std::size_t>(count);
       const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
       if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) frame.waited = true;
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
         return End(LastSystemError(), CloseInfo::kSend);
       }
       frame.sent += static_cast<std::size_t>(n);
+      // A peer that takes in a long reply as fast as its line lets it (a large answer to a desk on a slow
+      // line) sends nothing back meanwhile, and pings wait behind the reply: the reply's bytes leaving
+      // show it alive, once the socket's buffer has been full, for then they leave only as the peer
+      // reads them. A peer that stops reading is ended after the idle time-out as before; what a dead
+      // peer's socket takes into its buffer (a push, the host's own pings) never counts.
+      if (frame.message && frame.waited) MarkAlive();
+      // The socket took less than it was offered: its buffer is full.
+      if (static_cast<std::size_t>(n) < parts[0].iov_len + (count > 1 ? parts[1].iov_len : 0)) frame.waited = true;
       if (frame.sent < frame.header_size + frame.payload.size()) return;
       unsent_bytes_ -= frame.payload.size();
       out_.pop_front();
@@ -882,6 +893,7 @@ class Session : public std::enable_shared_from_this<Session> {
     frame.header_size = ServerFrameCodec::EncodeHeader(opcode, payload.size(), frame.header);
     frame.payload = std::move(payload);
     frame.hold = std::move(hold);
+    frame.message = opcode == FrameOpcode::kText || opcode == FrameOpcode::kBinary;
     unsent_bytes_ += frame.payload.size();
     out_.push_back(std::move(frame));
   }

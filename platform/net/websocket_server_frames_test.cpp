@@ -189,10 +189,12 @@ const char* Name(End e) {
 // A plain TCP client that upgrades its connection by hand and then speaks raw frames.
 class Peer {
  public:
-  explicit Peer(std::uint16_t port) {
+  // `receive_buffer`: the socket's receive buffer, when not the system's.
+  explicit Peer(std::uint16_t port, int receive_buffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -297,6 +299,24 @@ class Peer {
     return frame;
   }
 
+  // Reads what comes, at most `chunk` bytes every `pause`, for `how_long`, or until the connection ends;
+  // the bytes read (kept for Read).
+  std::size_t Trickle(std::size_t chunk, std::chrono::milliseconds pause,
+                      std::chrono::milliseconds how_long) {
+    std::size_t read = 0;
+    std::string room(chunk, '\0');
+    for (const auto end = Clock::now() + how_long; Clock::now() < end;) {
+      const ssize_t n = ::recv(fd_, room.data(), room.size(), MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+      if (n > 0) {
+        buffer_.append(room.data(), static_cast<std::size_t>(n));
+        read += static_cast<std::size_t>(n);
+      }
+      std::this_thread::sleep_for(pause);
+    }
+    return read;
+  }
+
   // Reads frames until the connection ends (or the deadline passes) and returns them.
   std::vector<In> ReadToEnd(End* end) {
     std::vector<In> frames;
@@ -345,13 +365,15 @@ class Server {
   // the answers a test reads.
   explicit Server(std::size_t max_message = 1 << 20,
                   std::size_t max_unsent = ServerOptions().max_unsent_bytes,
-                  std::chrono::milliseconds busy_heartbeat = std::chrono::milliseconds(0))
+                  std::chrono::milliseconds busy_heartbeat = std::chrono::milliseconds(0),
+                  std::chrono::milliseconds idle_timeout = ServerOptions().idle_timeout)
       : server_(Callbacks()) {
     ServerOptions options;
     options.address = "127.0.0.1";
     options.max_message_bytes = max_message;
     options.max_unsent_bytes = max_unsent;
     options.busy_heartbeat = busy_heartbeat;
+    options.idle_timeout = idle_timeout;
     options.worker_threads = 2;
     EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
   }
@@ -842,6 +864,42 @@ TEST(WebSocketServerFrames, APeerThatDoesNotReadIsEndedOnceItsUnsentMessagesPass
   }
   EXPECT_NE(end, End::kTimeout);
   EXPECT_LT(received, static_cast<std::size_t>(sent));
+}
+
+// A peer that reads a long reply slowly sends nothing meanwhile, and a ping waits behind the reply: it is
+// kept while the reply moves, for many idle time-outs, and gets the whole reply; one that stops reading
+// it is ended after the idle time-out.
+TEST(WebSocketServerFrames, APeerReadingALongReplySlowlyIsKeptWhileItReadsAndEndedOnceItStops) {
+  constexpr auto kIdle = 600ms;
+  const std::string reply = Pattern(12 << 20);
+  for (const bool reads : {true, false}) {
+    SCOPED_TRACE(reads ? "reads slowly" : "stops reading");
+    Server server(/*max_message=*/1 << 20, /*max_unsent=*/64 << 20, /*busy_heartbeat=*/0ms, kIdle);
+    Peer peer(server.port(), /*receive_buffer=*/64 << 10);
+    ASSERT_TRUE(peer.Upgrade());
+    const ConnectionId id = server.last_id();
+    ASSERT_TRUE(server.server().SendWSMessage(id, reply, Opcode::kBinary));
+    if (reads) {
+      // About 2.5 MB a second: five seconds and more, over eight idle time-outs.
+      const auto started = Clock::now();
+      std::size_t read = 0;
+      while (read < reply.size() + 10 && Clock::now() - started < 20s)
+        read += peer.Trickle(32 << 10, 10ms, 500ms);
+      EXPECT_GT(Clock::now() - started, 6 * kIdle);
+      // All of it came: the link was not ended while the reply moved (it may be once it has left and the
+      // peer, which answers no ping, stays silent).
+      EXPECT_GE(read, reply.size() + 10);
+      End end;
+      const std::optional<In> frame = peer.Read(&end);
+      ASSERT_TRUE(frame) << Name(end);
+      EXPECT_TRUE(frame->payload == reply) << frame->payload.size();
+    } else {
+      (void)peer.Trickle(32 << 10, 10ms, 100ms);
+      const auto info = server.WaitForClose(id);
+      ASSERT_TRUE(info) << "a peer that stopped reading was kept";
+      EXPECT_EQ(info->operation, CloseInfo::kReceive);
+    }
+  }
 }
 
 TEST(WebSocketServerFrames, DisconnectSendsCloseWith1000OrJustEndsWhenForced) {

@@ -139,8 +139,7 @@ std::string ChangedSessionSetting(MYSQL* handle) {
 }
 
 // A whole result set as Query gives it.
-MysqlResult ReadWholeResult(MYSQL_RES* result) {
-  MysqlResult answer;
+void ReadFields(MYSQL_RES* result, MysqlResult& answer) {
   const unsigned count = mysql_num_fields(result);
   MYSQL_FIELD* fields = mysql_fetch_fields(result);
   answer.fields.reserve(count);
@@ -149,19 +148,26 @@ MysqlResult ReadWholeResult(MYSQL_RES* result) {
     answer.fields.emplace_back(fields[i].name, fields[i].name_length);
     answer.binary.push_back(fields[i].charsetnr == kBinaryCharsetNumber);
   }
-  answer.rows.reserve(mysql_num_rows(result));
-  while (MYSQL_ROW row = mysql_fetch_row(result)) {
-    const unsigned long* lengths = mysql_fetch_lengths(result);
-    auto& values = answer.rows.emplace_back();
-    values.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-      if (row[i] == nullptr) {
-        values.emplace_back(std::nullopt);
-      } else {
-        values.emplace_back(std::string(row[i], lengths[i]));
-      }
+}
+
+void KeepRow(MYSQL_ROW row, const unsigned long* lengths, unsigned count, MysqlResult& answer) {
+  auto& values = answer.rows.emplace_back();
+  values.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    if (row[i] == nullptr) {
+      values.emplace_back(std::nullopt);
+    } else {
+      values.emplace_back(std::string(row[i], lengths[i]));
     }
   }
+}
+
+MysqlResult ReadWholeResult(MYSQL_RES* result) {
+  MysqlResult answer;
+  ReadFields(result, answer);
+  const unsigned count = mysql_num_fields(result);
+  answer.rows.reserve(mysql_num_rows(result));
+  while (MYSQL_ROW row = mysql_fetch_row(result)) KeepRow(row, mysql_fetch_lengths(result), count, answer);
   return answer;
 }
 
@@ -590,14 +596,21 @@ bool MysqlConnection::Execute(std::string_view sql) {
 
 bool MysqlConnection::ExecuteInPlace(std::string_view sql) {
   if (!Run(sql)) return false;
-  MYSQL_RES* result = mysql_store_result(handle_);
+  // With a room for rows, the rows of a statement run for what it does are dropped as they come.
+  MYSQL_RES* result = row_room_ ? mysql_use_result(handle_) : mysql_store_result(handle_);
   if (result == nullptr && mysql_field_count(handle_) != 0) {
     KeepError();
     return false;
   }
-  affected_rows_ = mysql_affected_rows(handle_);
+  if (result != nullptr && row_room_) {
+    const std::optional<std::uint64_t> rows = DropRows(result);
+    if (!rows) return false;
+    affected_rows_ = *rows;
+  } else {
+    affected_rows_ = mysql_affected_rows(handle_);
+    if (result != nullptr) mysql_free_result(result);
+  }
   last_insert_id_ = mysql_insert_id(handle_);
-  if (result != nullptr) mysql_free_result(result);
   ClearError();
   return AcceptStoredValues(sql);
 }
@@ -612,9 +625,46 @@ std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
   return QueryInPlace(sql);
 }
 
+std::optional<std::uint64_t> MysqlConnection::DropRows(MYSQL_RES* result) {
+  std::uint64_t rows = 0;
+  while (mysql_fetch_row(result) != nullptr) ++rows;
+  const bool failed = mysql_errno(handle_) != 0;
+  if (failed) KeepError();
+  mysql_free_result(result);
+  if (failed) return std::nullopt;
+  return rows;
+}
+
+bool MysqlConnection::ReadWithinRowRoom(MYSQL_RES* result, MysqlResult& out, std::size_t& kept) {
+  ReadFields(result, out);
+  const unsigned count = mysql_num_fields(result);
+  std::string refusal;
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    if (!refusal.empty()) continue;
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    // What the row takes kept: its values' bytes and the places that hold them.
+    kept += sizeof(std::vector<MysqlResult::Value>) + count * sizeof(MysqlResult::Value);
+    for (unsigned i = 0; i < count; ++i) kept += lengths[i];
+    refusal = row_room_(kept);
+    if (refusal.empty()) {
+      KeepRow(row, lengths, count, out);
+    } else {
+      out.rows = {};
+    }
+  }
+  const bool failed = mysql_errno(handle_) != 0;
+  if (failed) KeepError();
+  mysql_free_result(result);
+  if (failed) return false;
+  if (refusal.empty()) return true;
+  error_ = std::move(refusal);
+  error_number_ = kRowsBeyondRoom;
+  return false;
+}
+
 std::optional<MysqlResult> MysqlConnection::QueryInPlace(std::string_view sql) {
   if (!Run(sql)) return std::nullopt;
-  MYSQL_RES* result = mysql_store_result(handle_);
+  MYSQL_RES* result = row_room_ ? mysql_use_result(handle_) : mysql_store_result(handle_);
   if (result == nullptr) {
     if (mysql_field_count(handle_) != 0) {
       KeepError();
@@ -626,8 +676,13 @@ std::optional<MysqlResult> MysqlConnection::QueryInPlace(std::string_view sql) {
     if (!AcceptStoredValues(sql)) return std::nullopt;
     return MysqlResult();
   }
-  MysqlResult answer = ReadWholeResult(result);
-  mysql_free_result(result);
+  MysqlResult answer;
+  if (std::size_t kept = 0; row_room_) {
+    if (!ReadWithinRowRoom(result, answer, kept)) return std::nullopt;
+  } else {
+    answer = ReadWholeResult(result);
+    mysql_free_result(result);
+  }
   affected_rows_ = answer.rows.size();
   last_insert_id_ = mysql_insert_id(handle_);
   ClearError();
@@ -700,23 +755,35 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   std::size_t changed_at = 0;
   std::uint64_t affected = 0;
   std::uint64_t insert_id = 0;
+  std::size_t kept = 0;  // the bytes of the rows kept, in the room for rows
+  bool beyond_room = false;
   for (;;) {
     if (status != 0) {
       KeepError();
       break;
     }
-    MYSQL_RES* result = mysql_store_result(handle_);
+    MYSQL_RES* result = row_room_ ? mysql_use_result(handle_) : mysql_store_result(handle_);
     if (result == nullptr && mysql_field_count(handle_) != 0) {
       KeepError();
       break;
     }
+    // The rows are read first: read as they come, the statement's warnings and what it did to the session
+    // follow its last row.
+    std::optional<MysqlResult> rows;
+    if (result != nullptr && row_room_) {
+      rows.emplace();
+      if (!ReadWithinRowRoom(result, *rows, kept)) {
+        beyond_room = error_number_ == kRowsBeyondRoom;
+        break;
+      }
+    } else if (result != nullptr) {
+      rows = ReadWholeResult(result);
+      mysql_free_result(result);
+    }
     if (warnings_next) {
       warnings_next = false;
-      if (result != nullptr) {
-        if (!warned.empty() && warned.back().at + 1 == results.size())
-          warned.back().warnings = WarningsOf(ReadWholeResult(result));
-        mysql_free_result(result);
-      }
+      if (rows && !warned.empty() && warned.back().at + 1 == results.size())
+        warned.back().warnings = WarningsOf(*rows);
     } else {
       const std::size_t at = results.size();
       warnings_next = at < statements.size() && looked_at[at];
@@ -727,12 +794,10 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
         changed_setting = ChangedSessionSetting(handle_);
       if (!changed_setting.empty()) {
         changed_at = at;
-        if (result != nullptr) mysql_free_result(result);
         break;
       }
-      if (result != nullptr) {
-        results.push_back(ReadWholeResult(result));
-        mysql_free_result(result);
+      if (rows) {
+        results.push_back(std::move(*rows));
         affected = results.back().rows.size();
       } else {
         results.emplace_back();
@@ -745,6 +810,19 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
       break;
     }
     status = mysql_next_result(handle_);
+  }
+  if (beyond_room) {
+    // The statements sent after it ran: their results are read and dropped, and what all of them did
+    // goes back, as for a value refused.
+    const std::string refusal = error_;
+    while (mysql_more_results(handle_) && mysql_next_result(handle_) == 0) {
+      if (MYSQL_RES* rest = mysql_use_result(handle_)) (void)DropRows(rest);
+    }
+    for (const SessionStep step : steps) TakeSessionStep(step);
+    error_ = refusal;
+    error_number_ = kRowsBeyondRoom;
+    RollbackKeepingFailure();
+    return results;
   }
   if (!changed_setting.empty()) {
     // The session is ended, and what it had begun goes back with it.
@@ -878,6 +956,7 @@ MysqlRowStream::MysqlRowStream(MysqlRowStream&& other) noexcept
     : owner_(other.owner_),
       result_(std::exchange(other.result_, nullptr)),
       fields_(std::move(other.fields_)),
+      binary_(std::move(other.binary_)),
       row_(std::exchange(other.row_, nullptr)),
       lengths_(std::exchange(other.lengths_, nullptr)),
       rows_read_(other.rows_read_),
@@ -944,7 +1023,11 @@ std::optional<MysqlRowStream> MysqlConnection::QueryStream(std::string_view sql)
   const unsigned count = mysql_num_fields(stream.result_);
   MYSQL_FIELD* fields = mysql_fetch_fields(stream.result_);
   stream.fields_.reserve(count);
-  for (unsigned i = 0; i < count; ++i) stream.fields_.emplace_back(fields[i].name, fields[i].name_length);
+  stream.binary_.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    stream.fields_.emplace_back(fields[i].name, fields[i].name_length);
+    stream.binary_.push_back(fields[i].charsetnr == kBinaryCharsetNumber);
+  }
   ClearError();
   return stream;
 }

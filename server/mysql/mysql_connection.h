@@ -108,6 +108,8 @@ class MysqlRowStream {
 
   // The column names; none for a statement without a result set.
   const std::vector<std::string>& fields() const { return fields_; }
+  // Per column: its values are bytes, not text (as MysqlResult::binary).
+  const std::vector<bool>& binary() const { return binary_; }
   // Reads the next row. False after the last one, and when reading failed: then failed() is true
   // and the connection's error() tells why.
   bool Next();
@@ -126,6 +128,7 @@ class MysqlRowStream {
   MysqlConnection* owner_;
   st_mysql_res* result_ = nullptr;
   std::vector<std::string> fields_;
+  std::vector<bool> binary_;
   char** row_ = nullptr;
   unsigned long* lengths_ = nullptr;
   std::uint64_t rows_read_ = 0;
@@ -292,6 +295,17 @@ class MysqlConnection {
   static constexpr unsigned kOutcomeUnknown = 60004;
   static constexpr std::string_view kOutcomeUnknownText =
       "数据库没有撤销这次保存，连接已断开重连，保存结果未知！";
+  // The error number of a result refused by the room for rows (SetRowRoom).
+  static constexpr unsigned kRowsBeyondRoom = 60006;
+  // While set (and until it is set empty), every result the connection reads whole (Execute, Query,
+  // QueryTogether) is read row by row as the server sends it, and before each row is kept `room` is asked
+  // for the bytes of all rows the call keeps so far; a row it refuses (its answer is the refusal's text)
+  // fails the statement with that text as error() (kRowsBeyondRoom), the rest of its rows read and
+  // dropped. In QueryTogether the statements sent after it have run: their results are dropped and the
+  // transaction is rolled back, as for a value refused. Execute keeps no rows: it drops them as they
+  // come. For the verbs that run a client's statements and answer no rows of them.
+  using RowRoom = std::function<std::string(std::size_t bytes)>;
+  void SetRowRoom(RowRoom room) { row_room_ = std::move(room); }
   // The last failure was the server ending a deadlock by picking this connection's transaction to
   // give up (1213): the server has rolled the whole transaction back, so nothing of it remains and it
   // may be run again from its start.
@@ -314,6 +328,13 @@ class MysqlConnection {
   // Query, as the host's own statement when `own`.
   std::optional<MysqlResult> QueryAlone(const std::string& sql, bool own);
   std::optional<MysqlResult> QueryInPlace(std::string_view sql);
+  // Reads a result obtained by mysql_use_result whole within the room for rows, `kept` counting what the
+  // call keeps so far; false with the refusal (or the failure of reading) as error(), the rest read and
+  // dropped.
+  bool ReadWithinRowRoom(st_mysql_res* result, MysqlResult& out, std::size_t& kept);
+  // Reads and drops the rows of a result obtained by mysql_use_result; their count, or nothing when
+  // reading failed (error() set).
+  std::optional<std::uint64_t> DropRows(st_mysql_res* result);
   // A statement that stores values is to be looked at outside a transaction: it needs one of its own.
   bool NeedsOwnTransaction(std::string_view sql) const;
   // Opens that transaction; under LOCK TABLES by autocommit off, so that the locks hold.
@@ -347,6 +368,7 @@ class MysqlConnection {
   // that could read as several turns it off first, so a client's statement never runs as several.
   bool multi_statements_ = false;
   bool check_stored_values_ = false;
+  RowRoom row_room_;
   // The statement running is the host's own (the session's setup, ExecuteOwn): no client's refusal.
   bool own_statement_ = false;
   bool outcome_unknown_ = false;

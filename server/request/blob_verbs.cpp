@@ -21,6 +21,7 @@
 #include "server/mysql/client_statements.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
+#include "server/request/reply_memory.h"
 #include "server/request/request_message.h"
 #include "server/request/sql_handler.h"
 
@@ -236,14 +237,14 @@ bool IsGbkFamily(std::string_view character_set) {
 }
 
 // One value as the server writes it into an export file.
-void AppendExportValue(std::string& out, const MysqlResult::Value& value, const ExportFormat& format,
+void AppendExportValue(std::string& out, std::optional<std::string_view> value, const ExportFormat& format,
                        bool gbk) {
   if (!value) {
     out += format.escape.empty() ? "NULL" : format.escape + "N";
     return;
   }
   out += format.enclosure;
-  const std::string& bytes = *value;
+  const std::string_view bytes = *value;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     // The second byte of a GBK character in a text may look like a backslash; it is never escaped.
@@ -271,22 +272,55 @@ void AppendExportValue(std::string& out, const MysqlResult::Value& value, const 
   out += format.enclosure;
 }
 
-std::string ExportText(const MysqlResult& result, const ExportFormat& format) {
+// The export's reply: the file's bytes as Base64 in the data member "img". The rows are read as they
+// come; each row's line is written into the file's bytes and every whole three of them into the reply,
+// which holds its room in the claim first. Nothing, with the refusal or the failure in `failure`, when
+// the claim refuses or the query fails.
+std::optional<std::string> ExportReply(MysqlConnection& mysql, const std::string& query,
+                                       const ExportFormat& format, ReplyClaim* claim, std::string& failure) {
+  std::optional<MysqlRowStream> result = mysql.QueryStream(query);
+  if (!result) {
+    failure = mysql.error();
+    return std::nullopt;
+  }
   // Without a conversion the server keeps each value in its column's character set, which is GBK in
   // a company database, and never splits its characters when escaping.
   const bool gbk =
       format.character_set.empty() || format.character_set == "binary" || IsGbkFamily(format.character_set);
-  std::string out;
-  for (const auto& row : result.rows) {
-    out += format.line_start;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) out += format.field_end;
-      const bool binary = i < result.binary.size() && result.binary[i];
-      AppendExportValue(out, row[i], format, gbk && !binary);
+  const std::vector<bool>& binary = result->binary();
+  ClaimedText reply(claim);
+  const auto refused = [&] {
+    failure = claim->refusal();
+    reply = ClaimedText(nullptr);
+    claim->Release();
+    while (result->Next()) {
     }
-    out += format.line_end;
+    return std::nullopt;
+  };
+  // The bytes of the file not yet encoded: fewer than three after each row.
+  std::string bytes;
+  const auto encode = [&](std::size_t whole) {
+    if (!reply.Reserve(whole / 3 * 4)) return false;
+    const bool appended = reply.Append(EncodeBase64(std::string_view(bytes).substr(0, whole)));
+    bytes.erase(0, whole);
+    return appended;
+  };
+  if (!reply.Append(R"({"code":"200","message":"","data":[{"img":")")) return refused();
+  while (result->Next()) {
+    bytes += format.line_start;
+    for (std::size_t i = 0; i < result->fields().size(); ++i) {
+      if (i > 0) bytes += format.field_end;
+      AppendExportValue(bytes, result->value(i), format, gbk && !(i < binary.size() && binary[i]));
+    }
+    bytes += format.line_end;
+    if (!encode(bytes.size() / 3 * 3)) return refused();
   }
-  return out;
+  if (result->failed()) {
+    failure = mysql.error();
+    return std::nullopt;
+  }
+  if (!encode(bytes.size()) || !reply.Append(R"("}]})")) return refused();
+  return reply.Take();
 }
 
 }  // namespace
@@ -345,25 +379,47 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
   return BuildReply("200", "");
 }
 
-std::string SqlHandler::ReadBlob(std::string_view sql, MysqlConnection* mysql) {
+std::string SqlHandler::ReadBlob(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim) {
   if (!mysql) return NoMysqlConnectionReply();
   if (std::string refusal = ClientStatementRefusal(sql, ClientVerbKind::kReads); !refusal.empty())
     return BuildReply("300", refusal, "", true);
-  std::optional<MysqlResult> result = mysql->Query(sql);
+  // The rows are read as they come and written into the reply, which holds its room in the claim
+  // before each row is added: a result beyond the bound is refused before it is held.
+  std::optional<MysqlRowStream> result = mysql->QueryStream(sql);
   if (!result) return BuildReply("300", QueryVerbFailure(*mysql), "", true);
-  std::string data;
-  for (const auto& row : result->rows) {
-    JsonObject object;
-    for (std::size_t i = 0; i < row.size() && i < result->fields.size(); ++i) {
-      object.SetText(Trim(result->fields[i]), row[i] ? EncodeBase64(*row[i]) : std::string());
+  std::vector<std::string> names;
+  for (const std::string& field : result->fields()) names.push_back(Trim(field));
+  ClaimedText reply(claim);
+  // The rest of a refused result is read and dropped, so that the statement ends as every other does.
+  const auto refused = [&] {
+    const std::string message = claim->refusal();
+    reply = ClaimedText(nullptr);
+    claim->Release();
+    while (result->Next()) {
     }
-    if (!data.empty()) data += ',';
-    data += object.ToJson();
+    return BuildReply("300", message, "", true);
+  };
+  if (!reply.Append(R"({"code":"200","message":"","data":[)")) return refused();
+  for (bool first = true; result->Next(); first = false) {
+    // The row's room first: each value's Base64 with its name, before the row is encoded.
+    std::size_t size = 2;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      size += names[i].size() + 8 + (result->value(i).value_or("").size() + 2) / 3 * 4;
+    if (!reply.Reserve(size)) return refused();
+    JsonObject object;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::optional<std::string_view> value = result->value(i);
+      object.SetText(names[i], value ? EncodeBase64(*value) : std::string());
+    }
+    if ((!first && !reply.Append(",")) || !reply.Append(object.ToJson())) return refused();
   }
-  return BuildReply("200", "", data, true);
+  if (result->failed()) return BuildReply("300", QueryVerbFailure(*mysql), "", true);
+  if (!reply.Append("]}")) return refused();
+  return reply.Take();
 }
 
-std::string SqlHandler::ExportIntoFile(const ConnectionRecord& record, std::string_view request) {
+std::string SqlHandler::ExportIntoFile(const ConnectionRecord& record, std::string_view request,
+                                       ReplyClaim* claim) {
   if (!record.mysql) return NoMysqlConnectionReply();
   MysqlConnection& mysql = *record.mysql;
   const std::string sql = ExtractField(request, "sql");
@@ -391,12 +447,11 @@ std::string SqlHandler::ExportIntoFile(const ConnectionRecord& record, std::stri
       format.character_set.empty() || format.character_set == "binary" ? "NULL" : format.character_set;
   if (!mysql.ExecuteOwn("set character_set_results = " + results_set))
     return BuildReply("300", mysql.error());
-  std::optional<MysqlResult> result = mysql.Query(export_statement->query);
-  const std::string error = result ? std::string() : mysql.error();
+  std::string failure_text;
+  std::optional<std::string> reply = ExportReply(mysql, export_statement->query, format, claim, failure_text);
   (void)mysql.ExecuteOwn("set character_set_results = utf8mb4");
-  if (!result) return BuildReply("300", error);
-  data.SetText("img", EncodeBase64(ExportText(*result, format)));
-  return BuildReply("200", "", data.ToJson(), true);
+  if (!reply) return BuildReply("300", failure_text);
+  return std::move(*reply);
 }
 
 }  // namespace vz

@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -272,6 +274,87 @@ TEST_F(FileVerbsProtocolTest, ExportAnswersTheServersExportTextAndLeavesNoFile) 
   EXPECT_EQ(Value("select count(*) from exporttest"), "4");
 }
 
+// --- the reply bound of the verbs that answer or hold rows ----------------------------------------
+
+// The host's address space from now on: what it maps now and `more` bytes.
+void CapAddressSpace(pid_t host, std::size_t more) {
+  std::ifstream status("/proc/" + std::to_string(host) + "/status");
+  std::size_t mapped_kb = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) mapped_kb = std::stoull(line.substr(7));
+  }
+  ASSERT_GT(mapped_kb, 0u);
+  rlimit limit{};
+  ASSERT_EQ(prlimit(host, RLIMIT_AS, nullptr, &limit), 0);
+  limit.rlim_cur = mapped_kb * 1024 + more;
+  ASSERT_EQ(prlimit(host, RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+}
+
+// `readblob`, `intofiles` and `upd` whose results pass the reply bound (1 MB, its floor) by 200 times, on a
+// host that may map only 96 MB more than it does idle: each is refused naming the bound, before the rows
+// are held (held whole, they would not fit), and so is a batch whose select keeps them. Results
+// within the bound are answered whole, and the link serves on. With a bound above what the host may map,
+// the memory that runs out is refused as such, the request not echoed.
+TEST_F(FileVerbsProtocolTest, ResultsBeyondTheReplyBoundAreRefusedBeforeTheyAreHeld) {
+  ASSERT_TRUE(root_.Execute("create table if not exists bulk (ID int primary key)"));
+  ASSERT_TRUE(root_.Execute("grant select, update on bulk to " + testing_support::AccountText(database())));
+  ASSERT_TRUE(root_.Execute("delete from bulk"));
+  std::string rows = "insert into bulk values (1)";
+  for (int i = 2; i <= 200; ++i) rows += ",(" + std::to_string(i) + ")";
+  ASSERT_TRUE(root_.Execute(rows));
+  const std::string large = "select ID, repeat('x', 1048576) as B from bulk";
+  StartHost("[odbc]\nname=root\n[host]\nmax_reply_bytes=1048576\n");
+  auto client = LoggedIn();
+  CapAddressSpace(host_->pid(), 96u << 20);
+  const std::string beyond = "查询结果超过主机一次答复的上限 1 MB";
+  const struct Case {
+    std::string request, code;
+  } cases[] = {
+      {"sign=readblob&sql=" + large + "&0xfe=1", "300"},
+      {"sign=intofiles&sql=" + large + " INTO OUTFILE 'bulk.txt'&0xfe=1", "300"},
+      {"sign=upd&sql=" + large + "&0xfe=1", "400"},
+      {"sign=upd&sql=" + large + " where ID > 0 for update&0xfe=1", "400"},
+      {"sign=begin&sql1=update bulk set ID = ID where ID = 0&sql2=" + large + "&0xfe=1", "400"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.request);
+      const JsonObject reply = Parsed(Ask(*client, c.request));
+      EXPECT_EQ(reply.GetValue("code"), c.code);
+      EXPECT_TRUE(reply.GetValue("message").starts_with(beyond)) << reply.GetValue("message");
+    }
+  }
+  // Within the bound: answered whole.
+  const JsonObject blob = Parsed(
+      Ask(*client, "sign=readblob&sql=select ID, repeat('y', 3000) as B from bulk where ID <= 100&0xfe=1"));
+  ASSERT_EQ(blob.GetArrayLength("data"), 100);
+  EXPECT_EQ(DecodeBase64(blob.GetValue("data[99].B")), std::string(3000, 'y'));
+  EXPECT_EQ(DecodeBase64(blob.GetValue("data[99].ID")), "100");
+  const JsonObject file = Parsed(
+      Ask(*client,
+          "sign=intofiles&sql=select ID from bulk where ID <= 3 order by ID INTO OUTFILE 'b.txt'&0xfe=1"));
+  EXPECT_EQ(DecodeBase64(file.GetValue("data[0].img")), "1\n2\n3\n");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=select ID from bulk&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Ask(*client, "sign=select&sql=select count(*) as n from bulk&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"n":"200"}]})");
+
+  // A bound (256 MB) above what the host may map: the reply's memory runs out, and is refused as such.
+  StartHost("[odbc]\nname=root\n");
+  client = LoggedIn();
+  CapAddressSpace(host_->pid(), 96u << 20);
+  for (const std::string verb : {"readblob", "intofiles"}) {
+    const std::string request =
+        "sign=" + verb + "&sql=" + large + (verb == "intofiles" ? " INTO OUTFILE 'c.txt'" : "") + "&0xfe=1";
+    const std::string reply = Ask(*client, request);
+    EXPECT_EQ(Parsed(reply).GetValue("message"),
+              "主机内存不足，这次请求没有执行完，请稍后再试或缩小查询范围！")
+        << reply.substr(0, 300);
+    EXPECT_EQ(reply.find("repeat"), std::string::npos);
+  }
+  EXPECT_EQ(Ask(*client, "sign=select&sql=select count(*) as n from bulk&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"n":"200"}]})");
+}
+
 // --- pictures --------------------------------------------------------------------------------------
 
 std::string UploadRequest(std::string_view name, std::string_view djid, std::string_view type,
@@ -510,10 +593,10 @@ TEST_F(FileVerbsProtocolTest, PushesReachOnlyTheirConnectionsOfTheSameDatabase) 
   // company's desk to the pushes.
   std::string upper = database();
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto admin = LoggedIn();                                // staff 1, pc
-  auto second = LoggedIn(upper, "002", "1", "app");       // staff 2, app
-  auto third = LoggedIn(database(), "003", "1");          // staff 3, pc
-  auto stranger = LoggedIn(other_database());             // staff 1 of the other database
+  auto admin = LoggedIn();                           // staff 1, pc
+  auto second = LoggedIn(upper, "002", "1", "app");  // staff 2, app
+  auto third = LoggedIn(database(), "003", "1");     // staff 3, pc
+  auto stranger = LoggedIn(other_database());        // staff 1 of the other database
 
   EXPECT_EQ(Ask(*third, "sign=tuisong&dep=1,2&type=&content={\"KID\":\"派单\"}&0xfe=1"),
             R"({"code":"200","message":""})");

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include "common/json_object.h"
 #include "common/text.h"
@@ -18,10 +21,22 @@ namespace vz {
 
 namespace {
 
+// One company's share of the log: the bytes it may still add, when that was reckoned, and the records
+// left out since its last one written.
+struct LogShare {
+  double bytes = kErrorLogShareBytes;
+  std::chrono::steady_clock::time_point reckoned = std::chrono::steady_clock::now();
+  std::uint64_t left_out = 0;
+};
+
 struct ErrorLog {
   std::mutex mutex;  // records of concurrent failures are written one after the other, whole
   std::filesystem::path path;
+  std::map<std::string, LogShare, std::less<>> shares;
 };
+
+// The company whose records the thread logs; nothing for the host's own.
+thread_local std::optional<std::string> logging_company;
 
 ErrorLog& TheErrorLog() {
   static ErrorLog log;
@@ -41,6 +56,16 @@ std::string DataArray(std::string_view data) {
 }
 
 }  // namespace
+
+ErrorLogShare::ErrorLogShare(std::string_view company) : previous_(std::move(logging_company)) {
+  std::string lower(company);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  logging_company = std::move(lower);
+}
+
+ErrorLogShare::~ErrorLogShare() {
+  logging_company = std::move(previous_);
+}
 
 void SetErrorLogFolder(const std::filesystem::path& folder) {
   ErrorLog& log = TheErrorLog();
@@ -64,6 +89,24 @@ void AppendErrorLog(std::string_view message) {
                        Utf8ToGbk(TextExcerpt(message, kMessageExcerptBytes)) + "\r\n";
   std::lock_guard lock(log.mutex);
   if (log.path.empty()) return;
+  if (logging_company) {
+    LogShare& share = log.shares[*logging_company];
+    const auto now = std::chrono::steady_clock::now();
+    const double minutes = std::chrono::duration<double, std::ratio<60>>(now - share.reckoned).count();
+    share.bytes = std::min<double>(kErrorLogShareBytes, share.bytes + minutes * kErrorLogShareBytesPerMinute);
+    share.reckoned = now;
+    if (static_cast<double>(record.size()) > share.bytes) {
+      ++share.left_out;
+      return;
+    }
+    share.bytes -= static_cast<double>(record.size());
+    if (share.left_out > 0) {
+      record += Utf8ToGbk("（此前本公司另有 " + std::to_string(share.left_out) +
+                          " 条错误记录超出本公司的日志份额，没有写入）") +
+                "\r\n";
+      share.left_out = 0;
+    }
+  }
   int fd = open(log.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   // A log about to pass its size goes aside as the one generation kept, and a new one starts.
@@ -156,8 +199,9 @@ std::string MaskPasswordValues(std::string text) {
       }
       end = std::min(end, text.size());
     } else {
-      while (end < text.size() && text[end] != ' ' && text[end] != '&' && text[end] != ')' && text[end] != ',' &&
-             text[end] != ';' && text[end] != '\t' && text[end] != '\r' && text[end] != '\n')
+      while (end < text.size() && text[end] != ' ' && text[end] != '&' && text[end] != ')' &&
+             text[end] != ',' && text[end] != ';' && text[end] != '\t' && text[end] != '\r' &&
+             text[end] != '\n')
         ++end;
     }
     text.replace(start, end - start, "***");

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,27 @@ std::string MaskPasswordMembers(std::string_view reply);
 // cut to its excerpt of kMessageExcerptBytes. A log that would grow past kErrorLogRotateBytes is first
 // renamed to log_Error.ini.1 (replacing the one before) and started again.
 void AppendErrorLog(std::string_view message);
+
+// What the links of one company may add to the error log: a share that holds kErrorLogShareBytes and
+// fills again by kErrorLogShareBytesPerMinute. A record past its company's share is not written but
+// counted, and the company's next record written says how many were left out: one company's links cannot
+// push every company's records out of the log (alone they need more than two hours to fill it). The links
+// not logged in share one more share; the host's own records (its timed work) are not bounded.
+inline constexpr std::size_t kErrorLogShareBytes = 256u << 10;
+inline constexpr std::size_t kErrorLogShareBytesPerMinute = 64u << 10;
+
+// While it lives, the records the thread logs are the given company's (its database name, in any letter
+// case; empty for a link not logged in): they count in its share of the error log.
+class ErrorLogShare {
+ public:
+  explicit ErrorLogShare(std::string_view company);
+  ~ErrorLogShare();
+  ErrorLogShare(const ErrorLogShare&) = delete;
+  ErrorLogShare& operator=(const ErrorLogShare&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 // The folder of log_Error.ini; while it is not set (or set empty), nothing is logged.
 void SetErrorLogFolder(const std::filesystem::path& folder);

@@ -63,6 +63,23 @@ std::size_t ReplyClaim::bound() const {
   return memory_.reply_bytes_;
 }
 
+bool ClaimedText::Reserve(std::size_t more) {
+  const std::size_t needed = text_.size() + more;
+  if (needed <= text_.capacity()) return true;
+  std::size_t room = std::max<std::size_t>({needed, 2 * text_.capacity(), 4096});
+  const std::size_t bound = claim_ != nullptr ? claim_->bound() : 0;
+  if (bound > 0 && room > bound && needed <= bound) room = bound;
+  if (claim_ != nullptr && !claim_->Hold(room, text_.capacity())) return false;
+  // A fresh text takes exactly the room asked for; the old one goes once the text has moved.
+  std::string moved;
+  moved.reserve(room);
+  moved += text_;
+  text_.swap(moved);
+  moved = std::string();
+  if (claim_ != nullptr) claim_->Keep(text_.capacity());
+  return true;
+}
+
 std::shared_ptr<ReplyClaim> ReplyMemory::Claim(std::string_view company) {
   return std::make_shared<ReplyClaim>(*this, Lower(company));
 }

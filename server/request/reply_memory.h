@@ -91,6 +91,30 @@ class ReplyMemory {
   std::map<std::string, Share, std::less<>> shares_;
 };
 
+// A reply text that holds its room in its claim before it grows: its room grows in steps (doubling, up
+// to the claim's bound while the text fits in it), each new room held beside the old one while the text
+// moves into it. Without a claim it grows unbounded.
+class ClaimedText {
+ public:
+  explicit ClaimedText(ReplyClaim* claim) : claim_(claim) {}
+
+  // Room for `more` bytes after the text; false, the text as it was, when the claim refuses it.
+  [[nodiscard]] bool Reserve(std::size_t more);
+  // Appends the piece within the claim; false, appending nothing, when the claim refuses its room.
+  [[nodiscard]] bool Append(std::string_view piece) {
+    if (!Reserve(piece.size())) return false;
+    text_ += piece;
+    return true;
+  }
+  const std::string& text() const { return text_; }
+  // The text; its room stays held until the claim gives it back (after the reply has left).
+  std::string Take() { return std::move(text_); }
+
+ private:
+  ReplyClaim* claim_;
+  std::string text_;
+};
+
 // A bound as the refusals name it: whole MB, rounded up ("256 MB").
 std::string MegabytesText(std::size_t bytes);
 

@@ -154,6 +154,50 @@ TEST_F(ReplyTest, ARefusalOfALongRequestEchoesAndLogsOnlyItsExcerpt) {
             std::string::npos);
 }
 
+// One company's links refused again and again fill their own share of the log and no more: the records
+// past it are left out, while another company records, the strangers' within theirs and the host's own
+// are still written.
+TEST_F(ReplyTest, OneCompanysRecordsTakeTheirShareOfTheLogAndNoMore) {
+  const std::string filler(1000, 'f');
+  const auto count = [&](const std::string& mark) {
+    const std::string log = ErrorLog();
+    std::size_t n = 0;
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) ++n;
+    return n;
+  };
+  {
+    const ErrorLogShare share("Flood");
+    for (int i = 0; i < 2000; ++i) BuildReply("300", "flood " + filler);  // 2 MB: eight shares
+  }
+  const std::size_t flooded = count("flood ");
+  EXPECT_GE(flooded, kErrorLogShareBytes / 1100);
+  EXPECT_LE(flooded, kErrorLogShareBytes / 1000 + 10);  // a share fills again by 1 KB a second at most
+  {
+    const ErrorLogShare share("other");
+    BuildReply("300", "other company record");
+  }
+  {
+    const ErrorLogShare share("");  // the links not logged in share one more
+    for (int i = 0; i < 400; ++i) BuildReply("300", "stranger " + filler);
+    EXPECT_LE(count("stranger "), kErrorLogShareBytes / 1000 + 10);
+    // A share set inside another is the thread's until it goes.
+    {
+      const ErrorLogShare inner("OTHER");
+      BuildReply("300", "other company second record");
+    }
+  }
+  BuildReply("300", "the host own record");
+  EXPECT_EQ(count("other company record"), 1u);
+  EXPECT_EQ(count("other company second record"), 1u);
+  EXPECT_EQ(count("the host own record"), 1u);
+  // Names in any letter case are one company.
+  {
+    const ErrorLogShare share("FLOOD");
+    BuildReply("300", "flood " + filler);
+  }
+  EXPECT_LE(count("flood "), flooded + 1);
+}
+
 TEST_F(ReplyTest, TheLogIsRenamedAtItsSizeAndStartedAgainKeepingOneGeneration) {
   const auto size_of = [](const std::filesystem::path& file) {
     std::error_code error;

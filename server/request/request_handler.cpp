@@ -49,6 +49,26 @@ class Call {
   MysqlConnection* Mysql() const { return record.mysql.get(); }
   // The room of this reply in the company's share; a verb run again starts a new claim.
   ReplyClaim* ReplyRoom() { return handler.ClaimReply(record.database_name); }
+  // Runs a verb given the reply's room, which also holds the rows its link keeps of the statements it
+  // runs (a client's statement that answers rows through `upd` or a batch; SetRowRoom): a result beyond
+  // the room fails its statement with the room's refusal, the rest dropped as it comes. Those rows are
+  // gone once the verb has answered: the claim then keeps the room of the reply alone.
+  template <class Run>
+  std::string HoldingRows(Run run) {
+    ReplyClaim* claim = ReplyRoom();
+    struct Done {
+      MysqlConnection* mysql;
+      ~Done() {
+        if (mysql != nullptr) mysql->SetRowRoom({});
+      }
+    } done{Mysql()};
+    if (done.mysql != nullptr)
+      done.mysql->SetRowRoom(
+          [claim](std::size_t bytes) { return claim->Hold(bytes) ? std::string() : claim->refusal(); });
+    std::string reply = run(claim);
+    claim->Keep(reply.size());
+    return reply;
+  }
   SqlHandler& Sql() {
     if (!sql_) sql_ = context.handlers.make_sql_handler();
     return *sql_;
@@ -103,9 +123,16 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().SelectMap(c.Field("sql"), c.Mysql(), c.ReplyRoom()); }},
     // `upd` and `begin` answer a connection without MySQL connection themselves.
     {"upd", kLoggedIn, kAnyone, kReply400,
-     [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql"), KeyOfRequest(c.request)); }},
+     [](Call& c) {
+       return c.HoldingRows(
+           [&](ReplyClaim*) { return c.Sql().Update(c.Mysql(), c.Field("sql"), KeyOfRequest(c.request)); });
+     }},
     {"begin", kLoggedIn, kAnyone, kReply400,
-     [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request, c.context.settings.batch_time); }},
+     [](Call& c) {
+       return c.HoldingRows([&](ReplyClaim*) {
+         return c.Sql().RunBatch(c.Mysql(), c.request, c.context.settings.batch_time);
+       });
+     }},
     {"download", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Attachments().Download(c.record, c.request); }},
     {"upload", kLoggedIn, kAnyone, kReply400,
@@ -119,7 +146,7 @@ constexpr Verb kVerbs[] = {
     {kAskSaveKeyVerb, kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return AnswerSaveKeyQuestion(*c.Mysql(), c.Field("key")); }},
     {"readblob", kLoggedIn, kMysqlConnection, kReply400,
-     [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
+     [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql(), c.ReplyRoom()); }},
     {"dbbackup", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Attachments().BackUpOwnDatabase(c.record); }},
     {"migratedb", kLoggedIn, kMysqlConnection, kReply400,
@@ -127,7 +154,10 @@ constexpr Verb kVerbs[] = {
     {"emptytables", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.handler.EmptyTables(c.record, c.request); }},
     {"intofiles", kLoggedIn, kAnyone, kPassed,
-     [](Call& c) { return c.Sql().ExportIntoFile(c.record, c.request); }},
+     [](Call& c) {
+       return c.HoldingRows(
+           [&](ReplyClaim* claim) { return c.Sql().ExportIntoFile(c.record, c.request, claim); });
+     }},
     {"callershow", kLoggedIn, kAnyone, kPassed,
      [](Call& c) { return c.handler.ReportIncomingCall(c.record, c.request); }},
     {"billsave", kLoggedIn, kAnyone, kPassed, [](Call& c) { return c.Sql().BillSave(c.record, c.request); }},
@@ -241,6 +271,18 @@ bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::
   return held.empty() && mysql->connected() && SetLinkFor(verb, call).empty();
 }
 
+// The reply of a verb whose memory ran out on the way (the host's memory is bounded from outside): its
+// room goes back, a keyed save is undecided (its sender asks again, and the key tells what became of it),
+// anything else refused in the verb's own form, naming nothing of the request.
+std::string OutOfMemoryReply(const Verb& verb, Call& call) {
+  call.handler.ClaimReply(call.record.database_name);
+  LogOutput(" > [#" + std::to_string(call.connection_id) + "] " + std::string(verb.name) + ": " +
+            std::string(kOutOfMemoryText));
+  if (!call.Field("savekey").empty()) return BuildReply(kUndecidedCode, kUndecidedText);
+  if (ReadsOnly(verb) || verb.name == "dbbackup") return BuildReply("300", kOutOfMemoryText, "", true);
+  return BuildReply("400", kOutOfMemoryText);
+}
+
 bool MayUse(const Verb& verb, Call& call) {
   switch (verb.access) {
     case kAnyone:
@@ -289,13 +331,21 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
       PinTestClock(call.context, *mysql);
     }
     const auto started = std::chrono::steady_clock::now();
-    answer = verb->run(call);
+    try {
+      answer = verb->run(call);
+    } catch (const std::bad_alloc&) {
+      return OutOfMemoryReply(*verb, call);
+    }
     // A rollback failed and the session was ended: whatever the verb answered, what it stored is not
     // known (the next request opens a fresh session).
     if (MysqlConnection* mysql = call.Mysql(); mysql != nullptr && mysql->outcome_unknown())
       return BuildReply(kUndecidedCode, kUndecidedText);
     if (std::string held; MayRunAgain(*verb, call, std::chrono::steady_clock::now() - started, held)) {
-      answer = verb->run(call);
+      try {
+        answer = verb->run(call);
+      } catch (const std::bad_alloc&) {
+        return OutOfMemoryReply(*verb, call);
+      }
     } else if (!held.empty()) {
       return held;
     }

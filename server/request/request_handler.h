@@ -13,6 +13,10 @@
 
 namespace vz {
 
+// The refusal of a request whose memory ran out while it was served.
+inline constexpr std::string_view kOutOfMemoryText =
+    "主机内存不足，这次请求没有执行完，请稍后再试或缩小查询范围！";
+
 // For tests (HostOptions::test_clock_file): the session's now() set to what the test clock file names, on
 // a client's link before each request and on the host's own links before their timed work, so that a
 // test moves the one clock every session of the host reads.

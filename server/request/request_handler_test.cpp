@@ -32,14 +32,16 @@ class MarkingSql : public SqlHandler {
   std::string Update(MysqlConnection* m, std::string_view sql, const SaveKey&) override {
     return Mark("Update", sql, m);
   }
-  std::string ReadBlob(std::string_view sql, MysqlConnection* m) override { return Mark("ReadBlob", sql, m); }
+  std::string ReadBlob(std::string_view sql, MysqlConnection* m, ReplyClaim*) override {
+    return Mark("ReadBlob", sql, m);
+  }
   std::string RunBatch(MysqlConnection* m, std::string_view request, std::chrono::milliseconds) override {
     return Mark("RunBatch", ExtractField(request, "sql1"), m);
   }
   std::string SaveBlob(const ConnectionRecord& r, std::string_view) override {
     return "SaveBlob:" + r.user_id;
   }
-  std::string ExportIntoFile(const ConnectionRecord& r, std::string_view) override {
+  std::string ExportIntoFile(const ConnectionRecord& r, std::string_view, ReplyClaim*) override {
     return "ExportIntoFile:" + r.user_id;
   }
   std::string BillSave(const ConnectionRecord& r, std::string_view) override {
@@ -208,7 +210,7 @@ TEST_F(DispatcherTest, UnknownVerbsGetThe400ReplyWithTheRequest) {
 TEST_F(DispatcherTest, AnEmptyAnswerBecomesThe400ReplyUnlessTheVerbPassesItOn) {
   LogIn();
   struct Silent : SqlHandler {
-    std::string ReadBlob(std::string_view, MysqlConnection*) override { return {}; }
+    std::string ReadBlob(std::string_view, MysqlConnection*, ReplyClaim*) override { return {}; }
     std::string BillSave(const ConnectionRecord&, std::string_view) override { return {}; }
   };
   context_->handlers.make_sql_handler = [] { return std::make_unique<Silent>(); };

@@ -175,6 +175,10 @@ void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::Mes
     server_.SendWSMessage(id, std::string());  // each unfinished part gets an empty answer
     return;
   }
+  // What the request makes the host log counts in its company's share of the error log (the links not
+  // logged in share one).
+  const std::optional<ConnectionRecord> sender = context_.connections.Find(id);
+  const ErrorLogShare log_share(sender ? sender->database_name : std::string());
   // The request's room in its company's share is given back once it has been answered.
   struct Answered {
     RequestMemory& memory;
@@ -202,6 +206,10 @@ void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::Mes
     } else if (verb == "downback" && context_.settings.IsRelayPeer(server_.GetRemoteAddress(id))) {
       server_.Admit(id);
     }
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside a verb's run: refused without the echo, which would need memory again.
+    claim.reset();
+    reply = BuildReply("400", kOutOfMemoryText);
   } catch (const std::exception& e) {
     LogOutput(Prefix(id, "OnWSMessageComplete") + " --> " + e.what());
     reply = NotAvailableReply(*request);

@@ -54,7 +54,9 @@ class SqlHandler {
   // own with the key's claim and stored reply (save_keys.h). Inside the sender's own transaction or
   // table locks it runs without its key, and its reply says so (kKeyNotKeptText).
   virtual std::string Update(MysqlConnection* mysql, std::string_view sql, const SaveKey& save_key = {});
-  virtual std::string ReadBlob(std::string_view sql, MysqlConnection* mysql);
+  // `readblob`: the `sql` field run as `select` runs it, each value answered as Base64; with a claim the
+  // reply holds its room as `select` does, and a result beyond it is refused with code 300.
+  virtual std::string ReadBlob(std::string_view sql, MysqlConnection* mysql, ReplyClaim* claim = nullptr);
   // `begin`: a save batch, the whole request with its fields sql1, sql2, ... run in one transaction, each
   // statement from a save batch's list (client_statements.h), or refused whole. LOCK TABLES may stand only
   // first and UNLOCK TABLES only last (MariaDB commits at each): under the batch's locks the transaction
@@ -73,7 +75,10 @@ class SqlHandler {
   static std::uint64_t GetAffectedRows(const MysqlConnection& mysql);
 
   virtual std::string SaveBlob(const ConnectionRecord& record, std::string_view request);
-  virtual std::string ExportIntoFile(const ConnectionRecord& record, std::string_view request);
+  // `intofiles`: the export file of a query's INTO OUTFILE as Base64; with a claim its reply holds its room
+  // as `select` does.
+  virtual std::string ExportIntoFile(const ConnectionRecord& record, std::string_view request,
+                                     ReplyClaim* claim = nullptr);
 
   // Bill verbs: each answers a whole reply text, which is sent as it is.
   virtual std::string BillSave(const ConnectionRecord& record, std::string_view request);

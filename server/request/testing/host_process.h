@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <string>
 #include <thread>
 
 #include "common/text.h"
@@ -42,6 +41,8 @@ class HostProcess {
   HostProcess& operator=(const HostProcess&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // The running host's process id; 0 when it is not running.
+  pid_t pid() const { return pid_ > 0 ? pid_ : 0; }
   const std::filesystem::path& folder() const { return folder_; }
 
   // Sends SIGTERM and waits up to 10 s; answers the exit status (-1 when it did not end in time).
