@@ -277,6 +277,12 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     ADD_FAILURE() << "no column " << title;
     return 1;
   }
+  // The editor grid's row of the stored line, 0 when none shows it.
+  static int RowOfLine(ui::Grid& grid, const std::string& line) {
+    for (int r = 1; r < grid.RowCount(); ++r)
+      if (grid.RowKey(r).toStdString() == line) return r;
+    return 0;
+  }
   // A line of the part typed in the editor's parts grid, one piece at `price`, from 配件仓 and paid by
   // whoever the order's warranty names, then saved. Its ID.
   // With `freight` the line is ticked 需货运, in a layout of the kind that shows that column.
@@ -1721,9 +1727,7 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
     editor = OpenEditor(order);
     ASSERT_NE(editor, nullptr);
     ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
-    int row = 0;
-    for (int r = 1; r < lines.RowCount(); ++r)
-      if (lines.RowKey(r).toStdString() == ticked) row = r;
+    const int row = RowOfLine(lines, ticked);
     ASSERT_GT(row, 0);
     lines.SetText(row, ColumnTitled(lines, "数量"), QStringLiteral("2"));
     editor->RecalculateWorkOrderTotals();
@@ -1835,9 +1839,7 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
     WorkOrderWindow* editor = OpenEditor("8855");
     ASSERT_NE(editor, nullptr);
     ui::Grid& grid = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
-    int row = 0;
-    for (int r = 1; r < grid.RowCount(); ++r)
-      if (grid.RowKey(r).toStdString() == line) row = r;
+    const int row = RowOfLine(grid, line);
     ASSERT_GT(row, 0);
     grid.SetText(row, ColumnTitled(grid, "数量"), QString::fromUtf8(quantity));
     editor->RecalculateWorkOrderTotals();
@@ -1911,9 +1913,7 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
     WorkOrderWindow* editor = OpenEditor(order);
     ASSERT_NE(editor, nullptr);
     ui::Grid& grid = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
-    int row = 0;
-    for (int r = 1; r < grid.RowCount(); ++r)
-      if (grid.RowKey(r).toStdString() == line) row = r;
+    const int row = RowOfLine(grid, line);
     ASSERT_GT(row, 0);
     grid.SetCurrentCell(row, ColumnTitled(grid, "数量"));
     dialogs.Message(kAnswerOk, QString::fromStdString(StepLineDroppedText(Line(line), row)));
