@@ -570,9 +570,17 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       if (planned.takes_over) {
         const long long source = LeadingInteger(line.Get("TYDID"));
         const double taken = LeadingNumber(line.Get("TYSL"));
-        if (source > 0 && !IsZeroNumber(taken))
+        if (source > 0 && !IsZeroNumber(taken)) {
+          // Taken as picked: the source line's taken quantity held at what the pick read of it.
+          if (line.Has(kSourceTakenShownKey))
+            batch.AddHeld({.table = "wxmx",
+                           .id = source,
+                           .shown = {{"TYSL", line.Get(kSourceTakenShownKey)}},
+                           .moved_message = std::string(kSourceLineTakenText),
+                           .gone_message = SourceLineGoneText(source)});
           batch.AddRelativeUpdate("wxmx", source, "TYSL = TYSL +(" + PlainDecimal(taken) + ")",
                                   SourceLineGoneText(source));
+        }
       }
       const bool writes_moved =
           Trim(line.Get("KCSL")) != Trim(planned.stored ? planned.stored->Get("KCSL") : "");

@@ -43,6 +43,12 @@ inline constexpr std::string_view kPartLinesMovedText = "此单据的配件已�
 // A save that raises or gives back the quantity taken over from a source line (wxmx) another desk
 // deleted meanwhile.
 std::string SourceLineGoneText(long long source_line);
+// A line taken over from a source line (TYDID) may carry under this key what the source line had taken
+// (its TYSL) when the line was filled from it: its save then takes from the source line only while that
+// still holds, and is refused with the text below when another document took from it meanwhile. One
+// document may take more than the source line asks; two never both take what one was shown open.
+inline constexpr std::string_view kSourceTakenShownKey = "TYSL_SHOWN";
+inline constexpr std::string_view kSourceLineTakenText = "引用的单据明细已被其他单据引用，请重新引用！";
 
 // After a save refused while holding the audit state it showed: when the stored head's state moved on
 // from the shown one (audited meanwhile, "3", or audited and taken back), the window's head and shown

@@ -116,6 +116,18 @@ std::string BuildPriceMenuHtml(std::string_view layout_text, std::string_view cu
          "<hr color=red><br><a event=刷新全部单价>   刷新全部单价</a><br>";
 }
 
+std::string SourceReferenceText(std::string_view line_id, std::string_view taken_shown) {
+  return std::string(line_id) + "|" + std::string(taken_shown);
+}
+
+SourceReference ParseSourceReference(std::string_view text) {
+  SourceReference reference;
+  const std::size_t bar = text.find('|');
+  reference.line_id = std::string(text.substr(0, bar));
+  if (bar != std::string_view::npos) reference.taken_shown = std::string(text.substr(bar + 1));
+  return reference;
+}
+
 std::string AddPartLinesToGrid(DocumentService& service, const PartLinesRequest& request, LinesGrid& grid,
                                const IniFile* habits) {
   const bool parts = request.base_select.empty();
@@ -171,7 +183,7 @@ std::string AddPartLinesToGrid(DocumentService& service, const PartLinesRequest&
       if (grid.columns[j] == "JE") cells[j + 1] = FormatNumber(quantity * unit_price);
     if (LeadingNumber(row.Get("wxmxid")) > kNumberTolerance) {
       if (grid.references.size() < static_cast<std::size_t>(line)) grid.references.resize(line);
-      grid.references[line - 1] = row.Get("wxmxid");
+      grid.references[line - 1] = SourceReferenceText(row.Get("wxmxid"), row.Get("TYSL"));
     }
     cells[last_column] = id;
   }

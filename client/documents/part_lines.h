@@ -3,6 +3,7 @@
 // unit-price kind ("单价智能提示"); and the price menu that offers those kinds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,16 @@ struct LinesGrid {
   // An empty row after the given one; the reference and line lists gain an empty entry at its place.
   int InsertRowAfter(int row);
 };
+
+// A taken-over row's entry in LinesGrid::references: the source line's ID, and where the row was filled
+// from the source line now, the quantity others had taken from it (its TYSL) as read then ("8801|0").
+// A row shown from a stored line names its source alone ("8801").
+struct SourceReference {
+  std::string line_id;
+  std::optional<std::string> taken_shown;
+};
+std::string SourceReferenceText(std::string_view line_id, std::string_view taken_shown);
+SourceReference ParseSourceReference(std::string_view text);
 
 // What a unit price is proposed for.
 struct PriceContext {

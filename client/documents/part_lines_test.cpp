@@ -164,7 +164,12 @@ TEST_F(PartLinesOnHost, TakenOverLinesKeepTheirSourceAndRemainingQuantity) {
   EXPECT_EQ(grid.rows[1][3], "3");
   EXPECT_EQ(grid.rows[1][2], "第二件");
   ASSERT_GE(grid.references.size(), 1u);
-  EXPECT_EQ(grid.references[0], std::to_string(source));
+  // The source line, with what others had taken from it as the pick read it.
+  const SourceReference reference = ParseSourceReference(grid.references[0]);
+  EXPECT_EQ(reference.line_id, std::to_string(source));
+  EXPECT_EQ(reference.taken_shown, std::optional<std::string>("-2"));
+  EXPECT_EQ(ParseSourceReference(std::to_string(source)).taken_shown, std::nullopt)
+      << "a row shown from a stored line names its source alone";
 }
 
 TEST(PriceMenu, ListsTheEnabledKindsAndMarksTheCurrentOne) {

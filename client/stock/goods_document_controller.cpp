@@ -420,10 +420,13 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
     total += amount;
     line.Set("PJID", part);
     const std::size_t entry = static_cast<std::size_t>(row) - 1;
-    const std::string source = entry < grid.references.size() ? PositiveIdText(grid.references[entry]) : "";
+    const SourceReference reference =
+        entry < grid.references.size() ? ParseSourceReference(grid.references[entry]) : SourceReference();
+    const std::string source = PositiveIdText(reference.line_id);
     if (!source.empty() && !IsZeroNumber(FiniteLeadingNumber(line.Get("SL")))) {
       line.Set("TYDID", source);
       line.Set("TYSL", line.Get("SL"));
+      if (reference.taken_shown) line.Set(kSourceTakenShownKey, *reference.taken_shown);
     }
     // A stored line written again keeps what the layout does not show (the goods-process note, the
     // state, the steps' marks, what others took over from it); it carries its document's number (the

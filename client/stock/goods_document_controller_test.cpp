@@ -3,12 +3,17 @@
 // quantities, taken-over quantities, the stock guard) against the built host.
 #include "client/stock/goods_document_controller.h"
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/stock/document_reference_controller.h"
 #include "common/text.h"
 
 namespace vz {
@@ -273,6 +278,83 @@ TEST_F(GoodsDocumentControllerTest, ARepeatedSaveAddsATakenOverQuantityToItsSour
   ASSERT_EQ(controller_->Save(input, head, lines), "");
   const Row source = session_->data_service().SelectRow("select TYSL from wxmx where ID=8801");
   EXPECT_EQ(LeadingNumber(source.Get("TYSL")), 2);
+}
+
+// Two desks take over one request line of 5 (引用单据), each filling its purchase from the line as it reads
+// it then, and save at once, 20 times: whichever comes second finds the line taken from since its pick and
+// is refused; the line's taken quantity is the 5 one desk was shown open, never 10. One purchase alone may
+// still take more than the line asks.
+TEST_F(GoodsDocumentControllerTest, TwoDesksTakingOverOneRequestLineAtOnceTakeItOnce) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, BH) values (8820, '31', 'QJ-8820')")) << db.error();
+  ASSERT_TRUE(db.Execute("insert into wxmx (ID, DJID, KID, PJID, XSL, TYSL, KFID) values (8821, 8820, '31', "
+                         "611, 5, '0', '7101')"))
+      << db.error();
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  DocumentService theirs(other->data_client());
+  TableGateway their_gateway(other->data_client());
+  GoodsDocumentController their_controller(theirs, their_gateway);
+  // A purchase filled by 引用单据 from the request line, as the desk reads the line now, priced 50.
+  const auto picked = [](DocumentService& documents, const char* quantity = nullptr) {
+    GoodsSaveInput input = Input("i,o", "0");
+    input.kind_id = "2";
+    input.grid.rows.resize(1);
+    input.grid.references.clear();
+    PartLinesRequest request;
+    request.ids = "8821";
+    request.settlement = true;
+    request.base_select = std::string(kReferenceLinesSelect);
+    EXPECT_EQ(AddPartLinesToGrid(documents, request, input.grid, nullptr), "");
+    EXPECT_GE(input.grid.LastRow(), 1);
+    if (input.grid.LastRow() < 1) return input;
+    std::vector<std::string>& cells = input.grid.rows[1];
+    if (quantity != nullptr) cells[2] = quantity;
+    cells[3] = "50";
+    cells[4] = FormatNumber(LeadingNumber(cells[2]) * 50);
+    input.payable = cells[4];
+    return input;
+  };
+  const auto taken = [&] {
+    return session_->data_service().SelectRow("select TYSL from wxmx where ID = 8821").Get("TYSL");
+  };
+  Row head;
+  head.Set("KFID", "7101");
+  head.Set("KID", "2");
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(db.Execute("update wxmx set TYSL = '0' where ID = 8821")) << db.error();
+    const GoodsSaveInput mine = picked(*documents_);
+    const GoodsSaveInput their_input = picked(theirs);
+    ASSERT_EQ(mine.grid.rows[1][2], "5") << "both shown the line open";
+    std::string their_result = "not run";
+    std::atomic<bool> their_done = false;
+    std::thread their_desk([&] {
+      Row their_head = head;
+      RowSet lines;
+      their_result = their_controller.Save(their_input, their_head, lines);
+      their_done = true;
+    });
+    Row my_head = head;
+    RowSet lines;
+    const std::string my_result = controller_->Save(mine, my_head, lines);
+    // The desks' links hand their notices to this thread, so it serves events until the other is through.
+    while (!their_done) QCoreApplication::processEvents();
+    their_desk.join();
+    const int stored = (my_result.empty() ? 1 : 0) + (their_result.empty() ? 1 : 0);
+    EXPECT_EQ(stored, 1) << my_result << " / " << their_result;
+    for (const std::string& result : {my_result, their_result})
+      if (!result.empty()) EXPECT_EQ(result, kSourceLineTakenText);
+    EXPECT_EQ(LeadingNumber(taken()), 5);
+  }
+  // Alone, a purchase takes the 8 it is typed with from the line of 5.
+  ASSERT_TRUE(db.Execute("update wxmx set TYSL = '0' where ID = 8821")) << db.error();
+  RowSet lines;
+  EXPECT_EQ(controller_->Save(picked(*documents_, "8"), head, lines), "");
+  EXPECT_EQ(LeadingNumber(taken()), 8);
+  other->data_client().Disconnect();
 }
 
 // A stored document's lines, left as shown, stay as stored unless the head gives them another value

@@ -44,6 +44,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
+#include "server/provisioning/part_line_repair.h"
 
 namespace vz {
 namespace {
@@ -171,7 +172,7 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     }
     // Orders whose lines' cost, money, audit and shipment the editor's saves keep by the part line's rule,
     // completed so that they may be audited; the parts in 配件仓, but 8644, which no warehouse holds.
-    for (int order = 8841; order <= 8854; ++order) {
+    for (int order = 8841; order <= 8855; ++order) {
       const std::string id = std::to_string(order);
       statements.push_back(
           "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, WGRQ, KFID, DWID, BX) values (" + id +
@@ -275,6 +276,12 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
       if (grid.Text(0, j) == QString::fromUtf8(title)) return j;
     ADD_FAILURE() << "no column " << title;
     return 1;
+  }
+  // The editor grid's row of the stored line, 0 when none shows it.
+  static int RowOfLine(ui::Grid& grid, const std::string& line) {
+    for (int r = 1; r < grid.RowCount(); ++r)
+      if (grid.RowKey(r).toStdString() == line) return r;
+    return 0;
   }
   // A line of the part typed in the editor's parts grid, one piece at `price`, from 配件仓 and paid by
   // whoever the order's warranty names, then saved. Its ID.
@@ -1720,9 +1727,7 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
     editor = OpenEditor(order);
     ASSERT_NE(editor, nullptr);
     ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
-    int row = 0;
-    for (int r = 1; r < lines.RowCount(); ++r)
-      if (lines.RowKey(r).toStdString() == ticked) row = r;
+    const int row = RowOfLine(lines, ticked);
     ASSERT_GT(row, 0);
     lines.SetText(row, ColumnTitled(lines, "数量"), QStringLiteral("2"));
     editor->RecalculateWorkOrderTotals();
@@ -1811,6 +1816,125 @@ TEST_F(EditorPartLineRuleTest, ALineMadeToWaitOnAnOrderShippedMeanwhileIsRefused
       Session().data_service().SelectRow("select count(*) as v from wxmx where DJID = " + order).Get("v"),
       "0");
   EXPECT_EQ(StockOfPart("8646"), stock);
+}
+
+// A line a shipment sent before it kept what it shipped (SL, XSL 0, KCSL = SL) takes the shipped form from
+// the migration: then a line shipped either way is neither raised, lowered nor deleted, at the desk or by a
+// peer's billsave, and nothing moves. A line that took its stock at its save, unticked in a kind that moves
+// stock at once, is left as it is and stays the operator's to change.
+TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorDeletedAndNothingMoves) {
+  const auto options = SeedKindOptions([](JsonObject& layout) {
+    layout.SetJson(LayoutPath({"B", "iq"}), "1");
+    layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
+  });
+  DataService& data = Session().data_service();
+  const auto peer = [&](std::string request) {
+    JsonObject reply;
+    reply.Parse(Session().data_client().Request(request));
+    return reply.GetValue("code") + " " + reply.GetValue("message");
+  };
+  // Opens the editor, sets the row of the stored line to `quantity` and saves: refused as a change of a
+  // shipped line where `refused` says so.
+  const auto save_quantity = [&](const std::string& line, const char* quantity, bool refused) {
+    WorkOrderWindow* editor = OpenEditor("8855");
+    ASSERT_NE(editor, nullptr);
+    ui::Grid& grid = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    const int row = RowOfLine(grid, line);
+    ASSERT_GT(row, 0);
+    grid.SetText(row, ColumnTitled(grid, "数量"), QString::fromUtf8(quantity));
+    editor->RecalculateWorkOrderTotals();
+    if (refused)
+      dialogs.Message(kAnswerOk, QString::fromStdString(ShippedLineChangedText(Line(line), row, "SF-OLD")));
+    EXPECT_EQ(editor->SaveWorkOrder(), !refused)
+        << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+    EXPECT_EQ(dialogs.Pending(), 0);
+    editor->Destroy();
+  };
+  const std::string order = "8855";
+  const std::string new_way = TypeLineInEditor(order, "8646", "20", true);
+  const std::string old_way = TypeLineInEditor(order, "8647", "30", true);
+  const std::string at_save = TypeLineInEditor(order, "8648", "40");
+  for (const std::string& line : {new_way, old_way, at_save}) ASSERT_GT(LeadingInteger(line), 0);
+  save_quantity(new_way, "2", false);
+  save_quantity(old_way, "2", false);
+  ASSERT_EQ(peer("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\",\"FJPH\":\"SF-OLD\"}}"), "200 ");
+  ASSERT_TRUE(PartLineShipped(Line(old_way)));
+  // As a shipment stored it before it kept what it shipped.
+  SeedCompanyDatabase({"update wxmx set XSL = 0 where ID = " + old_way});
+  ASSERT_FALSE(PartLineShipped(Line(old_way)));
+
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  std::string error;
+  const PartLineRepair done = GiveShippedFormToLinesShippedTheOldWay(db, {}, error);
+  ASSERT_EQ(error, "");
+  EXPECT_GE(done.shipped_formed, 1u);
+  EXPECT_TRUE(PartLineShipped(Line(old_way)));
+  EXPECT_FALSE(PartLineShipped(Line(at_save))) << "it took its stock at its save";
+  EXPECT_EQ(LeadingNumber(Line(at_save).Get("XSL")), 0);
+
+  const auto figures = [&] {
+    std::string text;
+    for (const Row& line : OrderLines(order))
+      text += std::to_string(line.GetID()) + ":" + PlainDecimal(LeadingNumber(line.Get("SL"))) + "/" +
+              PlainDecimal(LeadingNumber(line.Get("XSL"))) + "/" + PlainDecimal(MovedStock(line)) + " ";
+    return text;
+  };
+  const std::string shipped = figures();
+  const std::map<std::string, double> stock = StockOf("8646 and 8648");
+  const Row head = data.SelectRow("select BH from wxsj where ID = " + order);
+  const std::string h =
+      "{\"ID\":\"" + order + "\",\"BH\":\"" + head.Get("BH") + "\",\"KID\":\"1\",\"KFID\":\"8701\"}";
+  const std::vector<Row> stored = OrderLines(order);
+  ASSERT_EQ(stored.size(), 3u);
+  for (const std::string& line : {new_way, old_way}) {
+    SCOPED_TRACE(line == new_way ? "shipped the new way" : "shipped the old way");
+    for (const char* quantity : {"3", "1"}) {
+      SCOPED_TRACE(std::string("2 → ") + quantity);
+      save_quantity(line, quantity, true);
+      EXPECT_EQ(figures(), shipped);
+      EXPECT_EQ(StockOf("8646 and 8648"), stock);
+      // By a peer: the line sent with another quantity.
+      std::string items;
+      int number = 0, count = 0;
+      for (const Row& l : stored) {
+        const std::string id = std::to_string(l.GetID());
+        ++count;
+        if (id == line) number = count;
+        items += std::string(items.empty() ? "" : ",") + "{\"ID\":\"" + id + "\"" +
+                 (id == line ? std::string(",\"SL\":\"-") + quantity + "\"" : std::string()) + "}";
+      }
+      EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + items + "]}"),
+                "300 " + ShippedLineChangedText(Line(line), number, "SF-OLD"));
+      EXPECT_EQ(figures(), shipped);
+      EXPECT_EQ(StockOf("8646 and 8648"), stock);
+    }
+    SCOPED_TRACE("deleted");
+    WorkOrderWindow* editor = OpenEditor(order);
+    ASSERT_NE(editor, nullptr);
+    ui::Grid& grid = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    const int row = RowOfLine(grid, line);
+    ASSERT_GT(row, 0);
+    grid.SetCurrentCell(row, ColumnTitled(grid, "数量"));
+    dialogs.Message(kAnswerOk, QString::fromStdString(StepLineDroppedText(Line(line), row)));
+    editor->OnRemovePartLine();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(grid.RowKey(row).toStdString(), line) << "the row stays";
+    editor->Destroy();
+    std::string others;
+    for (const Row& l : stored)
+      if (std::to_string(l.GetID()) != line)
+        others += std::string(others.empty() ? "" : ",") + "{\"ID\":\"" + std::to_string(l.GetID()) + "\"}";
+    EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + others + "]}"),
+              "300 " + StepLineDroppedText(Line(line), 0));
+    EXPECT_EQ(figures(), shipped);
+    EXPECT_EQ(StockOf("8646 and 8648"), stock);
+  }
+  // The line that took its stock at its save moves by the difference, as it always did.
+  save_quantity(at_save, "2", false);
+  std::map<std::string, double> raised = stock;
+  raised["8701/8648"] -= 1;
+  EXPECT_EQ(StockOf("8646 and 8648"), raised);
 }
 
 }  // namespace

@@ -163,24 +163,31 @@ std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, c
   return added;
 }
 
-std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error) {
+std::optional<std::set<std::string>> KindsCountingStock(MysqlConnection& connection, std::string& error) {
   const auto kinds = connection.Query(
       "select k.ID, k.KMC, k.SHWL, k.XT, (select s.SZ from sysinfo s where s.BH = k.KMC order by s.ID limit 1) "
       "from klb k");
   if (!kinds) {
     error = "klb: " + connection.error();
-    return 0;
+    return std::nullopt;
   }
-  std::string counting;
+  std::set<std::string> counting;
   for (const auto& row : kinds->rows) {
     const std::string id = row[0].value_or("");
-    if (id.empty() || !KindCountsStock({.stored_layout = row[4].value_or(""),
+    if (!id.empty() && KindCountsStock({.stored_layout = row[4].value_or(""),
                                         .kind_layout = row[2].value_or(""),
                                         .kind_code = row[1].value_or(""),
                                         .document_kind = row[3].value_or("") == "1"}))
-      continue;
-    counting += (counting.empty() ? "'" : ",'") + connection.Escape(id) + "'";
+      counting.insert(id);
   }
+  return counting;
+}
+
+std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error) {
+  const std::optional<std::set<std::string>> kinds = KindsCountingStock(connection, error);
+  if (!kinds) return 0;
+  std::string counting;
+  for (const std::string& id : *kinds) counting += (counting.empty() ? "'" : ",'") + connection.Escape(id) + "'";
   // A line moved its SL where its document's kind counts stock, and so did an order's old-part intake
   // line, which the order's save moved whatever the intake kind says; one statement, so a stop halfway
   // leaves no line half read.

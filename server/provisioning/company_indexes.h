@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,10 @@ std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, c
 // old-part intake, else 0. From then on KCSL alone says what a line moved, on the desk and on the host.
 // Answers the lines filled; sets `error` on a refusal.
 std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error);
+
+// The IDs of the document kinds (klb) whose save moves stock (KindCountsStock, as the first layout that
+// applies says); nothing when the kinds cannot be read, `error` then saying why.
+std::optional<std::set<std::string>> KindsCountingStock(MysqlConnection& connection, std::string& error);
 
 // Income and expense vouchers (kinds 7 and 21) saved before their lines carried the voucher's store:
 // each line (djfygl, cg_djfygl, sfkmx) with an empty MDID takes its head's, so the store-bound lists

@@ -150,6 +150,16 @@ bool MendWrittenOffLentLines(const StepContext& step, std::string& error) {
   return true;
 }
 
+// Lines shipped before a shipment kept what it shipped beside their quantity take the form a shipment
+// stores now, so that no save or delete moves their pieces again.
+bool FormLinesShippedTheOldWay(const StepContext& step, std::string& error) {
+  const PartLineRepair done = GiveShippedFormToLinesShippedTheOldWay(step.connection, {}, error);
+  if (!error.empty()) return false;
+  if (done.shipped_formed > 0)
+    step.log("已发货配件记为已发货数量：" + std::to_string(done.shipped_formed) + " 行");
+  return true;
+}
+
 bool ReplacePrintForms(const StepContext& step, std::string& error) {
   (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
   return error.empty();
@@ -214,6 +224,7 @@ constexpr Migration kMigrations[] = {
     // by a clock.
     {"savekey-order-1", false, MakeSaveKeyTable},
     {"part-line-rules-5", true, MendWrittenOffLentLines, {"wxmx", "wxsj", "pjkc", "kfsj"}},
+    {"shipped-lines-1", true, FormLinesShippedTheOldWay, {"wxmx", "wxsj", "klb", "sysinfo"}},
 };
 
 std::string HostName() {

@@ -351,6 +351,29 @@ TEST(CompanyMigrationsTest, WrittenOffLinesLentTheOldWayAreMendedAndCounted) {
   EXPECT_EQ(all.find("已核销"), std::string::npos) << "a line said:\n" << all;
 }
 
+// Lines a shipment sent before it kept what it shipped take the shipped form by a named step, counted;
+// an unticked line that took its stock at its save stays as it is.
+TEST(CompanyMigrationsTest, LinesShippedTheOldWayTakeTheShippedFormAndAreCounted) {
+  TestCompanyDatabase company("migrateshipped", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql :
+       {"insert into wxsj (ID, KID, BH, SH, HFJG, FJPH) values (901, '1', 'H1', '3', '2', 'SF-OLD')",
+        "insert into wxmx (ID, DJID, KID, TDWID, XHY, SL, XSL, KCSL) values "
+        "(911, 901, '1', '', '真', '-2', '0', -2), (912, 901, '1', '', '', '-1', '0', -1)"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  std::vector<std::string> said;
+  ASSERT_EQ(Migrate(company.name(), &said), "");
+  EXPECT_EQ(Value(db, "select group_concat(concat_ws('/', ID, SL + 0, XSL + 0, KCSL + 0) order by ID) from wxmx "
+                      "where DJID = 901"),
+            "911/-2/-2/-2,912/-1/0/-1");
+  EXPECT_EQ(Value(db, "select count(*) from vzmigration where NAME = 'shipped-lines-1'"), "1");
+  std::string all;
+  for (const std::string& line : said) all += line + "\n";
+  EXPECT_NE(all.find("数据库 " + company.name() + "：已发货配件记为已发货数量：1 行\n"), std::string::npos) << all;
+}
+
 // Whatever a client's statement says, MariaDB refuses the company account every change of structure
 // and every reach into the host's own tables; its rows it still reads and writes.
 TEST(CompanyMigrationsTest, MariadbRefusesTheCompanyAccountStructureAndTheHostsTables) {

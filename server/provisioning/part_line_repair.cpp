@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "common/part_line_rule.h"
@@ -598,6 +599,54 @@ PartLineRepair MendWrittenOffLinesLentTheOldWay(MysqlConnection& connection, con
       }
       keep(std::move(text));
     }
+    return true;
+  });
+}
+
+PartLineRepair GiveShippedFormToLinesShippedTheOldWay(MysqlConnection& connection, const IndexLog& log,
+                                                      std::string& error) {
+  return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
+    const std::optional<std::set<std::string>> counting = KindsCountingStock(connection, error);
+    if (!counting) return false;
+    // The narrowing of the shipped orders' lines with a quantity and nothing kept as shipped; the rule
+    // reads each one below.
+    const auto rows = connection.Query(
+        "select l.ID, l.DJID, l.SL, l.XSL, l.KCSL, l.TDWID, ifnull(l.XHY,''), ifnull(h.KID,''), "
+        "ifnull(h.FJPH,'') from wxmx l join wxsj h on h.ID = l.DJID where h.KID = '" +
+        std::string(kWorkOrderKindText) +
+        "' and (trim(ifnull(h.FJPH,'')) <> '' or trim(ifnull(h.HFJG,'')) in ('2','3')) and "
+        "round(ifnull(l.XSL,0) + 0, 8) = 0 and round(ifnull(l.SL,0) + 0, 8) <> 0 order by l.ID");
+    if (!rows) {
+      error = "wxmx: " + connection.error();
+      return false;
+    }
+    std::vector<std::string> ids;
+    for (const auto& row : rows->rows) {
+      Row line;
+      const char* names[] = {"ID", "DJID", "SL", "XSL", "KCSL", "TDWID", "XHY"};
+      for (std::size_t i = 0; i < 7; ++i) line.Set(names[i], row[i].value_or(""));
+      const bool waited = Trim(line.Get("XHY")) == "真" || !counting->contains(Trim(row[7].value_or("")));
+      const double quantity = FiniteLeadingNumber(line.Get("SL"));
+      if (!waited || PartLineStateOf(line) != PartLineState::kTyped || !NumbersEqual(MovedStock(line), quantity))
+        continue;
+      ids.push_back(std::to_string(line.GetID()));
+      const std::string waybill = Trim(row[8].value_or(""));
+      keep("配件明细 " + ids.back() + "（维修单 " + line.Get("DJID") + "）已随" +
+           (waybill.empty() ? std::string("发货") : "货运单【" + waybill + "】") + "发出，记为已发货数量 " +
+           Pieces(quantity));
+    }
+    // Written by ID, a few hundred lines to a statement.
+    constexpr std::size_t kLinesPerStatement = 500;
+    for (std::size_t first = 0; first < ids.size(); first += kLinesPerStatement) {
+      std::string list;
+      for (std::size_t i = first; i < std::min(ids.size(), first + kLinesPerStatement); ++i)
+        list += (list.empty() ? "'" : ",'") + ids[i] + "'";
+      if (!connection.Execute("update wxmx set XSL = SL where ID in (" + list + ")")) {
+        error = "wxmx.XSL: " + connection.error();
+        return false;
+      }
+    }
+    done.shipped_formed = ids.size();
     return true;
   });
 }

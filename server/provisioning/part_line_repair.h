@@ -19,6 +19,7 @@ struct PartLineRepair {
   std::uint64_t audited_given_back = 0;  // of those, lines of audited orders (their postings as they stand)
   std::uint64_t unplaced_left = 0;       // lent lines with a movement and no warehouse or part to undo it in
   std::uint64_t write_offs_mended = 0;   // written-off lines whose stock went back to what the rule says
+  std::uint64_t shipped_formed = 0;      // lines shipped the old way given the form a shipment stores now
 };
 
 // In one transaction (the caller's when one is open, which it then neither commits nor takes back;
@@ -88,5 +89,19 @@ PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, cons
 // (unplaced_left). A mended line matches none, so a second run changes nothing.
 PartLineRepair MendWrittenOffLinesLentTheOldWay(MysqlConnection& connection, const IndexLog& log,
                                                 std::string& error);
+
+// In one transaction as above, for the work orders' lines a shipment sent before the shipment kept what
+// it shipped (XSL) beside the line's quantity: such a shipment stored the pending quantity as SL, XSL 0
+// and KCSL = SL, the form of a line that took its stock at its save, so that PartLineShipped did not
+// know it left and a later save or delete moved its pieces again. A line takes the shipped form
+// (ShippedPartLine: XSL = SL) when it is typed (no step mark), has a quantity, XSL 0 and KCSL equal to
+// SL, was one that waited for its shipment (ticked 需货运 (XHY 真), or its order's kind moves no stock at
+// its save, option iq "0"), and its order shipped (a waybill FJPH, or HFJG 2 or 3). A line that took its
+// stock at its save in a kind that moves stock at once, unticked, is left as it is. Money, cost and stock
+// read the line alike in both forms (its KCSL is its shipped quantity), so audited orders are given the
+// form too. The lines are read in one query and written by ID in a few statements; a line in the
+// shipped form matches none again, so a second run changes nothing.
+PartLineRepair GiveShippedFormToLinesShippedTheOldWay(MysqlConnection& connection, const IndexLog& log,
+                                                      std::string& error);
 
 }  // namespace vz

@@ -467,5 +467,66 @@ TEST(PartLineRepairTest, WrittenOffLinesLentTheOldWayTakeTheirPieceFromTheTechni
   EXPECT_EQ(One(db, lines), mended);
 }
 
+// Lines a shipment sent before it kept what it shipped: SL, XSL 0, KCSL = SL on an order with a waybill or
+// HFJG 2/3. Those that waited for their shipment (ticked 需货运, or every typed line where the work-order
+// kind moves no stock at its save) take the shipped form; a line that took its stock at its save in a
+// kind that moves it at once, a step's line, a line apart from what it moved, an unshipped order's line
+// and a sale's line are left.
+TEST(PartLineRepairTest, LinesShippedTheOldWayTakeTheShippedFormAndLinesThatTookTheirStockAtTheSaveStay) {
+  TestCompanyDatabase company("shippedform");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  const auto kind_moves_stock = [&](const char* iq) {
+    ASSERT_TRUE(db.Execute("delete from sysinfo where BH = 'wxsj'")) << db.error();
+    ASSERT_TRUE(db.Execute(std::string("insert into sysinfo (BH, MC, SZ) values ('wxsj', '选项', "
+                                       "'{\"B\":{\"iq\":\"") +
+                           iq + "\"}}')"))
+        << db.error();
+  };
+  kind_moves_stock("1");
+  for (const char* sql : {
+           "insert into wxsj (ID, KID, BH, SH, HFJG, FJPH) values (701, '1', 'S1', '1', '2', 'SF-OLD'), "
+           "(702, '1', 'S2', '1', '', ''), (703, '1', 'S3', '3', '3', ''), (704, '3', 'S4', '1', '2', "
+           "'SF-S')",
+           "insert into wxmx (ID, DJID, TDWID, XHY, SL, XSL, KCSL) values "
+           "(711, 701, '', '真', '-1', '0', '-1'), (712, 701, '', '', '-2', '', '-2'), "
+           "(713, 701, '', '真', '-1', '-1', '-1'), (714, 701, '7', '真', '-1', '0', '-1'), "
+           "(715, 701, '', '真', '-2', '0', '-1'), (721, 702, '', '真', '-1', '0', '-1'), "
+           "(731, 703, '', '真', '-3', '0', '-3'), (741, 704, '', '真', '-1', '0', '-1')",
+       }) {
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  }
+  const std::string lines =
+      "select group_concat(concat_ws('/', ID, SL + 0, ifnull(XSL,'') + 0, KCSL + 0) order by ID) from wxmx";
+  std::vector<std::string> log;
+  std::string error;
+  PartLineRepair done = GiveShippedFormToLinesShippedTheOldWay(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.shipped_formed, 2u);
+  EXPECT_EQ(One(db, lines), "711/-1/-1/-1,712/-2/0/-2,713/-1/-1/-1,714/-1/0/-1,715/-2/0/-1,721/-1/0/-1,"
+                            "731/-3/-3/-3,741/-1/0/-1");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "配件明细 711（维修单 701）已随货运单【SF-OLD】发出，记为已发货数量 -1");
+  EXPECT_EQ(log[1], "配件明细 731（维修单 703）已随发货发出，记为已发货数量 -3");
+  EXPECT_TRUE(PartLineShipped(StoredLine(db, 711)));
+  EXPECT_TRUE(NumbersEqual(MovedStock(StoredLine(db, 711)), StockMovedInState(StoredLine(db, 711))))
+      << "the line still moved what it holds";
+
+  // In a kind that moves no stock at its save every typed line waited for its shipment.
+  kind_moves_stock("0");
+  done = GiveShippedFormToLinesShippedTheOldWay(db, {}, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.shipped_formed, 1u) << "712";
+  const std::string formed = "711/-1/-1/-1,712/-2/-2/-2,713/-1/-1/-1,714/-1/0/-1,715/-2/0/-1,721/-1/0/-1,"
+                             "731/-3/-3/-3,741/-1/0/-1";
+  EXPECT_EQ(One(db, lines), formed);
+  done = GiveShippedFormToLinesShippedTheOldWay(db, {}, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(done.shipped_formed, 0u) << "a second run changes nothing";
+  EXPECT_EQ(One(db, lines), formed);
+}
+
 }  // namespace
 }  // namespace vz
