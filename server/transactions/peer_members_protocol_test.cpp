@@ -29,6 +29,12 @@ class PeerMembersProtocolTest : public BillProtocolTest {
     SetChargeMode(mode_);
     BillProtocolTest::TearDown();
   }
+  // The result object of a save that must succeed.
+  JsonObject Saved(WebSocketClient& client, std::string_view verb, const std::string& document) {
+    const std::string reply = Ask(client, BillRequest(verb, document));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return Parsed(reply).GetElementObject(0, "data");
+  }
   void SetChargeMode(const std::string& mode) {
     EXPECT_TRUE(db_.Execute("update sysinfo set SZ='" + db_.Escape(mode) + "' where BH='9997_09'"))
         << db_.error();
@@ -177,6 +183,8 @@ TEST_F(PeerMembersProtocolTest, EveryKindFormsItsTotalFromWhatItStoresAndRefuses
                      R"({"H":{"ID":")" + id + R"(","BCJS":"0"},")" + std::string(k.list) + R"(":[]})"),
               "200 ");
     EXPECT_EQ(Value("select HJJE + 0 from wxsj where ID='" + id + "'"), "0");
+    EXPECT_EQ(Value("select YE + 0 from khsj where ID='" + partner + "'"),
+              std::to_string(2 * std::stoi(k.balance)));
   }
 }
 
@@ -264,6 +272,60 @@ TEST_F(PeerMembersProtocolTest, AReceiptsTotalIsItsAmountAndItsPartnerStaysWhenL
   EXPECT_EQ(Answer(*client, "billsave", receipt("0", head)),
             "300 单据【WX-receipt】的未结算金额为 0.00，本次结算金额 41.00 超过了未结算金额，不能保存！");
   EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "0");
+}
+
+// An audited voucher saved again with a head that changes its money but no category lines keeps them:
+// its postings go and come again, its category line stays, and its total stays the one they form.
+TEST_F(PeerMembersProtocolTest, AnAuditedVoucherSavedAgainWithoutItsLinesKeepsThemThroughItsPostings) {
+  StoreKindOptions("sr", R"({"ip":"1","S1":{"d":"o,i"}})");
+  const std::string partner = Insert("insert into khsj (MC, YE) values ('收入伙伴', 0)");
+  auto client = LoggedIn();
+  const JsonObject saved = Parsed(
+      Ask(*client, BillRequest("billsave", R"({"H":{"ID":"0","BH":"[自动]","KID":"7","DWID":")" + partner +
+                                               R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","BCJS":"0"},)"
+                                               R"("szlist":[{"ZHID":"219","JE":"10","BZ":"利息"}]})")));
+  ASSERT_EQ(saved.GetValue("code"), "200");
+  const std::string id = saved.GetValue("data[0].id");
+  const auto stored = [&] {
+    return Value("select HJJE + 0 from wxsj where ID='" + id + "'") + " " +
+           Values("select concat_ws('/', ZHID, JE + 0, BZ) from djfygl where DJID='" + id +
+                  "' order by ZHID") +
+           " " + Value("select YE + 0 from khsj where ID='" + partner + "'");
+  };
+  ASSERT_EQ(stored(), "10 19/10/ 219/10/利息 10");
+  EXPECT_EQ(Answer(*client, "billsave", R"({"H":{"ID":")" + id + R"(","BCJS":"4"}})"), "200 ");
+  EXPECT_EQ(stored(), "10 19/6/ 219/10/利息 7/4/ 6");
+}
+
+// billgzsave and billtssave read the same declaration: a host's member of a stored record sent otherwise
+// is refused naming it, and a list item's member that is no member.
+TEST_F(PeerMembersProtocolTest, TheWageAndComplaintVerbsReadTheSameDeclaration) {
+  auto client = LoggedIn();
+  const std::string sheet =
+      Saved(
+          *client, "billgzsave",
+          R"({"H":{"ID":"0","BH":"GZ-decl","KID":"39","JSFS":"SHRQ","ZDY1":"2031-03-01","ZDY2":"2031-03-31",)"
+          R"("HJJE":"10","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1"},"gzlist":""})")
+          .GetValue("id");
+  const std::string complaint =
+      Saved(*client, "billtssave", R"({"H":{"ID":"0","BH":"TS-decl","KID":"35"},"tslist":[]})")
+          .GetValue("id");
+  const struct {
+    std::string verb, document, answer;
+  } cases[] = {
+      {"billgzsave", R"({"H":{"ID":")" + sheet + R"(","KID":"39","JSID":"77"},"gzlist":""})",
+       "300 此单据的【JSID】由主机维护，应为 空，发来的是 77，不能保存！"},
+      {"billgzsave", R"({"H":{"ID":")" + sheet + R"(","KID":"39","dycs":"5"},"gzlist":""})",
+       "300 此单据的【DYCS】由主机维护，应为 0，发来的是 5，不能保存！"},
+      {"billtssave", R"({"H":{"ID":")" + complaint + R"(","KID":"35","NO":"99"},"tslist":[]})",
+       "300 此单据的【NO】由主机维护，应为 " + Value("select NO from ts where ID='" + complaint + "'") +
+           "，发来的是 99，不能保存！"},
+      {"billtssave",
+       R"({"H":{"ID":")" + complaint + R"(","KID":"35"},"tslist":[{"YGID":"2","TYPE":"2","XYZ":"1"}]})",
+       "300 【tslist.XYZ】不是可以发送的字段，不能保存！"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Answer(*client, c.verb, c.document), c.answer) << c.document;
+  EXPECT_EQ(Value("select concat_ws('/', JSID, DYCS) from wxsj where ID='" + sheet + "'"), "/0");
 }
 
 // A work order, a sale and a receipt read whole (head, lines, lists) and sent back are stored as they
