@@ -76,8 +76,8 @@ constexpr Rule kRules[] = {
     {"billgzsave", "", "gzlist", "YGID,BH,YF,XM,JBGZ,TC,QTTC,GZBZ,JL,KC,HJ,WTCHJ,BZJE,JSLX,KQKK",
      MemberClass::kTyped, "the wage line (BH into GH, BZJE into BZ)"},
 
-    {"billtssave", "", "H", "NO,XID", MemberClass::kHosts, "numbering, the copied order"},
-    {"billtssave", "", "H", "ZDRQ", MemberClass::kFormed, "the host's time for a new record"},
+    {"billtssave", "", "H", "NO,ZDRQ,XID", MemberClass::kHosts,
+     "numbering and its stamp (a new record's ZDRQ sent is replaced by the host's time), the copied order"},
     {"billtssave", "", "tslist", "YGID,TYPE,JE", MemberClass::kTyped,
      "the employee, 2 or 3, the penalty (stored negative)"},
 };

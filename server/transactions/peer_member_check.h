@@ -12,7 +12,8 @@
 
 namespace vz {
 
-// A stored value and a value a peer sent for it: the same text, or the same number ("2" and "2.00").
+// A stored value and a value a peer sent for it (or read of it): the same text, the same number ("2" and
+// "2.00"), the same date and time without zero seconds, or blank and zero for a number.
 bool SameStoredValue(const std::string& stored, const std::string& sent);
 
 // The members of `list` ("H" or a list's name) sent to `verb` for a document of `kind`: "" when each is a

@@ -577,14 +577,6 @@ class WorkOrderSave {
     return {};
   }
 
-  // A stored value and the value a peer read of it: the same text, or the same number ("2" and "2.00").
-  static bool SameStoredValue(const std::string& stored, const std::string& read) {
-    if (Trim(stored) == Trim(read)) return true;
-    const std::optional<double> a = WholeTypedNumber(stored);
-    const std::optional<double> b = WholeTypedNumber(read);
-    return a && b && std::fabs(*a - *b) < kNumberTolerance;
-  }
-
   bool ReturnsOldParts() const {
     JsonObject list;
     if (!list.Parse(MemberJson(root_, "pjlist"))) return false;
@@ -908,7 +900,7 @@ class WorkOrderSave {
             (item.GetValue("XHY") == "真") != (stored->Get("XHY") == "真"))
           return StepLineFreightChangedText(*stored, i + 1);
         if (!RewritesStock(item, *stored)) {
-          if (std::string refusal = CostRefusal(i + 1, item, stored->Get("CBDJ")); !refusal.empty())
+          if (std::string refusal = CostRefusal(i + 1, item, stored->Get("CBDJ"), stored); !refusal.empty())
             return refusal;
           UpdateKeptLine(item, *stored);
           if (MovedByPartsStep(*stored)) {
@@ -949,17 +941,20 @@ class WorkOrderSave {
         return refusal;
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
-      if (std::string refusal = CostRefusal(i + 1, item, line.cost); !refusal.empty()) return refusal;
+      if (std::string refusal = CostRefusal(i + 1, item, line.cost, stored); !refusal.empty()) return refusal;
     }
     current_line_ = 0;
     return {};
   }
 
   // A line's cost (CBDJ) is formed: what its pieces left the warehouse at, as this save reads it there or
-  // as the line recorded it. One sent otherwise is refused naming it.
-  static std::string CostRefusal(int number, const JsonObject& item, const std::string& cost) {
-    if (!item.HasMember("CBDJ") || Trim(item.GetValue("CBDJ")).empty() ||
-        SameStoredValue(cost, item.GetValue("CBDJ")))
+  // as the line recorded it. One sent otherwise than formed, or than a stored line holds it (as read), is
+  // refused naming it.
+  static std::string CostRefusal(int number, const JsonObject& item, const std::string& cost,
+                                 const Row* stored) {
+    const std::string sent = item.GetValue("CBDJ");
+    if (!item.HasMember("CBDJ") || Trim(sent).empty() || SameStoredValue(cost, sent) ||
+        (stored != nullptr && SameStoredValue(stored->Get("CBDJ"), sent)))
       return {};
     return "第 " + std::to_string(number) + " 行的【CBDJ】按配件出库的成本应为 " +
            FormatFixed(FiniteLeadingNumber(cost), 2) + "，发来的是 " + item.GetValue("CBDJ") + "，不能保存！";
