@@ -1,7 +1,11 @@
 // The time the migrations take on an older company database of realistic size: the seeded company, each
 // of its work orders also holding what the older parts steps wrote (a 退旧 line filed in the order's own
-// old-part intake, a 核销 line that kept the company warehouse), its part lines without KCSL and GDMXID
+// old-part intake, a 核销 line that kept the company warehouse and the 借件 document that lent its part to
+// the technician), its part lines without KCSL and GDMXID
 // and no record of migrations, as an older host left it. Prints the time of each step, for each size.
+//
+// Then the mending of write-offs lent the old way alone, over every order's 核销 line put back as that
+// build left it (the loan's piece and the write-off's both counted out of the company warehouse).
 //
 //   migration_bench [--orders 10000,30000,100000]
 #include <chrono>
@@ -15,6 +19,7 @@
 #include "bench/company_seed.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/provisioning/company_migrations.h"
+#include "server/provisioning/part_line_repair.h"
 #include "server/provisioning/testing/company_database.h"
 
 namespace {
@@ -53,6 +58,12 @@ bool MakeOlder(vz::MysqlConnection& db) {
          Run(db, "insert into wxmx (DJID,KID,BH,PJID,KFID,SL,DJ,JE,ZT,GDID,SH) select h.ID,'37',h.BH,'" + part +
                      "','" + old + "','1','20','20','',h.GDID,'3' from wxsj h join mb_orders o on o.ID = h.ZDYGID "
                      "where h.KID = '37' and h.BH = concat('MB-J', o.ID)") &&
+         // Each order lent its technician the part it wrote off (a 借件 document naming the order).
+         Run(db, "insert into wxsj (KID,NO,BH,SH,GDID,GDBH,TOKFID) select '15',ID,concat('MB-L',ID),'3',ID,BH,'" +
+                     staff + "' from mb_orders") &&
+         Run(db, "insert into wxmx (DJID,KID,BH,PJID,KFID,SL,DJ,JE,ZT,GDID,SH) select h.ID,'15',h.BH,'" + part +
+                     "','" + staff + "','1','5','5','',h.GDID,'3' from wxsj h where h.KID = '15' and h.BH like "
+                     "'MB-L%'") &&
          Run(db, "drop temporary table mb_orders") && Run(db, "drop table if exists vzmigration") &&
          Run(db, "alter table wxmx drop column KCSL, drop column GDMXID");
 }
@@ -108,6 +119,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("| %lld | %s | **all** | %.2f |\n", orders, lines.c_str(), seconds(start));
+    if (!Run(db, "update wxmx set KCSL = '-2' where KID = '1' and TDWID = '7'")) return 1;
+    const auto mending = Clock::now();
+    std::string error;
+    const vz::PartLineRepair mended = vz::MendWrittenOffLinesLentTheOldWay(db, {}, error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("| %lld | %s | write-offs lent the old way: %llu mended | %.2f |\n", orders, lines.c_str(),
+                static_cast<unsigned long long>(mended.write_offs_mended), seconds(mending));
     std::fflush(stdout);
   }
   return 0;

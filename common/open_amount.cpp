@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/text.h"
+
 namespace vz {
 
 double OpenAmount(double share, double settled, double discount) {
@@ -12,10 +14,19 @@ bool IsOpenAmount(double open) {
   return open >= 0.005;
 }
 
+bool IsPartnerOfDocument(const Row& document, long long partner) {
+  if (partner <= 0) return false;
+  return LeadingInteger(Trim(document.Get("DWID"))) == partner ||
+         LeadingInteger(Trim(document.Get("JSDWID"))) == partner;
+}
+
 std::string PartnerShareSql(long long partner) {
   const std::string p = std::to_string(partner);
-  return "CASE WHEN wxsj.DWID = '" + p + "' AND wxsj.YHHJ > 0 THEN wxsj.YHHJ WHEN wxsj.JSDWID = '" + p +
-         "' AND wxsj.CJHJ > 0 THEN wxsj.CJHJ ELSE wxsj.HJJE END";
+  // A document with payers' shares owes each payer its own (one partner in both roles owes both); one
+  // without owes its total to its customer alone. Any other partner is owed nothing by it.
+  return "CASE WHEN wxsj.YHHJ > 0 OR wxsj.CJHJ > 0 THEN IF(wxsj.DWID = '" + p +
+         "' AND wxsj.YHHJ > 0, wxsj.YHHJ, 0) + IF(wxsj.JSDWID = '" + p +
+         "' AND wxsj.CJHJ > 0, wxsj.CJHJ, 0) WHEN wxsj.DWID = '" + p + "' THEN wxsj.HJJE ELSE 0 END";
 }
 
 std::string OpenAmountsQuery(long long partner, const std::vector<long long>& documents, long long voucher) {

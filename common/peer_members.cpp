@@ -34,6 +34,8 @@ constexpr Rule kRules[] = {
      "numbering and its stamp (a new document's ZDRQ sent is replaced by the host's time), the print count, "
      "a settlement's marks, the intake's order"},
     {"billsave", "", "H", kFreightMembers, MemberClass::kHosts, "the shipment's, written by `billsendgoods`"},
+    {"billsave", "", "H", "SHYG,SHRQ", MemberClass::kTyped,
+     "who audited and when; left out as SH becomes 3, the link's operator and MariaDB's date"},
     {"billsave", "8", "H", "HJJE", MemberClass::kTyped,
      "a manufacturer's settlement totals the orders it settles, as its window sums them"},
     {"billsave", "", "H", "CLF,HJJE", MemberClass::kFormed,

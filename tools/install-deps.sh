@@ -8,8 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache mold pkg-config git clang libfuzzer-14-dev libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
-  # database server and client
-  mariadb-server mariadb-client libmariadb-dev
+  # database server and client; galera-4 for the test that a cluster node is refused at the host's start
+  mariadb-server mariadb-client libmariadb-dev galera-4
   # network, crypto, http
   libboost-dev libboost-regex-dev libicu-dev libssl-dev libcurl4-openssl-dev
   # files and formats

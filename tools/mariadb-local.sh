@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A private MariaDB instance for the tests and the local run: its own data folder, loopback only.
 #
-#   tools/mariadb-local.sh start|stop|status|env [--dir DIR] [--port PORT]
+#   tools/mariadb-local.sh start|stop|status|env [--dir DIR] [--port PORT] [--option NAME[=VALUE]]...
 #
-# DIR defaults to var/mariadb in the project, PORT to $VIDAZURO_MYSQL_PORT or 3306.
+# DIR defaults to var/mariadb in the project, PORT to $VIDAZURO_MYSQL_PORT or 3306. Each --option is one
+# more line of the server's section (a primary's log-bin and server-id, a cluster node's wsrep settings);
+# it is written into the configuration at start and given to no other command.
 # The root password is $VIDAZURO_MYSQL_PASSWORD or the settings default.
 # `env` prints the variables that point the programs and tests at this instance.
 set -euo pipefail
@@ -13,10 +15,12 @@ cmd=${1:-}
 shift || true
 dir="$root_dir/var/mariadb"
 port=${VIDAZURO_MYSQL_PORT:-3306}
+options=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --dir) dir=$2; shift 2 ;;
     --port) port=$2; shift 2 ;;
+    --option) options+=("$2"); shift 2 ;;
     *) echo "mariadb-local: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -58,6 +62,8 @@ innodb_buffer_pool_size=128M
 innodb_flush_log_at_trx_commit=2
 max_connections=2000
 CNF
+  local option
+  for option in "${options[@]}"; do echo "$option" >> "$cnf"; done
 }
 
 client() { mariadb --defaults-file="$cnf" --protocol=socket -uroot "$@"; }

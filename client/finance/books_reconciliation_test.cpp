@@ -3,16 +3,27 @@
 // taken back, changed and audited again), a purchase, a sale and a sales return, a sale deleted after its
 // audit, receipts (应收款单) allocated over several documents and one left unallocated, one refused as
 // settling what another receipt settled meanwhile, a payment
-// (应付款单), an income and an expense voucher, a wage sheet and a partner's opening balance.
+// (应付款单), an income and an expense voucher, a wage sheet and a partner's opening balance, an account
+// transfer from the bank to the cash account (both with opening amounts), an order audited two days after
+// its date, a stock adjustment in the second warehouse and a part out of use that still holds stock.
 //
 // The reports and the figure each is held to:
 // - 往来对帐表: over all dates, each partner's last balance is its balance in 应收应付管理 and its postings
 //   on 19 and 101; a receipt is a row of its own date; a statement of June alone ends there as well.
 // - 应收应付管理: each partner's listed balance, which its repair from the postings finds right.
-// - 收付帐汇总报表: each day's 实收 plus 实付 is the money lines of its documents, as the cash detail of
-//   that day lists them; 应收金额 of the orders' day is what the partners were charged on the statement,
-//   each share once; the wage sheet's day pays its wage postings out and brings nothing in.
-// - 收付帐明细报表: the day's lines, as above, and the month's lines are the money accounts' postings.
+// - 收付帐汇总报表, for every account and each alone, over the month, from a later day and for one day:
+//   each day's 实收 plus 实付 is the account's money lines of its documents, as the cash detail of that
+//   day lists them, and the period's is the account's postings; 应收金额 of the orders' day is what the
+//   partners were charged on the statement, each share once; the wage sheet's day pays its wage postings
+//   out and brings nothing in; a transfer is money out of the account that paid it, into the other.
+// - 收付帐明细报表, for the same accounts and periods: its lines are the account's postings of the
+//   period's documents, and the balances before the first day and at the last are the account's opening
+//   and postings up to then (期初金额 and 合计 stay the openings and the openings plus the lines).
+// - 应收应付管理 and 往来对帐表, each partner from several first days: each opens at the partner's postings
+//   before that day, dated by the posting and by the document as each says on its face, and ends at the
+//   postings up to its last day.
+// - 帐面库存, over both company warehouses and in each: its totals and the footer's parts out of use
+//   are the stock rows' pieces and value.
 // - 库存流水帐: each part's movements over all dates are its stock row less its opening stock.
 // - 经营状况总表 and 账务明细表: repair revenue is the repair-income postings (the audited orders only),
 //   sales revenue the sales-income postings less the return, wages the wage postings, daily income and
@@ -42,6 +53,7 @@
 #include "client/finance/receipt_payment_voucher_controller.h"
 #include "client/finance/receivables_payables_controller.h"
 #include "client/finance/testing/voucher_window_test.h"
+#include "client/finance/transfer_voucher_controller.h"
 #include "client/reports/stat_report.h"
 #include "client/reports/work_order_stats_controller.h"
 #include "client/stock/goods_document_controller.h"
@@ -63,9 +75,23 @@ constexpr const char* kWarehouse2 = "9512";       // the second company warehous
 constexpr const char* kTechnicianStock = "9513";  // the technician's own warehouse
 constexpr const char* kValve = "9521";
 constexpr const char* kFilter = "9522";
-constexpr const char* kCash = "8312";   // 前台备用金 of the voucher seed
-constexpr const char* kRent = "8301";   // 办公房租 6402101, an expense category
-constexpr const char* kScrap = "8302";  // 废品收入 6051101, an income category
+constexpr const char* kRetired = "9523";  // a part out of use, 5 pieces at 50 still in the first warehouse
+constexpr const char* kBank = "8311";     // 工商银行 of the voucher seed, opening 1000, pays the transfer
+constexpr const char* kCash = "8312";     // 前台备用金 of the voucher seed, opening 500
+constexpr const char* kRent = "8301";     // 办公房租 6402101, an expense category
+constexpr const char* kScrap = "8302";    // 废品收入 6051101, an income category
+
+// The filters the reports offer: every money account or one alone, over the month, from a day after
+// its first, over the transfer's day alone and from the day after it.
+constexpr const char* kMoneyAccounts[] = {"0", kBank, kCash};
+struct Period {
+  const char* first;
+  const char* last;
+};
+constexpr Period kPeriods[] = {{"2026-06-01", "2026-06-30"},
+                               {"2026-06-11", "2026-06-30"},
+                               {"2026-06-16", "2026-06-16"},
+                               {"2026-06-17", "2026-06-30"}};
 
 class BooksReconciliationTest : public testing_support::VoucherWindowTest {
  protected:
@@ -90,8 +116,15 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
             "insert into pjsj (ID, BH, MC, JHJ, XSJ, XS) values (9521, 'RC-VALVE', '对帐阀', '10', '25', "
             "'假'), "
             "(9522, 'RC-FILTER', '对帐滤网', '6', '15', '假')",
+            "insert into pjsj (ID, BH, MC, JHJ, XSJ, XS) values (9523, 'RC-OLD', '对帐停用件', '50', '80', "
+            "'真')",
             "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (9521, 9511, 20, 0, 10), (9522, 9511, "
-            "20, 0, 6), (9521, 9512, 10, 0, 12), (9522, 9512, 8, 0, 7)",
+            "20, 0, 6), (9521, 9512, 10, 0, 12), (9522, 9512, 8, 0, 7), (9523, 9511, 5, 0, 50)",
+            // The money accounts' openings, as the opening editor stores them: the balance and one line.
+            "update kjkm set YE=1000 where ID=8311",
+            "update kjkm set YE=500 where ID=8312",
+            "insert into sfkmx (ZHID, KID, JE, RQ, DJID, TYPE, JSLB) values (8311, '25', 1000, '2026-05-31', "
+            "'0', '进', '2'), (8312, '25', 500, '2026-05-31', '0', '进', '2')",
         });
     SeedCompanyDatabase(seed);
   }
@@ -208,7 +241,7 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     head.Set("KID", kind);
     head.Set("RQ", day + " 10:00");
     head.Set("DWID", partner);
-    head.Set("KHXM", PartnerName(partner));
+    head.Set("KHXM", partner.empty() ? std::string() : PartnerName(partner));
     head.Set("HJJE", PlainDecimal(incoming ? -total : total));
     head.Set("BCJS", PlainDecimal(incoming ? -paid : paid));
     head.Set("ZHID", kCash);
@@ -302,6 +335,30 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     ASSERT_FALSE(refused.Refused()) << refused.message;
   }
 
+  // A transfer (kind 38) of `amount` from one money account to another, saved as its window saves it.
+  void Transfer(const std::string& day, const char* from, const char* to, double amount) {
+    TransferVoucherController transfer(*documents_, *gateway_);
+    TransferSaveInput input;
+    input.kind_id = "38";
+    input.number = std::string(kAutoNumberText);
+    input.date = day;
+    input.staff_id = "8201";
+    input.account_id = from;
+    input.account_name = Value("select MC as v from kjkm where ID=" + std::string(from));
+    input.paid = PlainDecimal(amount);
+    input.options = KindOptions("38");
+    input.operator_name = session_->staff_name;
+    input.store_id = session_->store_id;
+    input.now = day + " 13:00";
+    input.lines = {VoucherLine{1, Value("select BH as v from kjkm where ID=" + std::string(to)),
+                               Value("select MC as v from kjkm where ID=" + std::string(to)),
+                               PlainDecimal(amount), "", to}};
+    Row head;
+    double total = 0;
+    const VoucherRefusal refused = transfer.Save(session_->data_service(), input, head, total);
+    ASSERT_FALSE(refused.Refused()) << refused.message;
+  }
+
   // The month's wage sheet of 300 from the cash account, one employee's line.
   void WageSheet() {
     Row head;
@@ -364,6 +421,11 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     // 6-15: scrap sold for 100, rent of 450 paid.
     IncomeOrExpense("7", "2026-06-15", kCustomerB, kScrap, 100);
     IncomeOrExpense("21", "2026-06-15", kSupplier, kRent, 450);
+    // 6-16: 200 from the bank to the cash account.
+    Transfer("2026-06-16", kBank, kCash, 200);
+    // 6-17: an order of 60 for the second customer, unpaid, audited on the 19th: posted on that day.
+    late_order_ = Order("2026-06-17", kCustomerB, 60, 0, "", 0, false);
+    AuditOrder(late_order_, "2026-06-19");
     // 6-25: the wage sheet.
     WageSheet();
     // 6-26: the second customer's order of 120 fits 2 valves at 25 from the first warehouse and a filter
@@ -374,6 +436,8 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     parts.Append(PartLine("2026-06-26", kWarehouse2, kFilter, 1, 15));
     order_parts_ = Order("2026-06-26", kCustomerB, 120, 120, "", 0, true, parts);
     Goods("2", "2026-06-27", kSupplier, kFilter, 4, 9, 0, kWarehouse2);
+    // 6-29: a stock adjustment finds 2 more filters in the second warehouse.
+    Goods("6", "2026-06-29", "", kFilter, 2, 7, 0, kWarehouse2);
     // 6-28: an order of one valve at 25, left unaudited, whose typed line is lent to the technician: the
     // loan takes the piece from the first warehouse to his, and the line keeps its quantity.
     RowSet lent;
@@ -404,6 +468,59 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     return Number("select SUM(CASE WHEN ZHID='19' THEN JE+0 ELSE -(JE+0) END) as v from djfygl where DWID='" +
                   partner + "' and ZHID in ('19','101')");
   }
+  // The postings on the account of the documents of the kinds dated in the period.
+  double KindPostings(const char* account, const char* kinds, const Period& period) {
+    return Number(
+        "select SUM(djfygl.JE+0) as v from djfygl join wxsj on wxsj.ID=djfygl.DJID where djfygl.ZHID='" +
+        std::string(account) + "' and wxsj.KID in (" + kinds + ") and wxsj.RQ between '" + period.first +
+        "' and '" + period.last + " 23:59'");
+  }
+  // What the books charged the partners on the period's documents of the kinds: their postings on 19 and
+  // 101, the money they paid with the documents and the discounts.
+  double Charged(const char* kinds, const Period& period) {
+    const std::string dated = " and wxsj.KID in (" + std::string(kinds) + ") and wxsj.RQ between '" +
+                              period.first + "' and '" + period.last + " 23:59'";
+    return Number(
+               "select SUM(CASE WHEN djfygl.ZHID='101' THEN -(djfygl.JE+0) ELSE djfygl.JE+0 END) as v from "
+               "djfygl join wxsj on wxsj.ID=djfygl.DJID where djfygl.ZHID in ('19','101','231')" +
+               dated) +
+           Number(
+               "select SUM(sfkmx.JE+0) as v from sfkmx join wxsj on wxsj.ID=sfkmx.DJID where sfkmx.DWID>0" +
+               dated);
+  }
+  // The money the account (every money account with "0") was posted on the documents dated from the
+  // first to the last day.
+  double MoneyPostings(const std::string& account, const std::string& first, const std::string& last) {
+    return Number(
+        "select SUM(djfygl.JE+0) as v from (djfygl join wxsj on wxsj.ID=djfygl.DJID) join kjkm on "
+        "kjkm.ID=djfygl.ZHID where (kjkm.BH like '1001%' or kjkm.BH like '1002%')" +
+        AccountIs(account) + " and wxsj.RQ between '" + first + "' and '" + last + " 23:59'");
+  }
+  // The account's postings of the documents dated before the moment.
+  double AccountPostingsBefore(const std::string& account, const std::string& moment) {
+    return Number(
+        "select SUM(djfygl.JE+0) as v from (djfygl join wxsj on wxsj.ID=djfygl.DJID) join kjkm on "
+        "kjkm.ID=djfygl.ZHID where (kjkm.BH like '1001%' or kjkm.BH like '1002%')" +
+        AccountIs(account) + " and wxsj.RQ<'" + moment + "'");
+  }
+  // The account's opening balance as the account holds it.
+  double AccountOpenings(const std::string& account) {
+    return Number("select SUM(YE+0) as v from kjkm where (BH like '1001%' or BH like '1002%')" +
+                  AccountIs(account, "ID"));
+  }
+  static std::string AccountIs(const std::string& account, const char* column = "djfygl.ZHID") {
+    return account == "0" ? std::string() : " and " + std::string(column) + "='" + account + "'";
+  }
+  // The partner's balance over its postings on 19 and 101 that pass the condition.
+  static constexpr const char* kDocumentDate = "IF(djfygl.DJID='qc',djfygl.RQ,wxsj.RQ)";
+  double PartnerPostings(const std::string& partner, const std::string& condition) {
+    return Number(
+        "select SUM(CASE WHEN djfygl.ZHID='19' THEN djfygl.JE+0 ELSE -(djfygl.JE+0) END) as v from djfygl "
+        "left "
+        "join wxsj on djfygl.DJID<>'qc' and wxsj.ID=djfygl.DJID where djfygl.DWID='" +
+        partner + "' and djfygl.ZHID in ('19','101') and " + condition);
+  }
+
   // A day of the cash summary of June, dated by RQ.
   CashSummaryLine SummaryDay(const std::string& day) {
     CashSummaryController summary(*session_);
@@ -417,7 +534,7 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
 
   static inline bool tried_ = false;
   static inline bool built_ = false;
-  static inline std::string order_a_, order_b_, order_c_, sale_, order_parts_;
+  static inline std::string order_a_, order_b_, order_c_, sale_, order_parts_, late_order_;
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<TableGateway> gateway_;
 };
@@ -494,95 +611,187 @@ TEST_F(BooksReconciliationTest, TheCashSummaryCountsEachShareOnceAndTheWageSheet
   EXPECT_NEAR(LeadingNumber(wages.payments_open), 0, 0.005);
 }
 
-TEST_F(BooksReconciliationTest, EachDaysMoneyIsTheCashDetailOfThatDayAndTheMonthsIsTheAccountsPostings) {
-  CashSummaryController summary(*session_);
-  summary.Search({"2026-06-01", "2026-06-30 23:59", "RQ", 0, 0, ""});
-  const CashSummaryPage page = CashSummaryLines(summary.LoadPage(1).GetRows());
-  ASSERT_FALSE(page.lines.empty());
-  double month = 0;
-  for (const CashSummaryLine& day : page.lines) {
-    CashDetailController detail(*session_);
-    detail.Search({"2026-06-01", "2026-06-30 23:59", "RQ", 0, 0, day.day});
-    std::string error;
-    const CashDetailPage lines = CashDetailLines(detail.LoadPage(1, error).GetRows(), 0);
-    EXPECT_EQ(error, "");
-    EXPECT_NEAR(LeadingNumber(lines.total), LeadingNumber(day.received) + LeadingNumber(day.paid), 0.005)
-        << day.day;
-    month += LeadingNumber(day.received) + LeadingNumber(day.paid);
+TEST_F(BooksReconciliationTest, TheCashSummaryOfEachAccountAndPeriodIsThatAccountsMoneyAndPostings) {
+  for (const char* account : kMoneyAccounts) {
+    for (const Period& period : kPeriods) {
+      SCOPED_TRACE(std::string(account) + " " + period.first + ".." + period.last);
+      const std::string last = std::string(period.last) + " 23:59";
+      CashSummaryController summary(*session_);
+      summary.Search({period.first, last, "RQ", LeadingInteger(account), 0, ""});
+      const CashSummaryPage page = CashSummaryLines(summary.LoadPage(1).GetRows());
+      double money = 0;
+      for (const CashSummaryLine& day : page.lines) {
+        EXPECT_TRUE(day.day >= period.first && day.day <= period.last) << day.day;
+        const double moved = LeadingNumber(day.received) + LeadingNumber(day.paid);
+        // The day handed to the cash detail lists the lines the summary counted.
+        CashDetailController detail(*session_);
+        detail.Search({period.first, last, "RQ", LeadingInteger(account), 0, day.day});
+        std::string error;
+        const CashDetailPage lines = CashDetailLines(detail.LoadPage(1, error).GetRows(), 0);
+        EXPECT_EQ(error, "");
+        EXPECT_NEAR(LeadingNumber(lines.total), moved, 0.005) << day.day;
+        EXPECT_NEAR(moved, MoneyPostings(account, day.day, day.day), 0.005) << day.day;
+        money += moved;
+      }
+      EXPECT_NEAR(LeadingNumber(page.totals.received) + LeadingNumber(page.totals.paid), money, 0.005);
+      EXPECT_NEAR(money, MoneyPostings(account, period.first, period.last), 0.005);
+    }
   }
-  EXPECT_NEAR(LeadingNumber(page.totals.received) + LeadingNumber(page.totals.paid), month, 0.005);
-  // What the cash account's postings moved in June's documents.
-  const double postings =
-      Number("select SUM(djfygl.JE+0) as v from djfygl join wxsj on wxsj.ID=djfygl.DJID where djfygl.ZHID='" +
-             std::string(kCash) + "' and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'");
-  EXPECT_NEAR(month, postings, 0.005);
+  // The transfer's day: the bank paid 200 and received nothing, the cash account received it; over every
+  // account the two lines are both there.
+  const struct {
+    const char* account;
+    double received, paid;
+  } transfer_day[] = {{kBank, 0, -200}, {kCash, 200, 0}, {"0", 200, -200}};
+  for (const auto& c : transfer_day) {
+    CashSummaryController summary(*session_);
+    summary.Search({"2026-06-16", "2026-06-16 23:59", "RQ", LeadingInteger(c.account), 0, ""});
+    const CashSummaryPage page = CashSummaryLines(summary.LoadPage(1).GetRows());
+    EXPECT_EQ(page.lines.size(), 1u) << c.account;
+    EXPECT_NEAR(LeadingNumber(page.totals.received), c.received, 0.005) << c.account;
+    EXPECT_NEAR(LeadingNumber(page.totals.paid), c.paid, 0.005) << c.account;
+  }
+  // An order with no money line is the account's its head names: 60 to receive on the 17th, in cash.
+  CashSummaryController cash(*session_);
+  cash.Search({"2026-06-17", "2026-06-17 23:59", "RQ", LeadingInteger(kCash), 0, ""});
+  const CashSummaryPage order_day = CashSummaryLines(cash.LoadPage(1).GetRows());
+  EXPECT_NEAR(LeadingNumber(order_day.totals.receivable), 60, 0.005);
+  EXPECT_NEAR(LeadingNumber(order_day.totals.received), 0, 0.005);
+}
+
+TEST_F(BooksReconciliationTest, TheCashDetailOfEachAccountAndPeriodListsItsMoneyAndItsBalances) {
+  for (const char* account : kMoneyAccounts) {
+    for (const Period& period : kPeriods) {
+      SCOPED_TRACE(std::string(account) + " " + period.first + ".." + period.last);
+      CashDetailController detail(*session_);
+      detail.Search(
+          {period.first, std::string(period.last) + " 23:59", "RQ", LeadingInteger(account), 0, ""});
+      std::string error;
+      const RowSet rows = detail.LoadPage(1, error).GetRows();
+      ASSERT_EQ(error, "");
+      double listed = 0;
+      for (int i = 1; i <= rows.GetCount(); ++i) listed += FiniteLeadingNumber(rows.GetItem(i).Get("JE"));
+      EXPECT_NEAR(listed, MoneyPostings(account, period.first, period.last), 0.005);
+      // 期初金额 and 合计 stay the openings and the openings plus the lines, whatever the dates.
+      const double openings = AccountOpenings(account);
+      EXPECT_NEAR(detail.opening(), openings, 0.005);
+      EXPECT_NEAR(LeadingNumber(CashDetailLines(rows, detail.opening()).total), openings + listed, 0.005);
+      // Beside them, the account's balance the morning of the first day and the evening of the last, its
+      // documents dated as the report dates them.
+      const CashDetailBalances& balances = detail.balances();
+      const double before = openings + AccountPostingsBefore(account, period.first);
+      const double after = openings + AccountPostingsBefore(account, std::string(period.last) + " 23:59:59");
+      EXPECT_NEAR(balances.before, before, 0.005);
+      EXPECT_NEAR(balances.after, after, 0.005);
+      EXPECT_EQ(CashDetailBalanceText(balances), std::string(period.first) + " 前余额：" +
+                                                     FormatFixed(before, 2) + "    " + period.last +
+                                                     " 末余额：" + FormatFixed(after, 2));
+    }
+  }
+  // By hand: the bank held its opening of 1000 until the transfer's day and 800 from its evening.
+  CashDetailController bank(*session_);
+  bank.Search({"2026-06-16", "2026-06-16 23:59", "RQ", LeadingInteger(kBank), 0, ""});
+  EXPECT_NEAR(bank.balances().before, 1000, 0.005);
+  EXPECT_NEAR(bank.balances().after, 800, 0.005);
+  bank.Search({"2026-06-17", "2026-06-30 23:59", "RQ", LeadingInteger(kBank), 0, ""});
+  EXPECT_NEAR(bank.balances().before, 800, 0.005);
+  EXPECT_NEAR(bank.opening(), 1000, 0.005);
+}
+
+TEST_F(BooksReconciliationTest, BothPartnerStatementsOpenAtThePostingsBeforeTheirFirstDayOnTheBasisTheySay) {
+  constexpr const char* kFirstDays[] = {"2026-06-01", "2026-06-11", "2026-06-18", "2026-06-20"};
+  for (const char* partner : {kCustomerA, kCustomerB, kMaker, kSupplier}) {
+    for (const char* first : kFirstDays) {
+      SCOPED_TRACE(std::string(partner) + " from " + first);
+      // 应收应付管理 dates each posting by its own date.
+      ReceivablesPayablesController receivables(*session_);
+      const vz::Statement posted = receivables.LoadStatement(partner, first, "2026-06-30");
+      ASSERT_EQ(posted.error, "");
+      EXPECT_NEAR(posted.opening, PartnerPostings(partner, "djfygl.RQ<'" + std::string(first) + "'"), 0.005);
+      // Each ends at the postings up to the last day on its own basis.
+      const double end = PartnerPostings(partner, "djfygl.RQ<='2026-06-30 23:59'");
+      EXPECT_NEAR(posted.lines.empty() ? posted.opening : LeadingNumber(posted.lines.back().balance), end,
+                  0.005);
+      // 往来对帐表 dates them by their document, and says so with its opening.
+      PartnerStatementController statement(*session_);
+      statement.Run({first, "2026-06-30 23:59", LeadingInteger(partner), 0});
+      const double opening = PartnerPostings(partner, std::string(kDocumentDate) + "<'" + first + "'");
+      EXPECT_NEAR(statement.opening(), opening, 0.005);
+      EXPECT_EQ(PartnerStatementBasisText(statement.opening()),
+                "按单据日期，此前余额：" + FormatFixed(opening, 2));
+      const std::vector<PartnerStatementLine> lines = statement.ShowPage(1).lines;
+      EXPECT_NEAR(lines.empty() ? statement.opening() : LeadingNumber(lines.back().balance),
+                  PartnerPostings(partner, std::string(kDocumentDate) + "<='2026-06-30 23:59'"), 0.005);
+    }
+  }
+  // The order of the 17th audited on the 19th: from the 18th it is a line of 应收应付管理 and part of
+  // 往来对帐表's opening, so the two open 60 apart and end together.
+  ReceivablesPayablesController receivables(*session_);
+  const vz::Statement posted = receivables.LoadStatement(kCustomerB, "2026-06-18", "2026-06-30");
+  PartnerStatementController statement(*session_);
+  statement.Run({"2026-06-18", "2026-06-30 23:59", LeadingInteger(kCustomerB), 0});
+  EXPECT_NEAR(statement.opening() - posted.opening, 60, 0.005);
 }
 
 TEST_F(BooksReconciliationTest, TheBusinessSummaryIsThePostingsOfTheAuditedDocumentsAndItsDetailsNet) {
+  // Over each period, its documents dated in it: the figures are their postings.
+  for (const Period& period : kPeriods) {
+    SCOPED_TRACE(std::string(period.first) + ".." + period.last);
+    const auto day = [](const char* text, int from) { return static_cast<int>(LeadingInteger(text + from)); };
+    const BusinessSummaryPeriod range =
+        BusinessSummaryRangePeriod(2026, 6, day(period.first, 8), 2026, 6, day(period.last, 8));
+    BusinessSummaryController summary(*session_);
+    const BusinessSummaryResult result = summary.Compute(range, 0, "RQ");
+    ASSERT_TRUE(result.errors.empty());
+    const BusinessSummaryFigures& f = result.figures;
+    EXPECT_NEAR(f.repair_revenue, Charged("'1'", period), 0.005);
+    EXPECT_NEAR(f.sales_revenue, Charged("'3','34'", period), 0.005);
+    EXPECT_NEAR(f.wages_paid, KindPostings("257", "'39'", period), 0.005);
+    EXPECT_NEAR(f.daily_income, KindPostings(kScrap, "'7'", period), 0.005);
+    EXPECT_NEAR(std::fabs(f.daily_expense), KindPostings(kRent, "'21'", period), 0.005);
+    // Each figure with a subject is the net of the documents the account detail lists behind it.
+    const std::pair<const char*, double> subjects[] = {{"6001001", f.repair_revenue},
+                                                       {"6001002", f.sales_revenue},
+                                                       {"6401002", f.sales_parts_cost},
+                                                       {"6051", f.daily_income},
+                                                       {"6402", f.daily_expense}};
+    for (const auto& [subject, figure] : subjects) {
+      AccountDetailController detail(*session_);
+      detail.Open({subject, range.from, range.to, 0}, "RQ");
+      const AccountDetailPage page = AccountDetailLines(detail.LoadPage(1).GetRows(), subject, "");
+      EXPECT_NEAR(std::fabs(page.total), std::fabs(figure), 0.005) << subject;
+    }
+
+    // 日常收支列表's 支出 is the expense vouchers' categories and the discounts (优惠, 6402001); the
+    // summary's daily expense leaves the discounts out, as its caption says.
+    DailyIncomeExpenseController daily(*session_);
+    daily.Run(period.first, std::string(period.last) + " 23:59", 0);
+    double expense = 0, discounts = 0;
+    for (const DailyIncomeExpenseLine& line : daily.ShowPage(1).lines) {
+      if (line.heading) continue;
+      if (line.number.starts_with("6402")) expense += LeadingNumber(line.amount);
+      if (line.number == "6402001") discounts += LeadingNumber(line.amount);
+    }
+    EXPECT_NEAR(expense - discounts, std::fabs(f.daily_expense), 0.005);
+  }
   BusinessSummaryController summary(*session_);
   const BusinessSummaryPeriod june = BusinessSummaryMonthPeriod("2026", "6");
   const BusinessSummaryResult result = summary.Compute(june, 0, "RQ");
   ASSERT_TRUE(result.errors.empty());
   const BusinessSummaryFigures& f = result.figures;
+  const Period month = kPeriods[0];
   const auto postings = [&](const char* account, const char* kinds) {
-    return Number(
-        "select SUM(djfygl.JE+0) as v from djfygl join wxsj on wxsj.ID=djfygl.DJID where "
-        "djfygl.ZHID='" +
-        std::string(account) + "' and wxsj.KID in (" + kinds +
-        ") and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'");
+    return KindPostings(account, kinds, month);
   };
-  // What the books charged the partners on June's documents of the kinds: their postings on 19 and 101,
-  // the money they paid with the documents and the discounts.
-  const auto charged = [&](const char* kinds) {
-    const std::string june = " and wxsj.KID in (" + std::string(kinds) +
-                             ") and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'";
-    return Number(
-               "select SUM(CASE WHEN djfygl.ZHID='101' THEN -(djfygl.JE+0) ELSE djfygl.JE+0 END) as v from "
-               "djfygl join wxsj on wxsj.ID=djfygl.DJID where djfygl.ZHID in ('19','101','231')" +
-               june) +
-           Number(
-               "select SUM(sfkmx.JE+0) as v from sfkmx join wxsj on wxsj.ID=sfkmx.DJID where sfkmx.DWID>0" +
-               june);
-  };
-  // The unaudited order of 80 is not in the books, so not in the repair revenue.
-  EXPECT_NEAR(f.repair_revenue, charged("'1'"), 0.005);
-  EXPECT_NEAR(f.repair_revenue, 100 + 162 + 50 + 45 + 120, 0.005);
+  // By hand: the unaudited order of 80 is not in the books, so not in the repair revenue.
+  EXPECT_NEAR(f.repair_revenue, 100 + 162 + 50 + 45 + 60 + 120, 0.005);
   // The sales less the return, in revenue and in parts cost.
   const double returned = Number("select SUM(HJJE) as v from wxsj where KID='34' and SH='3'");
   EXPECT_NEAR(returned, -25, 0.005);
-  EXPECT_NEAR(f.sales_revenue, charged("'3','34'"), 0.005);
   EXPECT_NEAR(f.sales_revenue, postings("213", "'3'") + returned, 0.005);
   const double returned_cost =
       Number("select SUM(CBDJ*SL) as v from wxmx join wxsj on wxsj.ID=wxmx.DJID where wxsj.KID='34'");
   EXPECT_NEAR(f.sales_parts_cost, postings("39", "'3'") + returned_cost, 0.005);
-  EXPECT_NEAR(f.wages_paid, postings("257", "'39'"), 0.005);
-  EXPECT_NEAR(f.daily_income, postings(kScrap, "'7'"), 0.005);
-  EXPECT_NEAR(std::fabs(f.daily_expense), postings(kRent, "'21'"), 0.005);
-
-  // Each figure with a subject is the net of the documents the account detail lists behind it.
-  const std::pair<const char*, double> subjects[] = {{"6001001", f.repair_revenue},
-                                                     {"6001002", f.sales_revenue},
-                                                     {"6401002", f.sales_parts_cost},
-                                                     {"6051", f.daily_income},
-                                                     {"6402", f.daily_expense}};
-  for (const auto& [subject, figure] : subjects) {
-    AccountDetailController detail(*session_);
-    detail.Open({subject, june.from, june.to, 0}, "RQ");
-    const AccountDetailPage page = AccountDetailLines(detail.LoadPage(1).GetRows(), subject, "");
-    EXPECT_NEAR(std::fabs(page.total), std::fabs(figure), 0.005) << subject;
-  }
-
-  // 日常收支列表's 支出 is the expense vouchers' categories and the discounts (优惠, 6402001); the
-  // summary's daily expense leaves the discounts out, as its caption says.
-  DailyIncomeExpenseController daily(*session_);
-  daily.Run("2026-06-01", "2026-06-30 23:59", 0);
-  double expense = 0, discounts = 0;
-  for (const DailyIncomeExpenseLine& line : daily.ShowPage(1).lines) {
-    if (line.heading) continue;
-    if (line.number.starts_with("6402")) expense += LeadingNumber(line.amount);
-    if (line.number == "6402001") discounts += LeadingNumber(line.amount);
-  }
-  EXPECT_NEAR(expense - discounts, std::fabs(f.daily_expense), 0.005);
 }
 
 // The month's stock, worked out by hand: each part's pieces in each warehouse now and at the opening.
@@ -599,8 +808,8 @@ constexpr StockCase kStockCases[] = {
     // Filters: 2 sold, 1 back, and the deleted sale's piece given back with it.
     {kFilter, kWarehouse, 20, 19},
     {kValve, kWarehouse2, 10, 10},
-    // 1 fitted by the order of the 26th, 4 bought.
-    {kFilter, kWarehouse2, 8, 11},
+    // 1 fitted by the order of the 26th, 4 bought, 2 found by the adjustment.
+    {kFilter, kWarehouse2, 8, 13},
     // The valve lent.
     {kValve, kTechnicianStock, 0, 1, kLedgerStaffNewParts},
 };
@@ -631,7 +840,8 @@ TEST_F(BooksReconciliationTest, EachPartsLedgerIsItsStockRowLessItsOpeningStock)
 
 TEST_F(BooksReconciliationTest, TheBookStockListIsItsStockRowsPiecesAndTheirValueAtTheStoredCost) {
   // In each warehouse and over both: each part's row holds its stock rows' pieces, and the list's totals
-  // (新件合计, 金额合计 at 库存成本价) are the stock rows' pieces and pieces at each row's stored cost.
+  // (新件合计, 金额合计 at 库存成本价) with the footer's parts out of use are the stock rows' pieces and
+  // pieces at each row's stored cost.
   for (const char* warehouse : {"", kWarehouse, kWarehouse2}) {
     SCOPED_TRACE(warehouse);
     std::vector<StockSearchField> fields = {{"BH", "RC-", ""}};
@@ -650,20 +860,33 @@ TEST_F(BooksReconciliationTest, TheBookStockListIsItsStockRowsPiecesAndTheirValu
           0.0001)
           << row.Get("BH");
     }
-    const std::string books =
-        " from pjkc where PJID in (" + std::string(kValve) + "," + kFilter + ") and KFID in (" + in + ")";
-    const double pieces = Number("select SUM(Qty) as v" + books);
-    const double value = Number("select SUM(Qty*Price) as v" + books);
-    EXPECT_NEAR(totals.new_parts, pieces, 0.0001);
-    EXPECT_NEAR(totals.amount, value, 0.005);
-    const std::string footer = StockFooterHtml("<table><tr></tr></table>", kBookStockMode, totals);
-    EXPECT_NE(footer.find("新件合计：" + FormatFixed(pieces, 2)), std::string::npos) << footer;
-    EXPECT_NE(footer.find("金额合计：" + FormatFixed(value, 2)), std::string::npos) << footer;
+    StockPageTotals out_of_use;
+    const RowSet retired = session_->data_service().SelectRows(
+        BuildOutOfUseStockQuery(kBookStockMode, fields, StockDisplay::kAll));
+    for (int i = 1; i <= retired.GetCount(); ++i)
+      (void)StockListCells(kBookStockMode, retired.GetItem(i), kStockCostMode, "", out_of_use);
+    const auto books = [&](const char* what, const std::string& parts) {
+      return Number(std::string("select SUM(") + what + ") as v from pjkc where PJID in (" + parts +
+                    ") and KFID in (" + in + ")");
+    };
+    const std::string in_use = std::string(kValve) + "," + kFilter;
+    EXPECT_NEAR(totals.new_parts, books("Qty", in_use), 0.0001);
+    EXPECT_NEAR(totals.amount, books("Qty*Price", in_use), 0.005);
+    EXPECT_NEAR(out_of_use.new_parts, books("Qty", kRetired), 0.0001);
+    EXPECT_NEAR(out_of_use.amount, books("Qty*Price", kRetired), 0.005);
+    const std::string footer =
+        StockFooterHtml("<table><tr></tr></table>", kBookStockMode, totals, out_of_use);
+    EXPECT_NE(footer.find("新件合计：" + FormatFixed(totals.new_parts, 2)), std::string::npos) << footer;
+    EXPECT_NE(footer.find("金额合计：" + FormatFixed(totals.amount, 2)), std::string::npos) << footer;
+    EXPECT_EQ(footer.find(kOutOfUseStockText) != std::string::npos, out_of_use.new_parts != 0) << footer;
   }
-  // By hand: 22 + 19 + 10 + 11 pieces in the company's warehouses (the lent valve is the technician's
-  // stock, in his list); the second warehouse's filters averaged over the purchase: (7 × 7 + 4 × 9) / 11.
+  // By hand: the retired part's 5 pieces at 50 in the first warehouse complete its 金额合计.
+  EXPECT_NEAR(Number("select SUM(Qty*Price) as v from pjkc where PJID=9523 and KFID=9511"), 250, 0.005);
+  // By hand: 22 + 19 + 10 + 13 pieces in the company's warehouses (the lent valve is the technician's
+  // stock, in his list); the second warehouse's filters averaged over the purchase: (7 × 7 + 4 × 9) / 11,
+  // the adjustment's pieces found at that cost.
   EXPECT_EQ(StockCost(kWarehouse2, kFilter), "7.7273");
-  EXPECT_NEAR(Number("select SUM(Qty) as v from pjkc where PJID in (9521,9522) and KFID in (9511,9512)"), 62,
+  EXPECT_NEAR(Number("select SUM(Qty) as v from pjkc where PJID in (9521,9522) and KFID in (9511,9512)"), 64,
               0.0001);
   // 员工库存清单 holds the technician's stock row: the valve lent.
   const RowSet staff = session_->data_service().SelectRows(
@@ -687,7 +910,7 @@ struct GoodsReportRows {
 
 TEST_F(BooksReconciliationTest, TheGoodsReportsCountTheLinesTheLedgerAndTheOrdersCount) {
   const auto report = [&](const char* key, const std::string& from, const std::string& to,
-                          const std::string& warehouse) {
+                          const std::string& warehouse, const std::string& partner = "") {
     StatReport engine(session_->data_service());
     engine.Init(key, {});
     engine.Search({{"RQ", from, ""},
@@ -695,7 +918,7 @@ TEST_F(BooksReconciliationTest, TheGoodsReportsCountTheLinesTheLedgerAndTheOrder
                    {"KFID", "", warehouse},
                    {"PJID", "", ""},
                    {"PJFL", "", ""},
-                   {"DWID", "", ""}},
+                   {"DWID", partner.empty() ? "" : PartnerName(partner), partner}},
                   500);
     const StatReportPage page = engine.LoadPage(1);
     EXPECT_EQ(page.error, "") << key;
@@ -721,6 +944,31 @@ TEST_F(BooksReconciliationTest, TheGoodsReportsCountTheLinesTheLedgerAndTheOrder
     EXPECT_NEAR(found == flow.parts.end() ? 0 : found->second.first, c.now - c.opening, 0.0001)
         << c.part << " in " << c.warehouse;
   }
+  // Over each period, warehouse by warehouse: each part's pieces are what the stock ledger moves over
+  // the same days.
+  for (const Period& period : kPeriods) {
+    for (const StockCase& c : kStockCases) {
+      SCOPED_TRACE(std::string(period.first) + ".." + period.last + " " + c.part + " in " + c.warehouse);
+      const GoodsReportRows flow = report("hpwlhz", period.first, period.last, c.warehouse);
+      const auto found = flow.parts.find(codes.at(c.part));
+      const RowSet moves = session_->data_service().SelectRows(BuildStockLedgerQuery(
+          {c.part, c.warehouse, c.ledger_kind, period.first, std::string(period.last) + " 23:59"}));
+      double moved = 0;
+      for (int i = 1; i <= moves.GetCount(); ++i) moved += FiniteLeadingNumber(moves.GetItem(i).Get("SL"));
+      EXPECT_NEAR(found == flow.parts.end() ? 0 : found->second.first, moved, 0.0001);
+    }
+  }
+  // 销售汇总表 for one partner: that partner's sales as posted to sales income.
+  for (const char* partner : {kCustomerA, kCustomerB}) {
+    const GoodsReportRows sold = report("xsdhz", "2026-06-01", "2026-06-30", "", partner);
+    EXPECT_NEAR(sold.total,
+                Number("select SUM(djfygl.JE+0) as v from djfygl join wxsj on wxsj.ID=djfygl.DJID where "
+                       "djfygl.ZHID='213' and wxsj.KID='3' and wxsj.DWID='" +
+                       std::string(partner) + "' and wxsj.RQ between '2026-06-01' and '2026-06-30 23:59'"),
+                0.005)
+        << partner;
+  }
+
   // 维修材料与备件汇总 over June: the pieces the orders charge for by the part-line rule (the lent valve is
   // charged, its loan moved it), and the orders' parts fees (CLF), audited or not, as its caption says.
   const GoodsReportRows fitted = report("wxdhz", "2026-06-01", "2026-06-30", "");

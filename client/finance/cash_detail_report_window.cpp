@@ -61,6 +61,9 @@ CashDetailReportWindow::CashDetailReportWindow() : controller_(Session()) {
   store_ = Add<QComboBox>(QStringLiteral("组合框门店"), QRect(48, 38, 150, 24), controls_.page);
   opening_ = Add<QLabel>(QStringLiteral("标签1"), QRect(300, 38, 260, 24), controls_.page);
   opening_->setStyleSheet(QStringLiteral("color: blue;"));
+  // The period's balances beside the opening amount, which stays the accounts' openings whatever the dates.
+  balances_ = Add<QLabel>(QStringLiteral("标签_期间余额"), QRect(560, 38, 430, 24), controls_.page);
+  balances_->setStyleSheet(QStringLiteral("color: blue;"));
   ConnectCashReportControls(this, controls_);
 }
 
@@ -134,6 +137,7 @@ void CashDetailReportWindow::Refresh() {
   }
   controller_.Search(filter);
   opening_->setText(Q(CashDetailOpeningText(controller_.opening())));
+  balances_->setText(Q(CashDetailBalanceText(controller_.balances())));
   ShowPage(0);
 }
 

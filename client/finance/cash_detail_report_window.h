@@ -45,6 +45,7 @@ class CashDetailReportWindow : public ui::Window {
   QLabel* store_label_;
   QComboBox* store_;
   QLabel* opening_;
+  QLabel* balances_;  // the balances before the period and at its end
 };
 
 }  // namespace vz

@@ -24,15 +24,24 @@ std::string CashSummaryStatement(const CashReportFilter& filter) {
   if (from.empty() || to.empty() || column.empty()) return {};
   std::string condition = " where wxsj." + column + ">='" + EscapeSqlText(from) + "' and wxsj." + column +
                           "<='" + EscapeSqlText(to) + "'";
-  if (filter.account_id > 0) condition += " and wxsj.ZHID ='" + std::to_string(filter.account_id) + "'";
   if (filter.store_id > 0) condition += " and wxsj.MDID='" + std::to_string(filter.store_id) + "'";
+  // One account's money is its own money lines: a transfer's line paid out of the account is counted for
+  // it, the line another account received for that one. A document with no money line at all is counted
+  // for the account its head names.
+  std::string lines_joined = " left join sfkmx on wxsj.ID =sfkmx.DJID";
+  if (filter.account_id > 0) {
+    const std::string account = "'" + std::to_string(filter.account_id) + "'";
+    lines_joined += " and sfkmx.ZHID =" + account;
+    condition += " and (sfkmx.ID is not null or (wxsj.ZHID =" + account +
+                 " and not exists (select 1 from sfkmx any_line where any_line.DJID=wxsj.ID)))";
+  }
   // Each document with its money lines summed, so that a document with several lines counts once.
   const std::string documents =
       "select wxsj.ID,wxsj.RQ," + std::string(kCashSummaryDocumentAmount) +
       " AS amount,SUM(CASE WHEN sfkmx.JE>0 THEN sfkmx.JE ELSE 0 END) AS imoney,"
       "SUM(CASE WHEN sfkmx.JE<0 THEN sfkmx.JE ELSE 0 END) AS omoney,MAX(CASE WHEN sfkmx.JE<=0 or sfkmx.JE is "
-      "null THEN 1 ELSE 0 END) AS unpaid from wxsj left join sfkmx on wxsj.ID =sfkmx.DJID" +
-      condition + " group by wxsj.ID";
+      "null THEN 1 ELSE 0 END) AS unpaid from wxsj" +
+      lines_joined + condition + " group by wxsj.ID";
   return "select substr(d.RQ,1,10) AS RQ,MAX(d.ID) AS ID,SUM(CASE WHEN d.amount>0 THEN d.amount ELSE 0 END) "
          "AS itotal,SUM(d.imoney) AS imoney,SUM(CASE WHEN d.amount<0 and d.unpaid=1 THEN d.amount ELSE 0 "
          "END) "

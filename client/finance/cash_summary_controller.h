@@ -29,7 +29,9 @@ inline constexpr std::string_view kCashSummaryDocumentAmount =
     "CASE WHEN wxsj.KID='39' THEN -ABS(wxsj.HJJE) ELSE wxsj.HJJE END";
 
 // The days are always those of RQ, whatever column restricts the documents. One select row per day: RQ, ID (a
-// document of the day), itotal, imoney, ototal, omoney. In the books' terms, over the day's documents:
+// document of the day), itotal, imoney, ototal, omoney. For one account the money lines are the account's
+// own (sfkmx.ZHID) and the documents those with such a line, or with no money line and the account on
+// their head. In the books' terms, over the day's documents:
 // - 应收金额 itotal: the amounts (kCashSummaryDocumentAmount) above 0;
 // - 实收金额 imoney: their money lines (sfkmx, DJID the document) above 0, what the accounts received;
 // - 应付金额 ototal: the amounts below 0 of documents with a money line of 0 or less, or none;

@@ -129,6 +129,9 @@ TEST_F(CashReportWindowTest, ADoubleClickOnADayClosesTheOpenDetailAndOpensItForT
   // Every account's opening lines, whatever their date and store; lines of 0 left out, a missing
   // partner empty; the totals row adds the page to the opening amount.
   EXPECT_EQ(first->Find<QLabel>(QStringLiteral("标签1"))->text(), QStringLiteral("期初金额 ：1200.00"));
+  // Beside it the day's own balances: the openings, then the day's 250 in and 80 out.
+  EXPECT_EQ(first->Find<QLabel>(QStringLiteral("标签_期间余额"))->text(),
+            QStringLiteral("2024-05-03 前余额：1200.00    2024-05-03 末余额：1370.00"));
   ui::Grid& lines = Grid(*first);
   ASSERT_EQ(lines.RowCount(), 5);
   EXPECT_EQ(RowText(*first, 1, {0, 1, 2, 3, 4, 5, 6, 8, 9, 10}),
@@ -148,6 +151,9 @@ TEST_F(CashReportWindowTest, ADoubleClickOnADayClosesTheOpenDetailAndOpensItForT
   EXPECT_EQ(second->Find<ui::DateBox>(QStringLiteral("日期框1"))->date(), QDate(2024, 5, 4));
   EXPECT_EQ(second->Find<QComboBox>(QStringLiteral("组合框帐户"))->currentData().toLongLong(), 8411);
   EXPECT_EQ(second->Find<QLabel>(QStringLiteral("标签1"))->text(), QStringLiteral("期初金额 ：1000.00"));
+  // The bank's balance carries the 3rd's lines into the 4th.
+  EXPECT_EQ(second->Find<QLabel>(QStringLiteral("标签_期间余额"))->text(),
+            QStringLiteral("2024-05-04 前余额：1250.00    2024-05-04 末余额：1265.00"));
   ASSERT_EQ(Grid(*second).RowCount(), 3);
   EXPECT_EQ(RowText(*second, 1, {2, 6}), QStringLiteral("CS-6/15"));
   EXPECT_EQ(RowText(*second, 2, {1, 6}), QStringLiteral("合计/1015.00"));
@@ -162,7 +168,7 @@ TEST_F(CashReportWindowTest, ADoubleClickOnADayClosesTheOpenDetailAndOpensItForT
 
 TEST_F(CashReportWindowTest, TheDetailOfADayListsTheLinesTheSummaryCountedOnIt) {
   // June 3rd: a receipt audited on the 5th whose money came in partly on another account and store, and
-  // an expense of the day.
+  // an expense of the day. The bank's day is its own lines: the 120 the cash account received is not its.
   ASSERT_TRUE(
       RunSql("insert into wxsj (ID, KID, BH, RQ, SHRQ, HJJE, CJHJ, ZHID, MDID) values "
              "(9111, '4', 'CS-JUN-1', '2024-06-03 09:00', '2024-06-05', 200, '0', '8411', '8801'), "
@@ -181,7 +187,7 @@ TEST_F(CashReportWindowTest, TheDetailOfADayListsTheLinesTheSummaryCountedOnIt) 
   ASSERT_EQ(Grid(*window).RowCount(), 3);
   ASSERT_EQ(Grid(*window).Text(1, 1), QStringLiteral("2024-06-03"));
   const double counted = Grid(*window).Text(1, 3).toDouble() + Grid(*window).Text(1, 7).toDouble();
-  EXPECT_DOUBLE_EQ(counted, 170);
+  EXPECT_DOUBLE_EQ(counted, 80 - 30);
 
   ASSERT_TRUE(ui::DoubleClickCell(Grid(*window), 1, 1));
   CashDetailReportWindow* detail = host_.Tab<CashDetailReportWindow>("4125");
@@ -192,7 +198,7 @@ TEST_F(CashReportWindowTest, TheDetailOfADayListsTheLinesTheSummaryCountedOnIt) 
     listed += Grid(*detail).Text(row, 6).toDouble();
     numbers << Grid(*detail).Text(row, 2);
   }
-  EXPECT_EQ(numbers, (QStringList{"CS-JUN-1", "CS-JUN-1", "CS-JUN-2"}));
+  EXPECT_EQ(numbers, (QStringList{"CS-JUN-1", "CS-JUN-2"}));
   EXPECT_DOUBLE_EQ(listed, counted);
   detail->Destroy();
   EXPECT_EQ(dialogs.Pending(), 0);

@@ -80,6 +80,10 @@ std::string PartnerStatementCarryQuery(const PartnerStatementFilter& filter, lon
          std::to_string(std::max(0LL, rows_before)) + ") p";
 }
 
+std::string PartnerStatementBasisText(double opening) {
+  return "按单据日期，此前余额：" + FormatFixed(opening, 2);
+}
+
 std::vector<PartnerStatementLine> PartnerStatementLines(const RowSet& rows,
                                                         PartnerStatementBalance& balance) {
   std::vector<PartnerStatementLine> lines;

@@ -42,6 +42,11 @@ std::string PartnerOpeningBalanceQuery(const PartnerStatementFilter& filter);
 // What the first `rows_before` rows of the statement move the balance by ("moved").
 std::string PartnerStatementCarryQuery(const PartnerStatementFilter& filter, long long rows_before);
 
+// What the statement says of its basis on its face, with the balance it opens at: "按单据日期，此前余额："
+// and the opening with two decimals. 应收应付管理 dates the same postings by their own date and may open at
+// another balance for the same first day; both end at the partner's balance.
+std::string PartnerStatementBasisText(double opening);
+
 // The running balance between rows.
 struct PartnerStatementBalance {
   double value = 0;

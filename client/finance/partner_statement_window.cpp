@@ -78,6 +78,9 @@ PartnerStatementWindow::PartnerStatementWindow() : controller_(Session()) {
   own_class_->setText(QStringLiteral("自分类"));
   goods_detail_ = Add<QCheckBox>(QStringLiteral("选择框2"), QRect(700, 6, 110, 24), page);
   goods_detail_->setText(QStringLiteral("显示货品明细"));
+  // The date basis and the balance the statement opens at, filled by each search.
+  basis_ = label("标签_日期依据", "", QRect(814, 6, 180, 24));
+  basis_->setStyleSheet(QStringLiteral("color: blue;"));
   auto* tally = button("统计", QRect(740, 34, 70, 28));
   auto* export_grid = button("导出", QRect(814, 34, 70, 28));
   auto* print = button("打印", QRect(888, 34, 70, 28));
@@ -150,6 +153,7 @@ void PartnerStatementWindow::Tally() {
   if (goods_detail_->isChecked()) {
     SetUpGoodsDetailGrid();
     footer_->SetHypertext(QString());
+    basis_->clear();
     return;
   }
   PartnerStatementFilter filter;
@@ -160,6 +164,7 @@ void PartnerStatementWindow::Tally() {
   if (!CheckPermission(kAllStoresRight)) filter.own_store_id = LeadingInteger(Session().store_id);
   SetUpStatementGrid();
   controller_.Run(filter);
+  basis_->setText(Q(PartnerStatementBasisText(controller_.opening())));
   ShowPage(0);
 }
 

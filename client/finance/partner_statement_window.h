@@ -58,6 +58,7 @@ class PartnerStatementWindow : public ui::Window {
   QComboBox* account_;
   QComboBox* goods_kind_;
   QLabel* goods_label_;
+  QLabel* basis_;  // the date basis and the opening balance of the last search
   QLineEdit* goods_;
   QCheckBox* own_class_;
   QCheckBox* goods_detail_;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -138,6 +139,9 @@ TEST_F(PartnerStatementTest, TheRunningBalanceStartsFromTheEarlierDocumentsAndLi
   // The March document charges 200, of which 80 paid and 20 discount; the partner's share of the other
   // partner's order; the receipt on its own date.
   EXPECT_EQ(Rows(*window), (QStringList{"PS-MARCH 230.00", "PS-SHARE 270.00", "PS-YSK 258.00"}));
+  // The statement says what it dates its rows by, with the balance that gives at the first day.
+  EXPECT_EQ(window->Find<QLabel>(QStringLiteral("标签_日期依据"))->text(),
+            QStringLiteral("按单据日期，此前余额：130.00"));
   ui::Grid& grid = Grid(*window);
   EXPECT_EQ(grid.Text(1, 8) + "/" + grid.Text(1, 9) + "/" + grid.Text(1, 10), QStringLiteral("200/80/20"));
   EXPECT_EQ(grid.Text(1, 1) + " " + grid.Text(1, 2) + " " + grid.Text(1, 6),

@@ -125,6 +125,27 @@ TEST_F(ReceiptPaymentVoucherTest, AReceiptSpreadsOverTheOpenDocumentsAndPostsWha
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// An order shared by its payers: the manufacturer is offered its share (CJHJ) and nothing of an order
+// whose customer pays all of it, the customer its own share of each; no one is offered more than the
+// order's shares together.
+TEST_F(ReceiptPaymentVoucherTest, EachPayerIsOfferedItsOwnShareOfAnOrder) {
+  const std::string customer = MakePartner("分担客户");
+  const std::string unit = MakePartner("分担厂家");
+  for (const char* values : {"'WX-SHARED', 41, 20, 21", "'WX-CUSTOMER', 30, 30, 0"}) {
+    ASSERT_TRUE(
+        RunSql("insert into wxsj (KID, RQ, DWID, JSDWID, SH, SHYG, BH, HJJE, YHHJ, CJHJ) values ('1', "
+               "'2026-01-05', '" +
+               customer + "', '" + unit + "', '3', '管理员', " + values + ")"));
+  }
+  ReceiptPaymentVoucherWindow* window = Fill("4", "分担厂家", "100");
+  ASSERT_EQ(Grid(*window).RowCount(), 2);
+  EXPECT_EQ(Grid(*window).Text(1, 1), QStringLiteral("WX-SHARED"));
+  EXPECT_EQ(Settled(*window), (QStringList{"21"}));
+  window = Fill("4", "分担客户", "100");
+  ASSERT_EQ(Grid(*window).RowCount(), 3);
+  EXPECT_EQ(Settled(*window), (QStringList{"20", "30"}));
+}
+
 TEST_F(ReceiptPaymentVoucherTest, TheChecksRefuseAndWriteNothing) {
   const std::string partner = MakePartner("检查单位");
   MakeDocument(partner, "30", "CK-A");

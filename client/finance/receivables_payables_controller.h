@@ -65,6 +65,9 @@ struct Statement {
 };
 // "此前余额：" and the opening balance with two decimals.
 std::string OpeningText(double opening);
+// Said beside the opening: the statement dates each posting by its own date (a re-audited document on its
+// re-audit day), where 往来对帐表 dates it by its document and may open at another balance.
+inline constexpr std::string_view kStatementBasisText = "（按记帐日期）";
 // The lines of a movements answer from the opening balance on.
 std::vector<StatementLine> StatementLines(const RowSet& movements, double opening);
 

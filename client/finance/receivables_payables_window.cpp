@@ -80,6 +80,7 @@ ReceivablesPayablesWindow::ReceivablesPayablesWindow() : controller_(Session()) 
   load_statement_->setText(QStringLiteral("查询明细"));
   opening_ = Add<QLabel>(QStringLiteral("标签1"), QRect(0, 0, 200, 24));
   opening_->setText(QStringLiteral("|"));
+  basis_ = Add<QLabel>(QStringLiteral("标签_日期依据"), QRect(0, 0, 100, 24));
   auto* kinds = Add<QFrame>(QStringLiteral("外形框3"), QRect(0, 0, 190, 26));
   auto* receivable = Add<QRadioButton>(QStringLiteral("收单选框3"), QRect(2, 1, 92, 24), kinds);
   receivable->setText(QStringLiteral("应收款明细"));
@@ -196,6 +197,7 @@ void ReceivablesPayablesWindow::ShowStatement() {
     return;
   }
   opening_->setText(Q(OpeningText(statement.opening)));
+  basis_->setText(Q(kStatementBasisText));
   for (const StatementLine& line : statement.lines) {
     const int r = statement_->RowCount();
     statement_->SetRowCount(r + 1);
@@ -292,6 +294,7 @@ void ReceivablesPayablesWindow::OnResize() {
   place("日期框2", 110);
   place("刷新明细", 76);
   place("标签1", 170);
+  place("标签_日期依据", 100);
   place("外形框3", 190);
   place("单选框1", 84);
   const int statement_top = band + kBandHeight;

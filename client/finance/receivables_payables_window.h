@@ -60,6 +60,7 @@ class ReceivablesPayablesWindow : public ui::Window {
   ui::DateBox* end_;
   QPushButton* load_statement_;
   QLabel* opening_;
+  QLabel* basis_;  // the statement's date basis, shown with its opening
   ui::Grid* statement_;
   QMenu* partner_menu_;
   QAction* repair_;

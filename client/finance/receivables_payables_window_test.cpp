@@ -145,6 +145,7 @@ TEST_F(ReceivablesPayablesTest, TheStatementRunsFromTheOpeningBalanceAndCountsEa
   window->ShowStatement();
   // Both lines of February open the period (the one audited in March too, and only there).
   EXPECT_EQ(Text(*window, "标签1"), QStringLiteral("此前余额：150.00"));
+  EXPECT_EQ(Text(*window, "标签_日期依据"), QStringLiteral("（按记帐日期）"));
   ui::Grid& statement = StatementGrid(*window);
   ASSERT_EQ(statement.RowCount(), 3);
   EXPECT_EQ(statement.Text(1, 1) + "/" + statement.Text(1, 3) + "/" + statement.Text(1, 5) + "/" +

@@ -22,7 +22,8 @@ struct CashReportFilter {
   long long store_id = 0;    // 0: every store
   // "" for the cash detail's own search (range on the date column, account and store of the money
   // lines); a day "YYYY-MM-DD" handed over by the cash summary: the documents whose RQ falls on that
-  // day and that pass the summary's condition (range, wxsj.ZHID, wxsj.MDID), with all their lines.
+  // day and that pass the summary's condition (range, wxsj.MDID), with their lines in the account
+  // (sfkmx.ZHID), as the summary counts that day's money for one account or all.
   std::string day;
 };
 

@@ -1,6 +1,7 @@
 #include "client/stock/stock_list_query.h"
 
 #include <cctype>
+#include <cmath>
 #include <set>
 
 #include "client/shell/lookup_lists.h"
@@ -60,11 +61,10 @@ std::string Fixed2(double value) {
   return FormatFixed(value, 2);
 }
 
-}  // namespace
-
-std::string BuildStockListQuery(std::string_view mode, const std::vector<StockSearchField>& fields,
-                                StockDisplay display) {
-  std::string condition = " where pjsj.XS <> '真' and kfsj.SX1 ='" + ModeText(mode) + "'";
+std::string StockQuery(std::string_view mode, const std::vector<StockSearchField>& fields,
+                       StockDisplay display, std::string_view in_use) {
+  std::string condition =
+      " where pjsj.XS " + std::string(in_use) + " '真' and kfsj.SX1 ='" + ModeText(mode) + "'";
   for (const StockSearchField& field : fields) condition += FieldCondition(field);
   condition += " group by pjkc.pjid";
   if (display == StockDisplay::kZero) condition += " having sum(pjkc.qty)  = 0";
@@ -75,6 +75,18 @@ std::string BuildStockListQuery(std::string_view mode, const std::vector<StockSe
          "sum(pjkc.Qty*pjkc.Price) as StockValue from ((pjkc join pjsj on pjkc.PJID=pjsj.ID) join kfsj on "
          "pjkc.KFID=kfsj.ID) " +
          condition;
+}
+
+}  // namespace
+
+std::string BuildStockListQuery(std::string_view mode, const std::vector<StockSearchField>& fields,
+                                StockDisplay display) {
+  return StockQuery(mode, fields, display, "<>");
+}
+
+std::string BuildOutOfUseStockQuery(std::string_view mode, const std::vector<StockSearchField>& fields,
+                                    StockDisplay display) {
+  return StockQuery(mode, fields, display, "=");
 }
 
 const std::vector<std::string>& StockListTitles(std::string_view mode) {
@@ -119,12 +131,21 @@ std::vector<std::string> StockListCells(std::string_view mode, const Row& row, s
   return cells;
 }
 
-std::string StockFooterHtml(std::string_view pager_html, std::string_view mode,
-                            const StockPageTotals& totals) {
+std::string StockFooterHtml(std::string_view pager_html, std::string_view mode, const StockPageTotals& totals,
+                            const StockPageTotals& out_of_use) {
   std::string cells = "<td>   </td><td>新件合计：" + Fixed2(totals.new_parts) + "</td>";
   if (!IsStaff(mode)) {
     cells +=
         "<td>旧件合计：" + Fixed2(totals.old_parts) + "</td><td>金额合计：" + Fixed2(totals.amount) + "</td>";
+  }
+  // What the list leaves out is said beside its totals, so that the two add up to the stock held.
+  const bool held = std::fabs(out_of_use.new_parts) > kNumberTolerance ||
+                    std::fabs(out_of_use.old_parts) > kNumberTolerance ||
+                    std::fabs(out_of_use.amount) > kNumberTolerance;
+  if (held) {
+    cells += "<td>   </td><td>" + std::string(kOutOfUseStockText) + "新件" + Fixed2(out_of_use.new_parts);
+    if (!IsStaff(mode)) cells += " 旧件" + Fixed2(out_of_use.old_parts) + " 金额" + Fixed2(out_of_use.amount);
+    cells += "</td>";
   }
   return WithCellsEndingRows(pager_html, cells);
 }

@@ -39,6 +39,11 @@ enum class StockDisplay { kAll = 0, kZero = 1, kNonZero = 2 };
 std::string BuildStockListQuery(std::string_view mode, const std::vector<StockSearchField>& fields,
                                 StockDisplay display);
 
+// The same search over the parts out of use (pjsj.XS '真'), which the list leaves out: the stock they
+// still hold, one row per part.
+std::string BuildOutOfUseStockQuery(std::string_view mode, const std::vector<StockSearchField>& fields,
+                                    StockDisplay display);
+
 // The grid's column titles and widths of the mode (the last column holds the part's ID).
 const std::vector<std::string>& StockListTitles(std::string_view mode);
 const std::vector<int>& StockListWidths(std::string_view mode);
@@ -59,10 +64,13 @@ std::vector<std::string> StockListCells(std::string_view mode, const Row& row, s
 // The footer's hypertext with the cells put before every row end "</tr>": totals end the footer's row.
 std::string WithCellsEndingRows(std::string_view footer_html, std::string_view cells);
 
+// Leads the footer's figures of the stock held by parts out of use.
+inline constexpr std::string_view kOutOfUseStockText = "另停用配件库存：";
 // The paging footer with the totals ending its row: new parts, and in book stock old parts and the
-// amount, each with two decimals.
-std::string StockFooterHtml(std::string_view pager_html, std::string_view mode,
-                            const StockPageTotals& totals);
+// amount, each with two decimals; then, when parts out of use hold stock, their totals over the whole
+// search (the same figures) after kOutOfUseStockText.
+std::string StockFooterHtml(std::string_view pager_html, std::string_view mode, const StockPageTotals& totals,
+                            const StockPageTotals& out_of_use = {});
 
 // The price menu of the balloon, "→" before the current mode.
 std::string StockPriceMenuHtml(std::string_view current);

@@ -111,6 +111,9 @@ TEST(StockListQuery, StaffRowsHaveNoPriceAndTheFooterOnlyNewParts) {
   EXPECT_EQ(cells[8], "4");
   EXPECT_EQ(cells[9], "9");
   EXPECT_EQ(StockFooterHtml("<tr></tr>", "1", totals), "<tr><td>   </td><td>新件合计：4.00</td></tr>");
+  // A staff member's pieces of parts out of use follow, without prices.
+  EXPECT_EQ(StockFooterHtml("<tr></tr>", "1", totals, {.new_parts = 2, .old_parts = 1, .amount = 9}),
+            "<tr><td>   </td><td>新件合计：4.00</td><td>   </td><td>另停用配件库存：新件2.00</td></tr>");
 }
 
 TEST(StockListQuery, ThePriceMenuMarksTheStoredModeAndLinksStoreTheirs) {

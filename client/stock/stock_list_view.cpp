@@ -145,6 +145,7 @@ void StockListView::Search() {
   const auto display = static_cast<StockDisplay>(std::max(0, controls_.display_choice->currentIndex()));
   page_.SetPageSize(Session().main_values.list_page_size);
   page_.SetSql(BuildStockListQuery(mode_, fields, display));
+  out_of_use_sql_ = BuildOutOfUseStockQuery(mode_, fields, display);
   LoadPage(0);
 }
 
@@ -183,7 +184,13 @@ void StockListView::LoadPage(int page) {
         StockListCells(mode_, rows.GetItem(i), price_mode, brands[static_cast<std::size_t>(i - 1)], totals);
     for (std::size_t c = 0; c < cells.size(); ++c) grid.SetText(row, static_cast<int>(c), Q(cells[c]));
   }
-  footer_html_ = StockFooterHtml(BuildPagerHtml(pager), mode_, totals);
+  // The stock of the parts out of use, over the whole search, valued as the list's rows are.
+  StockPageTotals out_of_use;
+  const RowSet held =
+      out_of_use_sql_.empty() ? RowSet() : Session().data_service().SelectRows(out_of_use_sql_);
+  for (int i = 1; i <= held.GetCount(); ++i)
+    (void)StockListCells(mode_, held.GetItem(i), price_mode, "", out_of_use);
+  footer_html_ = StockFooterHtml(BuildPagerHtml(pager), mode_, totals, out_of_use);
   controls_.footer->SetHypertext(Q(footer_html_));
   HideBusyIndicator();
 }

@@ -107,6 +107,7 @@ class StockListView {
   std::unique_ptr<FieldPanel> panel_;
   ButtonStrip buttons_;
   PageState page_;
+  std::string out_of_use_sql_;  // the search over the parts out of use, for the footer
   std::string footer_html_;
 };
 

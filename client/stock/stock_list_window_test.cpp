@@ -136,8 +136,11 @@ TEST_F(StockListWindowTest, ThePriceModeIsStoredAndShowsFromTheNextPage) {
   ASSERT_NE(window, nullptr);
   StockListView& view = window->View();
   EXPECT_EQ(Cell(*window, "8401", 12), "0.00");
+  // The part out of use is not listed; its 5 pieces are said after the totals, so the two add up to the
+  // stock held.
   EXPECT_NE(
-      view.footer_html().find("<td>新件合计：5.00</td><td>旧件合计：4.00</td><td>金额合计：0.00</td></tr>"),
+      view.footer_html().find("<td>新件合计：5.00</td><td>旧件合计：4.00</td><td>金额合计：0.00</td><td>   "
+                              "</td><td>另停用配件库存：新件5.00 旧件0.00 金额0.00</td></tr>"),
       std::string::npos)
       << view.footer_html();
 
@@ -164,6 +167,9 @@ TEST_F(StockListWindowTest, ThePriceModeIsStoredAndShowsFromTheNextPage) {
   // value counts each warehouse's pieces at its own cost: 3 at 10 and 2 at 12, none at the empty one's 0.
   EXPECT_EQ(Cell(*window, "8401", 12), "7.33");
   EXPECT_NE(view.footer_html().find("金额合计：54.00"), std::string::npos) << view.footer_html();
+  // Valued as the list is: the out-of-use part's 5 pieces at its warehouse's cost of 1.
+  EXPECT_NE(view.footer_html().find("另停用配件库存：新件5.00 旧件0.00 金额5.00"), std::string::npos)
+      << view.footer_html();
 }
 
 TEST_F(StockListWindowTest, TheSpreadListsTheNewPartWarehousesOfTheList) {

@@ -20,6 +20,7 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/order_list_controller.h"
+#include "client/workorders/order_list_templates.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
@@ -116,6 +117,12 @@ class OrderListCommandsTest : public testing_support::DeskHostTest<ui::WindowTes
     return window.Find<ui::BalloonTip>(QStringLiteral("气球提示框1"))->Box()->Hypertext();
   }
   std::string Value(const std::string& sql) { return session_->data_service().SelectRow(sql).Get("V"); }
+  std::vector<std::string> Column(const std::string& sql) {
+    const RowSet rows = session_->data_service().SelectRows(sql);
+    std::vector<std::string> values;
+    for (int i = 1; i <= rows.GetCount(); ++i) values.push_back(rows.GetItem(i).Get("V"));
+    return values;
+  }
   bool Sql(const std::string& sql) {
     MysqlConnection db;
     return host_->Connect(db) && db.Execute(sql);
@@ -600,18 +607,25 @@ TEST_F(OrderListCommandsTest, SearchAreaColumnsLayoutAndDateField) {
   EXPECT_EQ(list.date_box()->text(), QStringLiteral("完工日期"));
 }
 
-TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTheCaptions) {
+TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTheNewestTenThousandOrdersAndSaysHowMany) {
   const std::string digits =
       "(select 0 d union all select 1 union all select 2 union all select 3 union all "
       "select 4 union all select 5 union all select 6 union all select 7 union all "
       "select 8 union all select 9)";
+  // Enough orders that their IDs cross from four digits to five, where a text order would put 9999
+  // above 10049.
+  const int before = std::stoi(Value("select count(*) as V from wxsj"));
+  const int made = 10050 - before;
+  ASSERT_GT(made, 10000);
   ASSERT_TRUE(
       Sql("insert into wxsj (KID, BH, ZH, SH, RQ) select '1', concat('EX', n), '0', '1', "
           "date_format(now(), '%Y-%m-%d') from (select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * "
           "f.d as n from " +
           digits + " a, " + digits + " b, " + digits + " c, " + digits + " e, " + digits +
-          " f) m where n < 25000"));
-  ASSERT_EQ(Value("select count(*) as V from wxsj where BH like 'EX%'"), "25000");
+          " f) m where n < " + std::to_string(made) + " order by n"));
+  ASSERT_EQ(Value("select count(*) as V from wxsj"), "10050");
+  ASSERT_LT(std::stoi(Value("select min(ID) as V from wxsj where BH like 'EX%'")), 9999);
+  ASSERT_GE(std::stoi(Value("select max(ID) as V from wxsj where BH like 'EX%'")), 10000);
   ServiceOrderListWindow* repair = Open("2111");
   ASSERT_NE(repair, nullptr);
   OrderListController& list = repair->Controller();
@@ -628,7 +642,13 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   list.HandleListMenu("dcqb");
   EXPECT_FALSE(QFile::exists(target));
 
-  dialogs.Message(ui::kAnswerYes).SaveFile(target).Message(ui::kAnswerOk, QStringLiteral("导出成功！"));
+  // The search's own conditions (every kind-1 order; no state ticked) find more than the bound.
+  const std::string conditions = ExportConditions(list.BuildQuery());
+  const std::string found = Value("select count(*) as V from wxsj " + conditions);
+  ASSERT_GT(std::stoi(found), 10000);
+  dialogs.Message(ui::kAnswerYes)
+      .SaveFile(target)
+      .Message(ui::kAnswerOk, QString::fromStdString("导出成功！已导出 10000 条，共搜索到 " + found + " 条。"));
   list.HandleListMenu("dcqb");
   EXPECT_EQ(dialogs.Pending(), 0);
   WorkbookReader sheet;
@@ -637,6 +657,16 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   ASSERT_GT(sheet.GetColumnCount(), 1);
   EXPECT_EQ(sheet.GetColumnNames().front(), "维修单号");
   EXPECT_NE(sheet.GetColumnNames().back(), "ID") << "the orders' key stays out of the sheet";
+  // The list shows the newest first: the sheet holds the newest 10,000 orders in that order, by number.
+  const std::vector<std::string> newest =
+      Column("select BH as V from wxsj " + conditions + " order by ID desc limit 10000");
+  ASSERT_EQ(newest.size(), 10000u);
+  int out_of_place = 0;
+  for (int r = 1; r <= sheet.GetRowCount(); ++r) {
+    if (sheet.GetCellByName("维修单号", r) != newest[static_cast<std::size_t>(r - 1)]) ++out_of_place;
+  }
+  EXPECT_EQ(out_of_place, 0) << "first row " << sheet.GetCellByName("维修单号", 1) << ", last row "
+                             << sheet.GetCellByName("维修单号", sheet.GetRowCount());
 
   // A typed "&" is searched full-width, as it is saved, so it cannot cut the request short.
   const QString cut = folder.filePath(QStringLiteral("cut.xlsx"));

@@ -439,14 +439,17 @@ void OrderListController::Search() {
                                             0, "H", &Session().layouts());
   controls_.list_grid->SetText(0, 0, Q(kElapsedColumnCaption));
   const std::string sql = BuildQuery();
-  const std::string word = OrderListWord(kind_);
-  const std::string ordering =
-      OrderListOrdering(IniText("其它", word + "排序") == "真", IniText("其它", "维修维修员排序") == "真");
+  const std::string ordering = ListOrdering();
   list_page_.SetPageSize(Session().main_values.list_page_size);
   list_page_.SetSql(sql + ordering);
   list_page_.SetPageQuery(
       [sql, ordering](int offset, int count) { return OrderListPageQuery(sql, ordering, offset, count); });
   LoadPage(0);
+}
+
+std::string OrderListController::ListOrdering() const {
+  return OrderListOrdering(IniText("其它", OrderListWord(kind_) + "排序") == "真",
+                           IniText("其它", "维修维修员排序") == "真");
 }
 
 void OrderListController::HandleSearchKey(int key) {

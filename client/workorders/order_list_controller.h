@@ -94,6 +94,8 @@ class OrderListController {
   void Search();
   // The list's select without its ordering.
   std::string BuildQuery();
+  // The list's " order by ..." as the operator set it up: the search and the export share it.
+  std::string ListOrdering() const;
   void HandleSearchKey(int key);
   int HandlePanelKey(int key, int second);
   // 1-based position of the first column descriptor whose LM is the key; -1 when none.

@@ -125,7 +125,7 @@ std::string TemplateMenuHtml(const RowSet& templates, std::string_view current) 
 }
 
 std::string ExportAllStatement(const std::vector<std::pair<std::string, std::string>>& columns,
-                               std::string_view query, std::string_view file_name) {
+                               std::string_view query, std::string_view ordering, std::string_view file_name) {
   std::string keys;
   std::string captions;
   for (const auto& [key, caption] : columns) {
@@ -135,17 +135,22 @@ std::string ExportAllStatement(const std::vector<std::pair<std::string, std::str
   }
   keys += "ID";
   captions += "'ID'";
+  std::string name(file_name);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  // The orders are the list's first 10,000 in the list's own order; each carries its place in that
+  // order as a number, since the union with the caption row turns every column, the ID too, into text.
+  // The caption row takes place 0 and so comes first.
+  return "select " + keys + " from( (select " + keys + ",row_number() over (" + std::string(ordering) +
+         ") as vz_place from wxsj " + ExportConditions(query) + std::string(ordering) +
+         " limit 0,10000) union all select " + captions + ",0) m order by m.vz_place INTO OUTFILE 'intofiles" +
+         name + "' CHARACTER SET gbk";
+}
+
+std::string ExportConditions(std::string_view query) {
   std::string lower(query);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::size_t where = lower.rfind("where");
-  const std::string conditions =
-      where == std::string::npos ? std::string() : std::string(query.substr(where));
-  std::string name(file_name);
-  std::replace(name.begin(), name.end(), '\\', '/');
-  // The limit belongs to the orders alone: within parentheses it does not reach the caption row.
-  return "select " + keys + " from( (select " + keys + " from wxsj " + conditions +
-         " limit 0,10000) union select " + captions + ") m order by m.ID DESC INTO OUTFILE 'intofiles" +
-         name + "' CHARACTER SET gbk";
+  return where == std::string::npos ? std::string() : std::string(query.substr(where));
 }
 
 // ---- the template menu
@@ -289,7 +294,8 @@ void OrderListController::ExportAllOrders() {
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
-  const std::string sql = ExportAllStatement(columns, BuildQuery(), std::to_string(millis) + ".xls");
+  const std::string query = BuildQuery();
+  const std::string sql = ExportAllStatement(columns, query, ListOrdering(), std::to_string(millis) + ".xls");
   // "&" ends a request field: the statement would arrive cut short.
   if (sql.find('&') != std::string::npos) {
     ui::MessageBox(QStringLiteral("导出失败"), ui::kButtonsOk, QString(), owner);
@@ -310,12 +316,24 @@ void OrderListController::ExportAllOrders() {
   // writes them, without the orders' key.
   JsonObject answer;
   bool written = false;
+  std::size_t orders = 0;
   std::string bytes;
   if (answer.Parse(reply) && TryDecodeBase64(answer.GetValue("data[0].img"), bytes)) {
-    written = SpreadsheetTransfer::WriteRows(ReadServerExportRows(bytes), *target, nullptr).empty();
+    const std::vector<std::vector<std::string>> rows = ReadServerExportRows(bytes);
+    orders = rows.empty() ? 0 : rows.size() - 1;
+    written = SpreadsheetTransfer::WriteRows(rows, *target, nullptr).empty();
   }
-  ui::MessageBox(written ? QStringLiteral("导出成功！") : QStringLiteral("导出失败"), ui::kButtonsOk,
-                 QString(), owner);
+  if (!written) {
+    ui::MessageBox(QStringLiteral("导出失败"), ui::kButtonsOk, QString(), owner);
+    return;
+  }
+  // How many the search found, so that an operator sees when the bound of 10,000 left orders out.
+  const RowSet found = data.SelectRows("select count(*) as N from wxsj " + ExportConditions(query));
+  const std::string total = found.GetCount() > 0 ? found.GetItem(1).Get("N") : std::string();
+  std::string said = "导出成功！已导出 " + std::to_string(orders) + " 条";
+  if (!total.empty()) said += "，共搜索到 " + total + " 条";
+  said += "。";
+  ui::MessageBox(Q(said), ui::kButtonsOk, QString(), owner);
 }
 
 }  // namespace vz

@@ -15,9 +15,11 @@ namespace vz {
 // the "默认模板" row when there is none, the add row while at most six exist, the search area row.
 std::string TemplateMenuHtml(const RowSet& templates, std::string_view current);
 // The export statement: the columns (key, caption; "DWID" read as "KHXM", keys that are no plain column
-// name left out, the ID last) of the orders under the query's last "where", at most 10,000, with the
-// captions as one more row; the captions are escaped.
+// name left out, the ID last) of the first 10,000 orders under the query's last "where" in the list's
+// ordering (" order by ..."), the captions' row first; the captions are escaped.
 std::string ExportAllStatement(const std::vector<std::pair<std::string, std::string>>& columns,
-                               std::string_view query, std::string_view file_name);
+                               std::string_view query, std::string_view ordering, std::string_view file_name);
+// The query's conditions as the export reads them: from its last "where" on, or none.
+std::string ExportConditions(std::string_view query);
 
 }  // namespace vz

@@ -85,16 +85,16 @@ TEST(OrderListDelete, StatementsTakeTheIdAsANumberAndDeleteTheTechnicianRowsToo)
       << query;
 }
 
-TEST(OrderListExport, TheStatementLimitsTheOrdersAloneAndEscapesTheCaptions) {
+TEST(OrderListExport, TheStatementTakesTheListsFirstOrdersInItsOrderAndEscapesTheCaptions) {
   const std::string sql = ExportAllStatement(
       {{"BH", "单号"}, {"DWID", "客户's"}, {"x;drop", "bad"}, {"ID", "ID"}},
-      "select * from wxsj left join x on a=b where (KID='1') and BH like '%a%'", "123.xls");
-  EXPECT_EQ(
-      sql,
-      "select BH,KHXM,ID from( (select BH,KHXM,ID from wxsj where (KID='1') and BH like '%a%' limit 0,10000) "
-      "union select '单号','客户\\'s','ID') m order by m.ID DESC INTO OUTFILE 'intofiles123.xls' CHARACTER "
-      "SET "
-      "gbk");
+      "select * from wxsj left join x on a=b where (KID='1') and BH like '%a%'", " order by wxsj.id desc",
+      "123.xls");
+  EXPECT_EQ(sql,
+            "select BH,KHXM,ID from( (select BH,KHXM,ID,row_number() over ( order by wxsj.id desc) as vz_place "
+            "from wxsj where (KID='1') and BH like '%a%' order by wxsj.id desc limit 0,10000) union all select "
+            "'单号','客户\\'s','ID',0) m order by m.vz_place INTO OUTFILE 'intofiles123.xls' CHARACTER SET gbk");
+  EXPECT_EQ(ExportConditions("select * from wxsj"), "");
 }
 
 }  // namespace

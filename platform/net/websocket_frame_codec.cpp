@@ -76,6 +76,7 @@ ServerFrameCodec::Event ServerFrameCodec::Decode(std::string_view input, std::si
   target.resize(start + size);
   for (std::size_t i = 0; i < size; ++i) target[start + i] = static_cast<char>(payload[i] ^ key[i % 4]);
   taken = header + size;
+  frame_payload_ = size;
   if (control) {
     switch (static_cast<FrameOpcode>(opcode)) {
       case FrameOpcode::kPing:

@@ -26,6 +26,7 @@ class ServerFrameCodec {
   static constexpr std::uint16_t kProtocolError = 1002;
   static constexpr std::uint16_t kNoStatus = 1005;
   static constexpr std::uint16_t kInvalidPayload = 1007;
+  static constexpr std::uint16_t kPolicyViolation = 1008;
   static constexpr std::uint16_t kTooBig = 1009;
 
   enum class State {
@@ -74,6 +75,8 @@ class ServerFrameCodec {
   std::string TakeMessage() { return std::move(message_); }
   bool message_is_text() const { return message_opcode_ == FrameOpcode::kText; }
   const std::string& control_payload() const { return control_; }
+  // The payload bytes of the last whole frame taken (data or control).
+  std::size_t frame_payload_bytes() const { return frame_payload_; }
   // The status code of the last close frame, kNoStatus when it had none.
   std::uint16_t close_code() const { return close_code_; }
   std::uint16_t fail_code() const { return fail_code_; }
@@ -104,6 +107,7 @@ class ServerFrameCodec {
   FrameOpcode message_opcode_ = FrameOpcode::kText;
   std::string message_;
   std::string control_;
+  std::size_t frame_payload_ = 0;
   std::uint16_t close_code_ = kNoStatus;
   std::uint16_t fail_code_ = 0;
   bool gate_ = false;

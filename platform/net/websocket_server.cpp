@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -45,6 +46,14 @@ namespace {
 constexpr auto kRequestTimeout = std::chrono::seconds(30);
 constexpr std::size_t kMaxRequestHeaderBytes = 16 * 1024;
 constexpr std::size_t kMaxRequestBodyBytes = 64 * 1024;
+// A connection refused for the caps is kept this long at most after its 503, so that the answer is read
+// before the close (closing with the peer's request unread would reset the connection and lose it), and
+// at most this many are kept at once; beyond them a refused connection is answered and closed at once.
+constexpr auto kRefusalLinger = std::chrono::seconds(1);
+constexpr std::size_t kMostLingeringRefusals = 64;
+constexpr std::string_view kRefusalAnswer =
+    "HTTP/1.1 503 Service Unavailable\r\nServer: vidazuro-host\r\nContent-Length: 0\r\n"
+    "Connection: close\r\n\r\n";
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -93,6 +102,22 @@ bool IsOrderlyEnd(const beast::error_code& ec) {
   return ec == websocket::error::closed || ec == asio::error::eof || ec == http::error::end_of_stream;
 }
 
+// The network a peer address belongs to for the caps of links not admitted: its IPv4 /24 (also when
+// mapped into IPv6) or its IPv6 /64; an address that does not parse is a network of its own.
+std::string NetworkOf(const std::string& address) {
+  beast::error_code ec;
+  auto parsed = asio::ip::make_address(address, ec);
+  if (ec) return address;
+  if (parsed.is_v6() && parsed.to_v6().is_v4_mapped())
+    parsed = asio::ip::make_address_v4(asio::ip::v4_mapped, parsed.to_v6());
+  if (parsed.is_v4()) {
+    const auto bytes = parsed.to_v4().to_bytes();
+    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]);
+  }
+  const auto bytes = parsed.to_v6().to_bytes();
+  return std::string(reinterpret_cast<const char*>(bytes.data()), 8);
+}
+
 }  // namespace
 
 std::string UpgradeRequest::Header(std::string_view name) const {
@@ -126,10 +151,14 @@ struct ServerState {
   std::string last_error_desc;
   std::uint16_t port = 0;
   ConnectionId next_id = 0;
-  // Connections not admitted yet, all and by peer address, and those closed at once for their caps.
+  // Connections not admitted yet (each holds a place until it is admitted or ends), all and by peer
+  // address; those that gave their place to a newcomer, and those refused for the caps.
+  std::unordered_map<ConnectionId, std::shared_ptr<Session>> placed;
   std::size_t unadmitted = 0;
   std::unordered_map<std::string, std::size_t> unadmitted_by_address;
+  std::size_t given_way = 0;
   std::size_t refused = 0;
+  std::atomic<std::size_t> lingering_refusals{0};
 
   std::shared_ptr<Session> Find(ConnectionId id) const {
     std::lock_guard lock(mutex);
@@ -141,29 +170,29 @@ struct ServerState {
     sessions.erase(id);
     if (sessions.empty()) sessions_ended.notify_all();
   }
-  // A connection from `remote` no longer counts as not admitted (admitted, or ended).
-  void LetGoUnadmitted(const std::string& remote) {
+  // The connection `id` from `remote` no longer holds a place among the links not admitted (admitted,
+  // or ended).
+  void LetGoUnadmitted(ConnectionId id, const std::string& remote) {
     std::lock_guard lock(mutex);
+    ReleasePlace(id, remote);
+  }
+  // Under the mutex.
+  void ReleasePlace(ConnectionId id, const std::string& remote) {
+    placed.erase(id);
     --unadmitted;
     if (auto it = unadmitted_by_address.find(remote); it != unadmitted_by_address.end() && --it->second == 0)
       unadmitted_by_address.erase(it);
   }
-  // Under the mutex: counts a new connection from `remote` as not admitted; false, counted as refused,
-  // when that would pass a cap.
-  bool TakeUnadmitted(const std::string& remote) {
-    const auto from_address = unadmitted_by_address.find(remote);
-    const std::size_t same_address = from_address == unadmitted_by_address.end() ? 0 : from_address->second;
-    if ((options.max_unadmitted > 0 && unadmitted >= options.max_unadmitted) ||
-        (options.max_unadmitted_per_address > 0 && same_address >= options.max_unadmitted_per_address)) {
-      ++refused;
-      return false;
-    }
-    ++unadmitted;
-    ++unadmitted_by_address[remote];
-    return true;
-  }
+  // Under the mutex: counts a new connection from `remote` as not admitted. At a cap its place is taken
+  // from the link that gives way, handed back in `gives_way` for the caller to end outside the mutex;
+  // false, counted as refused, when no link may give way.
+  bool TakePlace(const std::string& remote, std::shared_ptr<Session>& gives_way);
+  // Under the mutex: the link not admitted that gives way to a newcomer from `remote`; none when every
+  // such link is being served or steady.
+  std::shared_ptr<Session> ChooseGivingWay(const std::string& remote, bool address_full) const;
   void DoAccept();
   void OnAccept(beast::error_code ec, tcp::socket socket);
+  void Refuse(tcp::socket socket);
   void ScheduleHeartbeat();
 };
 
@@ -190,6 +219,9 @@ class Session : public std::enable_shared_from_this<Session> {
         strand_(accepted.get_executor()),
         id_(id),
         remote_(std::move(remote)),
+        network_(NetworkOf(remote_)),
+        steady_(std::find(server.options.steady_addresses.begin(), server.options.steady_addresses.end(),
+                          remote_) != server.options.steady_addresses.end()),
         codec_(UnadmittedMessageLimit(server.options)),
         accepted_at_(std::chrono::steady_clock::now()) {
     ws_.emplace(std::move(accepted));
@@ -201,11 +233,25 @@ class Session : public std::enable_shared_from_this<Session> {
 
   ConnectionId id() const { return id_; }
   const std::string& remote() const { return remote_; }
+  const std::string& network() const { return network_; }
+  std::chrono::steady_clock::time_point accepted_at() const { return accepted_at_; }
   std::atomic<std::uintptr_t> extra{0};
 
-  // Marks the connection admitted; true only for the call that did (it counted as not admitted until
-  // then). Any thread.
-  bool TakeAdmission() { return !admitted_.exchange(true); }
+  // Marks the connection admitted; true when it held a place among the links not admitted until then,
+  // which the caller lets go. Any thread.
+  bool TakeAdmission() {
+    admitted_ = true;
+    return LeavePlace();
+  }
+  // Gives up its place among the links not admitted; true only for the call that did. Any thread.
+  bool LeavePlace() { return placed_.exchange(false); }
+  // Whether it may give its place to a newcomer now: it holds one and no message callback of it runs. A
+  // steady peer's link gives way only to a newcomer of its own address. Under the server's mutex.
+  bool MayGiveWay(bool to_own_address) const {
+    return placed_.load() && !serving_.load() && (!steady_ || to_own_address) && !ended_.load();
+  }
+  // Ends the link, unless it has been admitted meanwhile. Its place was taken already.
+  void GiveWay() { Deliver({Command::kGiveWay, {}, Opcode::kText, CloseCode::kNormal, {}}); }
 
   // Starts reading the upgrade request.
   void Run() {
@@ -241,7 +287,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   struct Command {
-    enum Kind { kSend, kClose, kEnd } kind;
+    enum Kind { kSend, kClose, kEnd, kGiveWay } kind;
     std::string payload;
     Opcode opcode = Opcode::kText;
     CloseCode code = CloseCode::kNormal;
@@ -297,6 +343,10 @@ class Session : public std::enable_shared_from_this<Session> {
         return StartClose(command.code);
       case Command::kEnd:
         return End({}, CloseInfo::kClose);
+      case Command::kGiveWay:
+        if (admitted_.load()) return;
+        return End(boost::system::errc::make_error_code(boost::system::errc::connection_aborted),
+                   CloseInfo::kAccept);
     }
   }
 
@@ -304,7 +354,9 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.emplace();
     parser_->header_limit(kMaxRequestHeaderBytes);
     parser_->body_limit(kMaxRequestBodyBytes);
-    beast::get_lowest_layer(*ws_).expires_after(kRequestTimeout);
+    auto deadline = std::chrono::steady_clock::now() + kRequestTimeout;
+    if (AdmissionDue()) deadline = std::min(deadline, AdmissionDeadline());
+    beast::get_lowest_layer(*ws_).expires_at(deadline);
     http::async_read(ws_->next_layer(), buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRequest(ec); });
   }
@@ -341,7 +393,13 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void AcceptWebSocket() {
-    ws_->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    if (AdmissionDue()) {
+      const auto left = AdmissionDeadline() - std::chrono::steady_clock::now();
+      timeouts.handshake_timeout = std::clamp<std::chrono::steady_clock::duration>(
+          left, std::chrono::milliseconds(1), timeouts.handshake_timeout);
+    }
+    ws_->set_option(timeouts);
     ws_->set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
       res.set(http::field::server, "vidazuro-host");  // rather than the library and its version
       if (res.result() == http::status::switching_protocols) {
@@ -416,8 +474,10 @@ class Session : public std::enable_shared_from_this<Session> {
     }
   }
 
+  // A tunnel is never admitted: it is ended at its time like any link not admitted.
   void EstablishTunnel() {
     static constexpr std::string_view kAnswer = "HTTP/1.1 200 Connection Established\r\n\r\n";
+    if (AdmissionDue()) beast::get_lowest_layer(*ws_).expires_at(AdmissionDeadline());
     asio::async_write(ws_->next_layer(), asio::buffer(kAnswer.data(), kAnswer.size()),
                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
                         if (self->ended_) return;
@@ -579,6 +639,21 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // A link not admitted yet that has a time to be admitted in.
   bool AdmissionDue() const { return server_.options.admission_timeout.count() > 0 && !admitted_.load(); }
+  std::chrono::steady_clock::time_point AdmissionDeadline() const {
+    return accepted_at_ + server_.options.admission_timeout;
+  }
+
+  // A frame of a link not admitted that carries no byte of a message (a ping, a pong, an empty data
+  // frame) costs the host as much as any: beyond a few the link is failed with 1008.
+  bool TooManyEmptyFrames(ServerFrameCodec::Event event) {
+    using Event = ServerFrameCodec::Event;
+    const std::size_t cap = server_.options.unadmitted_empty_frames;
+    if (cap == 0 || admitted_.load()) return false;
+    const bool empty =
+        event == Event::kPing || event == Event::kPong ||
+        ((event == Event::kFrame || event == Event::kMessage) && codec_.frame_payload_bytes() == 0);
+    return empty && ++unadmitted_empty_frames_ > cap;
+  }
 
   // Takes one whole frame from what has been read and acts on it; false when there is none yet.
   bool ReadFrame() {
@@ -590,6 +665,10 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto event = codec_.Decode(std::string_view(in_.data() + in_begin_, in_end_ - in_begin_), taken);
     in_begin_ += taken;
     if (taken > 0) LetGoOfLargeRoom();
+    if (TooManyEmptyFrames(event)) {
+      Fail(ServerFrameCodec::kPolicyViolation);
+      return true;
+    }
     switch (event) {
       case ServerFrameCodec::Event::kDataHeader:
         OnDataHeader();
@@ -724,6 +803,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Marks the time a message callback runs, for the heartbeat. At its end, the rest of a pong the
   // socket took only in part goes out before anything the callback queued.
   void SetBusy(bool busy) {
+    serving_ = busy;
     std::lock_guard lock(busy_mutex_);
     busy_ = busy;
     next_beat_ = std::chrono::steady_clock::now() + server_.options.busy_heartbeat;
@@ -859,7 +939,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     // Its place among the links not logged in is free before its close is told, so whoever hears of
     // the close finds the count without it.
-    if (TakeAdmission()) server_.LetGoUnadmitted(remote_);
+    if (LeavePlace()) server_.LetGoUnadmitted(id_, remote_);
     if (server_.callbacks.on_close) {
       Guarded(
           [&] {
@@ -878,7 +958,9 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::any_io_executor strand_;  // runs the request and the upgrade
   std::optional<websocket::stream<beast::tcp_stream>> ws_;  // until the socket leaves the library
   ConnectionId id_;
-  std::string remote_;
+  const std::string remote_;
+  const std::string network_;  // the group of addresses it counts in, among links not admitted
+  const bool steady_;          // from a peer whose links never give way
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::array<char, 4096> discard_{};
@@ -909,8 +991,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::atomic<std::thread::id> loop_thread_{};
   const std::chrono::steady_clock::time_point accepted_at_;
   std::atomic<bool> admitted_{false};
+  std::atomic<bool> placed_{true};     // holds a place among the links not admitted
+  std::atomic<bool> serving_{false};   // a message callback runs: its request is being served
   bool message_limit_lifted_ = false;  // the codec has the bound of an admitted link
   std::size_t unadmitted_bytes_ = 0;   // of the messages received before the admission
+  std::size_t unadmitted_empty_frames_ = 0;
 
   // Shared with the server's heartbeat.
   std::mutex busy_mutex_;  // guards the three below, and fd_ against its closing
@@ -952,25 +1037,133 @@ void ServerState::OnAccept(beast::error_code ec, tcp::socket socket) {
   auto endpoint = socket.remote_endpoint(ignored);
   std::string remote = ignored ? std::string() : endpoint.address().to_string();
   std::shared_ptr<Session> session;
+  std::shared_ptr<Session> gives_way;
   {
     std::lock_guard lock(mutex);
     if (stopping) {
       socket.close(ignored);
       return;
     }
-    // Beyond the caps of links not admitted the connection costs no thread and no callback.
-    if (TakeUnadmitted(remote)) {
+    // Refused for the caps of links not admitted, the connection costs no thread and no callback.
+    if (TakePlace(remote, gives_way)) {
       if (++next_id == 0) ++next_id;
       session = std::make_shared<Session>(*this, std::move(socket), next_id, std::move(remote));
       sessions.emplace(session->id(), session);
+      placed.emplace(session->id(), session);
     }
   }
+  if (gives_way) gives_way->GiveWay();
   if (session) {
     session->Run();
   } else {
-    socket.close(ignored);
+    Refuse(std::move(socket));
   }
   DoAccept();
+}
+
+bool ServerState::TakePlace(const std::string& remote, std::shared_ptr<Session>& gives_way) {
+  const auto from_address = unadmitted_by_address.find(remote);
+  const std::size_t same_address = from_address == unadmitted_by_address.end() ? 0 : from_address->second;
+  const bool address_full =
+      options.max_unadmitted_per_address > 0 && same_address >= options.max_unadmitted_per_address;
+  const bool host_full = options.max_unadmitted > 0 && unadmitted >= options.max_unadmitted;
+  if (address_full || host_full) {
+    // A link chosen may be leaving its place on another thread this moment (admitted, or ending): its
+    // place is then let go by that thread, and another link gives way.
+    for (;;) {
+      gives_way = ChooseGivingWay(remote, address_full);
+      if (!gives_way) {
+        ++refused;
+        return false;
+      }
+      if (gives_way->LeavePlace()) break;
+      placed.erase(gives_way->id());  // its own thread releases the counts; it is no candidate meanwhile
+    }
+    ReleasePlace(gives_way->id(), gives_way->remote());
+    ++given_way;
+  }
+  ++unadmitted;
+  ++unadmitted_by_address[remote];
+  return true;
+}
+
+std::shared_ptr<Session> ServerState::ChooseGivingWay(const std::string& remote, bool address_full) const {
+  struct Group {
+    std::size_t links = 0;
+    const std::shared_ptr<Session>* oldest = nullptr;
+  };
+  std::unordered_map<std::string, Group> by_network, by_address;
+  const auto count = [](Group& group, const std::shared_ptr<Session>& session) {
+    ++group.links;
+    if (!group.oldest || session->accepted_at() < (*group.oldest)->accepted_at()) group.oldest = &session;
+  };
+  for (const auto& [id, session] : placed) {
+    if (!session->MayGiveWay(address_full) || (address_full && session->remote() != remote)) continue;
+    count(by_network[session->network()], session);
+    count(by_address[session->remote()], session);
+  }
+  // The group holding the most; of equal ones, the one whose oldest link is the oldest.
+  const auto most = [](const std::unordered_map<std::string, Group>& groups, auto&& in_question) {
+    const Group* chosen = nullptr;
+    for (const auto& [key, group] : groups) {
+      if (!in_question(key)) continue;
+      if (!chosen || group.links > chosen->links ||
+          (group.links == chosen->links && (*group.oldest)->accepted_at() < (*chosen->oldest)->accepted_at()))
+        chosen = &group;
+    }
+    return chosen;
+  };
+  const Group* network = most(by_network, [](const std::string&) { return true; });
+  if (!network) return nullptr;
+  const std::string& chosen_network = (*network->oldest)->network();
+  const Group* address =
+      most(by_address, [&](const std::string& key) { return NetworkOf(key) == chosen_network; });
+  return *address->oldest;
+}
+
+namespace {
+
+// A connection refused for the caps, between its 503 and its close.
+struct Refused {
+  Refused(tcp::socket socket, std::atomic<std::size_t>& lingering)
+      : stream(std::move(socket)), lingering(lingering) {}
+  ~Refused() { --lingering; }
+  beast::tcp_stream stream;
+  std::atomic<std::size_t>& lingering;
+  std::array<char, 1024> drained{};
+};
+
+// What the peer still sends is read and dropped until it closes or the time is up.
+void DrainRefused(std::shared_ptr<Refused> refused) {
+  auto& stream = refused->stream;
+  stream.async_read_some(asio::buffer(refused->drained), [refused](beast::error_code ec, std::size_t) {
+    if (!ec) DrainRefused(refused);
+  });
+}
+
+}  // namespace
+
+// The peer is told that the host cannot take its link now, and the connection is closed once the peer
+// has read that (or after a moment).
+void ServerState::Refuse(tcp::socket socket) {
+  beast::error_code ignored;
+  if (lingering_refusals.fetch_add(1) >= kMostLingeringRefusals) {
+    --lingering_refusals;
+    socket.non_blocking(true, ignored);
+    socket.write_some(asio::buffer(kRefusalAnswer.data(), kRefusalAnswer.size()), ignored);
+    socket.close(ignored);
+    return;
+  }
+  auto refused = std::make_shared<Refused>(std::move(socket), lingering_refusals);
+  refused->stream.expires_after(kRefusalLinger);
+  auto& stream = refused->stream;
+  asio::async_write(stream, asio::buffer(kRefusalAnswer.data(), kRefusalAnswer.size()),
+                    [refused](beast::error_code ec, std::size_t) {
+                      if (ec) return;
+                      beast::error_code ignored;
+                      refused->stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                      DrainRefused(refused);
+                    });
 }
 
 WebSocketServer::WebSocketServer(ServerCallbacks callbacks)
@@ -1115,13 +1308,18 @@ bool WebSocketServer::SendWSMessage(ConnectionId id, std::string payload, Opcode
 bool WebSocketServer::Admit(ConnectionId id) {
   auto session = impl_->Find(id);
   if (!session) return false;
-  if (session->TakeAdmission()) impl_->LetGoUnadmitted(session->remote());
+  if (session->TakeAdmission()) impl_->LetGoUnadmitted(id, session->remote());
   return true;
 }
 
 std::size_t WebSocketServer::GetUnadmittedCount() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->unadmitted;
+}
+
+std::size_t WebSocketServer::GetGivenWayCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->given_way;
 }
 
 std::size_t WebSocketServer::GetRefusedCount() const {

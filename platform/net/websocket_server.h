@@ -104,16 +104,27 @@ struct ServerOptions {
   // sends none.
   std::chrono::milliseconds busy_heartbeat = std::chrono::seconds(1);
   // Links that have not been admitted yet (Admit; the host admits a link at its login), counted from
-  // the accepted connection: at most `max_unadmitted` at once from all peers and
-  // `max_unadmitted_per_address` from one peer address (0: no cap); a connection accepted beyond
-  // either is closed at once, unanswered, and never reaches the callbacks. One not admitted within
-  // `admission_timeout` of its acceptance is ended as a receive error (0: never); while it is not
-  // admitted, all its messages together may hold at most `unadmitted_message_bytes` (0: no cap of
-  // its own), more closes it with 1009.
+  // the accepted connection in whatever state it is (its HTTP request, the upgrade, a tunnel, its
+  // messages): at most `max_unadmitted` at once from all peers and `max_unadmitted_per_address` from
+  // one peer address (0: no cap). A bound never shuts newcomers out: a connection accepted at the
+  // per-address cap takes the place of that address's oldest link not admitted; at the overall cap,
+  // the place of the oldest link of the address that holds the most of them, in the network (an IPv4
+  // /24, an IPv6 /64) that holds the most. A link whose message callback runs (its request being
+  // served) never gives way, and a link from one of `steady_addresses` (the relay peers) gives way only
+  // to a newcomer of its own address, so that no link of another address ever ends it and no idle link
+  // of that address shuts its own newcomers out. When no link may give way, the newcomer is answered
+  // "503 Service Unavailable" and closed, and never reaches the callbacks.
+  // One not admitted within `admission_timeout` of its acceptance is ended as a receive error (0:
+  // never), in every state but while its message callback runs; while it is not admitted, all its
+  // messages together may hold at most `unadmitted_message_bytes` (0: no cap of its own), more closes
+  // it with 1009, and it may send at most `unadmitted_empty_frames` frames that carry no byte of a
+  // message (control frames, empty data frames; 0: no cap), more closes it with 1008.
   std::size_t max_unadmitted = 0;
   std::size_t max_unadmitted_per_address = 0;
+  std::vector<std::string> steady_addresses;
   std::chrono::milliseconds admission_timeout{0};
   std::size_t unadmitted_message_bytes = 0;
+  std::size_t unadmitted_empty_frames = 0;
 };
 
 class WebSocketServer {
@@ -148,8 +159,10 @@ class WebSocketServer {
 
   // Lifts the caps of a connection not admitted yet (see ServerOptions). False when it is unknown.
   bool Admit(ConnectionId id);
-  // Connections accepted and not admitted, and those closed at once for the caps since the start.
+  // Connections accepted and not admitted; those ended to make room for a newcomer, and those
+  // refused (503) for the caps, since the start.
   std::size_t GetUnadmittedCount() const;
+  std::size_t GetGivenWayCount() const;
   std::size_t GetRefusedCount() const;
 
   std::size_t GetConnectionCount() const;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/net/testing/stranger_link.h"
 #include "platform/net/websocket_client.h"
 
 namespace vz::net {
@@ -24,6 +28,19 @@ class Recorder {
 
   std::atomic<bool> refuse_bodies{false};
   std::atomic<bool> drop_upgrades{false};
+  std::atomic<bool> accept_tunnels{false};
+
+  // Lets the message callbacks held by a message "hold" return.
+  void ReleaseHolds() {
+    std::lock_guard lock(mutex_);
+    holds_released_ = true;
+    changed_.notify_all();
+  }
+  // Waits until `count` message callbacks are held.
+  bool WaitForHeld(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return held_ >= count; });
+  }
 
   WebSocketServer& server() { return server_; }
   std::uint16_t Start(std::size_t max_message = 1 << 20,
@@ -60,6 +77,7 @@ class Recorder {
     ServerCallbacks cb;
     cb.on_upgrade = [this](ConnectionId id, const UpgradeRequest& req) {
       last_id_ = id;
+      if (accept_tunnels && req.type == UpgradeType::kHttpTunnel) return UpgradeAnswer::kTunnelEstablished;
       if (drop_upgrades || req.type != UpgradeType::kWebSocket) return UpgradeAnswer::kDrop;
       return UpgradeAnswer::kAcceptWebSocket;
     };
@@ -75,8 +93,15 @@ class Recorder {
         std::lock_guard lock(mutex_);
         body.swap(bodies_[id]);
       }
-      // "admit" admits its link, as a login does.
+      // "admit" admits its link, as a login does; "hold" keeps its callback running (a request being
+      // served) until the holds are released.
       if (body == "admit") server_.Admit(id);
+      if (body == "hold") {
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.notify_all();
+        changed_.wait_for(lock, 10s, [&] { return holds_released_; });
+      }
       server_.SendWSMessage(id, std::string(body.rbegin(), body.rend()));
     };
     cb.on_close = [this](ConnectionId id, const CloseInfo& info) {
@@ -95,6 +120,8 @@ class Recorder {
   std::map<ConnectionId, int> closes_;
   CloseInfo last_close_;
   std::atomic<int> shutdowns_{0};
+  int held_ = 0;
+  bool holds_released_ = false;
   std::atomic<ConnectionId> last_id_{0};
   WebSocketServer server_;  // last: stopped before the members its callbacks use go away
 };
@@ -242,43 +269,185 @@ TEST(WebSocketServer, StopEndsEveryConnectionShutsDownOnceAndCanStartAgain) {
   EXPECT_EQ(reply, "yx");
 }
 
-// A peer opening links it never logs in on holds a thread for each: such links are capped, over all
-// peers and per address, and ended after their time; a link admitted is left alone.
-TEST(WebSocketServer, LinksNotAdmittedAreCappedAndEndedAfterTheirTime) {
+using testing_support::StrangerLink;
+
+// Waits until the server counts `count` links not admitted: a link connected is counted once accepted.
+bool WaitForUnadmitted(WebSocketServer& server, std::size_t count) {
+  for (int i = 0; i < 500; ++i) {
+    if (server.GetUnadmittedCount() == count) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+// A bound on links never logged in never shuts a newcomer out: at the address's cap the address's
+// oldest gives way, at the overall cap the oldest of the address holding the most, in the /24 holding
+// the most; the others stay.
+TEST(WebSocketServer, ANewcomerAtACapTakesThePlaceOfTheAddressHoldingTheMost) {
   struct Case {
-    std::size_t max_unadmitted, per_address;
-  } const cases[] = {{3, 0}, {0, 3}, {3, 5}};
+    const char* what;
+    std::vector<std::string> links;  // in the order they come
+    std::string newcomer;
+    std::size_t gives_way;  // which of `links`
+  } const cases[] = {
+      {"the address's own cap", {"127.0.0.2", "127.0.0.3", "127.0.0.2", "127.0.0.2"}, "127.0.0.2", 0},
+      {"the overall cap: the address holding the most, not the oldest link",
+       {"127.0.0.3", "127.0.0.2", "127.0.0.2", "127.0.0.4", "127.0.0.2"},
+       "127.0.0.5",
+       1},
+      {"the overall cap: the /24 holding the most",
+       {"127.0.2.2", "127.0.1.2", "127.0.1.3", "127.0.1.4", "127.0.2.3"},
+       "127.0.3.2",
+       1},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.max_unadmitted) + "/" + std::to_string(c.per_address));
+    SCOPED_TRACE(c.what);
     Recorder rec;
     ServerOptions options;
-    options.max_unadmitted = c.max_unadmitted;
-    options.max_unadmitted_per_address = c.per_address;
-    options.admission_timeout = 1500ms;
+    options.max_unadmitted = 5;
+    options.max_unadmitted_per_address = 3;
+    options.admission_timeout = 20s;
     const auto port = rec.Start(options);
-    std::vector<std::unique_ptr<WebSocketClient>> bare;
-    for (int i = 0; i < 3; ++i) {
-      bare.push_back(std::make_unique<WebSocketClient>());
-      ASSERT_TRUE(bare.back()->Connect("127.0.0.1", port)) << bare.back()->LastError();
+    std::vector<std::unique_ptr<StrangerLink>> links;
+    for (const std::string& source : c.links) {
+      links.push_back(std::make_unique<StrangerLink>(source, port));
+      ASSERT_TRUE(links.back()->connected()) << source;
+      ASSERT_TRUE(WaitForUnadmitted(rec.server(), links.size()));
     }
-    EXPECT_EQ(rec.server().GetUnadmittedCount(), 3u);
-    WebSocketClient refused;
-    EXPECT_FALSE(refused.Connect("127.0.0.1", port));
-    EXPECT_EQ(rec.server().GetRefusedCount(), 1u);
-    EXPECT_EQ(rec.server().GetConnectionCount(), 3u);  // the refused one never became a connection
-    // One admitted frees its place for a new link, and stays past the time.
-    std::string reply;
-    ASSERT_TRUE(bare.front()->Request("admit", reply));
-    EXPECT_EQ(rec.server().GetUnadmittedCount(), 2u);
-    WebSocketClient later;
-    ASSERT_TRUE(later.Connect("127.0.0.1", port)) << later.LastError();
-    ASSERT_TRUE(rec.WaitForCloses(3));  // the two bare ones and `later`, after their 1.5 s
-    EXPECT_EQ(rec.last_close().operation, CloseInfo::kReceive);
-    EXPECT_FALSE(later.Receive(reply, 5s));
-    EXPECT_EQ(rec.server().GetUnadmittedCount(), 0u);
-    ASSERT_TRUE(bare.front()->Request("still", reply)) << bare.front()->LastError();
-    EXPECT_EQ(reply, "llits");
+    StrangerLink newcomer(c.newcomer, port);
+    EXPECT_TRUE(newcomer.Upgrade());
+    EXPECT_TRUE(links[c.gives_way]->WaitForEnd(5s));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      if (i != c.gives_way) EXPECT_FALSE(links[i]->Ended()) << "link " << i << " from " << c.links[i];
+    }
+    EXPECT_EQ(rec.server().GetGivenWayCount(), 1u);
+    EXPECT_EQ(rec.server().GetRefusedCount(), 0u);
+    EXPECT_EQ(rec.server().GetUnadmittedCount(), c.links.size());
   }
+}
+
+// A link whose request is being served never gives way, nor does a steady peer's to another address: a
+// newcomer that finds only such links at a cap is answered 503 and closed. A newcomer of the steady
+// peer's own address takes its oldest link's place, and once a request has been served, its link gives
+// way again.
+TEST(WebSocketServer, LinksBeingServedOrSteadyNeverGiveWayAndANewcomerIsThenAnswered503) {
+  Recorder rec;
+  ServerOptions options;
+  options.max_unadmitted = 4;
+  options.max_unadmitted_per_address = 2;
+  options.steady_addresses = {"127.0.0.3"};
+  options.admission_timeout = 20s;
+  const auto port = rec.Start(options);
+  std::vector<std::unique_ptr<StrangerLink>> links;
+  for (const char* source : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"}) {
+    links.push_back(std::make_unique<StrangerLink>(source, port));
+    ASSERT_TRUE(links.back()->Upgrade()) << source;
+  }
+  ASSERT_TRUE(links[0]->SendFrame(0x1, "hold") && links[1]->SendFrame(0x1, "hold"));
+  ASSERT_TRUE(rec.WaitForHeld(2));
+  for (const char* source : {"127.0.0.2", "127.0.0.4"}) {
+    StrangerLink refused(source, port);
+    EXPECT_TRUE(refused.ReadHead().starts_with("HTTP/1.1 503 Service Unavailable")) << source;
+    EXPECT_TRUE(refused.WaitForEnd(5s)) << source;
+  }
+  EXPECT_EQ(rec.server().GetRefusedCount(), 2u);
+  EXPECT_EQ(rec.server().GetConnectionCount(), 4u);  // the refused ones never became connections
+  for (auto& link : links) EXPECT_FALSE(link->Ended());
+  StrangerLink steady_newcomer("127.0.0.3", port);
+  EXPECT_TRUE(steady_newcomer.Upgrade());
+  EXPECT_TRUE(links[2]->WaitForEnd(5s));
+  EXPECT_FALSE(links[3]->Ended());
+  // Served, a link may give way again.
+  rec.ReleaseHolds();
+  std::uint8_t opcode = 0;
+  std::string reply;
+  ASSERT_TRUE(links[0]->ReadFrame(opcode, reply));
+  EXPECT_EQ(reply, "dloh");
+  StrangerLink newcomer("127.0.0.2", port);
+  EXPECT_TRUE(newcomer.Upgrade());
+  EXPECT_TRUE(links[0]->WaitForEnd(5s));
+}
+
+// Every link not admitted is ended at its time, whatever its state: a bare connection, a request half
+// sent, a tunnel answered 200 (silent, or sending on), a WebSocket. A link admitted in time stays.
+TEST(WebSocketServer, ALinkNotAdmittedIsEndedAtItsTimeInEveryState) {
+  Recorder rec;
+  rec.accept_tunnels = true;
+  ServerOptions options;
+  options.admission_timeout = 1s;
+  const auto port = rec.Start(options);
+  struct State {
+    const char* what;
+    std::function<bool(StrangerLink&)> enter;
+    std::string keeps_sending;  // bytes sent again and again: a tunnel's are dropped, a WebSocket's answered
+  } const states[] = {
+      {"bare", [](StrangerLink&) { return true; }, ""},
+      {"half a request", [](StrangerLink& link) { return link.Send("GET / HTTP/1.1\r\nHost: x\r\n"); }, ""},
+      {"a silent tunnel", [](StrangerLink& link) { return link.OpenTunnel(); }, ""},
+      {"a tunnel sending on", [](StrangerLink& link) { return link.OpenTunnel(); }, "x"},
+      {"a WebSocket", [](StrangerLink& link) { return link.Upgrade(); }, ""},
+      {"a WebSocket sending on", [](StrangerLink& link) { return link.Upgrade(); },
+       "\x81\x81\x01\x02\x03\x04\x60"},  // "a", masked
+  };
+  std::vector<std::unique_ptr<StrangerLink>> links;
+  const auto start = std::chrono::steady_clock::now();
+  for (const State& state : states) {
+    links.push_back(std::make_unique<StrangerLink>("127.0.0.2", port));
+    ASSERT_TRUE(state.enter(*links.back())) << state.what;
+  }
+  WebSocketClient admitted;
+  ASSERT_TRUE(admitted.Connect("127.0.0.1", port));
+  std::string reply;
+  ASSERT_TRUE(admitted.Request("admit", reply));
+  std::vector<bool> ended(std::size(states), false);
+  for (int round = 0; round < 50 && std::find(ended.begin(), ended.end(), false) != ended.end(); ++round) {
+    std::this_thread::sleep_for(100ms);
+    for (std::size_t i = 0; i < std::size(states); ++i) {
+      if (ended[i]) continue;
+      if (!states[i].keeps_sending.empty()) (void)links[i]->Send(states[i].keeps_sending);
+      ended[i] = links[i]->Ended();
+      if (ended[i]) {
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 900ms) << states[i].what;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < std::size(states); ++i) EXPECT_TRUE(ended[i]) << states[i].what;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_EQ(rec.server().GetUnadmittedCount(), 0u);
+  ASSERT_TRUE(admitted.Request("still", reply)) << admitted.LastError();
+  EXPECT_EQ(reply, "llits");
+}
+
+// Before its admission a link may send only a few frames that carry nothing (pings, pongs, empty
+// messages): past them it is closed with 1008. An admitted link pings as often as it likes.
+TEST(WebSocketServer, ALinkNotAdmittedMaySendOnlyAFewEmptyFrames) {
+  Recorder rec;
+  ServerOptions options;
+  options.unadmitted_empty_frames = 4;
+  const auto port = rec.Start(options);
+  StrangerLink stranger("127.0.0.2", port);
+  ASSERT_TRUE(stranger.Upgrade());
+  for (std::uint8_t opcode : {0x9, 0x1, 0xA, 0x9, 0x9}) ASSERT_TRUE(stranger.SendFrame(opcode));
+  std::vector<std::uint8_t> answers;
+  std::uint8_t opcode = 0;
+  std::string payload;
+  while (stranger.ReadFrame(opcode, payload) && opcode != 0x8) answers.push_back(opcode);
+  EXPECT_EQ(answers, (std::vector<std::uint8_t>{0xA, 0x1, 0xA}));  // two pongs and the empty answer
+  ASSERT_EQ(opcode, 0x8);
+  ASSERT_EQ(payload.size(), 2u);
+  EXPECT_EQ(static_cast<std::uint8_t>(payload[0]) << 8 | static_cast<std::uint8_t>(payload[1]), 1008);
+  EXPECT_TRUE(stranger.WaitForEnd(5s));
+
+  StrangerLink desk("127.0.0.2", port);
+  ASSERT_TRUE(desk.Upgrade());
+  ASSERT_TRUE(desk.SendFrame(0x1, "admit"));
+  ASSERT_TRUE(desk.ReadFrame(opcode, payload));
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(desk.SendFrame(0x9));
+  ASSERT_TRUE(desk.SendFrame(0x1, "abc"));
+  int pongs = 0;
+  while (desk.ReadFrame(opcode, payload) && opcode == 0xA) ++pongs;
+  EXPECT_EQ(pongs, 40);
+  EXPECT_EQ(payload, "cba");
 }
 
 TEST(WebSocketServer, ALinkNotAdmittedMaySendOnlyALittle) {

@@ -122,14 +122,20 @@ bool MayWarnAsSent(std::string_view statement) {
 // client link); "" when it reports none. The report comes with a statement's closing status, so it is read
 // only when that status says the session changed. A change reported without a setting named (what a
 // tracking switched off would leave) is a change all the same.
+// Settings the server changes by itself are passed over: no client can set them (last_gtid, read only,
+// names the GTID of the session's last commit on a server writing a binary log, a replication primary).
 std::string ChangedSessionSetting(MYSQL* handle) {
   if ((handle->server_status & SERVER_SESSION_STATE_CHANGED) == 0) return {};
-  const char* name = nullptr;
+  const char* text = nullptr;
   std::size_t length = 0;
-  if (mysql_session_track_get_first(handle, SESSION_TRACK_SYSTEM_VARIABLES, &name, &length) != 0 ||
+  if (mysql_session_track_get_first(handle, SESSION_TRACK_SYSTEM_VARIABLES, &text, &length) != 0 ||
       length == 0)
     return "(未指明的会话状态)";
-  return std::string(name, length);
+  // Each setting's name is followed by its value.
+  for (bool name = true;; name = !name) {
+    if (name && std::string_view(text, length) != "last_gtid") return std::string(text, length);
+    if (mysql_session_track_get_next(handle, SESSION_TRACK_SYSTEM_VARIABLES, &text, &length) != 0) return {};
+  }
 }
 
 // A whole result set as Query gives it.

@@ -55,7 +55,10 @@ class DumpWriter {
     std::vector<DumpColumn> columns;
     if (!ReadColumns(table, columns, error)) return false;
 
-    out_ << "\nDROP TABLE IF EXISTS `" << table << "`;\n" << create->rows[0][1].value_or("") << ";\n";
+    // Each table is made with its setting in its own statement, not the session's, so that it means the
+    // same in any client that loads the file (WideTableStatement).
+    out_ << "\nDROP TABLE IF EXISTS `" << table << "`;\n"
+         << WideTableStatement(create->rows[0][1].value_or("")) << ";\n";
     std::string select = "select ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i > 0) select += ',';
@@ -133,11 +136,8 @@ bool WriteCompanyDump(MysqlConnection& connection, std::string_view database, st
     }
     out << "-- Company database " << label << ": the tables, default rows and fixed data of a new company.\n"
         << "-- Load it into the company database: mysql -h127.0.0.1 -uUSER -p DATABASE < "
-        << path.filename().string()
-        << "\n"
-        // The widest table (wxsj) could in theory hold rows larger than an InnoDB page, which the strict
-        // check refuses; the creation turns it off the same way.
-        << "SET NAMES utf8mb4;\nSET SESSION sql_mode='';\nSET SESSION innodb_strict_mode=OFF;\n";
+        << path.filename().string() << "\n"
+        << "SET NAMES utf8mb4;\nSET SESSION sql_mode='';\n";
     DumpWriter writer(connection, std::string(database), out);
     if (!writer.WriteTables(error)) {
       out.close();

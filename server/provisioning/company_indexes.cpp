@@ -55,11 +55,6 @@ std::vector<std::string> ConvertTablesToInnodb(MysqlConnection& connection, cons
     return converted;
   }
   if (found->rows.empty()) return converted;
-  // The widest tables are made with the strict row size check off (DatabaseCreator); so are they here.
-  if (!connection.Execute("SET SESSION innodb_strict_mode=OFF")) {
-    error = connection.error();
-    return converted;
-  }
   for (const auto& row : found->rows) {
     const std::string table = row[0].value_or("");
     const std::string engine = row[1].value_or("");
@@ -67,13 +62,13 @@ std::vector<std::string> ConvertTablesToInnodb(MysqlConnection& connection, cons
       log("表 " + table + " 的存储引擎是 " + (engine.empty() ? "未知" : engine) + "，不能回滚，改为 InnoDB");
     std::string quoted;
     for (char c : table) quoted += c == '`' ? std::string("``") : std::string(1, c);
-    if (!connection.Execute("alter table `" + quoted + "` engine=InnoDB")) {
+    // The widest tables are made with the strict row size check off (WideTableStatement); so are they here.
+    if (!connection.Execute(WideTableStatement("alter table `" + quoted + "` engine=InnoDB"))) {
       error = table + ": " + connection.error();
       break;
     }
     converted.push_back(table);
   }
-  (void)connection.Execute("SET SESSION innodb_strict_mode=DEFAULT");
   return converted;
 }
 
@@ -140,8 +135,9 @@ std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, c
                                          ? std::string(kMovedStockFillColumn) + " " + std::string(column.type)
                                          : ColumnDefinitionText(column);
       // Another host adding the same column meanwhile leaves it there: a duplicate is no failure.
-      if (!connection.Execute("alter table " + std::string(table.name) + " add column if not exists " +
-                              definition)) {
+      // A column added to the widest table (wxsj) passes only with the strict row size check off.
+      if (!connection.Execute(WideTableStatement("alter table " + std::string(table.name) +
+                                                 " add column if not exists " + definition))) {
         error = std::string(table.name) + "." + std::string(column.name) + ": " + connection.error();
         return added;
       }

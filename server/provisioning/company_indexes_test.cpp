@@ -159,6 +159,14 @@ TEST(CompanyIndexesTest, AddsTheColumnsAnOlderDatabaseLacksOnce) {
   EXPECT_TRUE(AddMissingCompanyColumns(db, record, error).empty());
   EXPECT_EQ(error, "");
 
+  // The widest table takes a column it lacks on a server whose InnoDB checks row sizes strictly (its
+  // default), which refuses any ALTER of that table made under the session's own setting.
+  ASSERT_EQ(testing_support::Value(db, "select @@global.innodb_strict_mode"), "1");
+  ASSERT_TRUE(db.Execute("set statement innodb_strict_mode=OFF for alter table wxsj drop column JFSM"));
+  EXPECT_EQ(AddMissingCompanyColumns(db, record, error), (std::vector<std::string>{"wxsj.JFSM"}));
+  EXPECT_EQ(error, "");
+  log.clear();
+
   // A database from before the part lines said what they moved, with lines stored then: an order's
   // (its kind counts stock), a parts request's (it does not), a sale's under a stored layout that
   // stops counting, an order's old-part intake line under an intake layout that does not count (the

@@ -11,6 +11,7 @@
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_indexes.h"
 #include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_server_setup.h"
 #include "server/provisioning/part_line_repair.h"
 #include "server/provisioning/part_line_upgrade.h"
 #include "server/provisioning/restore_hold.h"
@@ -452,6 +453,11 @@ std::string MigrateCompanyDatabase(const MysqlSettings& administrator, const std
                     "password 为 MariaDB 的管理员帐号：" +
                     connection.error());
     return refuse("未能连接：" + connection.error());
+  }
+  // Before anything is written: on a set-up the host does not serve, no company is served at all.
+  if (std::string refused = RefusedServerSetUp(connection); !refused.empty()) {
+    say(refused);
+    return "数据库 " + database + " 暂不能使用：" + refused;
   }
   MigrationLockHold lock(connection, database, lock_wait_seconds, "升级", [&](const std::string& holder) {
     say("数据库锁由 " + holder + " 持有，等待它放开…");

@@ -9,6 +9,8 @@
 #include "common/text.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_account.h"
+#include "server/provisioning/database_server_setup.h"
+#include "server/request/reply.h"
 #include "server/request/save_keys.h"
 
 namespace vz {
@@ -154,10 +156,9 @@ bool DatabaseCreator::Create(std::string_view typed_name) {
   }
   MysqlConnection connection;
   if (!connection.Connect(root_)) return false;
-  // The widest tables (wxsj) could in theory hold rows larger than an InnoDB page; the strict check
-  // would refuse to create them. Real rows fit, as long texts move off the page.
-  if (!connection.Execute("SET SESSION innodb_strict_mode=OFF")) {
-    last_error_ = connection.error();
+  // Nothing is made on a server whose set-up the host does not serve.
+  if (std::string refused = RefusedServerSetUp(connection); !refused.empty()) {
+    last_error_ = std::move(refused);
     return false;
   }
   // Without "if not exists" the server itself refuses an existing database, so its data stays.
@@ -192,7 +193,7 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
   }
   if (!connection.Execute(" use " + name)) return fail(connection.error());
   for (const TableDefinition& table : tables_) {
-    if (!connection.Execute(CreateTableStatement(table))) return fail(connection.error());
+    if (!connection.Execute(WideTableStatement(CreateTableStatement(table)))) return fail(connection.error());
     const std::string index = CreateIndexStatement(table);
     if (!index.empty() && !connection.Execute(index)) return fail(connection.error());
     for (const SecondaryIndex& secondary : CompanySecondaryIndexes()) {
@@ -208,6 +209,10 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
     if (!connection.Execute(routine)) return fail(connection.error());
   std::string reason;
   if (hooks_.after_tables && !hooks_.after_tables(connection, reason)) return fail(reason);
+  // What the server made is read back: a company whose table or column is missing is never served.
+  if (const std::vector<std::string> missing = MissingSchemaParts(connection, name, tables_);
+      !missing.empty())
+    return fail(MissingSchemaText(name, missing));
   // Table by table, so the tables must be there.
   if (own_account_ && !GrantCompanyRights(connection, name, AccountText(connection, account.user)))
     return fail(connection.error());
@@ -294,6 +299,13 @@ void SettleCompanyAccounts(const MysqlSettings& root, const std::string& account
   login.database.clear();
   if (!connection.Connect(login)) {
     if (log) log("未能以 root 连接，数据库帐号的密码和权限未检查：" + connection.error());
+    return;
+  }
+  // Nothing is written on a server whose set-up the host does not serve (a replica's accounts come from
+  // its primary); the refusal is said once here, and each company's gate refuses it too.
+  if (std::string refused = RefusedServerSetUp(connection); !refused.empty()) {
+    if (log) log(refused);
+    AppendErrorLog(refused);
     return;
   }
   for (const std::string& database : databases) {

@@ -399,13 +399,27 @@ TEST(DatabaseCreatorTest, FailurePartWayLeavesNothingBehind) {
     error = "fixed data failed";
     return false;
   };
+  // A server that answered every statement and still lacks a table and a column afterwards.
+  const auto losing_parts = [](MysqlConnection& connection, std::string& error) {
+    if (connection.Execute("drop table wxsj") && connection.Execute("alter table wxmx drop column KCSL"))
+      return true;
+    error = connection.error();
+    return false;
+  };
   const struct {
     const char* what;
     std::span<const TableDefinition> tables;
     CreationHooks hooks;
     std::string account_file;
     std::string error;  // the expected reason; empty: any text naming the broken column type
+    std::vector<std::string> missing = {};  // or the parts the reason names as missing
   } cases[] = {
+      {"a table and a column missing once made",
+       CompanySchema(),
+       {{}, losing_parts},
+       account_file,
+       "",
+       {"wxmx.KCSL", "wxsj"}},
       {"a table that cannot be created", broken_at_30, {}, account_file, ""},
       {"default rows that fail", CompanySchema(), {failing_rows, {}}, account_file, "sysinfo rows failed"},
       {"fixed data that fail", CompanySchema(), {{}, failing_fixed_data}, account_file, "fixed data failed"},
@@ -421,7 +435,9 @@ TEST(DatabaseCreatorTest, FailurePartWayLeavesNothingBehind) {
     DatabaseCreator creator(Server().RootSettings(), c.tables, c.hooks);
     creator.MakeOwnAccount(c.account_file);
     EXPECT_FALSE(creator.Create(name)) << c.what;
-    if (c.error.empty()) {
+    if (!c.missing.empty()) {
+      EXPECT_EQ(creator.LastError(), MissingSchemaText(name, c.missing)) << c.what;
+    } else if (c.error.empty()) {
       EXPECT_NE(creator.LastError().find("nonsense"), std::string::npos)
           << c.what << ": " << creator.LastError();
     } else {

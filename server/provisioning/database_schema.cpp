@@ -2,6 +2,9 @@
 // statements the creator builds from the company tables (common/company_schema.cpp).
 #include "server/provisioning/database_schema.h"
 
+#include <cctype>
+#include <set>
+
 namespace vz {
 namespace {
 
@@ -103,6 +106,45 @@ std::string AddSecondaryIndexStatement(const SecondaryIndex& index) {
 
 std::string DropRetiredIndexStatement(const RetiredSecondaryIndex& index) {
   return "ALTER TABLE " + std::string(index.table) + " DROP INDEX IF EXISTS " + std::string(index.name);
+}
+
+std::string WideTableStatement(std::string_view ddl) {
+  return "SET STATEMENT innodb_strict_mode=OFF FOR " + std::string(ddl);
+}
+
+std::vector<std::string> MissingSchemaParts(MysqlConnection& connection, std::string_view database,
+                                            std::span<const TableDefinition> tables) {
+  const auto found = connection.Query(
+      "select lower(TABLE_NAME), lower(COLUMN_NAME) from information_schema.COLUMNS where TABLE_SCHEMA = '" +
+      connection.Escape(database) + "'");
+  if (!found) return {"（未能读取表结构：" + connection.error() + "）"};
+  std::set<std::string> present;
+  for (const auto& row : found->rows) {
+    present.insert(row[0].value_or(""));
+    present.insert(row[0].value_or("") + "." + row[1].value_or(""));
+  }
+  const auto lower = [](std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+  };
+  std::vector<std::string> missing;
+  for (const TableDefinition& table : tables) {
+    if (!present.contains(lower(table.name))) {
+      missing.emplace_back(table.name);
+      continue;
+    }
+    for (const ColumnDefinition& column : table.columns)
+      if (!present.contains(lower(table.name) + "." + lower(column.name)))
+        missing.push_back(std::string(table.name) + "." + std::string(column.name));
+  }
+  return missing;
+}
+
+std::string MissingSchemaText(std::string_view database, const std::vector<std::string>& missing) {
+  std::string names;
+  for (const std::string& part : missing) names += (names.empty() ? "" : "、") + part;
+  return "数据库 " + std::string(database) + " 建成后缺少表或字段：" + names + "；这个数据库不能使用";
 }
 
 }  // namespace vz

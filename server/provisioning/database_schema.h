@@ -7,8 +7,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/company_schema.h"
+#include "server/mysql/mysql_connection.h"
 
 namespace vz {
 
@@ -47,5 +49,19 @@ std::string CreateIndexStatement(const TableDefinition& table);
 std::string AddSecondaryIndexStatement(const SecondaryIndex& index);
 // "ALTER TABLE table DROP INDEX IF EXISTS name": likewise safe to run twice or side by side.
 std::string DropRetiredIndexStatement(const RetiredSecondaryIndex& index);
+
+// The statement `ddl` (a CREATE or ALTER TABLE) with InnoDB's strict row size check off for it alone,
+// "SET STATEMENT innodb_strict_mode=OFF FOR " + ddl: the widest table (wxsj) could in theory hold a row
+// larger than half an InnoDB page, which the strict check refuses to create or rebuild, while real rows
+// fit (long texts move off the page). The setting is written to the binary log with the statement, but a
+// replica's applier runs it under the replica's own setting: replicas run with innodb_strict_mode=OFF.
+std::string WideTableStatement(std::string_view ddl);
+
+// The tables of `tables` that `database` lacks ("wxsj") and the columns its tables lack ("wxmx.KCSL"),
+// as the server reports them; one entry naming the failure when they cannot be read.
+std::vector<std::string> MissingSchemaParts(MysqlConnection& connection, std::string_view database,
+                                            std::span<const TableDefinition> tables);
+// The refusal naming what MissingSchemaParts found.
+std::string MissingSchemaText(std::string_view database, const std::vector<std::string>& missing);
 
 }  // namespace vz

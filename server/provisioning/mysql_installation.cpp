@@ -13,6 +13,7 @@
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/company_dump.h"
 #include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_server_setup.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/template_hooks.h"
 #include "server/request/reply.h"
@@ -77,11 +78,18 @@ bool CompanyDatabaseAnswers(const MysqlInstallation& installation) {
 
 // Makes the company database usable on a server that is not the host's own, through the root login
 // of the settings: creates it when it is missing, or gives it its account. "" on success.
-// `taken` tells that the database's account is another host's (the reason says so).
+// `taken` tells that the reason is final and said as it is: the database's account is another host's, or the
+// server is a set-up the host does not serve.
 std::string ProvideCompanyDatabase(const MysqlInstallation& installation, bool& taken) {
   taken = false;
   MysqlConnection root;
   if (!root.Connect(installation.RootLogin())) return root.error();
+  // A set-up the host does not serve is said as it is, and nothing is written there.
+  if (std::string refused = RefusedServerSetUp(root); !refused.empty()) {
+    taken = true;
+    AppendErrorLog(refused);
+    return refused;
+  }
   const std::string& database = installation.company_database;
   const std::string accounts = (installation.program_folder / std::string(kCompanyAccountFileName)).string();
   if (!IsPlainIdentifier(database)) return "数据库名称只能使用字母、数字和下划线：" + database;
@@ -192,9 +200,15 @@ bool InstallSqlFile(const MysqlInstallation& installation, const fs::path& dump,
   std::string client_error;
   const bool loaded = LoadSqlDump(installation.RootLogin(), dump, database,
                                   installation.program_folder / std::string(kExportFolder), client_error);
-  if (!loaded || !fs::exists(database_folder / "wxsj.frm", ignored)) {
+  if (!loaded) {
     error = "数据安装出错！";
     if (!client_error.empty()) error += "\r\n" + client_error;
+    return false;
+  }
+  // A dump that left out a table or a column (an older or edited file) makes a company never served.
+  if (const std::vector<std::string> missing = MissingSchemaParts(root, database, CompanySchema());
+      !missing.empty()) {
+    error = "数据安装出错！\r\n" + MissingSchemaText(database, missing);
     return false;
   }
   const std::string accounts = (installation.program_folder / std::string(kCompanyAccountFileName)).string();

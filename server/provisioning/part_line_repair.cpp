@@ -515,29 +515,37 @@ PartLineRepair GiveBackSaveMovementOfLentLines(MysqlConnection& connection, cons
 
 namespace {
 
-// The one technician's warehouse the order's loans took the line's part to (their TOKFID): "" when no loan
-// of the order names one, or its loans name several.
-bool TechnicianWarehouseOfLoan(MysqlConnection& connection, const StoredLine& line, std::string& warehouse,
-                               std::string& error) {
-  const auto rows = connection.Query(
-      "select distinct trim(d.TOKFID) from wxsj d join wxmx m on m.DJID = d.ID where d.KID = '15' and "
-      "trim(ifnull(d.GDID,'')) = " +
-      Quoted(connection, Trim(line.order)) +
-      " and trim(ifnull(m.PJID,'')) = " + Quoted(connection, Trim(line.row.Get("PJID"))) +
-      " and ifnull(m.ZT,'') <> " + Quoted(connection, kTransferMirrorText));
-  if (!rows) {
-    error = "wxsj: " + connection.error();
-    return false;
+// The technicians' warehouses that the loans of each order took each part to (their TOKFID), read in
+// one pass so that mending n lines costs one read of the loans, not n.
+class LoanWarehouses {
+ public:
+  bool Read(MysqlConnection& connection, std::string& error) {
+    const auto rows = connection.Query(
+        "select trim(ifnull(d.GDID,'')), trim(ifnull(m.PJID,'')), trim(d.TOKFID) from wxsj d join wxmx m on "
+        "m.DJID = d.ID where d.KID = '15' and ifnull(m.ZT,'') <> " +
+        Quoted(connection, kTransferMirrorText));
+    if (!rows) {
+      error = "wxsj: " + connection.error();
+      return false;
+    }
+    for (const auto& row : rows->rows) {
+      const long long id = LeadingInteger(Trim(row[2].value_or("")));
+      if (id <= 0) continue;
+      std::vector<long long>& found = found_[{row[0].value_or(""), row[1].value_or("")}];
+      if (std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
+    }
+    return true;
   }
-  warehouse.clear();
-  std::vector<long long> found;
-  for (const auto& row : rows->rows) {
-    const long long id = LeadingInteger(Trim(row[0].value_or("")));
-    if (id > 0 && std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
+  // The one warehouse the order's loans took the line's part to: "" when none names one, or several do.
+  std::string Of(const StoredLine& line) const {
+    const auto it = found_.find({Trim(line.order), Trim(line.row.Get("PJID"))});
+    if (it == found_.end() || it->second.size() != 1) return "";
+    return std::to_string(it->second.front());
   }
-  if (found.size() == 1) warehouse = std::to_string(found[0]);
-  return true;
-}
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::vector<long long>> found_;
+};
 
 }  // namespace
 
@@ -546,13 +554,14 @@ PartLineRepair MendWrittenOffLinesLentTheOldWay(MysqlConnection& connection, con
   return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
     std::vector<StoredLine> lines;
     if (!ReadLinesInState(connection, PartLineState::kWrittenOff, lines, error)) return false;
+    std::optional<LoanWarehouses> loans;
     for (const StoredLine& line : lines) {
       const double rule = StockMovedInState(line.row);
       if (NumbersEqual(MovedStock(line.row), rule)) continue;
       const std::string moved = Pieces(MovedStock(line.row));
       const std::string was = Trim(line.row.Get("KFID"));
-      std::string technician;
-      if (!TechnicianWarehouseOfLoan(connection, line, technician, error)) return false;
+      if (!loans && !loans.emplace().Read(connection, error)) return false;
+      const std::string technician = loans->Of(line);
       // The line as the rule has it: its piece taken from the technician's warehouse, once.
       Row mended = line.row;
       mended.Set("KFID", technician);

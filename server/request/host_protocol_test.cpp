@@ -259,8 +259,8 @@ TEST_F(HostProtocolTest, ARequestLargerThanTheCapClosesTheConnectionWith1009) {
 }
 
 // A flood of links that never log in, silent or mid-request, from one address: beyond the address's cap
-// they are closed at once; the logged-in link is served throughout, and new links are let in again once
-// the flood has gone.
+// each newcomer takes the place of the address's oldest, so every one is served; the logged-in link is
+// served throughout, and new links are let in once the flood has gone.
 TEST_F(HostProtocolTest, ConnectionsThatCloseMidRequestOrFloodInLeaveTheOthersServed) {
   constexpr int kPerAddress = 32;  // the default of `unlogged_links_per_address`
   auto steady = Connect();
@@ -279,7 +279,11 @@ TEST_F(HostProtocolTest, ConnectionsThatCloseMidRequestOrFloodInLeaveTheOthersSe
       }
       partial.push_back(std::move(client));
     }
-    EXPECT_LE(served, kPerAddress);
+    EXPECT_EQ(served, 100);
+    // The address's newest links hold its places; the older ones gave way.
+    std::string reply;
+    EXPECT_FALSE(partial[partial.size() - kPerAddress - 1]->Receive(reply, 5s));
+    EXPECT_TRUE(partial[partial.size() - kPerAddress]->Request("sign=Heart", reply, 10s));
     for (std::size_t i = 0; i < partial.size(); ++i) {
       if (i % 2)
         partial[i]->Abort();

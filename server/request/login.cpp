@@ -44,6 +44,24 @@ std::string ConnectFailedMessage(std::string_view database) {
 constexpr unsigned kAccountLinksFull = 1226;
 constexpr unsigned kServerLinksFull = 1040;
 
+// The client library's answers when no server took the link: nothing listens, the server went away
+// or lost the link.
+constexpr unsigned kNoServerOnSocket = 2002;
+constexpr unsigned kNoServerOnPort = 2003;
+constexpr unsigned kServerGone = 2006;
+constexpr unsigned kServerLostLink = 2013;
+
+bool ServerOutOfReach(unsigned error_number) {
+  return error_number == kNoServerOnSocket || error_number == kNoServerOnPort ||
+         error_number == kServerGone || error_number == kServerLostLink;
+}
+
+// The login's refusal when the database server could not be reached at all: no upgrade is running, and
+// the administrator has a server to look at.
+std::string ServerOutOfReachRefusal(const std::string& error) {
+  return "连接不上数据库服务器（MariaDB），请检查它是否在运行：" + error;
+}
+
 // The login's refusal when the company connection could not be opened with MariaDB's `error_number`.
 std::string CompanyConnectionRefusal(std::string_view database, unsigned error_number, unsigned cap) {
   if (error_number == kAccountLinksFull)
@@ -270,6 +288,15 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
     mysql = OpenCompanyConnection(context_.program_folder, context_.settings, database, connection_id,
                                   refused_by, refusal);
     if (mysql) break;
+    if (ServerOutOfReach(refused_by)) {
+      // A server restarting (the host's watch starts its own again) gets the login's wait; one still
+      // out of reach then is said as it is, not as an upgrade.
+      if (std::chrono::steady_clock::now() + kHoldReadAgain >= until)
+        return LoginFailure(ServerOutOfReachRefusal(refusal));
+      login_lock.unlock();
+      std::this_thread::sleep_for(kHoldReadAgain);
+      continue;
+    }
     if (refused_by != MysqlConnection::kLinkRefused) {
       // A host starting brings its databases up to date, the company account's rights among them: a link
       // refused meanwhile waits for that, as a login did before it opened its link, and is tried once more.
@@ -309,8 +336,11 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   InitJsonObject(answer);
   answer.Parse(staff_reply);
   if (answer.GetValue("code") != "200") {
+    // The password could not be checked: only a login let in before is told who holds the table.
     if (StaffTableWaitRanOut(*mysql))
-      return LoginFailure(StaffTableLockedRefusal(context_, database, connection_id));
+      return LoginFailure(context_.known_logins.Knows(database, login->code, login->password)
+                              ? StaffTableLockedRefusal(context_, database, connection_id)
+                              : StaffTableLockedText());
     return LoginFailure(kStaffQueryFailed, staff_reply);
   }
   const std::string user_id = answer.GetValue("data[0].ID");
@@ -331,6 +361,7 @@ std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view 
   record.database_name = database;
   record.update_date = GetField(request, "updatedate");
   context_.connections.Append(std::move(record));
+  context_.known_logins.Remember(database, login->code, login->password);
   return answer.ToJson();
 }
 

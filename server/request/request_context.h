@@ -18,6 +18,7 @@
 #include "server/request/server_settings.h"
 #include "server/request/sms_request_handler.h"
 #include "server/request/sql_handler.h"
+#include "server/request/staff_table_wait.h"
 
 namespace vz {
 
@@ -55,6 +56,7 @@ struct RequestContext {
   ConnectionLock connection_lock;
   ConnectionTable connections{connection_lock};
   LoginLock login_lock;
+  KnownLogins known_logins;
   MessageBufferTable message_buffers;
   ReplyMemory reply_memory;
   RequestMemory request_memory;

@@ -114,6 +114,9 @@ bool RequestServer::Start(std::uint16_t port) {
   options.max_unadmitted_per_address = context_.settings.unlogged_links_per_address;
   options.admission_timeout = context_.settings.login_time;
   options.unadmitted_message_bytes = kUnloggedRequestBytes;
+  options.unadmitted_empty_frames = kUnloggedEmptyFrames;
+  // A relay peer's link is never ended to make room for a stranger's.
+  options.steady_addresses = context_.settings.relay_peers;
   if (!server_.Start(options)) {
     LogOutput("$ " + std::string(kServerLabel) + " Server Start Fail --> " + server_.GetLastErrorDesc() +
               " (" + std::to_string(server_.GetLastError()) + ")");
@@ -192,9 +195,12 @@ void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::Mes
     reply = handler.Dispatch(id, *request);
     claim = handler.TakeReplyClaim();
     // A link that has logged in (a company's login or a relay peer's) leaves the caps of links that have
-    // not: it has a record from then on.
+    // not: it has a record from then on. So does a relay peer's backup download, whose archive may take
+    // longer to send than a stranger is given to log in.
     if (const std::string verb = handler.GetField(*request, "sign"); verb == "login" || verb == "loginpic") {
       if (context_.connections.Find(id)) server_.Admit(id);
+    } else if (verb == "downback" && context_.settings.IsRelayPeer(server_.GetRemoteAddress(id))) {
+      server_.Admit(id);
     }
   } catch (const std::exception& e) {
     LogOutput(Prefix(id, "OnWSMessageComplete") + " --> " + e.what());

@@ -386,12 +386,14 @@ TEST_F(RestoreHoldProtocolTest, AHoldWhoseDeskWentIsLetGoOnTheOtherHost) {
 // A client of the company holding the staff table locked (LOCK TABLES in a save batch) keeps a login and a
 // restore's first step waiting a few seconds only: each is refused naming the holding link as far as the
 // host knows it (on this host its staff code, on another host that it is another host's link), and once
-// the lock goes both are served.
+// the lock goes both are served. The password cannot be checked meanwhile: a login the host has not let
+// in before (a wrong password) is told only that the table is locked, nothing of who is logged in.
 TEST_F(RestoreHoldProtocolTest, AStaffTableLockedByAClientIsWaitedForBrieflyAndItsHolderNamed) {
   ASSERT_TRUE(root_.Execute("delete from ygsj where BH = 'lk1'")) << root_.error();
   ASSERT_TRUE(
       root_.Execute("insert into ygsj (BH, MC, MM, CZY, XS, QX) values ('lk1', 'L1', '1', '真', '', '')"))
       << root_.error();
+  LoggedIn(*second_);  // the operator is known on both hosts (each host's first login settles its account)
   auto holder = LoggedIn(*first_, "lk1", "1");
   auto restoring = LoggedIn(*first_);
   std::string held;
@@ -432,6 +434,18 @@ TEST_F(RestoreHoldProtocolTest, AStaffTableLockedByAClientIsWaitedForBrieflyAndI
        "300", elsewhere, ""},
       {"a restore's hold", [&] { return Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1")); }, "400",
        here, "（工号 lk1，操作员ID "},
+      {"a wrong password on the holder's host",
+       [&] {
+         auto link = testing_support::ConnectTo(first_->port());
+         return Parsed(Ask(*link, LoginRequest(database(), "000", "wrong")));
+       },
+       "300", locked, ""},
+      {"a staff code of the holder's with a wrong password",
+       [&] {
+         auto link = testing_support::ConnectTo(first_->port());
+         return Parsed(Ask(*link, LoginRequest(database(), "lk1", "2")));
+       },
+       "300", locked, ""},
   };
   for (const Case& c : cases) {
     const auto started = std::chrono::steady_clock::now();
@@ -441,6 +455,8 @@ TEST_F(RestoreHoldProtocolTest, AStaffTableLockedByAClientIsWaitedForBrieflyAndI
     EXPECT_TRUE(reply.GetValue("message").starts_with(c.starts))
         << c.what << ": " << reply.GetValue("message");
     EXPECT_NE(reply.GetValue("message").find(c.names), std::string::npos) << c.what;
+    // A stranger is told nothing more: no holder, no host.
+    if (c.starts == locked) EXPECT_EQ(reply.GetValue("message"), locked) << c.what;
     EXPECT_LT(took, 8s) << c.what;
   }
 

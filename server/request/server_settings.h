@@ -27,6 +27,9 @@ inline constexpr unsigned kDefaultUnloggedLinks = 256;
 inline constexpr unsigned kDefaultUnloggedLinksPerAddress = 32;
 inline constexpr std::chrono::milliseconds kDefaultLoginTime = std::chrono::seconds(60);
 inline constexpr std::size_t kUnloggedRequestBytes = 64u << 10;
+// Frames carrying no byte of a request (pings, pongs, empty messages) a link may send before its login:
+// a desk pings every 15 s at most, a stranger's flood of them would cost a core.
+inline constexpr std::size_t kUnloggedEmptyFrames = 32;
 // The largest reply of a query verb, and what the replies of one company's links may hold at once:
 // above the desk's largest reads at a realistic size (see the README's bounds).
 inline constexpr std::size_t kDefaultMaxReplyBytes = 256u << 20;
@@ -70,9 +73,10 @@ struct ServerSettings {
   std::chrono::milliseconds batch_time = kDefaultBatchTime;
   // Links that have not logged in (company login or relay peer): at most `unlogged_links` on the host
   // (key `unlogged_links` of section `host`) and `unlogged_links_per_address` from one peer address
-  // (key `unlogged_links_per_address`), a link beyond either closed at once; one not logged in within
-  // `login_time` (key `login_seconds`, at least 1) is ended. Before its login a link may send at most
-  // kUnloggedRequestBytes.
+  // (key `unlogged_links_per_address`), a newcomer beyond either taking the place of the oldest link not
+  // logged in of the address (or network) holding the most; one not logged in within `login_time` (key
+  // `login_seconds`, at least 1) is ended. Before its login a link may send at most
+  // kUnloggedRequestBytes and kUnloggedEmptyFrames.
   unsigned unlogged_links = kDefaultUnloggedLinks;
   unsigned unlogged_links_per_address = kDefaultUnloggedLinksPerAddress;
   std::chrono::milliseconds login_time = kDefaultLoginTime;

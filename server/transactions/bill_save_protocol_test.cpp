@@ -2,7 +2,7 @@
 // WebSocket clients, and a fresh company database (with its own account) per test process.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <array>
 #include <chrono>
 #include <set>
 #include <string>
@@ -1226,7 +1226,7 @@ TEST_F(BillSaveProtocolTest, TwoReceiptsSavedAtOnceNeverBothSettleWhatOneDocumen
   for (int run = 1; run <= kRuns; ++run) {
     const std::string number = "WX-once-" + std::to_string(run);
     const std::string document = OwingDocument(customer, "20", number);
-    std::string receipts[2], requests[2], answers[2];
+    std::string receipts[2], requests[2];
     for (int i = 0; i < 2; ++i) {
       const std::string bh = "YS-once-" + std::to_string(run) + "-" + std::to_string(i);
       receipts[i] =
@@ -1237,16 +1237,7 @@ TEST_F(BillSaveProtocolTest, TwoReceiptsSavedAtOnceNeverBothSettleWhatOneDocumen
           R"("YHJE":"0"},"sfklist":[{"SFKDID":")" + document +
           R"(","SFKDKID":"1","JE":"20","TYPE":"进","JSLB":"1","ZHID":"7"}]})");
     }
-    std::atomic<int> ready = 0;
-    const auto save = [&](WebSocketClient& client, int i) {
-      ++ready;
-      while (ready.load() < 2) std::this_thread::yield();
-      answers[i] = Ask(client, requests[i]);
-    };
-    std::thread one(save, std::ref(*first), 0);
-    std::thread other(save, std::ref(*second), 1);
-    one.join();
-    other.join();
+    const std::array<std::string, 2> answers = AskTogether(*first, requests[0], *second, requests[1]);
     const std::string codes = Parsed(answers[0]).GetValue("code") + Parsed(answers[1]).GetValue("code");
     if (codes == "200200") ++both_stored;
     EXPECT_TRUE(codes == "200300" || codes == "300200") << run << ": " << answers[0] << " " << answers[1];

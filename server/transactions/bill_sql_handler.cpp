@@ -61,6 +61,8 @@ std::string BillSqlHandler::RunInTransaction(const ConnectionRecord& record, std
       // Each run starts from nothing: the worker keeps its reads and statements to itself, and takes
       // the time of its own run.
       pending_stock_.clear();
+      read_stock_.clear();
+      old_part_warehouses_.clear();
       StartSave();
       // A key costs the save no exchange of its own: its claim goes with the transaction's start, its
       // reply with the commit. A save sent again with the key of one already stored fails at its claim
@@ -114,6 +116,7 @@ bool BillSqlHandler::CloseSave(MysqlConnection& mysql, const SaveKey& key, std::
 std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
                                      std::string (BillSqlHandler::*worker)(MysqlConnection&,
                                                                            std::string_view)) {
+  operator_id_ = record.user_id;
   // The key comes as the document's optional member `savekey` or as the request field `savekey`, as
   // sent; a request carrying two different keys is refused, as no key could tell its repeats.
   JsonObject document;

@@ -22,6 +22,7 @@
 #include "server/request/request_context.h"
 #include "server/request/sql_handler.h"
 #include "server/transactions/document_header.h"
+#include "server/transactions/stock_row.h"
 
 namespace vz {
 
@@ -94,6 +95,11 @@ class BillSqlHandler : public SqlHandler {
   // in. "" or the failure.
   std::string NumberNewDocument(MysqlConnection& mysql, DocumentHeader& header);
 
+  // The pair's stock row (both ids number texts) as this run first read it "for update"; later asks in
+  // the same run take that reading, which the statements handed out meanwhile have not changed.
+  std::optional<StockRow> LockedStockRow(MysqlConnection& mysql, const std::string& warehouse,
+                                         const std::string& part);
+
   // The statement that moves `quantity` (signed; positive into the warehouse) of a part in a
   // warehouse: an update or insert of its `pjkc` row, or no statement for a zero quantity. Reads the
   // stock row under a lock that lasts to the end of the transaction; counts the statements that
@@ -136,6 +142,12 @@ class BillSqlHandler : public SqlHandler {
   void TakeSaveTime(const MysqlResult& row);
   // The column that reads MariaDB's time with a row for TakeSaveTime: ", unix_timestamp() as ...".
   static std::string SaveTimeColumn();
+
+  // The audit's stamps of a document that becomes audited (SH 3) with `header`, where the header carries
+  // none (absent or blank, its name in any case): SHYG the name of the link's operator, SHRQ MariaDB's
+  // time of the save (SaveStamp; its date alone when `date_only`), as the desk stamps an audit. A receipt
+  // settles only a document audited with its auditor. "" or MariaDB's text.
+  std::string FormAuditStamps(MysqlConnection& mysql, DocumentHeader& header, bool date_only);
 
   // The next code of a master-record table after its newest record's (prefix + "-0001" for the
   // first); locks that record until the transaction ends. A text beginning "error" on failure.
@@ -189,7 +201,16 @@ class BillSqlHandler : public SqlHandler {
   std::string RunIdVerb(const ConnectionRecord& record, std::string_view request,
                         const std::function<std::string(MysqlConnection&, std::string_view)>& worker);
 
+  // Whether the warehouse keeps old parts (its stock moves JJSL, not Qty), read once per run.
+  std::optional<bool> KeepsOldParts(MysqlConnection& mysql, const std::string& warehouse);
+
   Clock now_;
+  // The staff ID the link the request came on logged in as (RunSaver); "" for a worker run directly.
+  std::string operator_id_;
+  // The stock rows and warehouses this run has read; the statements it hands out run only at its end, so
+  // a row read again would read the same.
+  std::map<std::pair<std::string, std::string>, StockRow> read_stock_;
+  std::map<std::string, bool> old_part_warehouses_;
   // MariaDB's time of the save running (SaveTime); none before its first reading.
   std::optional<std::chrono::system_clock::time_point> save_time_;
   std::string last_error_;

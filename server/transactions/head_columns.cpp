@@ -7,15 +7,12 @@
 #include "server/transactions/money_members.h"
 
 namespace vz {
-namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
+bool SameColumnName(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
-
-}  // namespace
 
 std::string HeadColumns::Read(MysqlConnection& mysql, std::string_view table) {
   table_ = table;
@@ -30,7 +27,7 @@ std::string HeadColumns::Read(MysqlConnection& mysql, std::string_view table) {
 
 std::string HeadColumns::Find(std::string_view name) const {
   for (const std::string& column : columns_) {
-    if (SameName(column, name)) return column;
+    if (SameColumnName(column, name)) return column;
   }
   return {};
 }
@@ -48,7 +45,7 @@ std::string HeadColumns::Collect(const DocumentHeader& header,
       pairs.emplace_back(std::move(column), MoneyMemberText(value));
       continue;
     }
-    pairs.emplace_back(std::move(column), SameName(name, "ID") ? std::string(id) : value);
+    pairs.emplace_back(std::move(column), SameColumnName(name, "ID") ? std::string(id) : value);
   }
   return {};
 }

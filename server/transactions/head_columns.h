@@ -35,6 +35,9 @@ class HeadColumns {
   std::vector<std::string> columns_;
 };
 
+// Whether two names name one column, as MariaDB matches column names (in any letter case).
+bool SameColumnName(std::string_view a, std::string_view b);
+
 // "(a,b) values ('x','y')" with the values escaped.
 std::string InsertList(const MysqlConnection& mysql, const HeadColumns::Pairs& pairs);
 // "a = 'x',b = 'y'" with the values escaped.

@@ -840,5 +840,30 @@ TEST_F(WorkOrderMoneyTable, APayersShareBelowZeroIsRefusedNamingIt) {
   }
 }
 
+// A save reads each line's stock row once, under its lock, and each warehouse once, however many lines
+// it has: MariaDB's general log of the host's link for one save of twenty lines.
+TEST_F(PartLineSaveProtocolTest, ATwentyLineSaveReadsEachStockRowAndItsWarehouseOnce) {
+  std::string lines;
+  for (int i = 0; i < 20; ++i) {
+    lines += std::string(i == 0 ? "" : ",") + R"({"PJID":")" + NewPart(10, 2) +
+             R"(","SL":"1","DJ":"3","JE":"3","ZT":"用户结算"})";
+  }
+  // The host's links into this test's company: its general log lines are theirs alone.
+  const std::string links = Value("select group_concat(ID) from information_schema.processlist where DB = '" +
+                                  db_.Escape(database_->name()) + "' and ID <> connection_id()");
+  ASSERT_FALSE(links.empty());
+  ASSERT_TRUE(db_.Execute("set global log_output = 'TABLE'")) << db_.error();
+  ASSERT_TRUE(db_.Execute("set global general_log = 1")) << db_.error();
+  const std::string reply = Save(R"("ID":"0","BH":"[自动]")", lines);
+  ASSERT_TRUE(db_.Execute("set global general_log = 0")) << db_.error();
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  const auto reads = [&](const std::string& table) {
+    return Value("select count(*) from mysql.general_log where thread_id in (" + links +
+                 ") and command_type = 'Query' and argument like '%from " + table + " %'");
+  };
+  EXPECT_EQ(reads("pjkc"), "20");
+  EXPECT_EQ(reads("kfsj"), "1");
+}
+
 }  // namespace
 }  // namespace vz

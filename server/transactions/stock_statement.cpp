@@ -25,6 +25,25 @@ std::optional<StockRow> ReadStockRow(MysqlConnection& mysql, const std::string& 
   return row;
 }
 
+std::optional<StockRow> BillSqlHandler::LockedStockRow(MysqlConnection& mysql, const std::string& warehouse,
+                                                      const std::string& part) {
+  const auto read = read_stock_.find({warehouse, part});
+  if (read != read_stock_.end()) return read->second;
+  std::optional<StockRow> row = ReadStockRow(mysql, warehouse, part);
+  if (row) read_stock_.emplace(std::make_pair(warehouse, part), *row);
+  return row;
+}
+
+std::optional<bool> BillSqlHandler::KeepsOldParts(MysqlConnection& mysql, const std::string& warehouse) {
+  const auto read = old_part_warehouses_.find(warehouse);
+  if (read != old_part_warehouses_.end()) return read->second;
+  auto warehouse_row = mysql.Query("select SX2 from kfsj  where ID  = '" + warehouse + "'");
+  if (!warehouse_row) return std::nullopt;
+  const bool old_parts = warehouse_row->Get(0, "SX2").value_or("") == "1";
+  old_part_warehouses_.emplace(warehouse, old_parts);
+  return old_parts;
+}
+
 BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(
     MysqlConnection& mysql, std::string_view warehouse_id, std::string_view part_id, double quantity,
     std::string_view unit_price, std::string_view cost_mode, std::string_view fallback_cost) {
@@ -38,17 +57,13 @@ BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(
   const std::string warehouse = IdText(warehouse_id);
   const std::string part = IdText(part_id);
 
-  std::optional<StockRow> row = ReadStockRow(mysql, warehouse, part);
-  if (!row) {
+  const std::optional<StockRow> row = LockedStockRow(mysql, warehouse, part);
+  const std::optional<bool> keeps_old_parts = row ? KeepsOldParts(mysql, warehouse) : std::nullopt;
+  if (!row || !keeps_old_parts) {
     result.error = "error:" + mysql.error();
     return result;
   }
-  auto warehouse_row = mysql.Query("select * from kfsj  where ID  = '" + warehouse + "'");
-  if (!warehouse_row) {
-    result.error = "error:" + mysql.error();
-    return result;
-  }
-  const bool old_parts = warehouse_row->Get(0, "SX2").value_or("") == "1";
+  const bool old_parts = *keeps_old_parts;
 
   // Statements handed out earlier in this transaction have not run yet; the row is as they leave it.
   PendingStock& pending = pending_stock_[{warehouse, part}];

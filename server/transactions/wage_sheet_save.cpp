@@ -33,8 +33,8 @@ class WageSheetSave {
     request_ = request;
     for (Step step :
          {&WageSheetSave::ReadDocument, &WageSheetSave::FormMoney, &WageSheetSave::FindSheetByNumber,
-          &WageSheetSave::WriteHead, &WageSheetSave::QueueWageLines, &WageSheetSave::QueueCountedOrders,
-          &WageSheetSave::QueuePayment, &WageSheetSave::RunQueue}) {
+          &WageSheetSave::StampSheet, &WageSheetSave::WriteHead, &WageSheetSave::QueueWageLines,
+          &WageSheetSave::QueueCountedOrders, &WageSheetSave::QueuePayment, &WageSheetSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(record_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) + "}";
@@ -103,6 +103,24 @@ class WageSheetSave {
       found_by_number_ = true;
     }
     return {};
+  }
+
+  // A sheet pays its wages at its save, as the desk's sheet, saved audited, does: one a peer sends
+  // without its audit's stamps takes them as the desk stamps its sheet (SHRQ the save's time, SHYG the
+  // operator), so that what reads the books by audit date (the cash summary) counts its payment. A
+  // stored sheet keeps the stamps it holds.
+  std::string StampSheet() {
+    if (IsPositiveId(record_id_)) {
+      const Row stored =
+          handler_.QueryRow(mysql_, "select SHYG,SHRQ from wxsj where ID = '" + record_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      for (const char* column : {"SHYG", "SHRQ"}) {
+        bool sent = false;
+        for (const auto& [name, value] : header_.members()) sent = sent || SameColumnName(name, column);
+        if (!sent && !Trim(stored.Get(column)).empty()) header_.Set(column, stored.Get(column));
+      }
+    }
+    return handler_.FormAuditStamps(mysql_, header_, false);
   }
 
   std::string WriteHead() {

@@ -56,6 +56,11 @@ constexpr ListTables kListTables[] = {
     {"pjlist", "wxmx", "wxmx"},        {"pglist", "wxyg", "wxyg"},        {"fwlist", "wxfwxm", "wxfwxm"},
     {"szlist", "cg_djfygl", "djfygl"}, {"zzlist", "cg_djfygl", "djfygl"}, {"sfklist", "cg_sfkmx", "sfkmx"},
 };
+// The kind codes (klb KMC) of the work order and of the stock adjustment, whose lines move stock either
+// way, and the mark of an old-part intake's lines.
+constexpr std::string_view kWorkOrderCode = "wxsj";
+constexpr std::string_view kStockAdjustmentCode = "kctz";
+constexpr std::string_view kOldPartIntakeLineText = "旧件";
 
 std::string Negated(std::string_view text) {
   return AmountText(-FiniteLeadingNumber(text));
@@ -151,12 +156,14 @@ class WorkOrderSave {
                       &WorkOrderSave::ReadMoneyBefore,  &WorkOrderSave::ReadOptions,
                       &WorkOrderSave::CheckPeerMembers, &WorkOrderSave::KeepListsLeftOut,
                       &WorkOrderSave::CheckAllocations, &WorkOrderSave::CheckWhatPeerRead,
+                      &WorkOrderSave::CheckSentLines,   &WorkOrderSave::CheckShippedWarehouse,
                       &WorkOrderSave::NumberNewOrder,   &WorkOrderSave::CheckDuplicateNumber,
-                      &WorkOrderSave::CreateCustomer,   &WorkOrderSave::WriteHead,
-                      &WorkOrderSave::QueueLog,         &WorkOrderSave::SavePartLines,
-                      &WorkOrderSave::DropEmptyIntake,  &WorkOrderSave::SaveLists,
-                      &WorkOrderSave::RunQueue,         &WorkOrderSave::FormMoney,
-                      &WorkOrderSave::PostMoney,        &WorkOrderSave::RunQueue}) {
+                      &WorkOrderSave::CreateCustomer,   &WorkOrderSave::StampAudit,
+                      &WorkOrderSave::WriteHead,        &WorkOrderSave::QueueLog,
+                      &WorkOrderSave::SavePartLines,    &WorkOrderSave::DropEmptyIntake,
+                      &WorkOrderSave::SaveLists,        &WorkOrderSave::RunQueue,
+                      &WorkOrderSave::FormMoney,        &WorkOrderSave::PostMoney,
+                      &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     if (std::string refusal = RefuseTakingBackHeldMoney(); !refusal.empty()) return refusal;
@@ -241,14 +248,16 @@ class WorkOrderSave {
   // A receipt's or payment's money lines settle the documents they name, each with its money (JE) and
   // its share of the discount (XJE), each stored to the cent; together they may not settle more than
   // the head's amount (BCJS) and its discount, as the desk's voucher refuses it. The amount is not the
-  // sum of the lines: lines that fall short of it leave the rest unallocated.
+  // sum of the lines: lines that fall short of it leave the rest unallocated. A money line of any other
+  // kind that names another document settles it too, and answers to the same rule for that document.
+  // The kind and the amounts are the head's as it will be stored: as sent, else as stored.
   std::string CheckAllocations() {
-    const std::string kind = header_.Get("KID");
-    if (kind != "4" && kind != "5") return {};
     JsonObject list;
     const std::string text = MemberJson(root_, "sfklist");
     if (text.empty() || !list.Parse(text)) return {};
     const double direction = options_.GetValue("S1.d") == "i,o" ? -1 : 1;
+    const std::string kind = IdText(Trim(header_.Get("KID")).empty() ? stored_kind_ : header_.Get("KID"));
+    if (kind != "4" && kind != "5") return CheckSettledDocuments(list, direction);
     double allocated = 0;
     for (int i = 0; i < ElementCount(list); ++i) {
       JsonObject item;
@@ -256,9 +265,16 @@ class WorkOrderSave {
       allocated += direction * (FiniteLeadingNumber(CentsMemberText(item.GetValue("JE"))) +
                                 FiniteLeadingNumber(CentsMemberText(item.GetValue("XJE"))));
     }
-    const double available = std::fabs(FiniteLeadingNumber(header_.Get("BCJS"))) +
-                             std::fabs(FiniteLeadingNumber(header_.Get("YHJE")));
-    if (RoundHalfAway(allocated, 2) - available > kNumberTolerance)
+    Row stored;
+    if (existing_ && (Trim(header_.Get("BCJS")).empty() || Trim(header_.Get("YHJE")).empty())) {
+      stored = handler_.QueryRow(mysql_, "select BCJS,YHJE from wxsj where ID = '" + order_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+    }
+    const auto amount = [&](const char* column) {
+      const std::string sent = Trim(header_.Get(column));
+      return std::fabs(FiniteLeadingNumber(sent.empty() ? stored.Get(column) : sent));
+    };
+    if (RoundHalfAway(allocated, 2) - (amount("BCJS") + amount("YHJE")) > kNumberTolerance)
       return std::string(kAllocatedAboveAmountText);
     return CheckSettledDocuments(list, direction);
   }
@@ -287,8 +303,8 @@ class WorkOrderSave {
     if (documents.empty()) return {};
     std::string ids;
     for (long long document : documents) ids += (ids.empty() ? "'" : ",'") + std::to_string(document) + "'";
-    const RowSet heads =
-        handler_.QueryRows(mysql_, "select ID,BH from wxsj where ID in (" + ids + ") order by ID for update");
+    const RowSet heads = handler_.QueryRows(
+        mysql_, "select ID,BH,DWID,JSDWID from wxsj where ID in (" + ids + ") order by ID for update");
     if (!handler_.last_error().empty()) return handler_.last_error();
     std::string partner = Trim(header_.Get("DWID"));
     if (partner.empty() && existing_) {
@@ -314,6 +330,11 @@ class WorkOrderSave {
       if (amount < -kNumberTolerance)
         return "单据【" + name(document) + "】的本次结算金额为 " + FormatFixed(amount, 2) +
                "，不能小于零，不能保存！";
+    }
+    // The receipt's partner settles only its own documents: one whose customer or settling unit it is.
+    for (int i = 1; i <= heads.GetCount(); ++i) {
+      if (!IsPartnerOfDocument(heads.GetItem(i), LeadingInteger(partner)))
+        return "单据【" + name(heads.GetItem(i).GetID()) + "】不是本单往来单位的单据，不能结算，不能保存！";
     }
     for (long long document : documents) {
       const double amount = RoundHalfAway(settled[document], 2);
@@ -577,6 +598,80 @@ class WorkOrderSave {
     return {};
   }
 
+  // What a peer may not give a part line, refused naming the line and the member: a mark the host
+  // writes itself (a transfer's mirror "DB", which adds nothing and goes at the next save; an old-part
+  // intake's "旧件") on a line that does not hold it already; and a quantity or price below zero where
+  // the desk's editors refuse one (every kind but a stock adjustment): the sign is the host's to give
+  // by the kind's direction, and a negative quantity on an outgoing line would bring its pieces in.
+  std::string CheckSentLines() {
+    JsonObject list;
+    const std::string text = MemberJson(root_, "pjlist");
+    if (text.empty() || !list.Parse(text) || ElementCount(list) == 0) return {};
+    std::map<std::string, Row> stored;
+    if (existing_) {
+      const RowSet rows = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + order_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      for (int i = 1; i <= rows.GetCount(); ++i)
+        stored.emplace(IdText(rows.GetItem(i).Get("ID")), rows.GetItem(i));
+    }
+    const Row kind = handler_.QueryRow(
+        mysql_, "select KMC from klb where ID = '" +
+                    IdText(Trim(header_.Get("KID")).empty() ? stored_kind_ : header_.Get("KID")) + "'");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    const bool signed_lines = Trim(kind.Get("KMC")) == kStockAdjustmentCode;
+    const bool work_order = Trim(kind.Get("KMC")) == kWorkOrderCode;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) continue;
+      const auto found = item.HasMember("ID") ? stored.find(IdText(item.GetValue("ID"))) : stored.end();
+      const Row* line = found == stored.end() ? nullptr : &found->second;
+      // A member sent as the named line stores it passes: a line read and sent back goes through.
+      const auto as_stored = [&](const char* member) {
+        return line != nullptr && SameStoredValue(line->Get(member), item.GetValue(member));
+      };
+      const std::string mark = Trim(item.GetValue("ZT"));
+      if ((mark == kTransferMirrorText || mark == kOldPartIntakeLineText) && !as_stored("ZT"))
+        return "第 " + std::to_string(i + 1) + " 行的【ZT】“" + mark +
+               "”是主机自己写的标记，不能由单据发来，不能保存！";
+      if (signed_lines) continue;
+      // A work order's price may be below zero (a line that gives money back), as its editor takes it. The
+      // quantities of a line the parts steps hold are theirs, read unsigned (SavePartLines).
+      const bool steps_hold =
+          line != nullptr && (PartLineWaitsForPart(*line) || !SaveMayChangeColumn(*line, "SL"));
+      for (const char* member : {"SL", "XSL", "DJ"}) {
+        const bool price = std::string_view(member) == "DJ";
+        if (price ? work_order : steps_hold) continue;
+        if (!item.HasMember(member) || as_stored(member)) continue;
+        if (FiniteLeadingNumber(item.GetValue(member)) < -kNumberTolerance)
+          return "第 " + std::to_string(i + 1) + " 行的【" + member + "】为 " + Trim(item.GetValue(member)) +
+                 "，数量和单价不能输入负数！";
+      }
+    }
+    return {};
+  }
+
+  // An order whose lines left with its shipment keeps its warehouse: the head moved to another one would
+  // take them to where they never were. Refused naming the first shipped line and the waybill, as the
+  // desk's editor refuses it.
+  std::string CheckShippedWarehouse() {
+    const std::string sent = Trim(header_.Get("KFID"));
+    if (!existing_ || sent.empty()) return {};
+    const Row head = handler_.QueryRow(mysql_, "select KFID from wxsj where ID = '" + order_id_ + "'");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    if (IdText(head.Get("KFID")) == IdText(sent)) return {};
+    const RowSet lines =
+        handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + order_id_ + "' order by ID");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    int number = 0;
+    for (int i = 1; i <= lines.GetCount(); ++i) {
+      const Row line = lines.GetItem(i);
+      if (Trim(line.Get("ZT")) == kTransferMirrorText) continue;
+      ++number;
+      if (PartLineShipped(line)) return ShippedLineChangedText(line, number, stored_freight_.Get("FJPH"));
+    }
+    return {};
+  }
+
   bool ReturnsOldParts() const {
     JsonObject list;
     if (!list.Parse(MemberJson(root_, "pjlist"))) return false;
@@ -625,6 +720,14 @@ class WorkOrderSave {
     if (id == 0) return "获取最新插入往来单位ID错误";
     header_.Set("DWID", std::to_string(id));
     return {};
+  }
+
+  // A document that becomes audited now carries who audited it and when, as the desk's audit stamps
+  // it (SHRQ its date), where the peer sent neither: the open amount of a document counts only once it
+  // names its auditor, so an audit without one could never be settled.
+  std::string StampAudit() {
+    if (Trim(header_.Get("SH")) != "3" || stored_audited_) return {};
+    return handler_.FormAuditStamps(mysql_, header_, true);
   }
 
   std::string WriteHead() {
@@ -1021,7 +1124,7 @@ class WorkOrderSave {
         !KeepsPendingCost(line, HeadValue("KFID"))) {
       const std::string warehouse = HeadValue("KFID");
       if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
-        const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
+        const std::optional<StockRow> row = handler_.LockedStockRow(mysql_, IdText(warehouse), IdText(line.part));
         if (!row) return mysql_.error();
         if (row->exists) line.cost = row->price_text;
       }
@@ -1042,7 +1145,7 @@ class WorkOrderSave {
     // The cost the line's pieces leave the warehouse at, read there.
     std::optional<std::string> leaving_cost;
     if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
-      const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
+      const std::optional<StockRow> row = handler_.LockedStockRow(mysql_, IdText(warehouse), IdText(line.part));
       if (!row) return mysql_.error();
       if (row->exists) {
         stock = row->quantity;

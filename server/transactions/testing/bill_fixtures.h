@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -158,6 +160,23 @@ class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
     }
     for (std::thread& thread : threads) thread.join();
     return replies;
+  }
+
+  // The replies of two logged-in peers, each sending its request on its own link at the same moment.
+  static std::array<std::string, 2> AskTogether(WebSocketClient& first, const std::string& first_request,
+                                                WebSocketClient& second, const std::string& second_request) {
+    std::array<std::string, 2> answers;
+    std::atomic<int> ready = 0;
+    const auto ask = [&](WebSocketClient& client, const std::string& request, std::string& answer) {
+      ++ready;
+      while (ready.load() < 2) std::this_thread::yield();
+      answer = Ask(client, request);
+    };
+    std::thread one(ask, std::ref(first), std::cref(first_request), std::ref(answers[0]));
+    std::thread two(ask, std::ref(second), std::cref(second_request), std::ref(answers[1]));
+    one.join();
+    two.join();
+    return answers;
   }
 
   std::string Insert(const std::string& sql) {
