@@ -46,4 +46,14 @@ std::vector<std::pair<std::string, double>> FormOrderHeadMoney(const Row& head, 
   return formed;
 }
 
+double GoodsDocumentTotal(double lines_sum, bool directed) {
+  const double total = RoundHalfAway(directed ? -lines_sum : lines_sum, 2);
+  return IsZeroNumber(total) ? 0 : total;
+}
+
+double MoneyVoucherTotal(double lines_sum, bool stores_negated) {
+  const double total = RoundHalfAway(lines_sum, 2);
+  return IsZeroNumber(total) ? 0 : (stores_negated ? -total : total);
+}
+
 }  // namespace vz

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,5 +27,21 @@ ServiceTotals TotalsOfServices(const std::vector<Row>& services);
 std::vector<std::pair<std::string, double>> FormOrderHeadMoney(const Row& head, const std::vector<Row>& lines,
                                                                const ServiceTotals& services,
                                                                bool charge_in_feedback);
+
+// A goods document's total (HJJE) from the sum of its lines' amounts as stored (JE, in cents): a document
+// that moves goods in or out (`directed`: its kind's direction is "i,o" or "o,i") stores it negated, so
+// that goods out are what the partner owes and goods in what the partner is owed; the desk's window and
+// the host form it here.
+double GoodsDocumentTotal(double lines_sum, bool directed);
+
+// A money voucher's total (HJJE: a daily income or expense voucher's, a transfer's) from the sum of its
+// lines (JE): in cents, negated for a kind whose direction starts with "i" (`stores_negated`).
+double MoneyVoucherTotal(double lines_sum, bool stores_negated);
+
+// The lines a money voucher's total adds are its posting lines on an account (kjkm) whose code starts
+// with one of these: a daily income or expense voucher's category lines, a transfer's receiving lines
+// (those above zero).
+inline constexpr std::string_view kIncomeExpenseCategoryPrefixes[] = {"6051", "6402"};
+inline constexpr std::string_view kTransferReceivingPrefixes[] = {"1001", "1002"};
 
 }  // namespace vz

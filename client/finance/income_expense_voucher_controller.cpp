@@ -1,9 +1,11 @@
 #include "client/finance/income_expense_voucher_controller.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "client/documents/money_documents.h"
 #include "client/documents/posting_rows.h"
+#include "common/order_money.h"
 #include "common/text.h"
 
 namespace vz {
@@ -29,7 +31,9 @@ std::string CategoryPickerTag(const DocumentTypeOptions& options) {
 }
 
 RowSet IncomeExpenseVoucherController::LoadCategoryLines(std::string_view voucher_id, bool audited) {
-  return LoadLines(voucher_id, audited, {"6051", "6402"});
+  return LoadLines(voucher_id, audited,
+                   std::vector<std::string>(std::begin(kIncomeExpenseCategoryPrefixes),
+                                            std::end(kIncomeExpenseCategoryPrefixes)));
 }
 
 VoucherRefusal IncomeExpenseVoucherController::Check(const IncomeExpenseSaveInput& input, double& total) {
@@ -69,7 +73,7 @@ void IncomeExpenseVoucherController::FillHead(const IncomeExpenseSaveInput& inpu
   head.Set("YGID", std::to_string(LeadingInteger(input.staff_id)));
   head.Set("JSFS", input.settlement_mode);
   head.Set("ZHID", Chosen(input.account_id) ? std::to_string(LeadingInteger(input.account_id)) : "-1");
-  head.Set("HJJE", FormatNumber(sign * total));
+  head.Set("HJJE", FormatNumber(MoneyVoucherTotal(total, StoresNegated(input.options))));
   head.Set("BCJS", FormatNumber(sign * VoucherAmount(input.settled)));
   head.Set("BZ", input.remark);
   head.Set("BY1", "F");

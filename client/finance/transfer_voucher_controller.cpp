@@ -1,9 +1,11 @@
 #include "client/finance/transfer_voucher_controller.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "client/documents/money_documents.h"
 #include "client/documents/posting_rows.h"
+#include "common/order_money.h"
 #include "common/text.h"
 
 namespace vz {
@@ -29,7 +31,10 @@ std::string TransferSameAccountText(int row) {
 }
 
 RowSet TransferVoucherController::LoadReceivingLines(std::string_view transfer_id, bool audited) {
-  return LoadLines(transfer_id, audited, {"1001", "1002"}, " and JE >'0'");
+  return LoadLines(
+      transfer_id, audited,
+      std::vector<std::string>(std::begin(kTransferReceivingPrefixes), std::end(kTransferReceivingPrefixes)),
+      " and JE >'0'");
 }
 
 VoucherRefusal TransferVoucherController::Check(const TransferSaveInput& input, double& total) {
@@ -63,7 +68,7 @@ void TransferVoucherController::FillHead(const TransferSaveInput& input, double 
   head.Set("YGID", std::to_string(LeadingInteger(input.staff_id)));
   head.Set("JSFS", input.settlement_mode);
   head.Set("ZHID", std::to_string(LeadingInteger(input.account_id)));
-  head.Set("HJJE", FormatNumber(sign * total));
+  head.Set("HJJE", FormatNumber(MoneyVoucherTotal(total, StoresNegated(input.options))));
   head.Set("BCJS", FormatNumber(sign * VoucherAmount(input.paid)));
   head.Set("BZ", input.remark);
   head.Set("MDID", input.store_id);

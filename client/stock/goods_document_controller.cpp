@@ -12,6 +12,7 @@
 #include "client/shell/permission.h"
 #include "client/stock/stock_take_controller.h"
 #include "common/json_object.h"
+#include "common/order_money.h"
 #include "common/settlement_rule.h"
 #include "common/text.h"
 
@@ -455,7 +456,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
   if (IsZeroNumber(total) && input.options.GetPostFinance() == "1") return std::string(kGoodsZeroTotalText);
   // The head's total is the sum of the lines it stores, with the head's sign: goods in negated, goods
   // out as the partner owes them (their lines store negative quantities).
-  head.Set("HJJE", PlainDecimal(RoundHalfAway(incoming || outgoing ? -total : total, 2)));
+  head.Set("HJJE", PlainDecimal(GoodsDocumentTotal(total, incoming || outgoing)));
   return {};
 }
 

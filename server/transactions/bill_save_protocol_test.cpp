@@ -130,11 +130,12 @@ TEST_F(BillSaveProtocolTest, AMoneyMemberOfATextColumnThatIsNoNumberIsRefusedAnd
 
   // "" is stored as before; full-width digits as the number they read; an amount to the cent, rounded
   // half away from zero as the desk rounds where it forms one.
-  const std::string reply = Ask(
-      *client,
-      BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２","HJJE":"0.125","BCJS":"-1.005")",
-                               R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
-                               R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
+  const std::string reply =
+      Ask(*client, BillSaveRequest(document(
+                       R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２","HJJE":"0.125","BCJS":"-1.005")",
+                       R"("pjlist":[{"PJID":")" + part + R"(","SL":"1","DJ":"0.125","JE":"0.125"}],)" +
+                           R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
+                           R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
   const JsonObject saved = Parsed(reply);
   ASSERT_EQ(saved.GetValue("code"), "200") << reply;
   const std::string id = saved.GetValue("data[0].id");
@@ -155,7 +156,7 @@ std::string NewOrderDocument(const std::string& kind, const std::string& today, 
          R"(","DWID":"new","KHXM":"张三","GDDH":"139","MDID":"1","KFID":"1","TOKFID":")" + tokfid +
          R"(","FPKFID":")" + fpkfid + R"(","YGID":"2","SH":"1","HHZT":"维修中","BZ":"it's a \\ test"},)" +
          R"("pjlist":[{"PJID":")" + p1 + R"(","SL":"2","DJ":"20","JE":"40","JJRK":"1"},)" + R"({"PJID":")" +
-         p2 + R"(","SL":"1","DJ":"30","JE":"30","CBDJ":"12","JJRK":"1"},)" + R"({"PJID":")" + p1 +
+         p2 + R"(","SL":"1","DJ":"30","JE":"30","JJRK":"1"},)" + R"({"PJID":")" + p1 +
          R"(","SL":"3","DJ":"20","JE":"60","XHY":"真"}],)" +
          R"("pglist":[{"YGID":"2","WXYTC":"5","WXYQTTC":"1"}],"fwlist":[{"FWID":"3","FWJE":"50","JSLX":"1","BZ":"上门"}],)" +
          R"("szlist":[{"ZHID":"7","KFID":"1","JE":"20","BZ":"路费","FYLX":"1"}],)" +
@@ -446,7 +447,8 @@ TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts)
   const std::string id = first.GetValue("data[0].id");
   const std::string customer = first.GetValue("data[0].DWID");
 
-  // The same order with one returned part less: ID, number and customer as the first save answered.
+  // The same order with one returned part less, its technicians and money lines sent empty: ID, number
+  // and customer as the first save answered.
   // Warehouse 1 holds 8 of p1, and the order's own earlier line gives 2 back; the kind now guards its
   // stock.
   StoreKindOptions("wxsj", std::string(kOutgoingKindOptions));
@@ -455,7 +457,8 @@ TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts)
            R"(","DWID":")" + customer + R"(","KFID":"1","TOKFID":")" + staff_warehouse_ + R"(","FPKFID":")" +
            old_part_warehouse_ + R"(","SH":"1"},"pjlist":[{"PJID":")" + p1 + R"(","SL":")" + quantity +
            R"(","DJ":"20","JE":"20","JJRK":"1"}],)" +
-           R"("sfklist":[{"JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],"log":{"CZR":"王五"}})";
+           R"("sfklist":[{"JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],"pglist":[],"szlist":[],"zzlist":[],)" +
+           R"("log":{"CZR":"王五"}})";
   };
   EXPECT_EQ(Ask(*client, BillSaveRequest(again("11"))),
             R"({"code":"300","message":"第 1行 库存数量不足！","data":[null]})");

@@ -199,11 +199,15 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
            R"(","YF":"2031-03","XM":"员工","JBGZ":"3000",)" + R"("TC":"100","QTTC":")" + other +
            R"(","HJ":"3100","BZJE":"备注)" + employee + R"(","JSLX":"SHRQ","KQKK":"0"})";
   };
-  auto sheet = [&](const std::string& id, const std::string& last_day, const std::string& lines) {
+  // A sheet with lines sends no total (it is formed from them); one without pays 1500.5.
+  auto sheet = [&](const std::string& id, const std::string& last_day, const std::string& lines,
+                   const std::string& total = "") {
+    const std::string sent = !total.empty() ? total : lines == R"("")" ? "1500.5" : "";
     return R"({"H":{"ID":")" + id +
            R"(","BH":"GZ-2031-03","KID":"39","JSFS":"SHRQ","ZDY1":"2031-03-01","ZDY2":")" + last_day +
-           R"(","HJJE":"1500.5","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1","BZ":"三月"},)" +
-           R"("gzlist":)" + lines + "}";
+           R"(",)" + (sent.empty() ? std::string() : R"("HJJE":")" + sent + R"(",)") +
+           R"("ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1","BZ":"三月"},)" + R"("gzlist":)" +
+           lines + "}";
   };
   auto client = LoggedIn();
   const JsonObject saved = Saved(
@@ -216,7 +220,7 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
     return Values("select concat_ws('/', ZHID, JE, KID, BZ, FYLX) from djfygl" + where + " order by ID") +
            " | " + Values("select concat_ws('/', ZHID, JE, SFKDID, SFKDKID, KID, TYPE) from sfkmx" + where);
   };
-  // The sheet pays the sum of its lines' totals, whatever total was sent.
+  // The sheet pays the sum of its lines' totals.
   EXPECT_EQ(Value("select concat_ws('/', KID, JSFS, HJJE) from wxsj where ID='" + id + "'"), "39/SHRQ/9300");
   EXPECT_EQ(Values("select concat_ws('/', YGID, GH, QTTC, BZ, JSLX) from gzmx" + where + " order by ID"),
             "2/E2/11/备注2/SHRQ 3/E3/12/备注3/SHRQ 4/E4/13/备注4/SHRQ");
@@ -259,6 +263,12 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
        "300 工资行解析失败"},
       {"a member that is no column", R"({"H":{"ID":"0","KID":"39","JSFS":"SHRQ","XYZ":"1"}})",
        "300 wxsj 表中没有字段：XYZ"},
+      {"no basis", R"({"H":{"ID":"0","KID":"39","BH":"GZ-none"}})",
+       "300 工资单没有【JSFS】（按工单的哪一个日期计算），不能保存！"},
+      {"a total its lines do not add", sheet("0", "2031-03-31", "[" + line("2", "11") + "]", "1500.5"),
+       "300 此单据的【HJJE】按存储的明细应为 3100.00，发来的是 1500.50，不能保存！"},
+      {"a wage line member that is no member", sheet("0", "2031-03-31", R"([{"YGID":"2","XYZ":"1"}])"),
+       "300 【gzlist.XYZ】不是可以发送的字段，不能保存！"},
       {"a remark too long on the second line",
        sheet("0", "2031-03-31", "[" + line("2", "11") + "," + long_remark + "]"),
        "300 【gzmx.BZ】第 2 行，最多 250 个字符，不能保存！"},
@@ -358,8 +368,9 @@ TEST_F(BillSaversProtocolTest, SendingGoodsRefusesTheHeadsMoneyAuditPartnerAndKi
   struct Case {
     std::string members, answer;
   } const cases[] = {
+      // JCF is sent as stored: it passes.
       {R"("HJJE":"500","CLF":"400","YHHJ":"500","JCF":"100")",
-       "300 发货只移动库存，不能更改单据的【HJJE,CLF,YHHJ,JCF】！"},
+       "300 发货只移动库存，不能更改单据的【HJJE,CLF,YHHJ】！"},
       {R"("HHZT":"已发货","SH":"1")", "300 发货只移动库存，不能更改单据的【SH】！"},
       {R"("DWID":"5")", "300 发货只移动库存，不能更改单据的【DWID】！"},
       {R"("KID":"3")", "300 发货只移动库存，不能更改单据的【KID】！"},
@@ -430,7 +441,8 @@ TEST_F(BillSaversProtocolTest, AWageSheetSentAsNewUnderAStoredNumberReplacesThat
 
 // A wage line's totals may come unrounded: each is stored to the cent once (half away from zero), and
 // the sheet's total, which its payment moves, is the sum of its lines as stored, as the desk adds its
-// rows, whatever total the peer sent. A sheet without lines pays the total sent, to the cent.
+// rows (a peer may leave it out; one a cent or less apart passes). A sheet without lines pays the total
+// sent, to the cent.
 TEST_F(BillSaversProtocolTest, AWageSheetPaysTheSumOfItsLinesAsStoredEachToTheCent) {
   auto sheet = [](const std::string& number, const std::string& total, const std::string& lines) {
     return R"({"H":{"ID":"0","BH":")" + number +
@@ -446,7 +458,7 @@ TEST_F(BillSaversProtocolTest, AWageSheetPaysTheSumOfItsLinesAsStoredEachToTheCe
       {"two lines of 0.125 under a total of 0.25", "GZ-cents-1", "0.25",
        "[" + line("0.125", "0.125") + "," + line("0.125", "-0.125") + "]",
        "0.13/0.13 0.13/-0.13 | 0.26 | 7/-0.26 257/0.26 | -0.26"},
-      {"a line of 1000.004 and one of 0.005 under a total of 999", "GZ-cents-2", "999",
+      {"a line of 1000.004 and one of 0.005 without a total", "GZ-cents-2", "",
        "[" + line("1000.004", "10") + "," + line("0.005", "0") + "]",
        "1000/10 0.01/0 | 1000.01 | 7/-1000.01 257/1000.01 | -1000.01"},
       {"no lines, a total of 10.005", "GZ-cents-3", "10.005", R"("")",
@@ -579,7 +591,7 @@ TEST_F(BillSaversProtocolTest, EachBillVerbStoresWhatWasSentOrNothing) {
                                 R"("tslist":[{"YGID":"2","TYPE":"2","JE":"50"}]})";
   const std::string sheet =
       R"({"H":{"ID":"0","BH":"GZ-values","KID":"39","JSFS":"SHRQ","ZDY1":"2035-01-01","ZDY2":"2035-01-31",)"
-      R"("HJJE":"80","ZHID":"7","DWID":"0","MDID":"1","BZ":"值测试"@},"gzlist":[{"YGID":"2","XM":"员工","JBGZ":"80"}]})";
+      R"("HJJE":"80","ZHID":"7","DWID":"0","MDID":"1","BZ":"值测试"@},"gzlist":[{"YGID":"2","XM":"员工","JBGZ":"80","HJ":"80"}]})";
   const auto with = [](std::string document, const std::string& member) {
     return document.replace(document.find('@'), 1, member);
   };

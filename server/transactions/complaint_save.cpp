@@ -3,12 +3,14 @@
 #include <cmath>
 #include <optional>
 
+#include "common/peer_members.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/request/sql_handler.h"
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
+#include "server/transactions/peer_member_check.h"
 
 namespace vz {
 namespace {
@@ -21,6 +23,8 @@ std::string PenaltyAmount(std::string_view sent) {
   const double cents = RoundHalfAway(std::fabs(*value), 2);
   return AmountText(cents > 0 ? -cents : 0);
 }
+
+constexpr std::string_view kVerb = "billtssave";
 
 // The columns that a work order's copy takes over from the complained order.
 constexpr std::string_view kCopiedOrderColumns =
@@ -53,6 +57,7 @@ class ComplaintSave {
 
   std::string ReadDocument() {
     if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
+    if (std::string failure = SpellAsDeclared(kVerb, "H", header_); !failure.empty()) return failure;
     record_id_ = IdText(header_.Get("ID"));
     existing_ = IsPositiveId(record_id_);
     copy_order_ = Trim(root_.GetValue("copywxd")) == "真";
@@ -71,6 +76,21 @@ class ComplaintSave {
         return failure;
       // The save's time comes with its stored row: no exchange of its own.
       handler_.TakeSaveTime(stored);
+      stored_ = handler_.QueryRow(mysql_, "select * from ts where ID = '" + record_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+    }
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (const auto& [member, value] : header_.members()) {
+      // A new record's stamp is the host's time; the copied order is the host's when it copies one.
+      if (member == "pjlist" || member == "B" || member == "tslist" || member == "copywxd" ||
+          (!existing_ && member == "ZDRQ"))
+        continue;
+      sent.emplace_back(member, value);
+    }
+    if (std::string refusal =
+            HostMembersRefusal(kVerb, header_.Get("KID"), "H", sent, existing_ ? &stored_ : nullptr);
+        !refusal.empty()) {
+      return refusal;
     }
     std::vector<std::string> kinds;
     if (copy_order_) kinds.emplace_back("1");
@@ -140,6 +160,9 @@ class ComplaintSave {
     // A complaint writes only its own penalties: its re-save takes back only those, so a row of another
     // kind would pile up with each save and count in every wage sheet of its date.
     for (const JsonObject& item : items) {
+      for (const std::string& member : item.GetMemberNames())
+        if (!PeerMemberClass(kVerb, header_.Get("KID"), "tslist", member))
+          return UnknownMemberText("tslist", member);
       const std::string type = Trim(item.GetValue("TYPE"));
       if (type != "2" && type != "3") return "奖惩明细的类型【" + type + "】不是投诉或返修的罚款，不能保存！";
     }
@@ -165,6 +188,7 @@ class ComplaintSave {
   std::string record_id_;
   bool existing_ = false;
   bool copy_order_ = false;
+  Row stored_;  // the stored record (a new one's: empty)
   std::vector<std::string> queue_;
 };
 

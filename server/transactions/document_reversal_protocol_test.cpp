@@ -153,31 +153,38 @@ TEST_F(DocumentReversalProtocolTest, AuditsAndCancelsOfAmountsInThousandthsLeave
     std::string head;     // the head's own fields; DWID and JSDWID are the two partners
     std::string code;     // the kind's code (klb.KMC)
     std::string options;  // the kind's posting options, stored in its layout
+    std::string lists = {};  // the lines its total is formed from
   } cases[] = {
       {"work order",
        R"("KID":"1","CJHJ":"80.005","BCJS":"50","YHHJ":"100.005","YHJS":"60","YHJE":"10",)"
        R"("HJJE":"180.02","JCF":"80.005","JCFJSLX":"真","HJFXX":"上门费-100.005-用户结算")",
        "wxsj", std::string(kOrderOptions)},
-      {"purchase of 7 at 0.125", R"("KID":"2","HJJE":"0.875","BCJS":"0","YHJE":"0")", "jh",
-       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})"},
-      {"sale of 3 at 3.335", R"("KID":"3","HJJE":"10.005","BCJS":"0","YHJE":"0")", "xs",
-       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"1"}})"},
-      {"receipt", R"("KID":"4","HJJE":"0.125","BCJS":"0","YHJE":"0")", "ysk",
+      {"purchase of 7 at 0.125", R"("KID":"2","KFID":"1","BCJS":"0","YHJE":"0")", "jh",
+       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})",
+       R"(,"pjlist":[{"PJID":"@","SL":"7","DJ":"0.125","JE":"0.875"}])"},
+      {"sale of 3 at 3.335", R"("KID":"3","KFID":"1","BCJS":"0","YHJE":"0")", "xs",
+       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"1"}})",
+       R"(,"pjlist":[{"PJID":"@","SL":"3","DJ":"3.335","JE":"10.005"}])"},
+      {"receipt", R"("KID":"4","BCJS":"0.125","YHJE":"0")", "ysk",
        R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
-      {"income voucher", R"("KID":"7","HJJE":"10.005","BCJS":"3.33","YHJE":"0")", "sr",
-       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
+      {"income voucher", R"("KID":"7","BCJS":"3.33","YHJE":"0")", "sr",
+       R"({"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})",
+       R"(,"szlist":[{"ZHID":"219","JE":"10.005"}])"},
   };
+  const std::string part = NewPart(100, 1);
   auto client = LoggedIn();
   for (const Case& c : cases) {
     StoreKindOptions(c.code, c.options);
     const std::string customer = Insert("insert into khsj (MC, YE) values ('千分客户', 0)");
     const std::string unit = Insert("insert into khsj (MC, YE) values ('千分厂家', 0)");
+    std::string lines = c.lists;
+    if (const std::size_t at = lines.find('@'); at != std::string::npos) lines.replace(at, 1, part);
     const auto save = [&](const std::string& id) {
       const std::string reply = Ask(
           *client, BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"QF-)" + customer + R"(",)" +
                                                c.head + R"(,"DWID":")" + customer + R"(","JSDWID":")" + unit +
                                                R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五",)" +
-                                               R"("SHRQ":"2024-03-05"}})"));
+                                               R"("SHRQ":"2024-03-05"})" + lines + "}"));
       EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << c.what << ": " << reply;
       return id == "0" ? Parsed(reply).GetValue("data[0].id") : id;
     };

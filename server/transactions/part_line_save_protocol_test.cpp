@@ -437,9 +437,8 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
     const std::string money = R"("HJJE":"110","JCF":"100","CLF":"10","YHHJ":"110","CJHJ":"0")";
     std::string reply =
         request(R"("ID":"0","BH":"[自动]","SH":"1",)" + money,
-                R"({"PJID":")" + bt400 + R"(","SL":"1","DJ":"3","JE":"3","CBDJ":"99","ZT":"用户结算"},)" +
-                    R"({"PJID":")" + fr500 +
-                    R"(","SL":"1","DJ":"7","JE":"7","CBDJ":"99","XHY":"真","ZT":"用户结算"})");
+                R"({"PJID":")" + bt400 + R"(","SL":"1","DJ":"3","JE":"3","ZT":"用户结算"},)" +
+                    R"({"PJID":")" + fr500 + R"(","SL":"1","DJ":"7","JE":"7","XHY":"真","ZT":"用户结算"})");
     JsonObject saved = Parsed(reply);
     ASSERT_EQ(saved.GetValue("code"), "200") << reply;
     const std::string id = saved.GetValue("data[0].id");

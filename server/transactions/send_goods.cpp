@@ -2,13 +2,15 @@
 // rule says waits for its shipment takes its pending quantity as its own and keeps it as what it
 // shipped, its stock moves by what it has not moved yet, and it records the cost its pieces left at
 // unless it recorded one. A shipment moves stock, never the head's money: members of the head that a
-// save or a posting forms are refused. A work order audited before its shipment posts the cost of the
-// pieces that leave now, since its audit costed only the pieces that had left.
+// save, a posting or another verb owns are refused unless sent as stored (common/peer_members.h). A work
+// order audited before its shipment posts the cost of the pieces that leave now, since its audit costed only
+// the pieces that had left.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <optional>
 
 #include "common/part_line_rule.h"
+#include "common/peer_members.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/transactions/bill_sql_handler.h"
@@ -16,34 +18,16 @@
 #include "server/transactions/head_columns.h"
 #include "server/transactions/kind_options.h"
 #include "server/transactions/money_members.h"
+#include "server/transactions/peer_member_check.h"
 
 namespace vz {
-namespace {
-
-// Head columns that a save, an audit or the part line's rule owns besides the money columns: the audit
-// state and who audited, the partner, the kind and the other fees the money is formed from.
-constexpr std::string_view kFormedHeadColumns[] = {"SH", "SHYG", "SHRQ", "DWID", "KID", "HJFXX"};
-
-std::string Upper(std::string_view column) {
-  std::string text(column);
-  for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  return text;
-}
-
-bool FormedHeadColumn(std::string_view column) {
-  const std::string upper = Upper(column);
-  return IsHeadNumberMoneyColumn(upper) || IsTextMoneyColumn("wxsj", upper) ||
-         std::find(std::begin(kFormedHeadColumns), std::end(kFormedHeadColumns), upper) !=
-             std::end(kFormedHeadColumns);
-}
-
-}  // namespace
 
 std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view request) {
   StartSave();
   JsonObject root;
   DocumentHeader header;
   if (std::string failure = ReadBillDocument(request, root, header); !failure.empty()) return failure;
+  if (std::string failure = SpellAsDeclared("billsendgoods", "H", header); !failure.empty()) return failure;
   if (!IsPositiveId(header.Get("ID"))) return "获取更新单据ID失败！";
   const std::string id = IdText(header.Get("ID"));
 
@@ -52,13 +36,6 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   if (std::string failure = columns.Read(mysql, "wxsj"); !failure.empty()) return failure;
   if (std::string failure = columns.Collect(header, {"pjlist", "B"}, id, pairs); !failure.empty())
     return failure;
-  std::string formed;
-  bool state_sent = false;
-  for (const auto& [column, value] : pairs) {
-    if (FormedHeadColumn(column)) formed += (formed.empty() ? "" : ",") + column;
-    if (Upper(column) == "HFJG") state_sent = true;
-  }
-  if (!formed.empty()) return "发货只移动库存，不能更改单据的【" + formed + "】！";
   // The head is locked before its lines are read: a second send of the same document waits, then
   // finds the pending quantities already sent instead of moving the stock twice.
   MysqlResult locked;
@@ -67,6 +44,26 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     return failure;
   // The send's time comes with its head: no exchange of its own.
   TakeSaveTime(locked);
+  // Only the freight members are the shipment's: every other member passes when it is sent as stored
+  // and is written by no statement of the shipment.
+  const Row stored = QueryRow(mysql, "select * from wxsj where ID = '" + id + "'");
+  if (!last_error_.empty()) return last_error_;
+  std::string others;
+  bool state_sent = false;
+  HeadColumns::Pairs written;
+  for (auto& [column, value] : pairs) {
+    const std::optional<MemberClass> member_class =
+        PeerMemberClass("billsendgoods", stored.Get("KID"), "H", column);
+    if (member_class != MemberClass::kTyped) {
+      if (!SameStoredValue(stored.Get(column), value)) others += (others.empty() ? "" : ",") + column;
+      continue;
+    }
+    if (column == "ID") continue;
+    if (column == "HFJG") state_sent = true;
+    written.emplace_back(std::move(column), std::move(value));
+  }
+  if (!others.empty()) return "发货只移动库存，不能更改单据的【" + others + "】！";
+  pairs = std::move(written);
   const Row head =
       QueryRow(mysql, "select KID,SH,HFJG,DWID,YGID,KFID,MDID,JSBH from wxsj where ID = '" + id + "'");
   if (!last_error_.empty()) return last_error_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "common/peer_members.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/request/sql_handler.h"
@@ -10,9 +11,14 @@
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
 #include "server/transactions/money_members.h"
+#include "server/transactions/peer_member_check.h"
 
 namespace vz {
 namespace {
+
+constexpr std::string_view kVerb = "billgzsave";
+// A sheet that names no date column of the work orders it counts (JSFS: SHRQ, WGRQ, ...).
+constexpr std::string_view kNoBasisText = "工资单没有【JSFS】（按工单的哪一个日期计算），不能保存！";
 
 // A wage line's members in the order of the gzmx columns GH..KQKK they fill.
 constexpr const char* kWageLineMembers[] = {"BH", "YF", "XM", "JBGZ",  "TC",   "QTTC", "GZBZ",
@@ -45,15 +51,16 @@ class WageSheetSave {
 
   std::string ReadDocument() {
     if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
+    if (std::string failure = SpellAsDeclared(kVerb, "H", header_); !failure.empty()) return failure;
     record_id_ = IdText(header_.Get("ID"));
     return columns_.Read(mysql_, "wxsj");
   }
 
   // The sheet's money to the cent, rounded once (half away from zero): the head's money members, and
   // each wage line's totals, with and without commissions, as the desk forms them. The sheet's total
-  // is the sum of its lines' totals as stored, as the desk adds them, whatever total the peer sent: a
-  // total summed from unrounded lines would pay a cent apart from them. A sheet without lines pays the
-  // total sent.
+  // is the sum of its lines' totals as stored, as the desk adds them: a total summed from unrounded lines
+  // would pay a cent apart from them, and one sent otherwise is refused naming it. A sheet without lines
+  // pays the total sent.
   std::string FormMoney() {
     if (std::string failure =
             ReadListItems(root_, "gzlist", "解析奖惩 JS 数据失败", "工资行解析失败", items_);
@@ -65,10 +72,19 @@ class WageSheetSave {
       if (IsTextMoneyColumn("wxsj", member) || IsHeadNumberMoneyColumn(member))
         header_.Set(member, CentsMemberText(value));
     }
+    for (const JsonObject& item : items_) {
+      for (const std::string& member : item.GetMemberNames())
+        if (!PeerMemberClass(kVerb, "39", "gzlist", member)) return UnknownMemberText("gzlist", member);
+    }
     if (items_.empty()) return {};
     double total = 0;
     for (const JsonObject& item : items_) total += FiniteLeadingNumber(CentsMemberText(item.GetValue("HJ")));
     total = RoundHalfAway(total, 2);
+    const std::string sent_total = header_.Get("HJJE");
+    if (!Trim(sent_total).empty() &&
+        std::fabs(FiniteLeadingNumber(sent_total) - total) > 0.01 + kNumberTolerance)
+      return "此单据的【HJJE】按存储的明细应为 " + FormatFixed(total, 2) + "，发来的是 " +
+             FormatFixed(FiniteLeadingNumber(sent_total), 2) + "，不能保存！";
     header_.Set("HJJE", IsZeroNumber(total) ? std::string("0") : FormatNumber(total));
     return {};
   }
@@ -109,8 +125,16 @@ class WageSheetSave {
 
   std::string WriteHead() {
     HeadColumns::Pairs pairs;
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (const auto& [member, value] : header_.members())
+      if (member != "pjlist" && member != "B" && member != "tslist" && member != "copywxd")
+        sent.emplace_back(member, value);
     if (IsPositiveId(record_id_)) {
       if (std::string failure = LockStoredRow(mysql_, "wxsj", record_id_); !failure.empty()) return failure;
+      stored_ = handler_.QueryRow(mysql_, "select * from wxsj where ID = '" + record_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      if (std::string refusal = HostMembersRefusal(kVerb, "39", "H", sent, &stored_); !refusal.empty())
+        return refusal;
       // A stored sheet sent with another record's number would give two records one number.
       const std::string number = Trim(header_.Get("BH"));
       if (!found_by_number_ && !number.empty() && number != "[自动]") {
@@ -136,6 +160,8 @@ class WageSheetSave {
     if (std::string failure = columns_.Collect(header_, {"tslist", "B", "copywxd"}, record_id_, pairs);
         !failure.empty())
       return failure;
+    if (std::string refusal = HostMembersRefusal(kVerb, "39", "H", sent, nullptr); !refusal.empty())
+      return refusal;
     return columns_.Insert(mysql_, pairs, record_id_);
   }
 
@@ -158,7 +184,9 @@ class WageSheetSave {
   // Every work order whose date column named by JSFS lies in the sheet's period, but one that another
   // existing sheet settled: it was paid there, and moving its mark would pay it twice.
   std::string QueueCountedOrders() {
-    const std::string basis = header_.Get("JSFS");
+    // A stored sheet sent without its basis counts by the one it stores; a new one needs it.
+    const std::string basis = Trim(header_.Get("JSFS")).empty() ? stored_.Get("JSFS") : header_.Get("JSFS");
+    if (Trim(basis).empty()) return std::string(kNoBasisText);
     const std::string column = columns_.Find(basis);
     if (column.empty()) return "wxsj 表中没有字段：" + basis;
     queue_.push_back("update wxsj set JSID = '" + record_id_ + "' where " + column + ">='" +
@@ -208,6 +236,7 @@ class WageSheetSave {
   HeadColumns columns_;
   std::string record_id_;
   bool found_by_number_ = false;
+  Row stored_;                     // the stored sheet's head (a new sheet's: empty)
   std::vector<JsonObject> items_;  // the wage lines
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the wage line (from 1) of a queued statement

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "common/document_dependents.h"
 #include "common/open_amount.h"
 #include "common/order_money.h"
 #include "common/part_line_rule.h"
+#include "common/peer_members.h"
 #include "common/pinyin_initials.h"
 #include "common/reversal_refusal.h"
 #include "common/settlement_rule.h"
@@ -21,6 +24,7 @@
 #include "server/transactions/head_columns.h"
 #include "server/transactions/kind_options.h"
 #include "server/transactions/money_members.h"
+#include "server/transactions/peer_member_check.h"
 #include "server/transactions/stock_row.h"
 
 namespace vz {
@@ -40,6 +44,18 @@ constexpr std::string_view kMoneyHeadColumns =
 // The work order's kind: its head carries the customer's and the manufacturer's shares (YHHJ, CJHJ)
 // beside the charged total; other documents of the head table carry their total alone.
 constexpr std::string_view kWorkOrderKind = "1";
+// The verb whose member declaration (common/peer_members.h) this save reads.
+constexpr std::string_view kVerb = "billsave";
+// The members of "H" that carry lists or options, not head columns.
+constexpr std::string_view kHeadListMembers[] = {"pjlist", "B", "pglist", "fwlist", "log"};
+// The lists a save replaces, each with the tables it is stored in (not audited, audited).
+struct ListTables {
+  std::string_view list, draft, audited;
+};
+constexpr ListTables kListTables[] = {
+    {"pjlist", "wxmx", "wxmx"},        {"pglist", "wxyg", "wxyg"},        {"fwlist", "wxfwxm", "wxfwxm"},
+    {"szlist", "cg_djfygl", "djfygl"}, {"zzlist", "cg_djfygl", "djfygl"}, {"sfklist", "cg_sfkmx", "sfkmx"},
+};
 // The kind codes (klb KMC) of the work order and of the stock adjustment, whose lines move stock either
 // way, and the mark of an old-part intake's lines.
 constexpr std::string_view kWorkOrderCode = "wxsj";
@@ -138,6 +154,7 @@ class WorkOrderSave {
     for (Step step : {&WorkOrderSave::ReadDocument,     &WorkOrderSave::ReadHeadColumns,
                       &WorkOrderSave::CheckListMoney,   &WorkOrderSave::LockRows,
                       &WorkOrderSave::ReadMoneyBefore,  &WorkOrderSave::ReadOptions,
+                      &WorkOrderSave::CheckPeerMembers, &WorkOrderSave::KeepListsLeftOut,
                       &WorkOrderSave::CheckAllocations, &WorkOrderSave::CheckWhatPeerRead,
                       &WorkOrderSave::CheckSentLines,   &WorkOrderSave::CheckShippedWarehouse,
                       &WorkOrderSave::NumberNewOrder,   &WorkOrderSave::CheckDuplicateNumber,
@@ -178,6 +195,7 @@ class WorkOrderSave {
 
   std::string ReadDocument() {
     if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
+    if (std::string failure = SpellAsDeclared(kVerb, "H", header_); !failure.empty()) return failure;
     order_id_ = IdText(header_.Get("ID"));
     existing_ = IsPositiveId(order_id_);
     return {};
@@ -367,6 +385,174 @@ class WorkOrderSave {
     return ReadKindOptions(handler_, mysql_, sent.empty() ? stored_kind_ : sent, options_);
   }
 
+  // A head column as the save writes it into the rows it makes: as sent, else as stored (a new
+  // document's as sent). A re-save that leaves the partner out keeps the lines' partner.
+  std::string HeadValue(std::string_view column) const {
+    for (const auto& [member, value] : header_.members())
+      if (member == column) return value;
+    return stored_row_.Get(column);
+  }
+
+  static bool IsListMember(std::string_view member) {
+    return std::find(std::begin(kHeadListMembers), std::end(kHeadListMembers), member) !=
+           std::end(kHeadListMembers);
+  }
+
+  // The table a list is stored in: its audited table for a stored audited document.
+  std::string_view ListTable(const ListTables& list) const {
+    return stored_audited_ ? list.audited : list.draft;
+  }
+
+  // What the peer sent, against the declaration of the verb's members (common/peer_members.h), before
+  // anything is written: the head's members and each list item's, each under its declared name, a name
+  // that is no member refused, a host's member sent with another value than the one stored refused (a
+  // new document's or item's may only be blank or zero). Formed members are compared once formed.
+  std::string CheckPeerMembers() {
+    const std::string kind = IdText(HeadValue("KID"));
+    if (existing_) {
+      const std::optional<MysqlResult> head =
+          mysql_.Query("select * from wxsj where ID = " + Quoted(order_id_));
+      if (!head) return mysql_.error();
+      for (std::size_t i = 0; head->rows.size() == 1 && i < head->fields.size(); ++i)
+        stored_row_.Set(head->fields[i], head->rows[0][i].value_or(""));
+    }
+    std::vector<std::pair<std::string, std::string>> head;
+    for (const auto& [member, value] : header_.members()) {
+      // A new document's stamp is the host's time, whatever the sender's clock gave.
+      if (IsListMember(member) || (!existing_ && member == "ZDRQ")) continue;
+      head.emplace_back(member, value);
+    }
+    if (std::string refusal =
+            HostMembersRefusal(kVerb, kind, "H", head, existing_ ? &stored_row_ : nullptr, "");
+        !refusal.empty())
+      return refusal;
+    for (const ListTables& list : kListTables) {
+      if (std::string refusal = CheckListItems(kind, list); !refusal.empty()) return refusal;
+    }
+    return {};
+  }
+
+  // The items of one list: their members spelled as declared (the list is written back so), each
+  // host's member held to the stored row the item names by its ID.
+  std::string CheckListItems(const std::string& kind, const ListTables& list) {
+    if (!root_.HasMember(list.list)) return {};
+    JsonObject items;
+    // A list that does not parse is refused by the step that writes it.
+    if (!items.Parse(MemberJson(root_, list.list)) || items.GetValueType() != kJsonTypeArray) return {};
+    std::map<std::string, Row> stored;
+    if (existing_) {
+      const RowSet rows = handler_.QueryRows(
+          mysql_, "select * from " + std::string(ListTable(list)) + " where DJID = " + Quoted(order_id_));
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      for (int i = 1; i <= rows.GetCount(); ++i)
+        stored.emplace(IdText(rows.GetItem(i).Get("ID")), rows.GetItem(i));
+    }
+    JsonObject spelled;
+    spelled.ResetRoot(kJsonTypeArray);
+    for (int i = 0; i < items.GetArrayLength(); ++i) {
+      const JsonObject item = items.GetElementObject(i);
+      if (item.GetValueType() != kJsonTypeObject) {
+        spelled.SetElement(i, items.GetElement(i, "", true), true);
+        continue;
+      }
+      std::string id;
+      for (const std::string& member : item.GetMemberNames())
+        if (PeerMemberName(kVerb, list.list, member) == "ID") id = IdText(item.GetValue(member));
+      const auto row = stored.find(id);
+      const Row* named = row == stored.end() ? nullptr : &row->second;
+      // An item naming a transfer's mirror line names no line of the order: the host makes them anew.
+      if (named != nullptr && list.list == "pjlist" && Trim(named->Get("ZT")) == kTransferMirrorText) {
+        spelled.SetElement(i, item.ToJson(), true);
+        continue;
+      }
+      JsonObject renamed;
+      std::vector<std::pair<std::string, std::string>> members;
+      for (const std::string& member : item.GetMemberNames()) {
+        std::string name = PeerMemberName(kVerb, list.list, member);
+        if (name.empty()) return UnknownMemberText(list.list, member);
+        if (renamed.HasMember(name) ||
+            std::ranges::any_of(members, [&](const auto& m) { return m.first == name; }))
+          return "【" + std::string(list.list) + "." + name + "】发送了两次，不能保存！";
+        members.emplace_back(name, item.GetValue(member));
+        const std::string as_peer =
+            list.list == "pjlist" ? PeerFormOfStored(name, members.back().second, named) : "";
+        if (!as_peer.empty())
+          renamed.SetText(name, as_peer);
+        else
+          renamed.SetJson(name, item.GetPathJson(member));
+      }
+      if (std::string refusal =
+              HostMembersRefusal(kVerb, kind, list.list, members, named,
+                                 std::string(list.list) + " 第 " + std::to_string(i + 1) + " 行");
+          !refusal.empty())
+        return refusal;
+      spelled.SetElement(i, renamed.ToJson(), true);
+    }
+    root_.SetJson(list.list, spelled.ToJson());
+    return {};
+  }
+
+  // A part line's member sent in the form a stored line holds it (read with its row) as a peer sends it:
+  // an outgoing document's quantity or amount sent as stored (negative) in its unsigned form, a stored
+  // tick of 旧件入库 as "1". "" when the member is sent as a peer sends it.
+  std::string PeerFormOfStored(const std::string& name, const std::string& value, const Row* named) const {
+    if (name == "JJRK") return Trim(value) == "真" ? "1" : "";
+    if (named == nullptr || !Outgoing() || (name != "SL" && name != "XSL" && name != "JE")) return {};
+    const std::string stored = named->Get(name);
+    if (FiniteLeadingNumber(stored) >= 0 || !SameStoredValue(stored, value)) return {};
+    return PeerForm(stored);
+  }
+
+  // A list the peer left out of a stored document stays as stored: the part lines are kept as named by
+  // their IDs (they follow the head's columns sent), the other lists' rows are not replaced, and an
+  // audited document whose postings go keeps the rows of its money lists (KeptMoneyRows).
+  std::string KeepListsLeftOut() {
+    if (!existing_) return {};
+    if (!root_.HasMember("pjlist")) {
+      const RowSet lines = handler_.QueryRows(
+          mysql_, "select ID from wxmx where DJID = " + Quoted(order_id_) + " and ifnull(ZT,'') <> " +
+                      Quoted(kTransferMirrorText) + " order by ID");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      std::string items;
+      for (int i = 1; i <= lines.GetCount(); ++i)
+        items +=
+            (items.empty() ? "{\"ID\":" : ",{\"ID\":") + JsonQuote(IdText(lines.GetItem(i).Get("ID"))) + "}";
+      root_.SetJson("pjlist", "[" + items + "]");
+    }
+    if (!stored_audited_) return {};
+    const std::string kind = IdText(stored_row_.Get("KID"));
+    std::string where;
+    if (!root_.HasMember("szlist") && (kind == "7" || kind == "21")) {
+      // The category lines: every posting line of the voucher but those its audit posts (its money
+      // account's, the discount's 231, the partner's 19 or 101) and a carrier's charge.
+      where = "select * from djfygl where DJID = " + Quoted(order_id_) + " and ZHID not in (" +
+              Values({IdText(stored_row_.Get("ZHID")), "231", "19", "101"}) + ")" +
+              std::string(BillSqlHandler::kOwnPostings);
+      if (std::string failure = ReadKeptRows("djfygl", where); !failure.empty()) return failure;
+    }
+    if (!root_.HasMember("sfklist") && (kind == "4" || kind == "5")) {
+      // The lines that settle other documents; the receipt's own money line is its posting's.
+      where = "select * from sfkmx where DJID = " + Quoted(order_id_) + " and SFKDID <> DJID";
+      if (std::string failure = ReadKeptRows("sfkmx", where); !failure.empty()) return failure;
+    }
+    return {};
+  }
+
+  // Reads rows of `table` kept through a re-posting, as the insert that stores them again.
+  std::string ReadKeptRows(std::string_view table, const std::string& sql) {
+    const std::optional<MysqlResult> rows = mysql_.Query(sql);
+    if (!rows) return mysql_.error();
+    for (const auto& row : rows->rows) {
+      HeadColumns::Pairs pairs;
+      for (std::size_t i = 0; i < rows->fields.size(); ++i) {
+        if (rows->fields[i] == "ID" || !row[i]) continue;
+        pairs.emplace_back(rows->fields[i], *row[i]);
+      }
+      kept_money_rows_.push_back("insert into " + std::string(table) + " " + InsertList(mysql_, pairs));
+    }
+    return {};
+  }
+
   // A peer that sends what it read of a stored order (member "read": "H" with the head's columns as it
   // read them, "pjlist" with its part lines as it read them, each with its ID and the columns it read)
   // is refused when the stored order moved on since, naming what moved: another writer's save in
@@ -486,14 +672,6 @@ class WorkOrderSave {
     return {};
   }
 
-  // A stored value and the value a peer read of it: the same text, or the same number ("2" and "2.00").
-  static bool SameStoredValue(const std::string& stored, const std::string& read) {
-    if (Trim(stored) == Trim(read)) return true;
-    const std::optional<double> a = WholeTypedNumber(stored);
-    const std::optional<double> b = WholeTypedNumber(read);
-    return a && b && std::fabs(*a - *b) < kNumberTolerance;
-  }
-
   bool ReturnsOldParts() const {
     JsonObject list;
     if (!list.Parse(MemberJson(root_, "pjlist"))) return false;
@@ -562,14 +740,15 @@ class WorkOrderSave {
   std::string QueueReplace(const HeadColumns::Pairs& pairs) {
     if (!pairs.empty())
       Queue("update wxsj set " + AssignmentList(mysql_, pairs) + " where ID = '" + order_id_ + "'");
-    Queue("delete from wxyg where DJID = '" + order_id_ + "'");
-    Queue("delete from wxfwxm where DJID ='" + order_id_ + "'");
+    if (root_.HasMember("pglist")) Queue("delete from wxyg where DJID = '" + order_id_ + "'");
+    if (root_.HasMember("fwlist")) Queue("delete from wxfwxm where DJID ='" + order_id_ + "'");
     // Only the order's appointment reminder: a store's dispatch reminder stays until the store
     // accepts, and other records' reminders share the DJID column.
     Queue("delete from tctx where DJID ='" + order_id_ + "' and KID ='预约'");
-    Queue("delete from cg_djfygl where DJID ='" + order_id_ + "'");
+    if (root_.HasMember("szlist") || root_.HasMember("zzlist"))
+      Queue("delete from cg_djfygl where DJID ='" + order_id_ + "'");
     // The document's receipt lines are written again from its list, so the earlier ones go.
-    Queue("delete from cg_sfkmx where DJID ='" + order_id_ + "'");
+    if (root_.HasMember("sfklist")) Queue("delete from cg_sfkmx where DJID ='" + order_id_ + "'");
     // Money lines sent with an audited order are posted again: what its audit posted goes first. Without
     // them, whether its postings go waits for what the save makes of its money (PostMoney).
     if (stored_audited_ && SendsMoneyLines()) {
@@ -601,6 +780,7 @@ class WorkOrderSave {
       return failure;
     Queue("delete from sfkmx where DJID ='" + order_id_ + "'");
     Queue("delete from djfygl where DJID ='" + order_id_ + "'" + std::string(BillSqlHandler::kOwnPostings));
+    for (const std::string& row : kept_money_rows_) Queue(row);
     return {};
   }
 
@@ -661,7 +841,7 @@ class WorkOrderSave {
                                  cost_mode, line.Get("CBDJ"));
         if (!stock.error.empty()) return stock.error;
         if (!stock.statement.empty()) Queue(stock.statement);
-        if (own && IdText(line.Get("KFID")) == IdText(header_.Get("KFID")))
+        if (own && IdText(line.Get("KFID")) == IdText(HeadValue("KFID")))
           given_back_[IdText(line.Get("PJID"))] += std::fabs(quantity);
       }
       if (named != named_.end()) continue;
@@ -680,7 +860,7 @@ class WorkOrderSave {
     const std::string operator_name = log.GetValue("CZR");
     log.SetJson("CZR", "");
     const std::string entry =
-        std::string(existing_ ? "修改：" : "新增：") + "{" + header_.Get("BH") + "}," + log.ToJson();
+        std::string(existing_ ? "修改：" : "新增：") + "{" + HeadValue("BH") + "}," + log.ToJson();
     Queue("insert into czjl (BH,MC,RQ,SZ,DJID) values (" +
           Values({"", operator_name, Now(), entry, order_id_}) + ")");
     return {};
@@ -745,6 +925,8 @@ class WorkOrderSave {
     carried("ZT", item.GetValue("ZT"));
     if (SaveMayChangeColumn(stored, "JJRK")) carried("JJRK", item.GetValue("JJRK") == "1" ? "真" : "假");
     AddHeadColumns(pairs, false);
+    // An item naming only its line changes nothing.
+    if (pairs.empty()) return;
     Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" + IdText(stored.Get("ID")) +
           "'");
   }
@@ -821,6 +1003,8 @@ class WorkOrderSave {
             (item.GetValue("XHY") == "真") != (stored->Get("XHY") == "真"))
           return StepLineFreightChangedText(*stored, i + 1);
         if (!RewritesStock(item, *stored)) {
+          if (std::string refusal = CostRefusal(i + 1, item, stored->Get("CBDJ"), stored); !refusal.empty())
+            return refusal;
           UpdateKeptLine(item, *stored);
           if (MovedByPartsStep(*stored)) {
             // The order's intake is written again from its lines: one whose old part is taken in goes
@@ -860,9 +1044,23 @@ class WorkOrderSave {
         return refusal;
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
+      if (std::string refusal = CostRefusal(i + 1, item, line.cost, stored); !refusal.empty()) return refusal;
     }
     current_line_ = 0;
     return {};
+  }
+
+  // A line's cost (CBDJ) is formed: what its pieces left the warehouse at, as this save reads it there or
+  // as the line recorded it. One sent otherwise than formed, or than a stored line holds it (as read), is
+  // refused naming it.
+  static std::string CostRefusal(int number, const JsonObject& item, const std::string& cost,
+                                 const Row* stored) {
+    const std::string sent = item.GetValue("CBDJ");
+    if (!item.HasMember("CBDJ") || Trim(sent).empty() || SameStoredValue(cost, sent) ||
+        (stored != nullptr && SameStoredValue(stored->Get("CBDJ"), sent)))
+      return {};
+    return "第 " + std::to_string(number) + " 行的【CBDJ】按配件出库的成本应为 " +
+           FormatFixed(FiniteLeadingNumber(cost), 2) + "，发来的是 " + item.GetValue("CBDJ") + "，不能保存！";
   }
 
   // What left with the order's shipment stays as it left (the part line's rule): a shipped line sent
@@ -923,8 +1121,8 @@ class WorkOrderSave {
     // A line waiting for its shipment records the cost its pieces will leave the head's warehouse at,
     // once (its shipment keeps it and costs them at it); a request the steps hold keeps what it recorded.
     if ((line.stored == nullptr || PartLineStateOf(*line.stored) == PartLineState::kTyped) &&
-        !KeepsPendingCost(line, header_.Get("KFID"))) {
-      const std::string warehouse = header_.Get("KFID");
+        !KeepsPendingCost(line, HeadValue("KFID"))) {
+      const std::string warehouse = HeadValue("KFID");
       if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
         const std::optional<StockRow> row = handler_.LockedStockRow(mysql_, IdText(warehouse), IdText(line.part));
         if (!row) return mysql_.error();
@@ -942,7 +1140,7 @@ class WorkOrderSave {
   }
 
   std::string SaveStockLine(int number, PartLine& line) {
-    const std::string warehouse = header_.Get("KFID");
+    const std::string warehouse = HeadValue("KFID");
     double stock = 0;
     // The cost the line's pieces leave the warehouse at, read there.
     std::optional<std::string> leaving_cost;
@@ -978,12 +1176,12 @@ class WorkOrderSave {
             Values({order_id_,
                     line.part,
                     Now(),
-                    header_.Get("BH"),
-                    header_.Get("YGID"),
-                    header_.Get("DWID"),
-                    header_.Get("ZHID"),
+                    HeadValue("BH"),
+                    HeadValue("YGID"),
+                    HeadValue("DWID"),
+                    HeadValue("ZHID"),
                     TransferWarehouse(),
-                    header_.Get("KID"),
+                    HeadValue("KID"),
                     AmountText(-quantity),
                     line.pending,
                     line.price,
@@ -992,11 +1190,11 @@ class WorkOrderSave {
                     line.freight,
                     line.install,
                     "DB",
-                    header_.Get("ZDYG"),
+                    HeadValue("ZDYG"),
                     Now(),
-                    header_.Get("SHYG"),
+                    HeadValue("SHYG"),
                     Now(),
-                    header_.Get("SH"),
+                    HeadValue("SH"),
                     "",
                     "",
                     AmountText(-quantity)}) +
@@ -1023,10 +1221,10 @@ class WorkOrderSave {
                   line.part,
                   Now(),
                   intake_number_,
-                  header_.Get("YGID"),
-                  header_.Get("DWID"),
-                  header_.Get("ZHID"),
-                  header_.Get("FPKFID"),
+                  HeadValue("YGID"),
+                  HeadValue("DWID"),
+                  HeadValue("ZHID"),
+                  HeadValue("FPKFID"),
                   std::string(kOldPartIntakeKind),
                   AmountText(std::fabs(quantity)),
                   line.pending,
@@ -1036,16 +1234,16 @@ class WorkOrderSave {
                   line.freight,
                   line.install,
                   "旧件",
-                  header_.Get("ZDYG"),
+                  HeadValue("ZDYG"),
                   Now(),
-                  header_.Get("SHYG"),
+                  HeadValue("SHYG"),
                   Now(),
-                  header_.Get("SH"),
+                  HeadValue("SH"),
                   order_id_,
-                  header_.Get("BH"),
+                  HeadValue("BH"),
                   AmountText(std::fabs(quantity))}) +
           "," + (line.stored != nullptr ? Quoted(IdText(line.stored->Get("ID"))) : "LAST_INSERT_ID()") + ")");
-    if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity)); !failure.empty())
+    if (std::string failure = QueueStock(HeadValue("FPKFID"), line, std::fabs(quantity)); !failure.empty())
       return failure;
     return {};
   }
@@ -1072,7 +1270,7 @@ class WorkOrderSave {
     if (intake_ready_) return {};
     intake_ready_ = true;
     if (!intake_id_.empty()) {
-      Queue("update wxsj set KFID = " + Quoted(header_.Get("FPKFID")) + " where ID = '" + intake_id_ + "'");
+      Queue("update wxsj set KFID = " + Quoted(HeadValue("FPKFID")) + " where ID = '" + intake_id_ + "'");
       return {};
     }
     const BillSqlHandler::DocumentNumber number =
@@ -1083,9 +1281,9 @@ class WorkOrderSave {
             "insert into wxsj (NO,KID,BH,ZDYGID,KFID,RQ,YGID,BZ,GDID,GDBH,ZDYG,ZDRQ,SHYG,SHRQ,SH,HHZT) "
             "values (" +
             Values({std::to_string(number.sequence), std::string(kOldPartIntakeKind), number.number,
-                    order_id_, header_.Get("FPKFID"), number.stamp, header_.Get("YGID"),
-                    "维修单自动建旧件入库单", order_id_, header_.Get("BH"), header_.Get("ZDYG"), number.stamp,
-                    header_.Get("SHYG"), number.stamp, "3", ""}) +
+                    order_id_, HeadValue("FPKFID"), number.stamp, HeadValue("YGID"), "维修单自动建旧件入库单",
+                    order_id_, HeadValue("BH"), HeadValue("ZDYG"), number.stamp, HeadValue("SHYG"),
+                    number.stamp, "3", ""}) +
             ")"))
       return mysql_.error();
     const long long id = GetLastInsertId(mysql_);
@@ -1107,12 +1305,12 @@ class WorkOrderSave {
         Values({order_id_,
                 line.part,
                 Now(),
-                header_.Get("BH"),
-                header_.Get("YGID"),
-                header_.Get("DWID"),
-                header_.Get("ZHID"),
-                header_.Get("KFID"),
-                header_.Get("KID"),
+                HeadValue("BH"),
+                HeadValue("YGID"),
+                HeadValue("DWID"),
+                HeadValue("ZHID"),
+                HeadValue("KFID"),
+                HeadValue("KID"),
                 line.quantity,
                 line.pending,
                 line.price,
@@ -1122,11 +1320,11 @@ class WorkOrderSave {
                 line.install,
                 line.settlement,
                 line.returned == "1" ? "真" : "假",
-                header_.Get("ZDYG"),
+                HeadValue("ZDYG"),
                 Now(),
-                header_.Get("SHYG"),
+                HeadValue("SHYG"),
                 Now(),
-                header_.Get("SH"),
+                HeadValue("SH"),
                 "",
                 "",
                 line.moved}) +
@@ -1180,7 +1378,7 @@ class WorkOrderSave {
   // A receipt or payment whose peer sends no XJE with its money lines: the head's discount settles
   // the first documents first, as the desk splits it, so that JE keeps only the money that moved.
   double DiscountToSplit() const {
-    const std::string kind = header_.Get("KID");
+    const std::string kind = HeadValue("KID");
     if (kind != "4" && kind != "5") return 0;
     JsonObject list;
     const std::string text = MemberJson(root_, "sfklist");
@@ -1189,11 +1387,11 @@ class WorkOrderSave {
       JsonObject item;
       if (item.Parse(list.GetElement(i, "", true)) && item.HasMember("XJE")) return 0;
     }
-    return std::fabs(FiniteLeadingNumber(header_.Get("YHJE")));
+    return std::fabs(FiniteLeadingNumber(HeadValue("YHJE")));
   }
 
   std::string SaveLists() {
-    const bool audited = header_.Get("SH") == "3";
+    const bool audited = HeadValue("SH") == "3";
     double discount_left = DiscountToSplit();
     // A payment's money lines are negative.
     const double direction = options_.GetValue("S1.d") == "i,o" ? -1 : 1;
@@ -1201,9 +1399,9 @@ class WorkOrderSave {
     const std::string money = audited ? "sfkmx" : "cg_sfkmx";
     auto posting_line = [&](const JsonObject& item) {
       Queue(" insert into " + postings + " ( DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
-            Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("YGID"),
-                    item.GetValue("KFID"), Now(), CentsMemberText(item.GetValue("JE")), header_.Get("KID"),
-                    header_.Get("MDID"), item.GetValue("BZ"), item.GetValue("FYLX")}) +
+            Values({order_id_, item.GetValue("ZHID"), HeadValue("DWID"), HeadValue("YGID"),
+                    item.GetValue("KFID"), Now(), CentsMemberText(item.GetValue("JE")), HeadValue("KID"),
+                    HeadValue("MDID"), item.GetValue("BZ"), item.GetValue("FYLX")}) +
             ")");
     };
     const struct {
@@ -1214,7 +1412,7 @@ class WorkOrderSave {
          [&](const JsonObject& item) {
            Queue(" insert into wxyg ( DJID,YGID,WXYTC,WXYQTTC,RQ,S1) values (" +
                  Values({order_id_, item.GetValue("YGID"), CentsMemberText(item.GetValue("WXYTC")),
-                         CentsMemberText(item.GetValue("WXYQTTC")), Now(), header_.Get("HHZT")}) +
+                         CentsMemberText(item.GetValue("WXYQTTC")), Now(), HeadValue("HHZT")}) +
                  ")");
          }},
         {"fwlist", "解析服务项目 JS 数据失败", "服务项目行解析失败",
@@ -1227,16 +1425,16 @@ class WorkOrderSave {
         {"szlist", "解析派工 JS 数据失败", "收支明细行，解析失败", posting_line},
         {"sfklist", "解析派工 JS 数据失败", "收支明细行，解析失败",
          [&](const JsonObject& item) {
-           std::vector<std::string> values{header_.Get("DWID"),
+           std::vector<std::string> values{HeadValue("DWID"),
                                            order_id_,
                                            Now(),
                                            item.GetValue("SFKDID"),
                                            item.GetValue("SFKDKID"),
                                            CentsMemberText(item.GetValue("JE")),
                                            item.GetValue("BZ"),
-                                           header_.Get("MDID"),
+                                           HeadValue("MDID"),
                                            item.GetValue("TYPE"),
-                                           header_.Get("KID"),
+                                           HeadValue("KID"),
                                            item.GetValue("JSLB"),
                                            item.GetValue("ZHID")};
            std::string columns = "DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,ZHID";
@@ -1261,9 +1459,9 @@ class WorkOrderSave {
            posting_line(item);
            if (!audited) return;
            Queue("insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
-                 Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), Now(),
-                         order_id_, header_.Get("KID"), CentsMemberText(item.GetValue("JE")), "",
-                         header_.Get("MDID"), "1", Outgoing() ? "出" : "进"}) +
+                 Values({order_id_, item.GetValue("ZHID"), HeadValue("DWID"), HeadValue("KID"), Now(),
+                         order_id_, HeadValue("KID"), CentsMemberText(item.GetValue("JE")), "",
+                         HeadValue("MDID"), "1", Outgoing() ? "出" : "进"}) +
                  ")");
          }},
     };
@@ -1365,7 +1563,6 @@ class WorkOrderSave {
       if (money_unchanged_) return {};
     }
     const bool work_order = IdText(stored_head_.Get("KID")) == kWorkOrderKind;
-    if (!work_order && !writes_part_lines_ && !MemberSent("CLF")) return {};
     const std::vector<Row> lines = StoredPartLines();
     if (!handler_.last_error().empty()) return handler_.last_error();
     ServiceTotals services;
@@ -1379,8 +1576,15 @@ class WorkOrderSave {
     Row head_row;
     for (const char* column : {"KID", "HJJE", "JCF", "HJFXX", "JCFJSLX"})
       head_row.Set(column, stored_head_.Get(column));
-    const std::vector<std::pair<std::string, double>> formed =
+    std::vector<std::pair<std::string, double>> formed =
         FormOrderHeadMoney(head_row, lines, services, charge_in_feedback);
+    if (!work_order) {
+      // Another kind's parts charge is formed when the save writes lines or sends it; its total always.
+      if (!writes_part_lines_ && !MemberSent("CLF")) formed.clear();
+      const std::optional<double> total = FormedTotal(lines);
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      if (total) formed.emplace_back("HJJE", *total);
+    }
     HeadColumns::Pairs pairs;
     for (const auto& [column, value] : formed) {
       const std::string text = AmountText(RoundHalfAway(value, 2));
@@ -1401,6 +1605,44 @@ class WorkOrderSave {
                         " where ID = " + Quoted(order_id_)))
       return mysql_.error();
     return {};
+  }
+
+  // The total (HJJE) of a document other than a work order, formed from what it stores as the desk's
+  // window forms it, with the sign the desk stores: a receipt's or payment's is its amount (BCJS); a
+  // daily income or expense voucher's the sum of its category lines (szlist), a transfer's of its
+  // receiving lines (zzlist), as this save stores them (a list left out: the drafts it keeps, or for an
+  // audited voucher the total it keeps); any other kind's the sum of its part lines (a transfer's mirror
+  // lines are the host's copies). Nothing for a kind whose total the declaration leaves typed; a failed
+  // read leaves its error on the handler.
+  std::optional<double> FormedTotal(const std::vector<Row>& lines) {
+    const std::string kind = IdText(stored_head_.Get("KID"));
+    if (PeerMemberClass(kVerb, kind, "H", "HJJE") != MemberClass::kFormed) return std::nullopt;
+    const std::string direction = options_.GetValue("S1.d");
+    if (kind == "4" || kind == "5") return RoundHalfAway(FiniteLeadingNumber(stored_head_.Get("BCJS")), 2);
+    if (kind == "7" || kind == "21" || kind == "38") {
+      const std::string_view list = kind == "38" ? "zzlist" : "szlist";
+      double sum = 0;
+      if (root_.HasMember(list)) {
+        JsonObject items;
+        if (items.Parse(MemberJson(root_, list)))
+          for (int i = 0; i < ElementCount(items); ++i)
+            sum += RoundHalfAway(
+                FiniteLeadingNumber(CentsMemberText(items.GetElementObject(i).GetValue("JE"))), 2);
+      } else if (stored_audited_) {
+        return RoundHalfAway(FiniteLeadingNumber(stored_row_.Get("HJJE")), 2);
+      } else {
+        const RowSet rows =
+            handler_.QueryRows(mysql_, "select JE from cg_djfygl where DJID = " + Quoted(order_id_));
+        for (int i = 1; i <= rows.GetCount(); ++i)
+          sum += RoundHalfAway(FiniteLeadingNumber(rows.GetItem(i).Get("JE")), 2);
+      }
+      return MoneyVoucherTotal(sum, direction.starts_with('i'));
+    }
+    double sum = 0;
+    for (const Row& line : lines)
+      if (Trim(line.Get("ZT")) != kTransferMirrorText)
+        sum += RoundHalfAway(FiniteLeadingNumber(line.Get("JE")), 2);
+    return GoodsDocumentTotal(sum, direction == "o,i" || direction == "i,o");
   }
 
   // Whether the peer's head carries the member with a value.
@@ -1512,6 +1754,10 @@ class WorkOrderSave {
   std::map<std::string, double> given_back_;
   // The order's stored transfer mirror lines, which this save takes back and makes anew.
   std::set<std::string> mirrors_;
+  // The stored head as the save found it (a new document's: empty).
+  Row stored_row_;
+  // The rows of an audited document's money lists the peer left out, stored again after its postings go.
+  std::vector<std::string> kept_money_rows_;
 };
 
 }  // namespace
