@@ -296,7 +296,7 @@ const std::vector<KillPoint>& KillPoints() {
       {"WaitingForAnotherHost", {}, "%from `vzhost`.`dblock` where DB = % for update", "", true},
       {"AddingTheLinesColumn",
        {"start transaction", "select ID from wxmx limit 1"},
-       "alter table wxmx add column%",
+       "%alter table wxmx add column%",
        "rollback"},
       {"AddingTheTechniciansIndex",
        {"start transaction", "select ID from wxyg limit 1"},
