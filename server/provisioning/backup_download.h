@@ -40,6 +40,11 @@ inline constexpr std::string_view kRestoreStageField = "stage";
 inline constexpr std::string_view kRestoreHoldStage = "hold";
 inline constexpr std::string_view kRestoredStage = "restored";
 inline constexpr std::string_view kRestoredRecordField = "record";
+// Between the two, "stage=keys" with `keys` a comma list of save keys the archive holds (its table of
+// keys), sent in as many calls as the desk likes: at "restored", every key of a save made before the hold
+// and not named answers that the restore took its save back.
+inline constexpr std::string_view kRestoreKeysStage = "keys";
+inline constexpr std::string_view kRestoreKeysField = "keys";
 // A restore asked by an operator without the desk's restore right.
 inline constexpr std::string_view kRestoreRefusedNoRightText = "您无权操作此模块！";
 
