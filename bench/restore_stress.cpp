@@ -352,7 +352,8 @@ class RestoreStress : public testing::Test {
     waits_ += waits;
     if (!restore.empty()) failures << "restore: " << restore << "; ";
     if (!doubt_failure.empty()) failures << doubt_failure << "; ";
-    if (const std::string left = Value("select count(*) from wxsj where KHXM = 'd" + std::to_string(round) + "'");
+    if (const std::string left =
+            Value("select count(*) from wxsj where KHXM = 'd" + std::to_string(round) + "'");
         restore.empty() && left != "0")
       failures << "the save in doubt's row outlived the restore; ";
     for (const std::string& refusal : refusals)
@@ -472,7 +473,8 @@ class RestoreStress : public testing::Test {
       phase = 2;
       return failure;
     }
-    if (std::string failed = Asked(*desk, "sign=migratedb&stage=keys&keys=" + archive_keys_ + "&0xfe=1", answer);
+    if (std::string failed =
+            Asked(*desk, "sign=migratedb&stage=keys&keys=" + archive_keys_ + "&0xfe=1", answer);
         !failed.empty()) {
       phase = 2;
       return "keys: " + failed;

@@ -1,11 +1,12 @@
-// A peer's flood of questions about save keys, then the keys' upkeep with MariaDB's clock set past the
-// days a name is kept: another desk's key, stored before the flood, must keep its name and answer its
-// resend with its first reply, and a key that desk asked about and did not hold must stay "not stored".
+// A peer's flood of questions about save keys, then the keys' upkeep (MariaDB's clock as it is, or set
+// `days` ahead): another desk's key, stored minutes before the flood, must keep its name and answer its
+// resend with its first reply (past the reply's 7 days: "expired", never run again), and a key that desk
+// asked about and did not hold must stay "not stored".
 // The questions go through the host's own routines (the ones `savekeystate` runs) on many links at once,
 // each link replaced after 250 questions, since the host bounds one link's questions: over the wire a
 // flood of this size takes hours.
 //
-//   save_key_flood [questions=1000050] [links=16] [kind=new|held]
+//   save_key_flood [questions=1000050] [links=16] [kind=new|held] [days=0]
 // kind new: questions about keys nobody holds (each leaves a fence row); held: questions about the
 // desk's held key (each a refused claim that spends a number of the key order and leaves no row).
 #include <atomic>
@@ -56,7 +57,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int Run(long long questions, int links, bool about_held_key) {
+int Run(long long questions, int links, bool about_held_key, int days) {
   const std::string database = TestDatabaseServer::UniqueName("keyflood");
   MysqlConnection root;
   if (!Server().ConnectRoot(root)) {
@@ -96,8 +97,10 @@ int Run(long long questions, int links, bool about_held_key) {
       int asked = 0;
       for (long long n; (n = next++) < questions;) {
         if (!link || ++asked % 250 == 0) link = Link(database);
-        const std::string answer = AnswerSaveKeyQuestion(*link, about_held_key ? "desk-a" : "q-" + std::to_string(n));
-        if (answer.find(about_held_key ? kKeyStoredState : kKeyNotStoredState) == std::string::npos) ++refused;
+        const std::string answer =
+            AnswerSaveKeyQuestion(*link, about_held_key ? "desk-a" : "q-" + std::to_string(n));
+        if (answer.find(about_held_key ? kKeyStoredState : kKeyNotStoredState) == std::string::npos)
+          ++refused;
       }
     });
   }
@@ -105,23 +108,24 @@ int Run(long long questions, int links, bool about_held_key) {
   const double flood_seconds = SecondsSince(start);
   auto check = Link(database);
   std::cout << questions << " questions about " << (about_held_key ? "the held key" : "new keys") << " on "
-            << links << " links: " << flood_seconds << " s (" << static_cast<long long>(questions / flood_seconds)
-            << " a second), " << refused << " not answered as asked; savekey rows "
-            << Single(*check, "select count(*) from savekey") << ", fences "
-            << Single(*check, "select count(*) from savekey where DIGEST = ''") << ", newest XH "
-            << Single(*check, "select max(XH) from savekey") << std::endl;
+            << links << " links: " << flood_seconds << " s ("
+            << static_cast<long long>(questions / flood_seconds) << " a second), " << refused
+            << " not answered as asked; savekey rows " << Single(*check, "select count(*) from savekey")
+            << ", fences " << Single(*check, "select count(*) from savekey where DIGEST = ''")
+            << ", newest XH " << Single(*check, "select max(XH) from savekey") << std::endl;
 
-  // The upkeep with MariaDB's clock 31 days on: every key is old, but no million stored saves followed.
+  // The upkeep, on MariaDB's clock `days` on: a flood of fences and refused claims counts for nothing.
   auto upkeep = Link(database);
-  if (!upkeep->PinClock(ClockIn(31))) return 2;
+  if (days != 0 && !upkeep->PinClock(ClockIn(days))) return 2;
   const auto upkeep_start = std::chrono::steady_clock::now();
   const std::string failure = DropExpiredSaveKeys(*upkeep);
-  std::cout << "upkeep (clock +31 days, " << kSaveKeyNamesKept << " stored saves kept): "
-            << SecondsSince(upkeep_start) << " s" << (failure.empty() ? "" : ", failed: " + failure)
-            << "; savekey rows " << Single(*check, "select count(*) from savekey") << std::endl;
+  std::cout << "upkeep (clock +" << days << " days, " << kSaveKeyNamesKept
+            << " stored saves kept): " << SecondsSince(upkeep_start) << " s"
+            << (failure.empty() ? "" : ", failed: " + failure) << "; savekey rows "
+            << Single(*check, "select count(*) from savekey") << std::endl;
 
-  // The desk's resend, as the host answers it on the same clock: its reply's 7 days passed on that clock,
-  // so "expired" (never run); on today's clock, its first reply.
+  // The desk's resend: its first reply, or "expired" (never run) once the upkeep's clock passed the
+  // reply's days.
   const auto reply_of = [](std::string_view code, std::string_view message) {
     return BuildReply(code, message);
   };
@@ -129,10 +133,11 @@ int Run(long long questions, int links, bool about_held_key) {
   const std::optional<std::string> resent = AnswerOfStoredKey(*today, desk_key, "400", reply_of);
   const std::optional<std::string> fenced = AnswerOfStoredKey(
       *today, KeyOfRequest("sign=begin&sql1=insert into t set A='2'&savekey=desk-b&0xfe=1"), "400", reply_of);
-  const bool kept = resent && *resent == first_reply;
+  const std::string expired = BuildReply(kUndecidedCode, kSaveKeyExpiredText);
+  const bool kept = resent && (*resent == first_reply || (days > kSaveKeyDays && *resent == expired));
   const bool fence_kept = fenced && fenced->find(kSaveNotStoredText) != std::string::npos;
-  std::cout << "the other desk's resend: " << resent.value_or("(would run again)") << (kept ? "  KEPT" : "  LOST")
-            << std::endl;
+  std::cout << "the other desk's resend: " << resent.value_or("(would run again)")
+            << (kept ? "  KEPT" : "  LOST") << std::endl;
   std::cout << "a save under the fenced key: " << fenced.value_or("(would run)")
             << (fence_kept ? "  FENCE KEPT" : "  FENCE LOST") << std::endl;
   return kept && fence_kept ? 0 : 1;
@@ -145,5 +150,6 @@ int main(int argc, char** argv) {
   const long long questions = argc > 1 ? std::atoll(argv[1]) : 1'000'050;
   const int links = argc > 2 ? std::atoi(argv[2]) : 16;
   const bool held = argc > 3 && std::string(argv[3]) == "held";
-  return vz::Run(questions, links, held);
+  const int days = argc > 4 ? std::atoi(argv[4]) : 0;
+  return vz::Run(questions, links, held, days);
 }

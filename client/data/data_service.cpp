@@ -159,7 +159,7 @@ std::string DataService::HoldForRestore() {
 }
 
 std::string DataService::MigrateRestored(const std::vector<std::string>& archive_record,
-                                        const std::vector<std::string>& archive_keys) {
+                                         const std::vector<std::string>& archive_keys) {
   // A few thousand keys a request keeps each far below the host's bound of a request.
   constexpr std::size_t kKeysARequest = 5000;
   for (std::size_t from = 0; from < archive_keys.size(); from += kKeysARequest) {

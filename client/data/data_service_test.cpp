@@ -405,8 +405,9 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
       ASSERT_TRUE(link.root.Execute("delete from khlbsj where BZ = '" + std::string(c.remark) + "'"));
     }
     if (c.taken_back) {
-      ASSERT_TRUE(link.root.Execute("update savekey set DIGEST = 'restored', REPLY = '{\"code\":\"400\",\"message\":\"" +
-                                    std::string(kSaveRevokedText) + "\"}' where SKEY = '" + key + "'"));
+      ASSERT_TRUE(link.root.Execute(
+          "update savekey set DIGEST = 'restored', REPLY = '{\"code\":\"400\",\"message\":\"" +
+          std::string(kSaveRevokedText) + "\"}' where SKEY = '" + key + "'"));
       ASSERT_TRUE(link.root.Execute("delete from khlbsj where BZ = '" + std::string(c.remark) + "'"));
     }
     const std::string reply_stored =

@@ -142,8 +142,10 @@ std::string StageArchiveSaveKeys(MysqlConnection& connection, const fs::path& fo
   if (!connection.Execute("LOAD DATA INFILE " + TableFileLiteral(connection, folder, kSaveKeyTable) +
                           " INTO TABLE " + staged + " CHARACTER SET " +
                           FileCharacterSet(connection, kSaveKeyTable) + ";") ||
-      !connection.Execute("insert ignore into " + keys + " (SKEY, REPLY, SJ, DIGEST) select SKEY, REPLY, SJ, "
-                          "DIGEST from " + staged + " order by XH"))
+      !connection.Execute("insert ignore into " + keys +
+                          " (SKEY, REPLY, SJ, DIGEST) select SKEY, REPLY, SJ, "
+                          "DIGEST from " +
+                          staged + " order by XH"))
     return "恢复保存标识失败：" + connection.error();
   return {};
 }

@@ -111,8 +111,9 @@ class RestoreHoldProtocolTest : public testing::Test {
   };
   OrderKind MakeOrderKind() {
     OrderKind made;
-    EXPECT_TRUE(root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('恢复单', 'wxsj', 'RH', "
-                              "'[00000]', '0', '1')"))
+    EXPECT_TRUE(
+        root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('恢复单', 'wxsj', 'RH', "
+                      "'[00000]', '0', '1')"))
         << root_.error();
     made.kind = std::to_string(root_.last_insert_id());
     EXPECT_TRUE(root_.Execute("insert into pjsj (MC) values ('恢复配件')")) << root_.error();
@@ -137,7 +138,9 @@ class RestoreHoldProtocolTest : public testing::Test {
       if (table != "savekey" && table != "vzmigration" && table != "vzrestore")
         company_tables += (company_tables.empty() ? "`" : ", `") + table + "`";
     }
-    const auto checksums = [&] { return testing_support::SelectTexts(root_, "checksum table " + company_tables); };
+    const auto checksums = [&] {
+      return testing_support::SelectTexts(root_, "checksum table " + company_tables);
+    };
     const auto before = checksums();
     save();
     const auto after = checksums();
@@ -153,7 +156,8 @@ class RestoreHoldProtocolTest : public testing::Test {
     EXPECT_TRUE(root_.Execute("create database " + copy + " default character set gbk")) << root_.error();
     EXPECT_TRUE(root_.Execute("set session innodb_strict_mode = 0")) << root_.error();
     for (const std::string& table : tables) {
-      EXPECT_TRUE(root_.Execute("create table " + copy + ".`" + table + "` like `" + table + "`")) << root_.error();
+      EXPECT_TRUE(root_.Execute("create table " + copy + ".`" + table + "` like `" + table + "`"))
+          << root_.error();
       EXPECT_TRUE(root_.Execute("insert into " + copy + ".`" + table + "` select * from `" + table + "`"))
           << root_.error();
     }
@@ -161,8 +165,9 @@ class RestoreHoldProtocolTest : public testing::Test {
   }
   // The tables put back from the archive as the desk does it, on `restoring`, its hold already taken:
   // each emptied and loaded (`between` runs after each is emptied), then the archive's save keys named.
-  void LoadArchive(WebSocketClient& restoring, const std::string& copy, const std::vector<std::string>& tables,
-                   const std::vector<std::string>& archive_keys, const std::function<void()>& between = {}) {
+  void LoadArchive(WebSocketClient& restoring, const std::string& copy,
+                   const std::vector<std::string>& tables, const std::vector<std::string>& archive_keys,
+                   const std::function<void()>& between = {}) {
     for (const std::string& table : tables) {
       const JsonObject emptied = Parsed(Ask(restoring, "sign=emptytables&tables=" + table + "&0xfe=1"));
       ASSERT_EQ(emptied.GetValue("code"), "200") << table << ": " << emptied.GetValue("message");

@@ -488,13 +488,14 @@ bool AddArchiveKeys(MysqlConnection& mysql, std::string_view table, const std::v
   return insert();
 }
 
-std::string RevokeKeysAfterArchive(MysqlConnection& mysql, std::string_view archive_keys, long long made_up_to) {
+std::string RevokeKeysAfterArchive(MysqlConnection& mysql, std::string_view archive_keys,
+                                   long long made_up_to) {
   const std::string table = "`" + std::string(kSaveKeyTable) + "`";
-  if (!mysql.ExecuteOwn("update " + table + " s left join `" + std::string(archive_keys) +
-                        "` a on a.SKEY = s.SKEY set s.REPLY = " + Utf8HexLiteral(RevokedReply()) +
-                        ", s.DIGEST = '" + std::string(kRevokedDigest) + "' where a.SKEY is null and s.XH <= " +
-                        std::to_string(made_up_to) + " and (s.DIGEST is null or s.DIGEST not in ('', '" +
-                        std::string(kRevokedDigest) + "'))"))
+  if (!mysql.ExecuteOwn(
+          "update " + table + " s left join `" + std::string(archive_keys) +
+          "` a on a.SKEY = s.SKEY set s.REPLY = " + Utf8HexLiteral(RevokedReply()) + ", s.DIGEST = '" +
+          std::string(kRevokedDigest) + "' where a.SKEY is null and s.XH <= " + std::to_string(made_up_to) +
+          " and (s.DIGEST is null or s.DIGEST not in ('', '" + std::string(kRevokedDigest) + "'))"))
     return mysql.error().empty() ? "no database link" : mysql.error();
   return {};
 }

@@ -142,9 +142,10 @@ std::vector<std::string> SaveKeyRoutineStatements();
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
 // Expires the keys stamped more than kSaveKeyDays ago (their reply and digest dropped, their name kept)
 // and drops the names (fences' too) stamped more than kSaveKeyNameDays ago that `names_kept` keys of
-// stored saves followed, at most once an hour per database in this process. Run on the host's own administrator link, whose clock and settings no client chose: a reply's
-// age is read on MariaDB's clock, the one that stamped it. It never waits on a save's locks: a key a save
-// holds is passed over until a later run. Answers the failure of a statement, or "".
+// stored saves followed, at most once an hour per database in this process. Run on the host's own
+// administrator link, whose clock and settings no client chose: a reply's age is read on MariaDB's clock, the
+// one that stamped it. It never waits on a save's locks: a key a save holds is passed over until a later run.
+// Answers the failure of a statement, or "".
 std::string DropExpiredSaveKeys(MysqlConnection& mysql, long long names_kept = kSaveKeyNamesKept);
 
 // The newest key number (XH) the table holds, 0 for none; nothing with the failure in the connection.
@@ -154,7 +155,8 @@ std::optional<long long> NewestSaveKeyNumber(MysqlConnection& mysql);
 // kSaveRevokedText: its save was made after the archive's moment and the restore took it back. Keys the
 // archive holds keep their replies; fences stay "not stored". `archive_keys` names a table of the same
 // link with a column SKEY. Answers the failure, or "".
-std::string RevokeKeysAfterArchive(MysqlConnection& mysql, std::string_view archive_keys, long long made_up_to);
+std::string RevokeKeysAfterArchive(MysqlConnection& mysql, std::string_view archive_keys,
+                                   long long made_up_to);
 // The table RevokeKeysAfterArchive reads, made on the link (a temporary table, empty) and filled with
 // `keys` (each a plain key; others are passed over). False with the connection's error.
 [[nodiscard]] bool MakeArchiveKeyTable(MysqlConnection& mysql, std::string_view table);

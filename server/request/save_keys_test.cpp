@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "server/mysql/testing/test_database_server.h"
 #include "server/request/reply.h"
@@ -228,9 +228,9 @@ TEST_F(SaveKeyUpkeepTest, AKeysNameGoesOnlyWhenBothOldAndFollowedByStoredSaves) 
     const std::optional<std::string> late = AnswerOfStoredKey(*host, fenced, "400", Reply);
     if (c.kept) {
       // Within the reply's days (7) the first reply, past them "expired": never run again.
-      EXPECT_EQ(resent.value_or("would run again"),
-                c.upkeep_at - c.stored_at > kSaveKeyDays ? Reply(kUndecidedCode, kSaveKeyExpiredText)
-                                                         : first_reply);
+      EXPECT_EQ(resent.value_or("would run again"), c.upkeep_at - c.stored_at > kSaveKeyDays
+                                                        ? Reply(kUndecidedCode, kSaveKeyExpiredText)
+                                                        : first_reply);
       EXPECT_NE(late.value_or("would run").find(kSaveNotStoredText), std::string::npos);
     } else {
       EXPECT_EQ(resent, std::nullopt) << "old and followed by as many stored saves: the name went";
@@ -272,8 +272,8 @@ TEST_F(SaveKeyUpkeepTest, OneLinksQuestionsAboutKeysAreBoundedAndAResendIsAnswer
 }
 
 // A restore: keys of saves made before it began, some held by the archive and some not (one past the
-// reply's days), a fence, and a key the restoring desk made during the restore. The keys the archive does not hold
-// answer, for good and whatever the request, that the restore took their saves back; the others answer
+// reply's days), a fence, and a key the restoring desk made during the restore. The keys the archive does not
+// hold answer, for good and whatever the request, that the restore took their saves back; the others answer
 // as before, and the upkeep lets the outcome stand.
 TEST_F(SaveKeyUpkeepTest, ARestoreTakesBackTheKeysOfSavesItsArchiveDoesNotHold) {
   const std::string name = MakeDatabase();
@@ -317,7 +317,8 @@ TEST_F(SaveKeyUpkeepTest, ARestoreTakesBackTheKeysOfSavesItsArchiveDoesNotHold) 
     // Another request under the key is no other save for a key whose save was taken back.
     const SaveKey other{c.key.key, std::string(64, '9')};
     if (c.state == kKeyRevokedState) EXPECT_EQ(AnswerOfStoredKey(*host, other, "400", Reply), c.resend);
-    EXPECT_NE(AnswerSaveKeyQuestion(*host, c.key.key).find("\"STATE\":\"" + c.state + "\""), std::string::npos);
+    EXPECT_NE(AnswerSaveKeyQuestion(*host, c.key.key).find("\"STATE\":\"" + c.state + "\""),
+              std::string::npos);
   }
 }
 
