@@ -26,9 +26,9 @@ class BackupDownloadHandler : public AttachmentHandler {
   // download writes it (one moment of the database), for the desk's own backup; a table that cannot be
   // written is named in the reply's "failed" list ({"table", "reason"}) and left out of the archive.
   std::string BackUpOwnDatabase(const ConnectionRecord& record) override;
-  // The desk's restore of the caller's company database, in two calls. "stage=hold" before its first
-  // table is emptied: the database is served to no new login and left alone by the timed work. Then
-  // "stage=restored" once every table is back, with `record` the comma list of the migrations the
+  // The desk's restore of the caller's company database. "stage=hold" before its first table is emptied:
+  // the database is served to no new login and left alone by the timed work. "stage=keys" (any number)
+  // with the save keys its archive holds. Then "stage=restored" once every table is back, with `record` the comma list of the migrations the
   // archive's own record named (empty when it had none): the record becomes that list, the steps it
   // lacks run on the host's administrator login, and the database is served again only when they
   // succeed; code 200, else 400 with why it is not served.
