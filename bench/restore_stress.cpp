@@ -4,7 +4,11 @@
 // in the desk's order of verbs (select * from xt, SHOW TABLES, migratedb stage=hold, per table SHOW
 // COLUMNS, emptytables and begin batches, stage=restored). After each round the stored rows are read:
 // nothing B stored between the hold's answer and the restore's end, the part's stock equal to what its
-// lines moved, every line with its head, the hold gone. Prints the rounds that failed and why.
+// lines moved, every line with its head, the hold gone. Every round also has a save in doubt: a keyed
+// order stored through B before the hold whose reply is taken as lost; sent again after the restore it
+// must be answered that the restore took it back (never its first reply, whose ID and number the restored
+// database hands out again), and an archived order sent again must get its first reply. Prints the rounds
+// that failed and why.
 //
 //   restore_stress [rounds=100] [links=3,8,16]
 // VZ_STRESS_HOST names another host binary to run (an older build, to count its failures).
@@ -39,6 +43,7 @@
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/reply.h"
+#include "server/request/save_keys.h"
 #include "server/request/testing/host_protocol.h"
 
 namespace {
@@ -216,6 +221,14 @@ class RestoreStress : public testing::Test {
     }
     for (std::thread& saver : savers) saver.join();
     ASSERT_EQ(refused, 0);
+    {
+      std::string why;
+      auto client = LogIn(b_->port(), database_, why);
+      ASSERT_TRUE(client) << why;
+      ASSERT_TRUE(client->Request(Order("archive-0", "archive-0"), archived_reply_, 60s));
+    }
+    for (const auto& row : testing_support::SelectRows(root_, "select SKEY from savekey"))
+      archive_keys_ += (archive_keys_.empty() ? "" : ",") + row[0].value_or("");
     const auto after = testing_support::SelectTexts(root_, "checksum table " + tables);
     for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
       if (after[i] != before[i]) written_.push_back(after[i][0].substr(after[i][0].find('.') + 1));
@@ -274,6 +287,7 @@ class RestoreStress : public testing::Test {
           const std::string request = Order(mark, mark);
           const int sent_in = phase;
           int tries = 1;
+          bool taken = false;
           for (;;) {
             std::string reply;
             if (!clients[i]->Request(request, reply, 60s)) {
@@ -283,6 +297,13 @@ class RestoreStress : public testing::Test {
             }
             const JsonObject answer = Parsed(reply);
             if (answer.GetValue("code") == "200") break;
+            // Stored before the hold, its reply lost as the hold ended B's link to the database, and
+            // taken back by the restore: final, and not stored.
+            if (answer.GetValue("message") == kSaveRevokedText) {
+              ++taken_back_;
+              taken = true;
+              break;
+            }
             if (answer.GetValue("code") != kUndecidedCode &&
                 answer.GetValue("message") != kDatabaseUpgradingText) {
               std::lock_guard lock(mutex);
@@ -295,6 +316,7 @@ class RestoreStress : public testing::Test {
             ++waits;
             std::this_thread::sleep_for(20ms);
           }
+          if (taken) continue;
           std::lock_guard lock(mutex);
           saved.push_back({mark, sent_in, phase});
           if (sent_in == 2) ++after;
@@ -307,16 +329,33 @@ class RestoreStress : public testing::Test {
       savers.clear();
     };
     std::this_thread::sleep_for(1500ms);
+    // The save in doubt: stored before the hold, its reply taken as lost.
+    const std::string in_doubt = Order("d" + std::to_string(round), "d" + std::to_string(round));
+    std::string first_reply;
+    {
+      std::string why;
+      auto doubting = LogIn(b_->port(), database_, why);
+      if (!doubting) return "the doubting link not logged in: " + why;
+      if (!doubting->Request(in_doubt, first_reply, 60s) || Parsed(first_reply).GetValue("code") != "200")
+        return "the save in doubt not stored: " + first_reply;
+    }
     const std::string restore = Restore(phase);
     if (restore.empty())
       for (int wait = 0; after < links && wait < 500; ++wait) std::this_thread::sleep_for(10ms);
     stop_saving();
+    std::string doubt_failure;
+    if (restore.empty()) doubt_failure = ResendAfterRestore(in_doubt, first_reply);
     // The hold ends every link in the company's database, this checker's too: it opens again.
     if (!root_.Query("select 1") && !root_.Reconnect()) return "the checker's link: " + root_.error();
 
     std::ostringstream failures;
     waits_ += waits;
     if (!restore.empty()) failures << "restore: " << restore << "; ";
+    if (!doubt_failure.empty()) failures << doubt_failure << "; ";
+    if (const std::string left =
+            Value("select count(*) from wxsj where KHXM = 'd" + std::to_string(round) + "'");
+        restore.empty() && left != "0")
+      failures << "the save in doubt's row outlived the restore; ";
     for (const std::string& refusal : refusals)
       failures << "save refused: " << refusal.substr(0, 200) << "; ";
     std::set<std::string> may;
@@ -358,6 +397,26 @@ class RestoreStress : public testing::Test {
     if (const std::string holds = Value("select count(*) from vzrestore"); holds != "0" && restore.empty())
       failures << "the hold stayed; ";
     return failures.str();
+  }
+
+  // The save in doubt sent again after the restore, and an archived order sent again: the first told the
+  // restore took it back, the second its first reply. "" when so.
+  std::string ResendAfterRestore(const std::string& in_doubt, const std::string& first_reply) {
+    std::string why;
+    auto desk = LogIn(b_->port(), database_, why);
+    for (int wait = 0; !desk && wait < 100; ++wait) {
+      std::this_thread::sleep_for(100ms);
+      desk = LogIn(b_->port(), database_, why);
+    }
+    if (!desk) return "no login after the restore: " + why;
+    std::string reply;
+    if (!desk->Request(in_doubt, reply, 60s)) return "the resend: no reply";
+    if (Parsed(reply).GetValue("message") != kSaveRevokedText)
+      return "the save in doubt was answered " + reply.substr(0, 200) +
+             (reply == first_reply ? " (its first reply)" : "");
+    if (!desk->Request(Order("archive-0", "archive-0"), reply, 60s) || reply != archived_reply_)
+      return "the archived order was answered " + reply.substr(0, 200);
+    return {};
   }
 
   // The desk's restore through A: "" when every step was answered 200.
@@ -415,6 +474,12 @@ class RestoreStress : public testing::Test {
       return failure;
     }
     if (std::string failed =
+            Asked(*desk, "sign=migratedb&stage=keys&keys=" + archive_keys_ + "&0xfe=1", answer);
+        !failed.empty()) {
+      phase = 2;
+      return "keys: " + failed;
+    }
+    if (std::string failed =
             Asked(*desk, "sign=migratedb&stage=restored&record=" + AllMigrations() + "&0xfe=1", answer, 120s);
         !failed.empty())
       failure = "restored: " + failed;
@@ -441,6 +506,11 @@ class RestoreStress : public testing::Test {
   int aligned_ = 0;
   // Answers over all rounds that told B's links to send again.
   long long waits_ = 0;
+  // The save keys the archive holds (a comma list), and the first reply of one archived order.
+  std::string archive_keys_;
+  std::string archived_reply_;
+  // Saves of B's links answered, when sent again, that a restore took them back.
+  std::atomic<long long> taken_back_{0};
 };
 
 TEST_F(RestoreStress, RestoresThroughOneHostLoseNothingToSavesThroughAnother) {
@@ -471,7 +541,8 @@ TEST_F(RestoreStress, RestoresThroughOneHostLoseNothingToSavesThroughAnother) {
     total += failed[links];
   }
   std::cout << "all: " << total << " of " << g_rounds << " rounds failed; B's links were told to send again "
-            << waits_ << " times" << std::endl;
+            << waits_ << " times; " << taken_back_ << " saves sent again were told a restore took them back"
+            << std::endl;
   EXPECT_EQ(total, 0);
 }
 

@@ -87,6 +87,19 @@ std::string CheckTableFile(const fs::path& file, const std::vector<bool>& binary
   return check();
 }
 
+// The save keys the archive holds (the first field of each line of the host's table of keys): the saves of
+// the archive's moment, whose keys keep their replies after the restore. None when it has no such file.
+std::vector<std::string> ArchiveSaveKeys(const fs::path& folder) {
+  std::vector<std::string> keys;
+  std::ifstream in(folder / (std::string(kSaveKeyTableName) + ".txt"), std::ios::binary);
+  if (!in) return keys;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  for (const BackupLine& line : ReadBackupTableFile(bytes.str()))
+    if (!line.empty() && line[0] && !line[0]->empty()) keys.push_back(*line[0]);
+  return keys;
+}
+
 // Every ".qvk" of the path (case-sensitive) marked with the number of failed tables.
 std::string MarkFailedArchive(std::string path, int failed) {
   const std::string mark = "失败数" + std::to_string(failed) + ".qvk";
@@ -101,8 +114,9 @@ ClientBackupController::ClientBackupController(DeskSession& session, ClientBacku
                                                ClientAfterRestore after_restore)
     : session_(session), view_(std::move(view)), after_restore_(std::move(after_restore)) {
   if (!after_restore_) {
-    after_restore_ = [&session](const std::vector<std::string>& archive_record) {
-      return session.data_service().MigrateRestored(archive_record);
+    after_restore_ = [&session](const std::vector<std::string>& archive_record,
+                                const std::vector<std::string>& archive_keys) {
+      return session.data_service().MigrateRestored(archive_record, archive_keys);
     };
   }
 }
@@ -365,7 +379,8 @@ bool ClientBackupController::Restore() {
     view_.show(std::string(kClientRestoreFailedText) + failures, "");
     return false;
   }
-  if (const std::string error = after_restore_(ArchiveMigrationRecord(*folder)); !error.empty()) {
+  if (const std::string error = after_restore_(ArchiveMigrationRecord(*folder), ArchiveSaveKeys(*folder));
+      !error.empty()) {
     view_.show(error, "");
     return false;
   }

@@ -66,10 +66,12 @@ std::string ClientExitArchivePath(const std::string& folder, const DateTime& tod
 
 // Runs once a restore has put every table back, before it reports success: brings the restored tables
 // up to date before the database is served again, given the migrations the archive's own record named
-// (none when the archive has no record: each step is then checked again by its own condition). "" when
-// done, else the message shown, and the restore fails. By default the host's (DataService::
-// MigrateRestored), which ends the hold the restore took on the database before emptying its first table.
-using ClientAfterRestore = std::function<std::string(const std::vector<std::string>& archive_record)>;
+// (none when the archive has no record: each step is then checked again by its own condition) and the
+// save keys the archive holds (the saves of its moment). "" when done, else the message shown, and the
+// restore fails. By default the host's (DataService::MigrateRestored), which ends the hold the restore took
+// on the database before emptying its first table.
+using ClientAfterRestore = std::function<std::string(const std::vector<std::string>& archive_record,
+                                                     const std::vector<std::string>& archive_keys)>;
 
 class ClientBackupController {
  public:

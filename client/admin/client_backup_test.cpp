@@ -282,6 +282,26 @@ TEST_F(ClientBackupTest, AnArchiveWithoutTheHostsOwnTablesRestoresAndLeavesThemA
   EXPECT_EQ(Column("select SKEY from savekey where SKEY='kept-key'"), std::vector<std::string>{"kept-key"});
 }
 
+// The desk's restore names its archive's save keys to the host: a save stored before the backup keeps its
+// first reply, and one stored after it (its order gone with the restore) answers that the restore took it
+// back.
+TEST_F(ClientBackupTest, TheDesksRestoreTakesBackTheSavesMadeAfterItsArchive) {
+  const auto stored_save = [](const std::string& key, const std::string& reply) {
+    return "insert into savekey (SKEY, REPLY, SJ, DIGEST) values ('" + key + "', '" + reply + "', now(), '" +
+           std::string(64, 'd') + "')";
+  };
+  const std::string before = R"({"code":"200","message":"","data":[{"id":"41"}]})";
+  SeedCompanyDatabase({stored_save("before-backup", before)});
+  const std::string path = Archive("keys.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  SeedCompanyDatabase({stored_save("after-backup", R"({"code":"200","message":"","data":[{"id":"42"}]})")});
+  Restore(path, QStringLiteral("恢复成功！系统将自动关闭。"));
+  EXPECT_EQ(Column("select REPLY from savekey where SKEY='before-backup'"), std::vector<std::string>{before});
+  const std::vector<std::string> after = Column("select REPLY from savekey where SKEY='after-backup'");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_NE(after[0].find(kSaveRevokedText), std::string::npos) << after[0];
+}
+
 // An archive whose rows an older host wrote (a voucher line without its store), its record lacking the
 // step that fills the store in, or without a record at all: the desk's restore has the host run that
 // step on the restored rows and record it once before the database is served again, and a login

@@ -75,8 +75,13 @@ inline constexpr std::string_view kSaveNotStoredText =
 // The host's answer (code kUndecidedCode) about a key it let go after its days, and to a save sent under
 // it, which it never runs: the outcome can no longer be known, and asking again tells nothing more.
 inline constexpr std::string_view kSaveKeyExpiredText = "保存标识已过期，无法再确认这次保存的结果，未执行。";
-// The host's verb that tells what became of a key, keeping a key it does not hold as "not stored".
+// The host's verb that tells what became of a key, keeping a key it does not hold as "not stored", and
+// the states of its answer that come with the key's reply: stored, or stored and then taken back by a
+// restore of the database (the reply, code 400, says kSaveRevokedText; final, the save never runs again).
 inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";
+inline constexpr std::string_view kKeyStoredState = "stored";
+inline constexpr std::string_view kKeyRevokedState = "revoked";
+inline constexpr std::string_view kSaveRevokedText = "已保存，但恢复数据库时撤销了";
 // Saves in doubt older than this are no longer asked or sent: the host keeps a key's reply 7 days (by its
 // own clock; past them it answers kSaveKeyExpiredText, never "not stored"). The operator is told that
 // the outcome can no longer be known. A day short of the host's time, for clocks that differ.

@@ -628,7 +628,9 @@ void DataClient::SettleDoubts(bool now) {
       }
       if (code == kUndecidedCode) continue;
       if (code != "200") break;
-      if (json.GetValue("data[0].STATE") == "stored") reply = json.GetValue("data[0].REPLY");
+      // A save a restore took back is told with the host's reply, which says so; never as "not stored".
+      const std::string state = json.GetValue("data[0].STATE");
+      if (state == kKeyStoredState || state == kKeyRevokedState) reply = json.GetValue("data[0].REPLY");
     }
     Settle(doubt.save.key, reply);
   }

@@ -158,7 +158,17 @@ std::string DataService::HoldForRestore() {
   return RestoreStepRefusal(reply, GetLastError());
 }
 
-std::string DataService::MigrateRestored(const std::vector<std::string>& archive_record) {
+std::string DataService::MigrateRestored(const std::vector<std::string>& archive_record,
+                                         const std::vector<std::string>& archive_keys) {
+  // A few thousand keys a request keeps each far below the host's bound of a request.
+  constexpr std::size_t kKeysARequest = 5000;
+  for (std::size_t from = 0; from < archive_keys.size(); from += kKeysARequest) {
+    std::string keys;
+    for (std::size_t i = from; i < std::min(archive_keys.size(), from + kKeysARequest); ++i)
+      keys += (keys.empty() ? "" : ",") + archive_keys[i];
+    const std::string reply = CallService("migratedb", "stage=keys&keys=" + keys);
+    if (std::string refused = RestoreStepRefusal(reply, GetLastError()); !refused.empty()) return refused;
+  }
   std::string names;
   for (const std::string& name : archive_record) names += (names.empty() ? "" : ",") + name;
   const std::string reply = CallService("migratedb", "stage=restored&record=" + names);

@@ -97,9 +97,12 @@ class DataService {
   // the server serves the database to anyone else, and every other link of the company is ended.
   // MigrateRestored once every table is back, with the migrations the archive's own record named (none when
   // it had no record): the host runs the steps that record lacks and serves the database again once they
-  // succeed. Each "" when the host did so, else its message.
+  // succeed; before it, the save keys the archive holds go to the host, which answers every other key of
+  // a save made before the hold that the restore took the save back. Each "" when the host did so, else
+  // its message.
   std::string HoldForRestore();
-  std::string MigrateRestored(const std::vector<std::string>& archive_record);
+  std::string MigrateRestored(const std::vector<std::string>& archive_record,
+                              const std::vector<std::string>& archive_keys = {});
   // "sign=" + verb + "&" + fields; the raw reply whatever its code.
   std::string CallService(std::string_view verb, std::string_view fields);
   std::string PostServiceRequest(std::string_view verb, std::string_view fields);

@@ -376,8 +376,11 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     const char* remark;
     bool committed;   // false: its commit is as if it never happened (key and row gone)
     bool reply_late;  // the key's row holds no reply yet (a run not finished): asked again until it does
-  } cases[] = {
-      {"asked stored", true, false}, {"asked never stored", false, false}, {"asked unfinished", true, true}};
+    bool taken_back;  // a restore of an archive from before the save took it back, as the host marks it
+  } cases[] = {{"asked stored", true, false, false},
+               {"asked never stored", false, false, false},
+               {"asked unfinished", true, true, false},
+               {"asked taken back by a restore", true, false, true}};
   const auto desk_logged_in = [&] {
     auto desk = host_->LinkThrough(link.proxy.port());
     EXPECT_FALSE(
@@ -399,6 +402,12 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     }  // the desk is killed
     if (!c.committed) {
       ASSERT_TRUE(link.root.Execute("delete from savekey where SKEY = '" + key + "'"));
+      ASSERT_TRUE(link.root.Execute("delete from khlbsj where BZ = '" + std::string(c.remark) + "'"));
+    }
+    if (c.taken_back) {
+      ASSERT_TRUE(link.root.Execute(
+          "update savekey set DIGEST = 'restored', REPLY = '{\"code\":\"400\",\"message\":\"" +
+          std::string(kSaveRevokedText) + "\"}' where SKEY = '" + key + "'"));
       ASSERT_TRUE(link.root.Execute("delete from khlbsj where BZ = '" + std::string(c.remark) + "'"));
     }
     const std::string reply_stored =
@@ -426,9 +435,11 @@ TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNever
     EXPECT_EQ(doubt.label, "测试单据");
     EXPECT_FALSE(doubt.resend);
     EXPECT_EQ(reply.empty(), !c.committed) << reply;
+    // Taken back: the host's reply saying so is the outcome, never "not stored" and never run again.
+    if (c.taken_back) EXPECT_EQ(Parsed(reply).GetValue("message"), kSaveRevokedText);
     EXPECT_EQ(testing_support::Value(
                   link.root, "select count(*) from khlbsj where BZ = '" + std::string(c.remark) + "'"),
-              c.committed ? "1" : "0");
+              c.committed && !c.taken_back ? "1" : "0");
     EXPECT_TRUE(desk->SavesInDoubt().empty());
   }
 }

@@ -57,6 +57,8 @@ std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply
   InitJsonObject(json);
   if (json.Parse(reply) && json.GetValue("code") == "200") return document + "在连接中断时的保存已完成。";
   const std::string message = json.GetValue("message");
+  // Stored, then taken back by a restore of the database: the host's words, not "not completed".
+  if (message == kSaveRevokedText) return document + "：" + message + "。";
   return document + "在连接中断时的保存没有完成" + (message.empty() ? "。" : "：" + message);
 }
 

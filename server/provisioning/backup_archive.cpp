@@ -16,11 +16,15 @@
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/restore_hold.h"
 #include "server/request/company_readiness.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The temporary table a restore stages its archive's save keys in.
+constexpr std::string_view kArchiveSaveKeys = "vz_archive_savekey";
 
 // A complete company database has 55 tables; fewer than this points at a damaged structure.
 constexpr std::size_t kMinimumCompanyTables = 51;
@@ -123,6 +127,36 @@ class SnapshotRead {
   bool began_ = false;
 };
 
+// The host's table of save keys is never emptied by a restore: a key whose save came after the archive's
+// moment must still be known, to answer that the restore took it back. The archive's own keys (written in
+// the same moment as its rows) go into a temporary table of the connection, kArchiveSaveKeys, empty when
+// the archive has none, and the keys the table lacks are added from it with their replies, in the order
+// the archive made them.
+std::string StageArchiveSaveKeys(MysqlConnection& connection, const fs::path& folder, bool has_file) {
+  const std::string staged = QuotedIdentifier(kArchiveSaveKeys);
+  const std::string keys = QuotedIdentifier(kSaveKeyTable);
+  if (!connection.Execute("drop temporary table if exists " + staged) ||
+      !connection.Execute("create temporary table " + staged + " like " + keys))
+    return "恢复保存标识失败：" + connection.error();
+  if (!has_file) return {};
+  if (!connection.Execute("LOAD DATA INFILE " + TableFileLiteral(connection, folder, kSaveKeyTable) +
+                          " INTO TABLE " + staged + " CHARACTER SET " +
+                          FileCharacterSet(connection, kSaveKeyTable) + ";") ||
+      !connection.Execute("insert ignore into " + keys +
+                          " (SKEY, REPLY, SJ, DIGEST) select SKEY, REPLY, SJ, "
+                          "DIGEST from " +
+                          staged + " order by XH"))
+    return "恢复保存标识失败：" + connection.error();
+  return {};
+}
+
+bool IsSaveKeyTable(std::string_view table) {
+  return table.size() == kSaveKeyTable.size() &&
+         std::equal(table.begin(), table.end(), kSaveKeyTable.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
 }  // namespace
 
 std::string WriteBackupArchive(MysqlConnection& connection, const std::string& archive_path,
@@ -194,7 +228,13 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
     if (!fs::is_regular_file(*folder / (table + ".txt"))) missing.push_back(table);
   }
   if (!missing.empty()) return "备份文件不完整，不能恢复！缺少表：" + JoinNames(missing);
+  const bool keys_loaded = std::erase_if(*tables, IsSaveKeyTable) > 0;
+  const bool keys_kept = std::any_of(kept.begin(), kept.end(), IsSaveKeyTable);
   if (std::string failure = LoadTables(connection, *folder, *tables); !failure.empty()) return failure;
+  if (keys_loaded || keys_kept) {
+    if (std::string failure = StageArchiveSaveKeys(connection, *folder, keys_loaded); !failure.empty())
+      return failure;
+  }
   return after_restore ? after_restore(connection, kept) : std::string();
 }
 
@@ -215,9 +255,16 @@ std::string RestoreCompanyArchive(const std::string& archive_path, const std::st
       !refused.empty())
     return refused;
   Readiness().Hold(database, kConsole);
-  const auto migrate = [&](MysqlConnection&, const std::vector<std::string>& kept) {
+  const auto migrate = [&](MysqlConnection& connection, const std::vector<std::string>& kept) {
     if (std::string refused = MarkRestoreMigrating(root, database, kConsole); !refused.empty())
       return refused;
+    // A database without the keys' table has no staged keys and made no key to take back.
+    const auto staged = connection.Query("show tables like '" + std::string(kSaveKeyTable) + "'");
+    if (staged && !staged->rows.empty()) {
+      if (std::string refused = RevokeSavesAfterArchive(connection, kConsole, std::string(kArchiveSaveKeys));
+          !refused.empty())
+        return refused;
+    }
     // The record came back with the archive's rows, unless the archive was written before it existed.
     const bool without_record = std::find(kept.begin(), kept.end(), kMigrationTable) != kept.end();
     return MigrateRestoredDatabase(root, database,

@@ -22,6 +22,7 @@
 #include "server/provisioning/testing/company_database.h"
 #include "server/provisioning/testing/creation.h"
 #include "server/request/company_readiness.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 namespace {
@@ -412,6 +413,45 @@ TEST(RestoreCompanyArchiveTest, TheRestoredRowsAreMigratedBeforeTheDatabaseIsSer
 
   EXPECT_EQ(RestoreCompanyArchive(work.File("missing.qvk"), name, root, exports.path()), "解压缩失败！");
   EXPECT_EQ(Readiness().AwaitServed(name, 30s), "") << "a refused restore holds the database no longer";
+}
+
+// The console's restore keeps the host's table of save keys: a save stored after the archive answers that
+// the restore took it back, a save the archive holds keeps its first reply, and a key the archive holds
+// that the table lost since comes back with its reply.
+TEST(RestoreCompanyArchiveTest, TheConsolesRestoreTakesBackTheSavesMadeAfterItsArchive) {
+  testing_support::TestCompanyDatabase company("rst_keys", true);
+  ASSERT_EQ(company.problem(), "");
+  const std::string name = company.name();
+  const MysqlSettings root = Server().RootSettings();
+  InstallCompanyMigrations(root.user, root.password);
+  ASSERT_EQ(MigrateCompanyDatabase(root, name, {}), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  const auto store = [&](const std::string& key, const std::string& reply) {
+    ASSERT_TRUE(db.Execute("insert into savekey (SKEY, REPLY, SJ, DIGEST) values ('" + key + "', '" + reply +
+                           "', now(), '" + std::string(64, 'd') + "')"))
+        << db.error();
+  };
+  store("in-archive", "first");
+  store("lost-since", "lost reply");
+  TempFolder work;
+  ExportFolder exports(Server());
+  const std::string archive = work.File("keys.qvk");
+  ASSERT_EQ(WriteBackupArchive(db, archive, name, exports.path()), "");
+  store("after-archive", R"({"code":"200","data":[{"id":"5246"}]})");
+  ASSERT_TRUE(db.Execute("delete from savekey where SKEY = 'lost-since'"));
+
+  ASSERT_EQ(RestoreCompanyArchive(archive, name, root, exports.path()), "");
+  MysqlConnection after;
+  ASSERT_TRUE(company.Connect(after));
+  const auto reply = [&](const std::string& key) {
+    const auto found = after.Query("select REPLY from savekey where SKEY = '" + key + "'");
+    EXPECT_TRUE(found) << after.error();
+    return found && !found->rows.empty() ? found->rows[0][0].value_or("NULL") : "no key";
+  };
+  EXPECT_EQ(reply("in-archive"), "first");
+  EXPECT_EQ(reply("lost-since"), "lost reply");
+  EXPECT_NE(reply("after-archive").find(kSaveRevokedText), std::string::npos) << reply("after-archive");
 }
 
 TEST(ZipFacilityTest, CompressingAgainReplacesTheArchiveAndAFailureLeavesNoFile) {

@@ -374,7 +374,7 @@ std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRe
   if (!IsPlainIdentifier(database) || record.mysql == nullptr)
     return BuildReply("400", "没有登录公司数据库！");
   const std::string stage = ExtractField(request, kRestoreStageField);
-  if (stage != kRestoreHoldStage && stage != kRestoredStage)
+  if (stage != kRestoreHoldStage && stage != kRestoredStage && stage != kRestoreKeysStage)
     return BuildReply("400", "恢复的步骤不明：" + stage);
   const std::optional<bool> may = MayRestore(*record.mysql, record.user_id);
   if (!may && StaffTableWaitRanOut(*record.mysql))
@@ -389,6 +389,14 @@ std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRe
     Readiness().Hold(database, record.connection_id);
     return BuildReply("200", "");
   }
+  if (stage == kRestoreKeysStage) {
+    std::vector<std::string> keys;
+    for (std::string& key : SplitAtCommas(ExtractField(request, kRestoreKeysField)))
+      if (!key.empty()) keys.push_back(std::move(key));
+    if (!AddArchiveKeysToHold(database, record.connection_id, keys))
+      return BuildReply("400", "此连接没有开始恢复数据库，不能交来备份中的保存标识！");
+    return BuildReply("200", "");
+  }
   std::string unknown;
   const std::optional<std::vector<std::string>> names =
       KnownMigrations(ExtractField(request, kRestoredRecordField), unknown);
@@ -396,6 +404,17 @@ std::string BackupDownloadHandler::MigrateRestoredOwnDatabase(const ConnectionRe
   if (std::string refused = MarkRestoreMigrating(administrator, database, record.connection_id);
       !refused.empty())
     return BuildReply("400", refused);
+  // The saves made after the archive's moment are gone with the restore: their keys say so for good,
+  // before anyone else is served again.
+  MysqlConnection keys;
+  MysqlSettings keys_login = administrator;
+  keys_login.database = database;
+  keys_login.client_link = false;
+  keys_login.restore_own = true;
+  if (!keys.Connect(keys_login)) return BuildReply("400", "主机的管理员登录不能连接数据库：" + keys.error());
+  if (std::string refused = RevokeSavesAfterArchive(keys, record.connection_id); !refused.empty())
+    return BuildReply("400", refused);
+  keys.Close();
   const std::string reason = MigrateRestoredDatabase(administrator, database, *names);
   if (!reason.empty()) return BuildReply("400", reason);
   // The migrations ended the hold; its keeper goes with it.

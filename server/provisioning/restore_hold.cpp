@@ -17,6 +17,7 @@
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/database_schema.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 namespace {
@@ -169,6 +170,10 @@ struct Keeper {
   CompanyReadiness::Holder holder = 0;
   std::string token;
   std::unique_ptr<MysqlConnection> link;
+  // The newest save key made before the hold (every other link ended), and the keys the restore's
+  // archive holds as its desk named them.
+  long long keys_made = 0;
+  std::vector<std::string> archive_keys;
 };
 
 struct Keepers {
@@ -248,7 +253,7 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
   // The desk's own earlier hold (a restore it takes again) gives way to this one.
   LetGoRestoreHold(database, desk);
   // The keeper's row goes in first: no reader ever finds the hold without it.
-  Keeper keeper{desk, NewToken(), std::make_unique<MysqlConnection>()};
+  Keeper keeper{desk, NewToken(), std::make_unique<MysqlConnection>(), 0, {}};
   if (!Open(*keeper.link, administrator, database) ||
       !keeper.link->ExecuteOwn("set session innodb_lock_wait_timeout = 1") || !keeper.link->Begin() ||
       !keeper.link->Execute("insert into " + HoldTable() + " (ID, HOST, DESK, LINK, STAGE, SJ) values (" +
@@ -300,6 +305,54 @@ std::string TakeRestoreHold(const MysqlSettings& administrator, const std::strin
       return withdraw("它们在 " + std::to_string(kLinksEndWaitSeconds) + " 秒内没有结束，请稍候再试");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // Every key of a save made before the restore is below this number; the restoring desk's own saves
+  // during the restore come after it. A database without the keys' table has made none.
+  const std::optional<long long> keys_made = NewestSaveKeyNumber(work);
+  if (!keys_made && work.error_number() != kNoSuchTable) return withdraw(work.error());
+  {
+    Keepers& keepers = TheKeepers();
+    std::lock_guard lock_keepers(keepers.mutex);
+    const auto found = keepers.by_database.find(DatabaseNameKey(database));
+    if (found == keepers.by_database.end() || found->second.holder != desk)
+      return withdraw("恢复标记已被放开");
+    found->second.keys_made = keys_made.value_or(0);
+  }
+  return {};
+}
+
+bool AddArchiveKeysToHold(const std::string& database, CompanyReadiness::Holder holder,
+                          const std::vector<std::string>& keys) {
+  Keepers& keepers = TheKeepers();
+  std::lock_guard lock(keepers.mutex);
+  const auto found = keepers.by_database.find(DatabaseNameKey(database));
+  if (found == keepers.by_database.end() || found->second.holder != holder) return false;
+  found->second.archive_keys.insert(found->second.archive_keys.end(), keys.begin(), keys.end());
+  return true;
+}
+
+std::string RevokeSavesAfterArchive(MysqlConnection& connection, CompanyReadiness::Holder holder,
+                                    const std::string& archive_keys) {
+  long long keys_made = 0;
+  std::vector<std::string> named;
+  {
+    Keepers& keepers = TheKeepers();
+    std::lock_guard lock(keepers.mutex);
+    const auto found = keepers.by_database.find(DatabaseNameKey(connection.database()));
+    if (found == keepers.by_database.end() || found->second.holder != holder)
+      return "此连接没有开始恢复数据库，不能撤销恢复前的保存！";
+    keys_made = found->second.keys_made;
+    if (archive_keys.empty()) named = found->second.archive_keys;
+  }
+  if (keys_made == 0) return {};
+  constexpr std::string_view kNamedKeys = "vz_archive_keys";
+  std::string table = archive_keys;
+  if (table.empty()) {
+    table = kNamedKeys;
+    if (!MakeArchiveKeyTable(connection, table) || !AddArchiveKeys(connection, table, named))
+      return "未能读取备份中的保存标识：" + connection.error();
+  }
+  if (std::string failure = RevokeKeysAfterArchive(connection, table, keys_made); !failure.empty())
+    return "未能撤销备份之后的保存：" + failure;
   return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server/mysql/mysql_connection.h"
 #include "server/request/company_readiness.h"
@@ -39,6 +40,19 @@ CompanyReadiness::HoldFound ReadRestoreHold(const MysqlSettings& administrator, 
 // The holder's restore ended, or its desk went: the keeper of the hold it took on this host lets go, so
 // that the hold, unless its migrations ended it, is found let go of on every host. Nothing for another's.
 void LetGoRestoreHold(const std::string& database, CompanyReadiness::Holder holder);
+
+// The saves a restore takes back. The hold records the newest save key made before it (every other link
+// ended); the restoring desk names the keys its archive holds (the archive's own table of keys, written in
+// the same moment as its rows), in as many calls as it likes, before its tables are migrated. False when
+// the holder's hold is not this process's.
+bool AddArchiveKeysToHold(const std::string& database, CompanyReadiness::Holder holder,
+                          const std::vector<std::string>& keys);
+// Once the tables are back, under the holder's own hold, on `connection` (the administrator's, to the
+// database): every key of a save made before the hold that the archive does not hold answers, for good,
+// that its save was taken back. `archive_keys` names a table of the connection holding the archive's keys
+// (column SKEY); empty for the keys the desk named. "" when done, else why not.
+std::string RevokeSavesAfterArchive(MysqlConnection& connection, CompanyReadiness::Holder holder,
+                                    const std::string& archive_keys = {});
 
 // For a migration run, on its connection to the database under the migration lock: "" when it may run
 // (no hold, one whose tables are back, or one let go of), else why not.

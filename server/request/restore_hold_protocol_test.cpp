@@ -24,6 +24,7 @@
 #include "server/provisioning/company_migrations.h"
 #include "server/provisioning/testing/company_database.h"
 #include "server/request/reply.h"
+#include "server/request/save_keys.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -76,6 +77,7 @@ class RestoreHoldProtocolTest : public testing::Test {
   void TearDown() override {
     for (auto* host : {&first_, &second_})
       if (*host) EXPECT_EQ((*host)->Stop(), 0);
+    for (const std::string& copy : copies_) (void)root_.Execute("drop database if exists " + copy);
   }
 
   // A login on the host at `port`, tried again for up to 10 s until the company is served there; the
@@ -103,7 +105,103 @@ class RestoreHoldProtocolTest : public testing::Test {
     return texts;
   }
 
+  // An order kind numbered by the host and a part in stock, for the orders the tests save.
+  struct OrderKind {
+    std::string kind, part;
+  };
+  OrderKind MakeOrderKind() {
+    OrderKind made;
+    EXPECT_TRUE(
+        root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('恢复单', 'wxsj', 'RH', "
+                      "'[00000]', '0', '1')"))
+        << root_.error();
+    made.kind = std::to_string(root_.last_insert_id());
+    EXPECT_TRUE(root_.Execute("insert into pjsj (MC) values ('恢复配件')")) << root_.error();
+    made.part = std::to_string(root_.last_insert_id());
+    EXPECT_TRUE(root_.Execute("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + made.part +
+                              "', '1', 1000, 0, 5)"))
+        << root_.error();
+    return made;
+  }
+  // A keyed order of the kind taking a piece of its part; its customer name carries its mark, by which
+  // the tests tell the orders apart.
+  static std::string Order(const OrderKind& kind, const std::string& mark, const std::string& key) {
+    return "sign=billsave&savekey=" + key + R"(&sql={"H":{"ID":"0","BH":"[自动]","KID":")" + kind.kind +
+           R"(","KFID":"1","KHXM":")" + mark + R"("},"pjlist":[{"PJID":")" + kind.part +
+           R"(","SL":"1","DJ":"9","JE":"9"}],"B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}}&0xfe=1)";
+  }
+  // The company tables (not the host's own) whose rows `save` changes.
+  std::vector<std::string> TablesChangedBy(const std::function<void()>& save) {
+    std::string company_tables;
+    for (const auto& row : testing_support::SelectRows(root_, "show tables")) {
+      const std::string table = row[0].value_or("");
+      if (table != "savekey" && table != "vzmigration" && table != "vzrestore")
+        company_tables += (company_tables.empty() ? "`" : ", `") + table + "`";
+    }
+    const auto checksums = [&] {
+      return testing_support::SelectTexts(root_, "checksum table " + company_tables);
+    };
+    const auto before = checksums();
+    save();
+    const auto after = checksums();
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+      if (after[i] != before[i]) written.push_back(after[i][0].substr(after[i][0].find('.') + 1));
+    return written;
+  }
+  // A copy of the tables as they stand, in a database of its own dropped with the test: the archive.
+  std::string ArchiveOf(const std::vector<std::string>& tables) {
+    const std::string copy = TestDatabaseServer::UniqueName("restorehold_archive");
+    copies_.push_back(copy);
+    EXPECT_TRUE(root_.Execute("create database " + copy + " default character set gbk")) << root_.error();
+    EXPECT_TRUE(root_.Execute("set session innodb_strict_mode = 0")) << root_.error();
+    for (const std::string& table : tables) {
+      EXPECT_TRUE(root_.Execute("create table " + copy + ".`" + table + "` like `" + table + "`"))
+          << root_.error();
+      EXPECT_TRUE(root_.Execute("insert into " + copy + ".`" + table + "` select * from `" + table + "`"))
+          << root_.error();
+    }
+    return copy;
+  }
+  // The tables put back from the archive as the desk does it, on `restoring`, its hold already taken:
+  // each emptied and loaded (`between` runs after each is emptied), then the archive's save keys named.
+  void LoadArchive(WebSocketClient& restoring, const std::string& copy,
+                   const std::vector<std::string>& tables, const std::vector<std::string>& archive_keys,
+                   const std::function<void()>& between = {}) {
+    for (const std::string& table : tables) {
+      const JsonObject emptied = Parsed(Ask(restoring, "sign=emptytables&tables=" + table + "&0xfe=1"));
+      ASSERT_EQ(emptied.GetValue("code"), "200") << table << ": " << emptied.GetValue("message");
+      if (between) between();
+      std::string columns;
+      for (const auto& row : testing_support::SelectRows(
+               root_, "select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA = '" + copy +
+                          "' and TABLE_NAME = '" + table + "' order by ORDINAL_POSITION"))
+        columns += (columns.empty() ? "quote(`" : ", quote(`") + row[0].value_or("") + "`)";
+      std::string batch;
+      int statements = 0;
+      const auto send = [&] {
+        if (statements == 0) return;
+        const JsonObject loaded = Parsed(Ask(restoring, "sign=begin" + batch + "&0xfe=1"));
+        EXPECT_EQ(loaded.GetValue("code"), "200") << table << ": " << loaded.GetValue("message");
+        batch.clear();
+        statements = 0;
+      };
+      for (const auto& row : testing_support::SelectRows(
+               root_, "select concat('insert into `" + table + "` values (', concat_ws(',', " + columns +
+                          "), ')') from " + copy + ".`" + table + "`")) {
+        batch += "&sql" + std::to_string(++statements) + "=" + row[0].value_or("");
+        if (statements == 50) send();
+      }
+      send();
+    }
+    std::string keys;
+    for (const std::string& key : archive_keys) keys += (keys.empty() ? "" : ",") + key;
+    const JsonObject named = Parsed(Ask(restoring, "sign=migratedb&stage=keys&keys=" + keys + "&0xfe=1"));
+    ASSERT_EQ(named.GetValue("code"), "200") << named.GetValue("message");
+  }
+
   MysqlConnection root_;
+  std::vector<std::string> copies_;
   std::unique_ptr<HostProcess> first_;
   std::unique_ptr<HostProcess> second_;
 
@@ -126,55 +224,17 @@ TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARest
   constexpr int kLinks = 3;
   ASSERT_TRUE(root_.Execute("delete from wxmx")) << root_.error();
   ASSERT_TRUE(root_.Execute("delete from wxsj")) << root_.error();
-  ASSERT_TRUE(
-      root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('恢复单', 'wxsj', 'RH', "
-                    "'[00000]', '0', '1')"))
-      << root_.error();
-  const std::string kind = std::to_string(root_.last_insert_id());
-  ASSERT_TRUE(root_.Execute("insert into pjsj (MC) values ('恢复配件')")) << root_.error();
-  const std::string part = std::to_string(root_.last_insert_id());
-  ASSERT_TRUE(root_.Execute("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part +
-                            "', '1', 1000, 0, 5)"))
-      << root_.error();
-  // The order's customer name carries its mark, by which the test tells the orders apart.
-  const auto order = [&](const std::string& mark, const std::string& key) {
-    return "sign=billsave&savekey=" + key + R"(&sql={"H":{"ID":"0","BH":"[自动]","KID":")" + kind +
-           R"(","KFID":"1","KHXM":")" + mark + R"("},"pjlist":[{"PJID":")" + part +
-           R"(","SL":"1","DJ":"9","JE":"9"}],"B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}}&0xfe=1)";
-  };
+  const OrderKind kind = MakeOrderKind();
+  const auto order = [&](const std::string& mark, const std::string& key) { return Order(kind, mark, key); };
 
   // The tables a save writes are the ones the restore puts back here; the archive is a copy of them.
-  std::string company_tables;
-  for (const auto& row : testing_support::SelectRows(root_, "show tables")) {
-    const std::string table = row[0].value_or("");
-    if (table != "savekey" && table != "vzmigration" && table != "vzrestore")
-      company_tables += (company_tables.empty() ? "`" : ", `") + table + "`";
-  }
-  const auto checksums = [&] {
-    return testing_support::SelectTexts(root_, "checksum table " + company_tables);
-  };
-  const auto before = checksums();
-  {
+  const std::vector<std::string> written = TablesChangedBy([&] {
     auto warm = LoggedIn(*second_);
     ASSERT_EQ(Parsed(Ask(*warm, order("rh-archive", "rhk-archive"))).GetValue("code"), "200");
-  }
-  const auto after = checksums();
-  std::vector<std::string> written;
-  for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
-    if (after[i] != before[i]) written.push_back(after[i][0].substr(after[i][0].find('.') + 1));
+  });
   for (const char* table : {"wxsj", "wxmx", "pjkc"})
     ASSERT_NE(std::find(written.begin(), written.end(), table), written.end()) << table;
-  const std::string copy = TestDatabaseServer::UniqueName("restorehold_archive");
-  const auto drop_copy = [&](void*) { (void)root_.Execute("drop database if exists " + copy); };
-  const std::unique_ptr<void, decltype(drop_copy)> dropped(&root_, drop_copy);
-  ASSERT_TRUE(root_.Execute("create database " + copy + " default character set gbk")) << root_.error();
-  ASSERT_TRUE(root_.Execute("set session innodb_strict_mode = 0")) << root_.error();
-  for (const std::string& table : written) {
-    ASSERT_TRUE(root_.Execute("create table " + copy + ".`" + table + "` like `" + table + "`"))
-        << root_.error();
-    ASSERT_TRUE(root_.Execute("insert into " + copy + ".`" + table + "` select * from `" + table + "`"))
-        << root_.error();
-  }
+  const std::string copy = ArchiveOf(written);
   const std::set<std::string> archive = Texts("select KHXM from " + copy + ".wxsj where KHXM like 'rh-%'");
 
   // 0 before the restore's hold is answered, 1 until its migrations are answered, 2 after.
@@ -199,6 +259,7 @@ TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARest
         const std::string mark = "rh-" + std::to_string(i) + "-" + std::to_string(n);
         const std::string request = order(mark, "rhk-" + std::to_string(i) + "-" + std::to_string(n));
         const int sent_in = phase;
+        bool taken_back = false;
         // Told to wait or undecided: the desk sends the same save again with its key.
         for (;;) {
           std::string reply;
@@ -208,6 +269,12 @@ TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARest
           }
           const JsonObject answer = Parsed(reply);
           if (answer.GetValue("code") == "200") break;
+          // Stored before the hold with its reply lost as the hold ended the link, then taken back by
+          // the restore: a final outcome, and nothing of it stays.
+          if (answer.GetValue("message") == kSaveRevokedText) {
+            taken_back = true;
+            break;
+          }
           if (answer.GetValue("code") != kUndecidedCode &&
               answer.GetValue("message") != kDatabaseUpgradingText) {
             refusals[i] = reply;
@@ -216,6 +283,7 @@ TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARest
           ++waits;
           std::this_thread::sleep_for(20ms);
         }
+        if (taken_back) continue;
         std::lock_guard lock(mutex);
         saved.push_back({mark, sent_in, phase});
         if (sent_in == 2) ++after_restore;
@@ -241,33 +309,8 @@ TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARest
   const JsonObject held = Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1"));
   ASSERT_EQ(held.GetValue("code"), "200") << held.GetValue("message");
   phase = 1;
-  for (const std::string& table : written) {
-    const JsonObject emptied = Parsed(Ask(*restoring, "sign=emptytables&tables=" + table + "&0xfe=1"));
-    ASSERT_EQ(emptied.GetValue("code"), "200") << table << ": " << emptied.GetValue("message");
-    // A large table takes its time to load: the other host's links keep trying meanwhile.
-    std::this_thread::sleep_for(300ms);
-    std::string columns;
-    for (const auto& row : testing_support::SelectRows(
-             root_, "select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA = '" + copy +
-                        "' and TABLE_NAME = '" + table + "' order by ORDINAL_POSITION"))
-      columns += (columns.empty() ? "quote(`" : ", quote(`") + row[0].value_or("") + "`)";
-    std::string batch;
-    int statements = 0;
-    const auto send = [&] {
-      if (statements == 0) return;
-      const JsonObject loaded = Parsed(Ask(*restoring, "sign=begin" + batch + "&0xfe=1"));
-      EXPECT_EQ(loaded.GetValue("code"), "200") << table << ": " << loaded.GetValue("message");
-      batch.clear();
-      statements = 0;
-    };
-    for (const auto& row : testing_support::SelectRows(
-             root_, "select concat('insert into `" + table + "` values (', concat_ws(',', " + columns +
-                        "), ')') from " + copy + ".`" + table + "`")) {
-      batch += "&sql" + std::to_string(++statements) + "=" + row[0].value_or("");
-      if (statements == 50) send();
-    }
-    send();
-  }
+  // A large table takes its time to load: the other host's links keep trying meanwhile.
+  LoadArchive(*restoring, copy, written, {"rhk-archive"}, [] { std::this_thread::sleep_for(300ms); });
   const JsonObject migrated =
       Parsed(Ask(*restoring, "sign=migratedb&stage=restored&record=" + AllMigrations() + "&0xfe=1", 120s));
   ASSERT_EQ(migrated.GetValue("code"), "200") << migrated.GetValue("message");
@@ -292,19 +335,73 @@ TEST_F(RestoreHoldProtocolTest, SavesThroughAnotherHostNeverLandInTheTablesARest
   for (const std::string& mark : must) EXPECT_TRUE(stored.contains(mark)) << mark << " is missing";
   for (const std::string& mark : stored)
     EXPECT_TRUE(may.contains(mark)) << mark << " should have been restored away";
-  EXPECT_EQ(Value("select count(*) from wxmx where PJID = '" + part +
+  EXPECT_EQ(Value("select count(*) from wxmx where PJID = '" + kind.part +
                   "' and not exists (select 1 from wxsj where wxsj.ID = wxmx.DJID)"),
             "0");
   EXPECT_EQ(testing_support::SelectTexts(
                 root_,
                 "select concat(KFID, ':', sum(q)) from (select KFID, Qty - if(KFID = '1', 1000, 0) q from "
                 "pjkc where PJID = '" +
-                    part +
+                    kind.part +
                     "' union all select KFID, -ifnull(KCSL, 0) from wxmx where "
                     "PJID = '" +
-                    part + "') s group by KFID having sum(q) <> 0"),
+                    kind.part + "') s group by KFID having sum(q) <> 0"),
             testing_support::TextRows{});
   EXPECT_EQ(Value("select count(*) from vzrestore"), "0");
+}
+
+// A desk's keyed order is stored and its link ends before the reply; a desk on the other host restores an
+// archive made before it; another desk's new order then takes the same ID and number. The first desk sends
+// its save again with its key: it is told the restore took its save back (never the first reply, which
+// names the other desk's order), asked about the key it hears the same, and nothing is stored for it. The
+// order the archive holds keeps its first reply.
+TEST_F(RestoreHoldProtocolTest, ASaveInDoubtAcrossARestoreIsAnsweredThatTheRestoreTookItBack) {
+  ASSERT_TRUE(root_.Execute("delete from wxmx")) << root_.error();
+  ASSERT_TRUE(root_.Execute("delete from wxsj")) << root_.error();
+  const OrderKind kind = MakeOrderKind();
+  const std::string archived = Order(kind, "rd-archived", "rdk-archived");
+  std::string archived_reply;
+  const std::vector<std::string> written = TablesChangedBy([&] {
+    auto desk = LoggedIn(*second_);
+    archived_reply = Ask(*desk, archived);
+  });
+  ASSERT_EQ(Parsed(archived_reply).GetValue("code"), "200") << archived_reply;
+  const std::string copy = ArchiveOf(written);
+  const std::set<std::string> archive_keys = Texts("select SKEY from savekey");
+  ASSERT_TRUE(archive_keys.contains("rdk-archived"));
+
+  // The save in doubt: stored, its reply lost with its link.
+  const std::string in_doubt = Order(kind, "rd-in-doubt", "rdk-in-doubt");
+  const JsonObject lost = Parsed(Ask(*LoggedIn(*second_), in_doubt));
+  ASSERT_EQ(lost.GetValue("code"), "200");
+  const std::string lost_id = Value("select ID from wxsj where KHXM = 'rd-in-doubt'");
+  const std::string lost_number = Value("select BH from wxsj where KHXM = 'rd-in-doubt'");
+
+  auto restoring = LoggedIn(*first_);
+  const JsonObject held = Parsed(Ask(*restoring, "sign=migratedb&stage=hold&0xfe=1"));
+  ASSERT_EQ(held.GetValue("code"), "200") << held.GetValue("message");
+  LoadArchive(*restoring, copy, written, {archive_keys.begin(), archive_keys.end()});
+  const JsonObject migrated =
+      Parsed(Ask(*restoring, "sign=migratedb&stage=restored&record=" + AllMigrations() + "&0xfe=1", 120s));
+  ASSERT_EQ(migrated.GetValue("code"), "200") << migrated.GetValue("message");
+
+  ASSERT_EQ(LoginOnceServed(second_->port()).GetValue("code"), "200");
+  auto desk = LoggedIn(*second_);
+  ASSERT_EQ(Parsed(Ask(*desk, Order(kind, "rd-another", "rdk-another"))).GetValue("code"), "200");
+  ASSERT_EQ(Value("select concat(ID, ' ', BH) from wxsj where KHXM = 'rd-another'"),
+            lost_id + " " + lost_number)
+      << "the restored database hands the save's ID and number out again";
+
+  const JsonObject resent = Parsed(Ask(*desk, in_doubt));
+  EXPECT_EQ(resent.GetValue("code"), "400");
+  EXPECT_EQ(resent.GetValue("message"), kSaveRevokedText);
+  EXPECT_EQ(resent.GetValue("data[0].id"), "");
+  const JsonObject asked = Parsed(Ask(*desk, "sign=savekeystate&key=rdk-in-doubt&0xfe=1"));
+  EXPECT_EQ(asked.GetValue("data[0].STATE"), kKeyRevokedState);
+  EXPECT_EQ(Parsed(asked.GetValue("data[0].REPLY")).GetValue("message"), kSaveRevokedText);
+  EXPECT_EQ(Ask(*desk, archived), archived_reply);
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'rd-in-doubt'"), "0");
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'rd-archived'"), "1");
 }
 
 // `migratedb` is the restoring desk's alone: its operator needs the restore right, `restored` comes only

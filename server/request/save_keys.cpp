@@ -2,7 +2,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -29,6 +31,10 @@ constexpr int kUpkeepBatches = 20;
 // The digest an expired key keeps in place of its request's: no SHA-256 in hex reads so, nor does the
 // empty digest of a key kept as never stored.
 constexpr std::string_view kExpiredDigest = "expired";
+// The digest of a key whose save a restore took back (its reply kSaveRevokedText, final).
+constexpr std::string_view kRevokedDigest = "restored";
+// Which rows are keys of stored saves, as the ageing counts them: every row but a fence (empty digest).
+constexpr std::string_view kStoredSaveRow = "(DIGEST is null or DIGEST <> '')";
 
 std::string Quoted(const MysqlConnection& mysql, std::string_view value) {
   return "'" + mysql.Escape(value) + "'";
@@ -76,7 +82,40 @@ struct StoredKey {
   std::string digest;                // empty for a key stored before digests were kept
   // Its reply and digest let go after kSaveKeyDays: held, but what its save did is no longer known.
   bool expired() const { return digest == kExpiredDigest; }
+  // Its save was taken back by a restore: the reply says so, for every request under the key.
+  bool revoked() const { return digest == kRevokedDigest && reply.has_value(); }
 };
+
+// Takes one of the link's questions about keys (per database and server connection, so per link), or
+// false when it asked more than kKeyQuestionBurst plus kKeyQuestionsPerSecond for each second since.
+bool TakeKeyQuestion(const MysqlConnection& mysql) {
+  struct Budget {
+    double left = kKeyQuestionBurst;
+    std::chrono::steady_clock::time_point at;
+  };
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, std::uint64_t>, Budget> budgets;
+  const auto now = std::chrono::steady_clock::now();
+  const auto refilled = [&](const Budget& budget) {
+    const double seconds = std::chrono::duration<double>(now - budget.at).count();
+    return std::min<double>(kKeyQuestionBurst, budget.left + seconds * kKeyQuestionsPerSecond);
+  };
+  std::lock_guard lock(mutex);
+  // A link whose budget is whole again is as new: forgotten, so links that went leave nothing behind.
+  if (budgets.size() > 4096)
+    std::erase_if(budgets, [&](const auto& entry) { return refilled(entry.second) >= kKeyQuestionBurst; });
+  auto [entry, added] = budgets.try_emplace({mysql.database(), mysql.server_connection_id()});
+  Budget& budget = entry->second;
+  budget.left = added ? kKeyQuestionBurst : refilled(budget);
+  budget.at = now;
+  if (budget.left < 1) return false;
+  budget.left -= 1;
+  return true;
+}
+
+std::string TooManyKeyQuestions(const SaveReplyOf& reply_of) {
+  return reply_of(kUndecidedCode, kTooManyKeyQuestionsText);
+}
 
 // The committed row of the key, read through the host's routine (the account reaches the table no
 // other way); `error` is set when it cannot be read.
@@ -99,10 +138,14 @@ std::optional<StoredKey> StoredKeyRow(MysqlConnection& mysql, const SaveKey& key
   return stored;
 }
 
-std::string AnswerOf(const StoredKey& stored, const SaveKey& key, std::string_view failure_code,
-                     const SaveReplyOf& reply_of) {
+// The answer to a request under a key already held: a repeat, which counts among the link's questions.
+std::string AnswerOf(const MysqlConnection& mysql, const StoredKey& stored, const SaveKey& key,
+                     std::string_view failure_code, const SaveReplyOf& reply_of) {
+  if (!TakeKeyQuestion(mysql)) return TooManyKeyQuestions(reply_of);
   // Whatever the request, it never runs: its key may be that of a save stored long ago.
   if (stored.expired()) return reply_of(kUndecidedCode, kSaveKeyExpiredText);
+  // The save was taken back by a restore: that outcome is final, whatever the request.
+  if (stored.revoked()) return *stored.reply;
   if (!stored.digest.empty() && stored.digest != key.digest)
     return reply_of(failure_code, kKeyOfAnotherSaveText);
   // The key was committed by a run that gave no reply with it (a batch that ended the transaction
@@ -179,7 +222,7 @@ std::optional<std::string> AnswerOfStoredKey(MysqlConnection& mysql, const SaveK
                                              std::string_view failure_code, const SaveReplyOf& reply_of) {
   std::string error;
   if (std::optional<StoredKey> stored = StoredKeyRow(mysql, key, error))
-    return AnswerOf(*stored, key, failure_code, reply_of);
+    return AnswerOf(mysql, *stored, key, failure_code, reply_of);
   // A database without the keys' table or routines stores no key, so none of it is stored there; it
   // is not up to date and nothing is saved.
   if (SaveKeyTableMissing(mysql)) return reply_of(failure_code, kSaveKeysMissingText);
@@ -200,7 +243,7 @@ std::optional<std::string> AnswerOfFailedClaim(MysqlConnection& mysql, const Sav
   // wait, the link dropped, the table gone) leaves whether the key's save is stored unknown.
   std::string error;
   if (std::optional<StoredKey> stored = StoredKeyRow(mysql, key, error))
-    return AnswerOf(*stored, key, failure_code, reply_of);
+    return AnswerOf(mysql, *stored, key, failure_code, reply_of);
   return UndecidedSaveReply(reply_of);
 }
 
@@ -276,6 +319,11 @@ std::vector<std::string> FenceSaveKeyStatements(const MysqlConnection& mysql, st
   return {ClaimSaveKeyStatement(mysql, fence), SaveReplyStatement(mysql, fence, FenceReply())};
 }
 
+// The reply of every request under the key of a save a restore took back.
+std::string RevokedReply() {
+  return R"({"code":"400","message":")" + std::string(kSaveRevokedText) + R"("})";
+}
+
 std::string KeyStateReply(std::string_view state, std::string_view reply = {}) {
   std::string row = "{\"STATE\":" + JsonQuote(state);
   if (!reply.empty()) row += ",\"REPLY\":" + JsonQuote(reply);
@@ -288,6 +336,7 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) 
   if (!IsSaveKey(key)) return BuildReply("300", kBadSaveKeyText);
   const std::string undecided = BuildReply(kUndecidedCode, kUndecidedText);
   if (DatabaseOutOfReach(&mysql)) return undecided;
+  if (!TakeKeyQuestion(mysql)) return BuildReply(kUndecidedCode, kTooManyKeyQuestionsText);
   // The fence is the claim a save would make: it waits on a run of the key still under way, and is
   // refused as a duplicate once a run has committed the key.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -312,6 +361,7 @@ std::string AnswerSaveKeyQuestion(MysqlConnection& mysql, std::string_view key) 
   // A key let go after its days: held once, so never "not stored", whatever the clocks did since.
   if (stored && stored->expired()) return BuildReply(kUndecidedCode, kSaveKeyExpiredText);
   if (!stored || !stored->reply) return undecided;
+  if (stored->revoked()) return KeyStateReply(kKeyRevokedState, *stored->reply);
   if (stored->digest.empty() && *stored->reply == FenceReply()) return KeyStateReply(kKeyNotStoredState);
   return KeyStateReply(kKeyStoredState, *stored->reply);
 }
@@ -369,27 +419,85 @@ std::string DropExpiredSaveKeys(MysqlConnection& mysql, long long names_kept) {
   }
   // A key expired keeps its name, so that a question about it or a request sent under it is answered
   // "result unknown", never "not stored": the host cannot tell how the clock moved since it stamped it.
-  // A key kept as never stored stays so (its digest is empty): that answer holds for good.
+  // A key kept as never stored stays so (its digest is empty): that answer holds for good; so does the
+  // answer of a key whose save a restore took back.
   const std::string table = "`" + std::string(kSaveKeyTable) + "`";
   std::string failure;
   if (!ChangeAllKeysNotHeld(
           mysql,
           "select SKEY from " + table + " where (DIGEST is null or DIGEST not in ('', '" +
-              std::string(kExpiredDigest) + "')) and SJ < now() - interval " + std::to_string(kSaveKeyDays) +
-              " day",
+              std::string(kExpiredDigest) + "', '" + std::string(kRevokedDigest) +
+              "')) and SJ < now() - interval " + std::to_string(kSaveKeyDays) + " day",
           "update " + table + " set REPLY = null, DIGEST = '" + std::string(kExpiredDigest) + "'", failure)) {
     return failure;
   }
-  // A name goes by how many keys were made after it, never by its stamp.
-  const std::optional<MysqlResult> newest = mysql.Query("select max(XH) from " + table);
-  if (!newest) return mysql.error();
-  const long long last = newest->rows.empty() ? 0 : std::atoll(newest->rows[0][0].value_or("0").c_str());
-  if (last <= names_kept) return {};
-  (void)ChangeAllKeysNotHeld(
-      mysql,
-      "select SKEY from " + table + " where XH <= " + std::to_string(last - names_kept) + " order by XH",
-      "delete from " + table, failure);
+  // A name goes only when it is old on MariaDB's clock and `names_kept` keys of stored saves came after
+  // it: neither a clock set forward nor a flood of fences and refused claims (which spend numbers of XH
+  // but leave no stored save) takes it alone. The oldest name kept by the count is the one that many
+  // stored saves from the newest.
+  if (names_kept < 1) names_kept = 1;
+  const std::optional<MysqlResult> stored =
+      mysql.Query("select count(*) from " + table + " where " + std::string(kStoredSaveRow));
+  if (!stored) return mysql.error();
+  if (stored->rows.empty() || std::atoll(stored->rows[0][0].value_or("0").c_str()) < names_kept) return {};
+  const std::optional<MysqlResult> oldest_kept =
+      mysql.Query("select XH from " + table + " where " + std::string(kStoredSaveRow) +
+                  " order by XH desc limit 1 offset " + std::to_string(names_kept - 1));
+  if (!oldest_kept) return mysql.error();
+  if (oldest_kept->rows.empty()) return {};
+  (void)ChangeAllKeysNotHeld(mysql,
+                             "select SKEY from " + table + " where XH < " +
+                                 std::to_string(std::atoll(oldest_kept->rows[0][0].value_or("0").c_str())) +
+                                 " and SJ < now() - interval " + std::to_string(kSaveKeyNameDays) +
+                                 " day order by XH",
+                             "delete from " + table, failure);
   return failure;
+}
+
+std::optional<long long> NewestSaveKeyNumber(MysqlConnection& mysql) {
+  const std::optional<MysqlResult> newest =
+      mysql.Query("select ifnull(max(XH), 0) from `" + std::string(kSaveKeyTable) + "`");
+  if (!newest || newest->rows.empty()) return std::nullopt;
+  return std::atoll(newest->rows[0][0].value_or("0").c_str());
+}
+
+bool MakeArchiveKeyTable(MysqlConnection& mysql, std::string_view table) {
+  return mysql.ExecuteOwn("drop temporary table if exists `" + std::string(table) + "`") &&
+         mysql.ExecuteOwn("create temporary table `" + std::string(table) +
+                          "` (SKEY varchar(64) character set ascii collate ascii_bin not null primary key) "
+                          "engine=InnoDB");
+}
+
+bool AddArchiveKeys(MysqlConnection& mysql, std::string_view table, const std::vector<std::string>& keys) {
+  constexpr std::size_t kKeysAStatement = 2000;
+  std::string values;
+  std::size_t listed = 0;
+  const auto insert = [&] {
+    if (listed == 0) return true;
+    const bool inserted =
+        mysql.ExecuteOwn("insert ignore into `" + std::string(table) + "` (SKEY) values " + values);
+    values.clear();
+    listed = 0;
+    return inserted;
+  };
+  for (const std::string& key : keys) {
+    if (!IsSaveKey(key)) continue;
+    values += (listed == 0 ? "(" : ",(") + Quoted(mysql, key) + ")";
+    if (++listed == kKeysAStatement && !insert()) return false;
+  }
+  return insert();
+}
+
+std::string RevokeKeysAfterArchive(MysqlConnection& mysql, std::string_view archive_keys,
+                                   long long made_up_to) {
+  const std::string table = "`" + std::string(kSaveKeyTable) + "`";
+  if (!mysql.ExecuteOwn(
+          "update " + table + " s left join `" + std::string(archive_keys) +
+          "` a on a.SKEY = s.SKEY set s.REPLY = " + Utf8HexLiteral(RevokedReply()) + ", s.DIGEST = '" +
+          std::string(kRevokedDigest) + "' where a.SKEY is null and s.XH <= " + std::to_string(made_up_to) +
+          " and (s.DIGEST is null or s.DIGEST not in ('', '" + std::string(kRevokedDigest) + "'))"))
+    return mysql.error().empty() ? "no database link" : mysql.error();
+  return {};
 }
 
 }  // namespace vz

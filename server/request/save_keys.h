@@ -3,7 +3,7 @@
 // with the save's reply and a digest of the request in the save's own transaction; the same request
 // sent again with that key is answered with that first reply and not run again, and another request
 // under the key is refused. Keys are compared exactly; a key answers with its reply a bounded time and
-// keeps its name for a bounded number of keys made after it.
+// keeps its name until it is both old and followed by many stored saves.
 #pragma once
 
 #include <functional>
@@ -21,12 +21,20 @@ inline constexpr std::string_view kSaveKeyTable = "savekey";
 // How long a key answers its repeats with its reply. Past it the key expires: it keeps its name and
 // loses its reply and digest, so that the host can still tell a key it let go from one it never held.
 inline constexpr int kSaveKeyDays = 7;
-// How many of the newest keys keep their names: a key's name goes once this many keys were made after it,
-// counted by the order MariaDB numbered them in (column XH), never by a clock, so that a clock set back
-// or forward by any amount cannot make a stored save read as never stored, and every host on the database
-// counts alike. Far more than any company makes in the days a sender asks about a save (the desk stops
-// after 6 days).
+// A key's name (a fence's too) goes only when both hold: it is older than kSaveKeyNameDays on MariaDB's
+// clock, and at least kSaveKeyNamesKept keys of stored saves were made after it (in the order MariaDB
+// numbered them, column XH). Fences and refused claims are not counted, so no flood of questions or
+// repeats ages a key, and no clock set forward alone does either. Both are far beyond the days a sender
+// asks about a save (the desk stops after 6 days) and the saves any company makes in them.
+inline constexpr int kSaveKeyNameDays = 30;
 inline constexpr long long kSaveKeyNamesKept = 1'000'000;
+// Questions about keys (`savekeystate`, and saves sent again under a key already held) one link may ask:
+// a burst, then so many a second. Past it the link is answered undecided (kUndecidedCode) with this
+// message, so that a desk's resend waits a moment and is answered then.
+inline constexpr int kKeyQuestionBurst = 300;
+inline constexpr int kKeyQuestionsPerSecond = 10;
+inline constexpr std::string_view kTooManyKeyQuestionsText =
+    "此连接询问保存结果过于频繁，请稍后再试（每秒最多 10 次）。";
 // The answer (kUndecidedCode) to a question about an expired key, and to any request sent under it,
 // which never runs: what became of that save can no longer be told.
 inline constexpr std::string_view kSaveKeyExpiredText = "保存标识已过期，无法再确认这次保存的结果，未执行。";
@@ -50,6 +58,11 @@ inline constexpr std::string_view kSaveNotStoredText =
 inline constexpr std::string_view kAskSaveKeyVerb = "savekeystate";
 inline constexpr std::string_view kKeyStoredState = "stored";
 inline constexpr std::string_view kKeyNotStoredState = "notstored";
+inline constexpr std::string_view kKeyRevokedState = "revoked";
+// The reply kept under the key of a save stored after the moment of an archive that was restored since:
+// the save was taken back with the restore. Final: any request under the key is answered so and never
+// runs, so that no reply names an ID or number the restored database hands out again.
+inline constexpr std::string_view kSaveRevokedText = "已保存，但恢复数据库时撤销了";
 
 // The host's routines through which a client's link claims a key, stores its reply and reads it: the
 // company account holds EXECUTE on these and no right on the table.
@@ -128,10 +141,26 @@ std::vector<std::string> SaveKeyRoutineStatements();
 // The claim failed because the database has no table of keys or no routines (not up to date).
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
 // Expires the keys stamped more than kSaveKeyDays ago (their reply and digest dropped, their name kept)
-// and drops the names of all but the newest `names_kept` keys, at most once an hour per database in this
-// process. Run on the host's own administrator link, whose clock and settings no client chose: a reply's
-// age is read on MariaDB's clock, the one that stamped it. It never waits on a save's locks: a key a save
-// holds is passed over until a later run. Answers the failure of a statement, or "".
+// and drops the names (fences' too) stamped more than kSaveKeyNameDays ago that `names_kept` keys of
+// stored saves followed, at most once an hour per database in this process. Run on the host's own
+// administrator link, whose clock and settings no client chose: a reply's age is read on MariaDB's clock, the
+// one that stamped it. It never waits on a save's locks: a key a save holds is passed over until a later run.
+// Answers the failure of a statement, or "".
 std::string DropExpiredSaveKeys(MysqlConnection& mysql, long long names_kept = kSaveKeyNamesKept);
+
+// The newest key number (XH) the table holds, 0 for none; nothing with the failure in the connection.
+std::optional<long long> NewestSaveKeyNumber(MysqlConnection& mysql);
+// After a restore, on the administrator's link: every key of a stored save numbered up to `made_up_to`
+// (the keys made before the restore began) whose name `archive_keys` does not hold gets the final reply
+// kSaveRevokedText: its save was made after the archive's moment and the restore took it back. Keys the
+// archive holds keep their replies; fences stay "not stored". `archive_keys` names a table of the same
+// link with a column SKEY. Answers the failure, or "".
+std::string RevokeKeysAfterArchive(MysqlConnection& mysql, std::string_view archive_keys,
+                                   long long made_up_to);
+// The table RevokeKeysAfterArchive reads, made on the link (a temporary table, empty) and filled with
+// `keys` (each a plain key; others are passed over). False with the connection's error.
+[[nodiscard]] bool MakeArchiveKeyTable(MysqlConnection& mysql, std::string_view table);
+[[nodiscard]] bool AddArchiveKeys(MysqlConnection& mysql, std::string_view table,
+                                  const std::vector<std::string>& keys);
 
 }  // namespace vz

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 #include "server/mysql/testing/test_database_server.h"
 #include "server/request/reply.h"
@@ -172,16 +174,152 @@ TEST_F(SaveKeyUpkeepTest, AStoredSavesKeyOutlivesEveryClockCorrection) {
   }
 }
 
-// The names kept are the newest by the order the keys were made in, whatever their stamps say.
-TEST_F(SaveKeyUpkeepTest, NamesGoByTheOrderKeysWereMadeInNotByTheirStamps) {
-  const std::string name = MakeDatabase();
-  const int stamps[] = {1000, 0, -800, 0, -800};
-  for (int i = 0; i < 5; ++i) {
-    const SaveKey key{"n" + std::to_string(i), std::string(64, 'a')};
-    StoreSave(*Link(name, ClockIn(stamps[i])), key, "r" + std::to_string(i));
+// A desk's save stored (its reply lost) and a key another desk asked about and did not hold (a fence),
+// then a flood of one kind and a clock moved, then the upkeep with the kept count a parameter (1,000 here,
+// the flood 1,050): the save's resend is answered its first reply and the fence keeps its save from ever
+// running, unless both the clock says the keys are old and as many stored saves followed them.
+TEST_F(SaveKeyUpkeepTest, AKeysNameGoesOnlyWhenBothOldAndFollowedByStoredSaves) {
+  constexpr long long kKept = 1000;
+  constexpr int kFlood = 1050;
+  enum class Flood { kNone, kQuestions, kRepeats, kStoredSaves };
+  const struct {
+    const char* what;
+    Flood flood;
+    int stored_at, upkeep_at;
+    bool kept;
+  } cases[] = {
+      {"questions about new keys, no clock move", Flood::kQuestions, 0, 0, true},
+      {"repeats of a held key, the clock 401 days ahead", Flood::kRepeats, 0, 401, true},
+      {"stored saves within the days", Flood::kStoredSaves, 0, 0, true},
+      {"the clock 401 days ahead alone", Flood::kNone, 0, 401, true},
+      {"questions, the clock 401 days ahead", Flood::kQuestions, 0, 401, true},
+      {"stored saves, a clock 800 days behind put right", Flood::kStoredSaves, -800, 0, false},
+  };
+  const std::string request = "sign=begin&sql1=insert into t set A='1'&savekey=desk-a&0xfe=1";
+  const std::string first_reply = R"({"code":"200","message":"保存成功","data":[{"ID":"5246"}]})";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = MakeDatabase();
+    const SaveKey key = KeyOfRequest(request);
+    const SaveKey fenced = KeyOfRequest("sign=begin&sql1=insert into t set A='2'&savekey=desk-b&0xfe=1");
+    {
+      const auto before = Link(name, ClockIn(c.stored_at));
+      StoreSave(*before, key, first_reply);
+      ASSERT_NE(AnswerSaveKeyQuestion(*before, fenced.key).find(kKeyNotStoredState), std::string::npos);
+    }
+    std::unique_ptr<MysqlConnection> peer;
+    for (int i = 0; i < kFlood; ++i) {
+      // A fresh link now and then: one link's questions are bounded.
+      if (i % 250 == 0) peer = Link(name, ClockIn(c.stored_at));
+      const std::string n = std::to_string(i);
+      if (c.flood == Flood::kQuestions) {
+        ASSERT_NE(AnswerSaveKeyQuestion(*peer, "q-" + n).find(kKeyNotStoredState), std::string::npos);
+      } else if (c.flood == Flood::kRepeats) {
+        // A second claim of a held key is refused, and spends a number of XH all the same.
+        ASSERT_FALSE(peer->ExecuteOwn(ClaimSaveKeyStatement(*peer, key)));
+      } else if (c.flood == Flood::kStoredSaves) {
+        StoreSave(*peer, SaveKey{"s-" + n, std::string(64, 'e')}, "r");
+      }
+    }
+    EXPECT_EQ(DropExpiredSaveKeys(*Link(name, ClockIn(c.upkeep_at)), kKept), "");
+
+    const auto host = Link(name, ClockIn(c.upkeep_at));
+    const std::optional<std::string> resent = AnswerOfStoredKey(*host, key, "400", Reply);
+    const std::optional<std::string> late = AnswerOfStoredKey(*host, fenced, "400", Reply);
+    if (c.kept) {
+      // Within the reply's days (7) the first reply, past them "expired": never run again.
+      EXPECT_EQ(resent.value_or("would run again"), c.upkeep_at - c.stored_at > kSaveKeyDays
+                                                        ? Reply(kUndecidedCode, kSaveKeyExpiredText)
+                                                        : first_reply);
+      EXPECT_NE(late.value_or("would run").find(kSaveNotStoredText), std::string::npos);
+    } else {
+      EXPECT_EQ(resent, std::nullopt) << "old and followed by as many stored saves: the name went";
+      EXPECT_EQ(late, std::nullopt);
+    }
   }
-  EXPECT_EQ(DropExpiredSaveKeys(*Link(name), 3), "");
-  EXPECT_EQ(Single(root_, "select group_concat(SKEY order by XH) from " + name + ".savekey"), "n2,n3,n4");
+}
+
+// One link may ask about keys a burst, then so many a second: past it a question and a desk's resend are
+// answered undecided (so the desk sends again) with the reason; another link is answered meanwhile, and
+// the link is answered again a moment later.
+TEST_F(SaveKeyUpkeepTest, OneLinksQuestionsAboutKeysAreBoundedAndAResendIsAnsweredAMomentLater) {
+  const std::string name = MakeDatabase();
+  const SaveKey key{"resent", std::string(64, 'f')};
+  const std::string first_reply = R"({"code":"200","message":"","data":[]})";
+  StoreSave(*Link(name), key, first_reply);
+  const auto peer = Link(name);
+  const auto start = std::chrono::steady_clock::now();
+  int answered = 0;
+  std::string refused;
+  while (answered <= 2 * kKeyQuestionBurst) {
+    const std::string answer = AnswerSaveKeyQuestion(*peer, "k-" + std::to_string(answered));
+    if (answer.find(kKeyNotStoredState) == std::string::npos) {
+      refused = answer;
+      break;
+    }
+    ++answered;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(answered, kKeyQuestionBurst);
+  EXPECT_LE(answered, kKeyQuestionBurst + kKeyQuestionsPerSecond * seconds + 1);
+  EXPECT_EQ(refused, BuildReply(kUndecidedCode, kTooManyKeyQuestionsText));
+  EXPECT_EQ(AnswerOfStoredKey(*peer, key, "400", Reply).value_or("ran"),
+            Reply(kUndecidedCode, kTooManyKeyQuestionsText));
+  EXPECT_EQ(AnswerOfStoredKey(*Link(name), key, "400", Reply).value_or("ran"), first_reply);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kKeyQuestionsPerSecond + 50));
+  EXPECT_EQ(AnswerOfStoredKey(*peer, key, "400", Reply).value_or("ran"), first_reply);
+  EXPECT_EQ(Single(*peer, "select count(*) from savekey where SKEY like 'k-%'"), std::to_string(answered));
+}
+
+// A restore: keys of saves made before it began, some held by the archive and some not (one past the
+// reply's days), a fence, and a key the restoring desk made during the restore. The keys the archive does not
+// hold answer, for good and whatever the request, that the restore took their saves back; the others answer
+// as before, and the upkeep lets the outcome stand.
+TEST_F(SaveKeyUpkeepTest, ARestoreTakesBackTheKeysOfSavesItsArchiveDoesNotHold) {
+  const std::string name = MakeDatabase();
+  const auto db = Link(name);
+  const SaveKey in_archive{"in-archive", std::string(64, 'a')};
+  const SaveKey after_archive{"after-archive", std::string(64, 'b')};
+  const SaveKey old_after{"old-after", std::string(64, 'c')};
+  const SaveKey during{"during-restore", std::string(64, 'd')};
+  const std::string first = R"({"code":"200","message":"","data":[{"id":"5246","BH":"WX261218-005246"}]})";
+  StoreSave(*db, in_archive, "archived reply");
+  StoreSave(*db, after_archive, first);
+  StoreSave(*Link(name, ClockIn(-8)), old_after, "old reply");
+  ASSERT_NE(AnswerSaveKeyQuestion(*db, "fenced").find(kKeyNotStoredState), std::string::npos);
+  const std::optional<long long> made = NewestSaveKeyNumber(*db);
+  ASSERT_TRUE(made) << db->error();
+  StoreSave(*db, during, "restore batch");
+
+  ASSERT_TRUE(MakeArchiveKeyTable(*db, "archive_keys")) << db->error();
+  ASSERT_TRUE(AddArchiveKeys(*db, "archive_keys", {in_archive.key, "not-a-key!"})) << db->error();
+  EXPECT_EQ(RevokeKeysAfterArchive(*db, "archive_keys", *made), "");
+  // Past the reply's days an outcome is let go of; a save taken back keeps saying so.
+  EXPECT_EQ(DropExpiredSaveKeys(*Link(name)), "");
+
+  const std::string revoked = R"({"code":"400","message":")" + std::string(kSaveRevokedText) + R"("})";
+  const struct {
+    SaveKey key;
+    std::string resend;
+    std::string state;
+  } cases[] = {
+      {in_archive, "archived reply", std::string(kKeyStoredState)},
+      {after_archive, revoked, std::string(kKeyRevokedState)},
+      {old_after, revoked, std::string(kKeyRevokedState)},
+      {SaveKey{"fenced", ""}, R"({"code":"400","message":")" + std::string(kSaveNotStoredText) + R"("})",
+       std::string(kKeyNotStoredState)},
+      {during, "restore batch", std::string(kKeyStoredState)},
+  };
+  const auto host = Link(name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key.key);
+    EXPECT_EQ(AnswerOfStoredKey(*host, c.key, "400", Reply).value_or("ran"), c.resend);
+    // Another request under the key is no other save for a key whose save was taken back.
+    const SaveKey other{c.key.key, std::string(64, '9')};
+    if (c.state == kKeyRevokedState) EXPECT_EQ(AnswerOfStoredKey(*host, other, "400", Reply), c.resend);
+    EXPECT_NE(AnswerSaveKeyQuestion(*host, c.key.key).find("\"STATE\":\"" + c.state + "\""),
+              std::string::npos);
+  }
 }
 
 // A keyed save is open at the upkeep: its new key not committed, an old key it sent again held by its
