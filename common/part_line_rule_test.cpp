@@ -117,7 +117,7 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
   };
   const auto head = [](const char* state) {
     Row row;
-    row.Set("HFJG", state);
+    row.Set(kFreightStateAlias, state);
     row.Set("KID", "1");
     return row;
   };
@@ -162,7 +162,7 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
   sale.Set("KID", "3");
   EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "-1", "-2")), 1);
   EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "0", "-2")), 0);
-  sale.Set("HFJG", "2");
+  sale.Set(kFreightStateAlias, "2");
   EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "-1", "-2")), 0);
   EXPECT_TRUE(OrderShipped(head("2")));
   EXPECT_TRUE(OrderShipped(head("3")));

@@ -1801,7 +1801,8 @@ TEST_F(EditorPartLineRuleTest, ALineMadeToWaitOnAnOrderShippedMeanwhileIsRefused
   lines.SetText(row, ColumnTitled(lines, "结算类型"), QStringLiteral("用户结算"));
   lines.SetText(row, lines.ColumnCount() - 1, QStringLiteral("8646"));
   editor->RecalculateWorkOrderTotals();
-  SeedCompanyDatabase({"update wxsj set HFJG = '2', FJPH = 'SF-8850' where ID = " + order});
+  SeedCompanyDatabase({"update wxsj set FJPH = 'SF-8850' where ID = " + order,
+                       "insert into wxhy (DJID, HFJG) values (" + order + ", '2')"});
   dialogs.Message(kAnswerOk, QString::fromUtf8(kOrderShippedMeanwhileText.data(),
                                                static_cast<int>(kOrderShippedMeanwhileText.size())));
   EXPECT_FALSE(editor->SaveWorkOrder());

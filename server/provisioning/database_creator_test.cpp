@@ -190,9 +190,10 @@ TEST_F(CompanyDatabaseTest, SecondaryIndexesAreSfkdidOnSfkmxAndTheCompanyIndexes
       secondary.push_back(*row[0] + "." + *row[1] + "." + *row[2]);
     }
   }
-  EXPECT_EQ(primary, 55);
+  EXPECT_EQ(primary, 56);
+  // A work order's one shipment row is unique by its order.
   std::vector<std::string> expected = {"sfkmx.sfkdid.SFKDID", "sfkmx.sfkdid.DJID", "sfkmx.sfkdid.DWID",
-                                       "sfkmx.sfkdid.ZHID"};
+                                       "sfkmx.sfkdid.ZHID", "wxhy.djid.DJID"};
   for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
     const std::string columns(index.index.columns);
     for (std::size_t start = 0; start <= columns.size();) {
