@@ -1746,7 +1746,7 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
       if (std::to_string(line.GetID()) != ticked) others += (others.empty() ? "" : ",") + item;
     }
     EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + others + "]}"),
-              "300 " + StepLineDroppedText(Line(ticked), 0));
+              "300 " + StepLineDroppedText(Line(ticked), 0, waybill));
     if (!c.at_desk) {
       Row added;
       EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + all +
