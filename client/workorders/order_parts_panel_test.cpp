@@ -1343,6 +1343,21 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         }
         case kDeleteByHost:
         case kDeleteAtDesk: {
+          // An order its shipment recorded as shipped (billsendgoods here; the desk's steps above ship its
+          // lines without the freight dialog) is not deleted: its shipped piece would come back.
+          if (value("select count(*) as v from wxhy where DJID = '" + order + "'") != "0") {
+            const std::string refusal =
+                ShippedOrderDeleteText(value("select FJPH as v from wxsj where ID = '" + order + "'"));
+            if (step == kDeleteByHost) {
+              EXPECT_EQ(peer("sign=delbill&sql=" + order), "300 " + refusal);
+            } else {
+              std::vector<std::string> statements;
+              EXPECT_EQ(DeleteDocument(*documents(), order, statements), refusal);
+            }
+            EXPECT_EQ(kept(OrderLines(order)), lines_before) << "no line changed";
+            EXPECT_EQ(StockOf(kTableParts), stock_before) << "no stock moved";
+            break;
+          }
           // The delete gives each warehouse back what the lines moved there, and no more.
           std::map<std::string, double> expected = stock_before;
           for (const Row& line : OrderLines(order)) {
