@@ -662,6 +662,14 @@ constexpr ColumnDefinition kWxxm[] = {
     {"S3", "varchar(200)", "''"},  {"D1", "datetime", ""},       {"I1", "double", "0"},
 };
 
+// A work order's shipment: its freight state, carrier, way, vehicle and remark, apart from the head,
+// whose columns of those names hold its follow-up visit. One row per order (DJID), written only by a
+// shipment.
+constexpr ColumnDefinition kWxhy[] = {
+    {"DJID", "int", "0"},          {"HFJG", "varchar(50)", "''"},  {"BFHR", "varchar(25)", "''"},
+    {"HFXS", "varchar(25)", "''"}, {"HFNR", "varchar(150)", "''"}, {"HFSM", "varchar(150)", "''"},
+};
+
 constexpr ColumnDefinition kWxyg[] = {
     {"DJID", "varchar(25)", "''"},  {"YGID", "varchar(25)", "''"},
     {"WXYTC", "varchar(25)", "''"}, {"WXYQTTC", "varchar(25)", "''"},
@@ -816,6 +824,7 @@ constexpr TableDefinition kCompanyTables[] = {
     {"tctx", kTctx},
     {"ts", kTs},
     {"wxfwxm", kWxfwxm},
+    {"wxhy", kWxhy, {"djid", "DJID", true}},
     {"wxmx", kWxmx},
     {"wxsj", kWxsj},
     {"wxxm", kWxxm},
@@ -856,6 +865,12 @@ int DeclaredCharacters(std::string_view type) {
 
 std::span<const TableDefinition> CompanySchema() {
   return kCompanyTables;
+}
+
+bool MadeByMigration(std::string_view table) {
+  for (std::string_view made : kTablesMadeByMigrations)
+    if (SameName(made, table)) return true;
+  return false;
 }
 
 int TextColumnSize(std::string_view table, std::string_view column) {

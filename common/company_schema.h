@@ -17,6 +17,7 @@ struct ColumnDefinition {
 struct IndexDefinition {
   std::string_view name;     // empty: the table has no index besides its primary key
   std::string_view columns;  // the indexed columns in order, joined by ","
+  bool unique = false;       // no two rows share the columns' values
 };
 
 struct TableDefinition {
@@ -28,8 +29,14 @@ struct TableDefinition {
 // Every table's first column: rows refer to each other by it.
 inline constexpr std::string_view kIdColumnDefinition = "ID int auto_increment primary key";
 
-// The 55 tables of a company database, in the order they are created.
+// The 56 tables of a company database, in the order they are created.
 std::span<const TableDefinition> CompanySchema();
+
+// Company tables that a migration made after archives were first written (see company_migrations): an
+// archive written before one of them lacks its file, and its restore empties the table, whose rows the
+// migration then makes again from the archive's own (the archive's record of migrations lacks it).
+inline constexpr std::string_view kTablesMadeByMigrations[] = {"wxhy"};
+bool MadeByMigration(std::string_view table);
 
 // How many characters the text column `table`.`column` of a company database holds (names in any
 // case; MariaDB counts a varchar's characters, a Chinese character as one); 0 for a column that is no

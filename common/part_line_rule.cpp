@@ -108,11 +108,12 @@ std::string AuditedOrderStepText(PartStep step) {
   return "工单已审核，不能" + std::string(kStepDoings[Index(step)]) + "配件！";
 }
 
-std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text) {
+std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text,
+                            std::string_view waybill) {
   if (order_audited && PartStepChangesMoney(step)) return AuditedOrderStepText(step);
   if (!PartStepStartsFrom(PartLineStateOf(line), step)) return std::string(moved_text);
   // What left with a shipment stays as it left: deleting the line would count its pieces back.
-  if (step == PartStep::kDelete && PartLineShipped(line)) return StepLineDroppedText(line, 0);
+  if (step == PartStep::kDelete && PartLineShipped(line)) return StepLineDroppedText(line, 0, waybill);
   return {};
 }
 
@@ -133,6 +134,12 @@ bool SaveMayDropLine(const Row& line) {
 
 namespace {
 
+// "随货运单【SF-001】" where the shipment has a waybill, "" where it has none (a peer's shipment).
+std::string WithWaybill(std::string_view waybill) {
+  const std::string number = Trim(waybill);
+  return number.empty() ? std::string() : "随货运单【" + number + "】";
+}
+
 // A line as a refusal names it: its row when the operator sees one, else its ID.
 std::string LineNamed(const Row& line, int row) {
   return row > 0 ? "第 " + std::to_string(row) + " 行" : "配件行（ID " + std::to_string(line.GetID()) + "）";
@@ -140,8 +147,11 @@ std::string LineNamed(const Row& line, int row) {
 
 }  // namespace
 
-std::string StepLineDroppedText(const Row& line, int row) {
-  if (PartLineShipped(line)) return LineNamed(line, row) + "的配件已发货，不能删除！";
+std::string StepLineDroppedText(const Row& line, int row, std::string_view waybill) {
+  if (PartLineShipped(line)) {
+    const std::string with = WithWaybill(waybill);
+    return LineNamed(line, row) + "的配件已" + (with.empty() ? "发货" : with + "发出") + "，不能删除！";
+  }
   return LineNamed(line, row) + "的配件已" + PartLineStateName(Trim(line.Get("TDWID"))) +
          "，只能由配件流程处理，不能在此删除！";
 }
@@ -150,16 +160,6 @@ std::string StepLineFreightChangedText(const Row& line, int row) {
   return LineNamed(line, row) + "的配件在配件流程中（" + PartLineStateName(Trim(line.Get("TDWID"))) +
          "），其库存只由配件流程移动，不能在此更改需货运！";
 }
-
-namespace {
-
-// "随货运单【SF-001】" where the shipment has a waybill, "" where it has none (a peer's shipment).
-std::string WithWaybill(std::string_view waybill) {
-  const std::string number = Trim(waybill);
-  return number.empty() ? std::string() : "随货运单【" + number + "】";
-}
-
-}  // namespace
 
 std::string ShippedLineChangedText(const Row& line, int row, std::string_view waybill) {
   const std::string with = WithWaybill(waybill);
@@ -283,9 +283,57 @@ std::string ShipmentSendsLineSql(std::string_view table) {
   return WaitsForShipmentSql(std::string(table));
 }
 
+std::string FreightFactSql(std::string_view head_table, std::string_view column) {
+  const std::string h(head_table), c(column), record(kOrderShipmentTable);
+  return "IF(trim(ifnull(" + h + ".KID,'')) = '" + std::string(kWorkOrderKindText) + "', ifnull((select " +
+         record + "." + c + " from " + record + " where " + record + ".DJID = " + h +
+         ".ID limit 1),''), ifnull(" + h + "." + c + ",''))";
+}
+
+std::string FreightFactsSql(std::string_view head_table) {
+  std::string list;
+  for (const FreightFact& fact : kFreightFacts)
+    list += (list.empty() ? "" : ",") + FreightFactSql(head_table, fact.column) + " as " +
+            std::string(fact.alias);
+  return list;
+}
+
+bool ShipmentKeptApart(const Row& head) {
+  return Trim(head.Get("KID")) == kWorkOrderKindText;
+}
+
+namespace {
+
+std::string ShippedStatesSql() {
+  std::string shipped;
+  for (std::string_view state : kShippedStates)
+    shipped += (shipped.empty() ? "'" : ",'") + std::string(state) + "'";
+  return shipped;
+}
+
+}  // namespace
+
 bool OrderShipped(const Row& head) {
-  const std::string state = Trim(head.Get("HFJG"));
+  const std::string state = Trim(head.Get(kFreightStateAlias));
   return std::find(std::begin(kShippedStates), std::end(kShippedStates), state) != std::end(kShippedStates);
+}
+
+std::string OrderShippedSql(std::string_view head_table) {
+  return "(trim(" + FreightFactSql(head_table, "HFJG") + ") in (" + ShippedStatesSql() + "))";
+}
+
+std::string RecordedShipmentLockSql(std::string_view order_id) {
+  return "select 1 from " + std::string(kOrderShipmentTable) + " where DJID = '" +
+         std::to_string(LeadingInteger(order_id)) + "' and trim(ifnull(HFJG,'')) in (" + ShippedStatesSql() +
+         ") for update";
+}
+
+std::string ShippedOrderReopenText(std::string_view waybill) {
+  return "此单已" + WithWaybill(waybill) + "发货，不能改为未发货！";
+}
+
+std::string ShippedOrderDeleteText(std::string_view waybill) {
+  return "此单已" + WithWaybill(waybill) + "发货，发出的配件只能由收回它们的单据（退货）收回，不能删除！";
 }
 
 double PiecesAwaitingShipment(const Row& head, const Row& line) {
@@ -299,14 +347,11 @@ double PiecesAwaitingShipment(const Row& head, const Row& line) {
 
 std::string AwaitsShipmentSql(std::string_view head_table, std::string_view line_table) {
   const std::string h(head_table), t(line_table);
-  std::string shipped;
-  for (std::string_view state : kShippedStates)
-    shipped += (shipped.empty() ? "'" : ",'") + std::string(state) + "'";
   const std::string work_order = "(trim(ifnull(" + h + ".KID,'')) = '" + std::string(kWorkOrderKindText) +
                                  "' OR trim(ifnull(" + t + ".KID,'')) = '" + std::string(kWorkOrderKindText) +
                                  "')";
-  return "(trim(ifnull(" + h + ".HFJG,'')) not in (" + shipped + ") AND IF(" + work_order + ", " +
-         WaitsForShipmentSql(t) + ", " + TypedSql(t) + " AND NOT " + ZeroSql(t, "XSL") + "))";
+  return "(NOT " + OrderShippedSql(h) + " AND IF(" + work_order + ", " + WaitsForShipmentSql(t) + ", " +
+         TypedSql(t) + " AND NOT " + ZeroSql(t, "XSL") + "))";
 }
 
 Row ShippedPartLine(const Row& line) {

@@ -70,8 +70,9 @@ bool PartStepChangesMoney(PartStep step);
 std::string AuditedOrderStepText(PartStep step);
 // What refuses the step on this line of this order: "" when it may run; AuditedOrderStepText on an
 // audited order for a step that changes money; `moved_text` when the state does not offer the step;
-// StepLineDroppedText for the delete of a line that left at a shipment.
-std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text);
+// StepLineDroppedText for the delete of a line that left at a shipment (naming the order's `waybill`).
+std::string PartStepRefusal(const Row& line, PartStep step, bool order_audited, std::string_view moved_text,
+                            std::string_view waybill = {});
 
 // The step marks (TDWID) of the states the steps moved a line into, quoted and joined for an SQL list:
 // '4','5','6','7'.
@@ -84,8 +85,8 @@ bool MovedByPartsStep(const Row& line);
 // a shipment (its pieces would be counted back). The others belong to the steps.
 bool SaveMayDropLine(const Row& line);
 // The refusal of a save that leaves out such a line, naming it: its row when the operator sees one
-// (`row` > 0), else its ID, and its state (or that it shipped).
-std::string StepLineDroppedText(const Row& line, int row);
+// (`row` > 0), else its ID, and its state (or that it shipped, with the order's waybill when it has one).
+std::string StepLineDroppedText(const Row& line, int row, std::string_view waybill = {});
 // Whether a save may write this column of the stored line. A line the steps moved keeps its part,
 // warehouse, quantities, moved stock and step marks; a line whose old part its 退旧 took in keeps its
 // 旧件入库 mark (its old part is in once); a line on any step's mark keeps its 需货运 tick (its stock
@@ -108,9 +109,49 @@ bool ShipmentSendsLine(const Row& line);
 std::string ShipmentSendsLineSql(std::string_view table);
 // The kind (KID) of a work order, whose lines follow this rule.
 inline constexpr std::string_view kWorkOrderKindText = "1";
-// Whether the order's freight state (HFJG) says it left: "2" shipped, "3" signed off. An order has one
-// freight state, one waybill (FJPH) and one carrier (BFHR): no line waits on a shipped order.
+// Where an order's shipment is kept. A goods document keeps its freight state (HFJG), carrier (BFHR),
+// way (HFXS), vehicle (HFNR) and remark (HFSM) in its head, as it always did; a work order's head keeps
+// its follow-up visit in those columns, so its shipment is a row of its own in kOrderShipmentTable (one
+// per order, DJID its ID, with the same five columns), which nothing but a shipment writes. The waybill
+// (FJPH), shipping time (FJRQ) and booked date (YYRQ) stay in the head of either.
+inline constexpr std::string_view kOrderShipmentTable = "wxhy";
+// The five facts as every reader of a shipment names them, each read from its home: the state, the
+// carrier, the way, the vehicle and the remark, with the column that holds each.
+struct FreightFact {
+  std::string_view column;  // in the goods document's head and in kOrderShipmentTable
+  std::string_view alias;   // what a reader selects it as
+};
+inline constexpr std::string_view kFreightStateAlias = "HYZT";
+inline constexpr std::string_view kFreightCarrierAlias = "HYDW";
+inline constexpr std::string_view kFreightWayAlias = "HYFS";
+inline constexpr std::string_view kFreightVehicleAlias = "HYCL";
+inline constexpr std::string_view kFreightRemarkAlias = "HYBZ";
+inline constexpr FreightFact kFreightFacts[] = {{"HFJG", kFreightStateAlias},
+                                                {"BFHR", kFreightCarrierAlias},
+                                                {"HFXS", kFreightWayAlias},
+                                                {"HFNR", kFreightVehicleAlias},
+                                                {"HFSM", kFreightRemarkAlias}};
+// The SQL expression of one of the facts (its column) for the head table named `head_table`: the work
+// order's shipment row's, the goods document's own head column otherwise ('' when none).
+std::string FreightFactSql(std::string_view head_table, std::string_view column);
+// Every fact, each as its alias, joined by "," for a select list.
+std::string FreightFactsSql(std::string_view head_table);
+// Whether the head (by its KID) keeps its shipment in kOrderShipmentTable.
+bool ShipmentKeptApart(const Row& head);
+// Whether the order left: its freight state (read as kFreightStateAlias, FreightFactsSql) is "2"
+// shipped or "3" signed off. An order has one freight state, one waybill (FJPH) and one carrier: no line
+// waits on a shipped order, and a shipped order is deleted by no one (its pieces come back only through
+// a document that receives them).
 bool OrderShipped(const Row& head);
+// The same over the head table named `head_table`, as an SQL condition.
+std::string OrderShippedSql(std::string_view head_table);
+// A locking read of a work order's shipment row that finds it shipped, for a check inside a batch that
+// must see a shipment committed meanwhile (`order_id` a plain number).
+std::string RecordedShipmentLockSql(std::string_view order_id);
+// The refusal of a peer's freight state that would make a shipped order wait again, naming its waybill.
+std::string ShippedOrderReopenText(std::string_view waybill);
+// The refusal of deleting a shipped order, naming its waybill.
+std::string ShippedOrderDeleteText(std::string_view waybill);
 // The pieces a stored line of the document `head` still waits for at its shipment, unsigned: on a work
 // order (KID 1, the head's or the line's) the pieces of its pending quantity (XSL) it has not moved
 // (ShipmentSendsLine); on another document (a sale, whose XSL is what it still sends beside what its save

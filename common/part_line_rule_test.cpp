@@ -117,7 +117,7 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
   };
   const auto head = [](const char* state) {
     Row row;
-    row.Set("HFJG", state);
+    row.Set(kFreightStateAlias, state);
     row.Set("KID", "1");
     return row;
   };
@@ -162,7 +162,7 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
   sale.Set("KID", "3");
   EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "-1", "-2")), 1);
   EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "0", "-2")), 0);
-  sale.Set("HFJG", "2");
+  sale.Set(kFreightStateAlias, "2");
   EXPECT_DOUBLE_EQ(PiecesAwaitingShipment(sale, line("", "-2", "-1", "-2")), 0);
   EXPECT_TRUE(OrderShipped(head("2")));
   EXPECT_TRUE(OrderShipped(head("3")));
@@ -178,6 +178,15 @@ TEST(PartLineRuleTest, WhatWaitsForAShipmentAndWhatItCosts) {
             "配件行（ID 31）的配件已发货，不能更改其数量、配件或仓库！");
   EXPECT_EQ(ShippedOrderLineWaitsText(line("", "0", "-1", "0"), 3, ""),
             "此单已发货，第 3 行不能再等待发货！");
+  // Deleting a shipped row, a shipped order, or making a shipped order wait again names the waybill too.
+  EXPECT_EQ(StepLineDroppedText(line("", "-1", "-1", "-1"), 1, "SF-001"),
+            "第 1 行的配件已随货运单【SF-001】发出，不能删除！");
+  EXPECT_EQ(PartStepRefusal(line("", "-1", "-1", "-1"), PartStep::kDelete, false, "moved", "SF-001"),
+            "配件行（ID 31）的配件已随货运单【SF-001】发出，不能删除！");
+  EXPECT_EQ(StepLineDroppedText(line("", "-1", "-1", "-1"), 1), "第 1 行的配件已发货，不能删除！");
+  EXPECT_EQ(ShippedOrderDeleteText("SF-001"),
+            "此单已随货运单【SF-001】发货，发出的配件只能由收回它们的单据（退货）收回，不能删除！");
+  EXPECT_EQ(ShippedOrderReopenText("SF-001"), "此单已随货运单【SF-001】发货，不能改为未发货！");
 }
 
 TEST(PartLineRuleTest, OneQuantityAndWhatALineAdds) {

@@ -1,5 +1,6 @@
 #include "common/reversal_refusal.h"
 
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -15,6 +16,15 @@ std::string NumberText(const std::string& text) {
 
 std::optional<std::string> ReversalRefusal(const Row& head, ReversalAsked asked, const FirstRowReader& read) {
   const bool deleting = asked == ReversalAsked::kDelete;
+  // What left with a shipment comes back only through a document that receives it: a delete would count
+  // the shipped pieces back into stock.
+  if (deleting) {
+    const std::optional<Row> freight =
+        read("select FJPH," + FreightFactSql("wxsj", "HFJG") + " as " + std::string(kFreightStateAlias) +
+             " from wxsj where ID ='" + NumberText(head.Get("ID")) + "' limit 1");
+    if (!freight) return std::nullopt;
+    if (OrderShipped(*freight)) return ShippedOrderDeleteText(freight->Get("FJPH"));
+  }
   if (const std::string settlement = Trim(head.Get("JSBH")); !settlement.empty()) {
     const std::optional<Row> settling =
         read("select ID,BH from wxsj where ID ='" + NumberText(settlement) + "' limit 1");

@@ -1,5 +1,6 @@
 // Why an audited document may not be taken back: a manufacturer settlement audited it, a later money
-// document of another kind settled against it, or a wage sheet counted it by its audit date. Cancelling
+// document of another kind settled against it, or a wage sheet counted it by its audit date; and why
+// no document that shipped (OrderShipped) may be deleted. Cancelling
 // its audit, deleting it and saving it again with other money all take back what its audit posted, so
 // the host's verbs and the desk's un-audit and delete ask this one check, with the same reads and texts.
 #pragma once

@@ -470,7 +470,7 @@ TEST_F(PartsStepsJourney, ALineTickedForShipmentIsChargedAtTheSaveAndMovesOnePie
   });
   ClickNamed(*freight_list, QStringLiteral("按钮收发货"));
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
-  ASSERT_EQ(Stored("select HFJG from wxsj where ID = 9644"), "2") << "not shipped";
+  ASSERT_EQ(Stored("select HFJG from wxhy where DJID = 9644"), "2") << "not shipped";
   EXPECT_EQ(Stored("select Qty + 0 from pjkc where KFID = 9601 and PJID = 9633"), "48") << "one piece out";
   EXPECT_EQ(
       Stored(
@@ -584,7 +584,11 @@ TEST_F(PartsStepsJourney, InAKindThatShipsLaterEveryTypedLineIsListedAndShippedO
   ClickNamed(*freight_list, QStringLiteral("按钮收发货"));
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
   EXPECT_EQ(shown, waiting) << "the dialog lists what billsendgoods would ship";
-  ASSERT_EQ(Stored("select concat(HFJG, '/', FJPH) from wxsj where ID = 9646"), "2/SF-9646") << "not shipped";
+  ASSERT_EQ(
+      Stored(
+          "select concat((select HFJG from wxhy where DJID = wxsj.ID), '/', FJPH) from wxsj where ID = 9646"),
+      "2/SF-9646")
+      << "not shipped";
   EXPECT_EQ(Stored(stock), "66,48") << "each piece out once";
   EXPECT_EQ(Stored(lines_stored), "-1/-1/-1,-1/-1/-1") << "each line keeps what it shipped";
   EXPECT_EQ(Stored(cost_posted), "-30") << "库存商品: the cost of the two pieces that left";

@@ -15,6 +15,8 @@
 #include "client/shell/operation_log.h"
 #include "common/backup_folder.h"
 #include "common/base64.h"
+#include "common/company_schema.h"
+#include "common/ini_file.h"
 #include "common/host_own_tables.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
@@ -323,6 +325,15 @@ bool ClientBackupController::Restore() {
     std::error_code error;
     return IsHostOwnTable(table) && !fs::is_regular_file(*folder / (table + ".txt"), error);
   });
+  // A table a migration made after the archive was written is emptied: the migration, which the archive's
+  // record lacks, makes its rows again from the archive's.
+  std::vector<std::string> emptied;
+  std::erase_if(*tables, [&](const std::string& table) {
+    std::error_code error;
+    const bool lacking = MadeByMigration(table) && !fs::is_regular_file(*folder / (table + ".txt"), error);
+    if (lacking) emptied.push_back(table);
+    return lacking;
+  });
   std::string missing;
   for (const std::string& table : *tables) {
     std::error_code error;
@@ -368,6 +379,10 @@ bool ClientBackupController::Restore() {
   view_.start_progress(static_cast<int>(std::min<std::uintmax_t>(steps, 1u << 30)));
   view_.step();
   std::string failures;
+  if (!emptied.empty()) {
+    DataService& data = session_.data_service();
+    if (std::string error = data.EmptyTables(emptied); !error.empty()) failures += error + "\r\n";
+  }
   for (const std::string& table : *tables) {
     if (const std::string error = LoadTable(table, *folder / (table + ".txt"), columns[table]);
         !error.empty())

@@ -30,10 +30,11 @@ constexpr std::string_view kAdministratorRow =
 constexpr std::string_view kMainWarehouseRow = "BH='00001',MC='总仓库',SX1='0',SX2='0',SXYGID='',XS=''";
 constexpr std::string_view kHeadStoreRow = "BH='00001',MC='总店'";
 
-// The tables of 删除单据, emptied in this order.
-constexpr std::string_view kDocumentTables[] = {"ygpjkc", "ts",     "wxsj",      "wxmx",      "khlx",   "gzmx",
-                                                "pjkc",   "sfkmx",  "kctz",      "kctzmx",    "djfygl", "jggl",
-                                                "wxyg",   "wxfwxm", "cg_djfygl", "cg_sfkmx", "ldrz",   "czjl"};
+// The tables of 删除单据, emptied in this order (a work order's shipment goes with its order).
+constexpr std::string_view kDocumentTables[] = {"ygpjkc", "ts",     "wxsj",      "wxmx",     "khlx", "gzmx",
+                                                "pjkc",   "sfkmx",  "kctz",      "kctzmx",   "djfygl", "jggl",
+                                                "wxyg",   "wxfwxm", "cg_djfygl", "cg_sfkmx", "ldrz", "czjl",
+                                                "wxhy"};
 
 // The reset of every partner's balance: it comes only with the documents emptied.
 constexpr std::string_view kPartnerBalancesReset =

@@ -150,7 +150,8 @@ struct LineWrite {
 // column the line does not set; only a change of part, warehouse, quantity or price moves its stock.
 // A stored line no line names goes; a transfer's mirror lines are written again when stock moves.
 LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::vector<std::string>& columns,
-                        const std::string& number, bool counts_stock, bool order_lines) {
+                        const std::string& number, bool counts_stock, bool order_lines,
+                        std::string_view waybill) {
   // Only a work order's lines go through the parts steps; other kinds keep their own use of the state.
   const auto step_moved = [order_lines](const Row& line) { return order_lines && MovedByPartsStep(line); };
   LineWrite write;
@@ -210,7 +211,7 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
   for (std::size_t k = 0; k < own.size(); ++k) {
     if (kept[k]) continue;
     if (order_lines && !SaveMayDropLine(own[k]) && write.refusal.empty())
-      write.refusal = StepLineDroppedText(own[k], 0);
+      write.refusal = StepLineDroppedText(own[k], 0, waybill);
     write.taken_back.push_back(own[k]);
     write.given_back.push_back(own[k]);
     write.deleted.push_back(own[k].GetID());
@@ -333,7 +334,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     }
     write = PlanLineWrite(stored, lines, value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause),
                           id > 0 ? number : std::string(), counts_stock,
-                          LeadingInteger(head.Get("KID")) == kWorkOrderKind);
+                          LeadingInteger(head.Get("KID")) == kWorkOrderKind,
+                          shown.stored_head != nullptr ? shown.stored_head->Get("FJPH") : head.Get("FJPH"));
     if (!write.refusal.empty()) return write.refusal;
   }
   // The old parts go to the intake again when anything of the lines moved, or their warehouse changed.

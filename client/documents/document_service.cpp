@@ -11,6 +11,7 @@
 #include "client/documents/posting_rows.h"
 #include "client/documents/save_batch.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -219,7 +220,8 @@ Row DocumentService::GetHeadById(std::string_view id) {
 }
 
 Row DocumentService::GetHeadWhere(std::string_view condition) {
-  return runner_.SelectRow("select wxsj.* from wxsj " + std::string(condition));
+  // The head with its shipment's facts, each from its home (FreightFactsSql), beside its own columns.
+  return runner_.SelectRow("select wxsj.*," + FreightFactsSql("wxsj") + " from wxsj " + std::string(condition));
 }
 
 long long DocumentService::GetMaxHeadNumber(std::string_view condition) {

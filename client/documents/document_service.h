@@ -181,6 +181,7 @@ class DocumentService {
   std::string UpdateHead(const Row& row) { return UpdateRow(Table::kWxsj, row); }
   std::string UpdateHeadFields(std::string_view text) { return UpdateFields(Table::kWxsj, text); }
   std::string DeleteHead(std::string_view id) { return DeleteById(Table::kWxsj, id); }
+  // A head with its columns and its shipment's facts (FreightFactsSql: HYZT, HYDW, ...).
   Row GetHeadById(std::string_view id);
   Row GetHeadWhere(std::string_view condition);
   RowSet QueryRows(std::string_view sql) { return Query(sql); }

@@ -1,6 +1,6 @@
 // A company database from before the part lines said what they moved in stock, brought up by the host's
-// start: from then on the desk and the host's verbs read one figure per line, so a shipment and a delete
-// move the same stock whichever side makes them.
+// start: from then on the desk and the host's verbs read one figure per line, so a shipment moves the
+// same stock whichever side makes it, and neither side's delete counts the shipped pieces back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "client/documents/shipment_orders.h"
 #include "client/documents/unaudit_delete.h"
 #include "common/json_object.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "server/mysql/mysql_connection.h"
 
@@ -94,12 +95,16 @@ TEST_F(MovedStockUpgradeTest, TheDesksShipmentAndDeleteAgreeWithBillsendgoodsAnd
     EXPECT_EQ(moved(desk) + " " + moved(host), shipped + " " + shipped) << "kind " << desk.kind;
     EXPECT_EQ(stock(desk) + " " + stock(host), "9 9") << "kind " << desk.kind;
 
+    // Shipped (the desk's 收发货 marks its document as billsendgoods does), neither is deleted: what left
+    // with the shipment comes back only through a document that receives it.
+    ASSERT_EQ(Value("select HFJG from wxsj where ID='" + host.head + "'"), "2") << "kind " << host.kind;
+    Insert("update wxsj set HFJG='2' where ID='" + desk.head + "'");
     std::vector<std::string> statements;
-    ASSERT_EQ(DeleteDocument(service, desk.head, statements), "") << "kind " << desk.kind;
-    ASSERT_EQ(verb("delbill", host.head), "200 ") << "kind " << host.kind;
-    const std::string given_back = desk.kind == "3" ? "12" : "10";
-    EXPECT_EQ(stock(desk) + " " + stock(host), given_back + " " + given_back) << "kind " << desk.kind;
-    EXPECT_EQ(Value("select count(*) from wxmx where ID in ('" + desk.line + "','" + host.line + "')"), "0");
+    EXPECT_EQ(DeleteDocument(service, desk.head, statements), ShippedOrderDeleteText(""))
+        << "kind " << desk.kind;
+    EXPECT_EQ(verb("delbill", host.head), "300 " + ShippedOrderDeleteText("")) << "kind " << host.kind;
+    EXPECT_EQ(stock(desk) + " " + stock(host), "9 9") << "kind " << desk.kind;
+    EXPECT_EQ(Value("select count(*) from wxmx where ID in ('" + desk.line + "','" + host.line + "')"), "2");
   }
 }
 

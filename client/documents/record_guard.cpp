@@ -42,9 +42,11 @@ const GuardField kGuardFields[] = {
       {"ygpjkc", {"PJID"}},
       {"pjkc", {"PJID"}},
       {"kctzmx", {"PJID"}, kOpenStockTake}}},
-    // A partner also serves as settlement partner, carrier, a brand's maker and a sub-card's parent.
+    // A partner also serves as settlement partner, carrier (a goods document's, a work order's shipment's),
+    // a brand's maker and a sub-card's parent.
     {"DWID",
      {{"wxsj", {"DWID", "JSDWID", "BFHR"}},
+      {"wxhy", {"BFHR"}},
       {"wxmx", {"DWID"}},
       {"djfygl", {"DWID"}},
       {"sfkmx", {"DWID"}},

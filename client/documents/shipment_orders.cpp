@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/data/data_client.h"
+#include "client/documents/line_reversal.h"
 #include "client/documents/posting_rows.h"
 #include "common/part_line_rule.h"
 #include "common/text.h"
@@ -82,8 +83,7 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                                                     DocumentTypeOptions(), ""));
     // The cost its pieces left at is recorded once: a line that recorded one keeps it.
     std::string cost;
-    if (LeadingInteger(row.Get("mxkid")) == 1 && IsZeroNumber(FiniteLeadingNumber(row.Get("mxcbdj"))) &&
-        !moves.empty()) {
+    if (IsZeroNumber(FiniteLeadingNumber(row.Get("mxcbdj"))) && !moves.empty()) {
       cost = service
                  .QueryStock("select * from pjkc where pjkc.KFID = '" + IdNumber(moves.front().warehouse) +
                              "' and pjkc.PJID = '" + IdNumber(row.Get("pjid")) + "'")
@@ -91,9 +91,12 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                  .Get("Price");
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     }
+    shipped.Set("CBDJ", cost.empty() ? row.Get("mxcbdj") : cost);
     if (LeadingInteger(row.Get("mxkid")) == 1) {
-      shipped.Set("CBDJ", cost.empty() ? row.Get("mxcbdj") : cost);
       left_cost += PartLineCost(shipped) - PartLineCost(line);
+    } else {
+      // A sale's audit costs its lines' own quantity (SL), which the pieces sent now join.
+      left_cost += std::fabs(FiniteLeadingNumber(shipped.Get("CBDJ")) * FiniteLeadingNumber(row.Get("XSL")));
     }
     batch.Add("update wxmx set SL = '" + EscapeSqlText(shipped.Get("SL")) + "',KCSL = '" +
               EscapeSqlText(shipped.Get("KCSL")) + "'" +
@@ -105,15 +108,23 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
       batch.AddRelativeUpdate("wxmx", source, "TYSL =TYSL+" + text, SourceLineGoneText(source));
     }
   }
-  if (cost_posting.posts && !IsZeroNumber(RoundToCents(left_cost))) {
+  if (!cost_posting.document_id.empty() && !IsZeroNumber(RoundToCents(left_cost))) {
     const Row head = service
                          .Query("select ID,KID,SH,DWID,YGID,KFID,MDID,JSBH from wxsj where ID = '" +
                                 IdNumber(cost_posting.document_id) + "'")
                          .GetItem(1);
     if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    bool posts = cost_posting.posts;
+    if (LeadingInteger(head.Get("KID")) != 1) {
+      // A sale posts what its pieces cost as its kind's audit does: in a kind that posts stock leaving.
+      DocumentTypeOptions options;
+      if (std::string error = ReadKindOptions(service, head.Get("KID"), options); !error.empty())
+        return error;
+      posts = options.GetPostFinance() == "1" && options.GetStep1Direction().starts_with("o");
+    }
     // Only an order audited by its own audit: one audited after its shipment costs the shipped pieces at
     // its audit, and one a manufacturer's settlement audited posts no stock of its own.
-    if (head.Get("SH") == "3" && LeadingInteger(head.Get("JSBH")) <= 0) {
+    if (posts && head.Get("SH") == "3" && LeadingInteger(head.Get("JSBH")) <= 0) {
       const PostingRows postings(
           service,
           {IdNumber(head.Get("ID")), head.Get("KID"), head.Get("YGID"), head.Get("KFID"), head.Get("MDID")},

@@ -22,9 +22,11 @@ inline constexpr std::string_view kShipmentLinesMovedText = "此单的发货明�
 // statements follow in their order; `start` holds what goes before them (the head's holds and writes).
 // "" or the error text.
 //
-// A work order audited before its shipment costed only the pieces that had left: with `cost` naming the
-// order, in a kind that posts stock leaving to the books (`posts`), the shipment posts what the pieces
-// that leave now cost on the stock account, in the same batch, when the order is audited as read now.
+// A document audited before its shipment costed only the pieces that had left: with `cost` naming the
+// document, the shipment posts what the pieces that leave now cost on the stock account, in the same
+// batch, when the document is audited as read now, in a kind that posts stock leaving to the books (for a
+// work order `posts`, which its layout says; for a sale its kind's options). Each line records the cost
+// its pieces left at, once, so that a later audit costs them alike.
 struct ShipmentCost {
   std::string document_id;
   bool posts = false;

@@ -6,6 +6,7 @@
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "common/document_dependents.h"
+#include "common/part_line_rule.h"
 #include "common/reversal_refusal.h"
 #include "common/text.h"
 
@@ -82,6 +83,16 @@ std::string LaterSettlementHold(const Row& head) {
                               EscapeSqlText(head.Get("KID")) +
                               "' and exists (select 1 from wxsj where wxsj.ID = sfkmx.DJID) for update",
                           true, kLaterSettlementHeldText);
+}
+
+// A shipment another desk made after the read above ends the delete's batch, read under lock from its
+// home.
+std::string ShipmentHold(const Row& head) {
+  const std::string id = IdNumber(head.Get("ID"));
+  return RefusalStatement(ShipmentKeptApart(head) ? RecordedShipmentLockSql(id)
+                                                  : "select 1 from wxsj where ID = '" + id + "' and " +
+                                                        OrderShippedSql("wxsj") + " for update",
+                          true, ShippedOrderDeleteText(head.Get("FJPH")));
 }
 
 // Sends the batch; a refusal of the held later settlement names the settling document as the read does.
@@ -185,7 +196,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   if (std::string refusal = ReversalRefusalOf(service, head, ReversalAsked::kDelete); !refusal.empty())
     return refusal;
 
-  std::vector<std::string> holds = {HoldHead(head), LaterSettlementHold(head)};
+  std::vector<std::string> holds = {HoldHead(head), LaterSettlementHold(head), ShipmentHold(head)};
   std::vector<std::string> batch_statements;
   if (head.Get("SH") == "3") {
     std::string refusal = BuildUnaudit(service, head, true, {}, holds, batch_statements, true, kDeleteAction);

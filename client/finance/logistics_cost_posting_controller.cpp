@@ -8,6 +8,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -37,8 +38,14 @@ std::string LogisticsCostPostingController::Load(std::string_view document_id, L
   document.id = std::to_string(head.GetID());
   document.kind_id = head.Get("KID");
   document.number = head.Get("BH");
-  document.partner_id = head.Get("BFHR");
+  document.partner_id = head.Get(kFreightCarrierAlias);
   for (const char* column : kPostingMarks) document.shown.Set(column, head.Get(column));
+  if (ShipmentKeptApart(head)) {
+    document.shipment = data_.SelectRow("select ID,HFJG,BFHR from " + std::string(kOrderShipmentTable) +
+                                        " where DJID = '" + document.id + "'");
+    if (std::string error = data_.GetLastError(); !error.empty()) return error;
+    document.shown.Set("KID", head.Get("KID"));
+  }
   std::string kind_condition = "ID ='" + Id(document.kind_id) + "'";
   document.kind_name = data_.LookupValue("klb", "MC", kind_condition);
   std::string customer_condition = "ID ='" + Id(head.Get("DWID")) + "'";
@@ -68,20 +75,11 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
   const std::string partner = Id(partner_id);
   const std::string payables(kPayablesAccount);
 
-  // Posting again replaces the earlier charge: its lines go, and their partners' balances are given back.
-  // The batch locks the document first and holds the earlier lines as read here: a charge another desk
-  // replaced meanwhile is not given back a second time.
-  const std::string charges = "DJID ='" + document.id + "' and ZHID ='" + payables + "' and FYLX ='" +
-                              std::string(kLogisticsFeeKind) + "'";
-  const RowSet earlier = documents_.QueryPostingLines("select ID,DWID,ZHID,JE from djfygl where " + charges);
-  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  // Posting again adds a further charge: each carriage is a debt of its own, and the earlier lines stay
+  // with the balances they moved. The batch locks the document first.
   SaveBatch batch;
   batch.AddHeld({.table = "wxsj", .id = LeadingInteger(document.id)});
-  batch.Append(HoldRowsAsRead("djfygl", earlier, {"DWID", "ZHID", "JE"}, charges, kLogisticsChargeMovedText));
   std::vector<std::string> statements;
-  PostingRows::ReversePartnerBalances(earlier, statements);
-  for (int i = 1; i <= earlier.GetCount(); ++i)
-    statements.push_back("delete from djfygl where ID ='" + std::to_string(earlier.GetItem(i).GetID()) + "'");
 
   const DocumentService& documents = documents_;
   const OperatorInfo& staff = documents.GetOperator();
@@ -102,10 +100,37 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
   HeldRow held{.table = "wxsj",
                .id = LeadingInteger(document.id),
                .moved_message = std::string(kLogisticsChargeMovedText)};
-  for (const char* column : kPostingMarks) held.shown.push_back({column, document.shown.Get(column)});
+  // A work order's state and carrier are its shipment row's; its head's columns of those names are its
+  // follow-up visit's, which the charge leaves alone.
+  const bool apart = ShipmentKeptApart(document.shown);
+  for (const char* column : kPostingMarks) {
+    if (!apart || std::string_view(column) == "FJRQ")
+      held.shown.push_back({column, document.shown.Get(column)});
+  }
   batch.AddHeld(held);
-  statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
-                       "' where ID='" + document.id + "'");
+  if (!apart) {
+    statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
+                         "' where ID='" + document.id + "'");
+  } else {
+    statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "' where ID='" + document.id +
+                         "'");
+    const std::string record(kOrderShipmentTable);
+    if (document.shipment.GetID() > 0) {
+      batch.AddHeld(
+          {.table = record,
+           .id = document.shipment.GetID(),
+           .shown = {{"HFJG", document.shipment.Get("HFJG")}, {"BFHR", document.shipment.Get("BFHR")}},
+           .moved_message = std::string(kLogisticsChargeMovedText),
+           .gone_message = std::string(kLogisticsChargeMovedText)});
+      statements.push_back("update " + record + " set HFJG='2',BFHR='" + partner + "' where ID='" +
+                           std::to_string(document.shipment.GetID()) + "'");
+    } else {
+      batch.AddRefusal("select 1 from " + record + " where DJID = '" + document.id + "' for update", true,
+                       kLogisticsChargeMovedText);
+      statements.push_back("insert into " + record + " (DJID,HFJG,BFHR) values ('" + document.id + "','2','" +
+                           partner + "')");
+    }
+  }
   batch.Append(statements);
   return documents_.SendBatch(batch).error;
 }

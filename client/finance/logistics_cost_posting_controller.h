@@ -1,7 +1,7 @@
 // What the window "财务结算" does without its controls: reads the freight document with its kind,
 // customer and logistics partner, tells whether the document's charge was posted before, and posts the
-// logistics partner's charge as a payable (account 101). A new posting replaces the document's earlier
-// logistics lines, and the partners' balances move with the lines in the same batch.
+// logistics partner's charge as a payable (account 101). Posting again adds a further charge (a second
+// carriage is a second debt); the earlier lines and the balances they moved stay.
 #pragma once
 
 #include <string>
@@ -27,9 +27,12 @@ struct LogisticsDocument {
   std::string kind_name;
   std::string number;
   std::string customer_name;
-  std::string partner_id;  // the logistics partner (BFHR)
+  std::string partner_id;  // the logistics partner (the shipment's carrier)
   std::string partner_name;
-  Row shown;  // the document's FJRQ, HFJG and BFHR as read: a posting writes them, held at these values
+  // What a posting writes, as read, held at these values: the head's FJRQ and, for a goods document,
+  // its HFJG and BFHR; a work order's shipment row (its ID, 0 for none, HFJG and BFHR) under "shipment".
+  Row shown;
+  Row shipment;
 };
 
 class LogisticsCostPostingController {

@@ -39,8 +39,10 @@ class LogisticsCostPostingTest : public testing_support::FinanceWindowTest {
         "insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8001, 'WL1', '顺丰物流', '真', '假', '', "
         "0), "
         "(8002, 'WL2', '德邦物流', '真', '假', '', 0), (8003, 'KH1', '张三', '', '假', '', 0)",
+        // Work orders: the carrier is their shipment's; their heads' BFHR is their visit's person.
         "insert into wxsj (ID, KID, BH, DWID, BFHR) values (9101, '1', 'WX-1', '8003', ''), "
-        "(9102, '1', 'WX-2', '8003', '8001'), (9103, '1', 'WX-3', '8003', '8002')",
+        "(9102, '1', 'WX-2', '8003', 'Kim本人'), (9103, '1', 'WX-3', '8003', '')",
+        "insert into wxhy (DJID, HFJG, BFHR) values (9102, '2', '8001'), (9103, '2', '8002')",
     });
   }
 
@@ -88,7 +90,9 @@ TEST_F(LogisticsCostPostingTest, ADocumentWithoutALogisticsPartnerIsRefusedUntil
   EXPECT_DOUBLE_EQ(Balance("8002"), -20);
 }
 
-TEST_F(LogisticsCostPostingTest, APostingWritesThePayableAndTheDocumentAndPostingAgainReplacesIt) {
+// A work order's charge marks its shipment (carrier, state) and leaves its visit's columns; a second
+// carriage is a second charge, beside the first.
+TEST_F(LogisticsCostPostingTest, APostingWritesThePayableAndTheShipmentAndPostingAgainAddsACharge) {
   LogisticsCostPostingWindow* window = OpenFor("9102");
   EXPECT_EQ(Grid(*window).Text(1, 4), QStringLiteral("顺丰物流"));
   ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("50")));
@@ -102,8 +106,9 @@ TEST_F(LogisticsCostPostingTest, APostingWritesThePayableAndTheDocumentAndPostin
   EXPECT_DOUBLE_EQ(LeadingNumber(line.Get("JE")), 50);
   const Row head = session_->data_service().SelectRow("select * from wxsj where ID=9102");
   EXPECT_EQ(head.Get("FJRQ").substr(0, 10), FormatDateText(GetSessionDateTime(), 0));
-  EXPECT_EQ(head.Get("HFJG"), "2");
-  EXPECT_EQ(head.Get("BFHR"), "8001");
+  EXPECT_EQ(head.Get("HFJG"), "") << "the visit's result";
+  EXPECT_EQ(head.Get("BFHR"), "Kim本人") << "the visit's person";
+  EXPECT_EQ(Value("select concat_ws('/', HFJG, BFHR) as v from wxhy where DJID=9102"), "2/8001");
   EXPECT_DOUBLE_EQ(Balance("8001"), -50);
 
   dialogs.Message(kAnswerNo, QStringLiteral("已单已结算，是否重新结算？"));
@@ -114,9 +119,12 @@ TEST_F(LogisticsCostPostingTest, APostingWritesThePayableAndTheDocumentAndPostin
   ASSERT_FALSE(window->IsFinished());
   ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("80")));
   Confirm(*window);
-  EXPECT_EQ(Lines("9102"), "1");
-  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select JE as v from djfygl where DJID='9102'")), 80);
-  EXPECT_DOUBLE_EQ(Balance("8001"), -80) << "the balance moves by the new fee less the replaced one";
+  EXPECT_EQ(Value("select group_concat(concat_ws('/', DWID, round(JE, 2)) order by ID) as v from djfygl "
+                  "where DJID='9102'"),
+            "8001/50.00,8001/80.00")
+      << "the first charge stays";
+  EXPECT_DOUBLE_EQ(Balance("8001"), -130) << "the balance owes both carriages";
+  EXPECT_EQ(Value("select count(*) as v from wxhy where DJID=9102"), "1");
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
@@ -178,12 +186,13 @@ TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndI
   dialogs.Message(kAnswerNo, QStringLiteral("已单已结算，是否重新结算？"));
   EXPECT_TRUE(OpenFor("9104")->IsFinished());
 
-  // Deleted while not audited, the document takes the kept charge with it, and its balance.
+  // The charge marked it shipped: its delete is refused, and the charge and its balance stay.
   dialogs.Message(kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录"))
-      .Message(kAnswerOk, QStringLiteral("数据已删除！"));
+      .Message(kAnswerOk, QStringLiteral("此单已发货，发出的配件只能由收回它们的单据（退货）收回，不能删除！"));
   query->DeleteDocument();
-  EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='9104'"), "0");
-  EXPECT_DOUBLE_EQ(Balance("8005"), 0);
+  EXPECT_EQ(Value("select count(*) as v from wxsj where ID=9104"), "1");
+  EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='9104'"), "1");
+  EXPECT_DOUBLE_EQ(Balance("8005"), -25);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
@@ -191,8 +200,8 @@ TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndI
 // list drops down, or whose picker opens when the document has none), Shift+Tab back; the fee typed and
 // the partner picked by keys are what 确定 posts.
 TEST_F(LogisticsCostPostingTest, EnterAndTabStepBetweenTheFeeAndThePartnerAndShiftTabBack) {
-  ASSERT_TRUE(
-      RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9107, '1', 'WX-7', '8003', '8001')"));
+  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID) values (9107, '1', 'WX-7', '8003')"));
+  ASSERT_TRUE(RunSql("insert into wxhy (DJID, HFJG, BFHR) values (9107, '2', '8001')"));
   // Where the keys are: the fee cell, or a box by name (a combo box's line edit stands for its combo
   // box), "+list" while its list is down.
   const auto where = [](ui::Window& window) -> std::string {
@@ -275,11 +284,14 @@ TEST_F(LogisticsCostPostingTest, EnterAndTabStepBetweenTheFeeAndThePartnerAndShi
 // no charge, no marks on the document.
 TEST_F(LogisticsCostPostingTest, APostingForACarrierDeletedMeanwhileIsRefusedNamingIt) {
   ASSERT_TRUE(RunSql("insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8014, 'WL14', '圆通物流', '真', '假', '', 0)"));
-  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9114, '1', 'WX-14', '8003', '8014')"));
+  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID) values (9114, '1', 'WX-14', '8003')"));
+  ASSERT_TRUE(RunSql("insert into wxhy (DJID, HFJG, BFHR) values (9114, '2', '8014')"));
   LogisticsCostPostingWindow* window = OpenFor("9114");
   EXPECT_EQ(Grid(*window).Text(1, 4), QStringLiteral("圆通物流"));
   ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("30")));
-  const std::string marks = "select concat_ws('/', HFJG, FJRQ, BFHR) as v from wxsj where ID=9114";
+  const std::string marks =
+      "select concat_ws('/', wxhy.HFJG, FJRQ, wxhy.BFHR) as v from wxsj join wxhy on wxhy.DJID = wxsj.ID "
+      "where wxsj.ID=9114";
   const std::string shown_marks = Value(marks);
   ASSERT_TRUE(RunSql("delete from khsj where ID=8014"));
   dialogs.Message(kAnswerOk, QStringLiteral("此单据所选的往来单位【圆通物流】已被删除，不能保存！"));
@@ -291,24 +303,30 @@ TEST_F(LogisticsCostPostingTest, APostingForACarrierDeletedMeanwhileIsRefusedNam
 }
 
 TEST_F(LogisticsCostPostingTest, APostingIsRefusedWhenAnotherDeskWroteTheDocumentsMarksMeanwhile) {
+  // A sale's marks are its head's; a work order's state and carrier are its shipment's.
   struct Case {
     const char* id;
+    const char* kind;
     const char* other;
   } cases[] = {
-      {"9111", "update wxsj set FJRQ='2026-11-30 08:00', HFJG='1' where ID=9111"},
-      {"9112", "update wxsj set BFHR='8001' where ID=9112"},
+      {"9111", "3", "update wxsj set FJRQ='2026-11-30 08:00', HFJG='1' where ID=9111"},
+      {"9112", "3", "update wxsj set BFHR='8001' where ID=9112"},
+      {"9113", "1", "update wxhy set BFHR='8001' where DJID=9113"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    ASSERT_TRUE(RunSql(std::string("insert into wxsj (ID, KID, BH, DWID, BFHR) values (") + c.id +
-                       ", '1', 'WX-" + c.id + "', '8003', '8002')"));
+    ASSERT_TRUE(RunSql(std::string("insert into wxsj (ID, KID, BH, DWID, BFHR) values (") + c.id + ", '" +
+                       c.kind + "', 'WX-" + c.id + "', '8003', '" + (*c.kind == '3' ? "8002" : "") + "')"));
+    if (std::string(c.id) == "9113")
+      ASSERT_TRUE(RunSql("insert into wxhy (DJID, HFJG, BFHR) values (9113, '2', '8002')"));
     const double before = Balance("8002");
     QPointer<LogisticsCostPostingWindow> window = OpenFor(c.id);
     ASSERT_FALSE(window->IsFinished()) << c.id;
     ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("30")));
     ASSERT_TRUE(RunSql(c.other));
-    const std::string marks =
-        std::string("select concat_ws('/', FJRQ, HFJG, BFHR) as v from wxsj where ID=") + c.id;
+    const std::string marks = std::string("select concat_ws('/', FJRQ, HFJG, BFHR, (select concat_ws('/', "
+                                          "HFJG, BFHR) from wxhy where DJID = wxsj.ID)) as v from wxsj where ID=") +
+                              c.id;
     const std::string stored = Value(marks);
     dialogs.Message(kAnswerOk,
                     QString::fromUtf8(kLogisticsChargeMovedText.data(), kLogisticsChargeMovedText.size()));
@@ -330,15 +348,14 @@ TEST_F(LogisticsCostPostingTest, APostingIsRefusedWhenAnotherDeskWroteTheDocumen
 }
 
 // The other desk posts the document's charge again, and its save is under way when this desk, which was
-// shown the same earlier charge, posts too: this desk reads the earlier charge before the other desk's
-// batch stores anything and sends its batch after it. The earlier charge is given back once: this
-// desk's posting is refused with the message, the other desk's charge and balance stand.
-TEST_F(LogisticsCostPostingTest, TwoDesksPostingOneChargeAgainGiveTheEarlierChargeBackOnce) {
+// shown the same document, posts too. The other desk's marks moved on meanwhile: this desk's posting is
+// refused with the message; the earlier charge and the other desk's stand, each with its balance.
+TEST_F(LogisticsCostPostingTest, TwoDesksPostingAgainAtOnceAddOneChargeBesideTheEarlier) {
   ASSERT_TRUE(
       RunSql("insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8006, 'WL6', '韵达物流', '真', "
              "'假', '', -40)"));
-  ASSERT_TRUE(
-      RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9106, '1', 'WX-6', '8003', '8006')"));
+  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID) values (9106, '1', 'WX-6', '8003')"));
+  ASSERT_TRUE(RunSql("insert into wxhy (DJID, HFJG, BFHR) values (9106, '2', '8006')"));
   ASSERT_TRUE(
       RunSql("insert into djfygl (DJID, ZHID, DWID, JE, KID, FYLX) values (9106, '101', '8006', '40', "
              "'1', '7')"));
@@ -373,8 +390,8 @@ TEST_F(LogisticsCostPostingTest, TwoDesksPostingOneChargeAgainGiveTheEarlierChar
   EXPECT_TRUE(window && !window->IsFinished()) << "the refused posting keeps the window open";
   EXPECT_EQ(Value("select group_concat(concat_ws('/', ZHID, DWID, round(JE,2), FYLX)) as v from djfygl "
                   "where DJID='9106'"),
-            "101/8006/60.00/7");
-  EXPECT_DOUBLE_EQ(Balance("8006"), -60) << "the earlier 40 is given back once";
+            "101/8006/40.00/7,101/8006/60.00/7");
+  EXPECT_DOUBLE_EQ(Balance("8006"), -100) << "the earlier 40 stays owed beside the 60";
   if (window && !window->IsFinished()) window->Destroy();
   other->data_client().Disconnect();
 }

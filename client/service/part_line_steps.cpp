@@ -149,8 +149,8 @@ PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documen
     ShowMessageBox(Q(kNoLineIdText));
     return result;
   }
-  if (std::string refusal =
-          PartStepRefusal(line, PartStep::kDelete, order.Get("SH") == "3", kPartLineMovedText);
+  if (std::string refusal = PartStepRefusal(line, PartStep::kDelete, order.Get("SH") == "3",
+                                            kPartLineMovedText, order.Get("FJPH"));
       !refusal.empty()) {
     ShowMessageBox(Q(refusal));
     return result;
@@ -231,7 +231,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     return result;
   }
   const Row order_row =
-      order_id > 0 ? data.SelectRow("select ID,SH,KID,HJJE,YHHJ,CJHJ,CLF,JCF,KF from wxsj where ID = '" +
+      order_id > 0 ? data.SelectRow("select ID,SH,KID,HJJE,YHHJ,CJHJ,CLF,JCF,KF,FJPH from wxsj where ID = '" +
                                     std::to_string(order_id) + "' limit 1")
                    : Row();
   // The line a deletion gives the taken-over quantity back to.
@@ -254,7 +254,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   if (const std::optional<PartStep> step = PartStepOfWord(action)) {
     // A delete asks first and then names the audit (DeleteLine).
     const bool audited = *step != PartStep::kDelete && order_row.Get("SH") == "3";
-    std::string refusal = PartStepRefusal(stored, *step, audited, kPartLineMovedText);
+    std::string refusal = PartStepRefusal(stored, *step, audited, kPartLineMovedText, order_row.Get("FJPH"));
     if (!refusal.empty()) {
       result.message = std::move(refusal);
       return result;

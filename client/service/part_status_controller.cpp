@@ -5,6 +5,7 @@
 #include "client/service/part_line_steps.h"
 #include "client/shell/date_texts.h"
 #include "client/stock/freight_controller.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -16,7 +17,7 @@ std::string PartStatusListQuery(const PartStatusSearch& search) {
   if (const std::string engineer = Trim(search.engineer); !engineer.empty())
     condition += " and wxsj.WXYXM like '%" + EscapeSqlLike(engineer) + "%'";
   condition += " and pjsj.PJCB like '%" + EscapeSqlLike(search.part_code) + "%' and wxsj.BH like '%" +
-               EscapeSqlLike(search.order_number) + "%' and wxsj.HFSM like '%" +
+               EscapeSqlLike(search.order_number) + "%' and " + FreightFactSql("wxsj", "HFSM") + " like '%" +
                EscapeSqlLike(search.freight_note) + "%'";
   return " select wxmx.*,pjsj.MC as pjmc,pjsj.BH as pjbh,pjsj.PJCB as pjcb,wxsj.BH as wxbh,wxsj.KHXM as "
          "wxkhxm,wxsj.GDDH as wxdh,wxsj.LXDZ AS wxdz,wxsj.DQPP as wxpp,wxsj.DQLB as wxlb,wxsj.XXLY as "

@@ -57,16 +57,21 @@ std::string FreightListQuery(const FreightSearch& search) {
                         : "(" + waiting + " or " + PartLineShippedSql("wxmx") + " or wxmx.XHY='真')";
   std::string condition = " where " + freight_lines + " and wxsj.RQ>='" + EscapeSqlText(search.start) +
                           "' and wxsj.RQ<='" + EscapeSqlText(search.end) + " 23:59' and wxsj.SH ='3'";
+  // The shipment's facts come from their home: a work order's shipment row, a goods document's head.
   // Compared as a number, so the waiting state 0 also matches the empty state.
   if (search.state == 0 || search.state == 2 || search.state == 3) {
-    condition += " and HFJG =" + std::to_string(search.state);
+    condition += " and " + FreightFactSql("wxsj", "HFJG") + " =" + std::to_string(search.state);
   }
   if (search.partner_id > 0) condition += " and wxsj.DWID = '" + std::to_string(search.partner_id) + "'";
-  if (search.carrier_id > 0) condition += " and wxsj.BFHR = '" + std::to_string(search.carrier_id) + "'";
-  condition += " and wxsj.FJPH like " + Like(search.waybill) + " and wxsj.HFNR like " + Like(search.plate) +
-               " and wxsj.HFSM like " + Like(search.remark);
-  // Of two columns of one name a row keeps the first: the head's, so a row shows the document.
-  return " select * from wxsj join wxmx on wxsj.id=wxmx.djid " + condition + " group by wxsj.ID ";
+  if (search.carrier_id > 0)
+    condition += " and " + FreightFactSql("wxsj", "BFHR") + " = '" + std::to_string(search.carrier_id) + "'";
+  condition += " and wxsj.FJPH like " + Like(search.waybill) + " and " + FreightFactSql("wxsj", "HFNR") +
+               " like " + Like(search.plate) + " and " + FreightFactSql("wxsj", "HFSM") + " like " +
+               Like(search.remark);
+  // Of two columns of one name a row keeps the first: the head's, so a row shows the document; the
+  // shipment's facts follow under names of their own (FreightFactsSql).
+  return " select *," + FreightFactsSql("wxsj") + " from wxsj join wxmx on wxsj.id=wxmx.djid " + condition +
+         " group by wxsj.ID ";
 }
 
 std::string FreightStateWord(std::string_view state) {
@@ -86,7 +91,7 @@ std::string HandlingHours(std::string_view date, std::string_view signed_off, co
 FreightCommands FreightCommandsOf(const Row& head) {
   FreightCommands commands;
   if (head.GetID() <= 0) return commands;
-  const std::string state = head.Get("HFJG");
+  const std::string state = head.Get(kFreightStateAlias);
   if (state == "2" && head.Get("KID") == "3") {
     commands.caption = "回单签收";
     commands.ship_or_sign = true;
@@ -121,8 +126,10 @@ Row FreightController::Customer(std::string_view document_id) {
 }
 
 std::string FreightController::FreightState(std::string_view document_id) {
-  std::string condition = "ID = '" + IdOf(document_id) + "'";
-  return data_.LookupValue("wxsj", "HFJG", condition);
+  return data_
+      .SelectRow("select " + FreightFactSql("wxsj", "HFJG") + " as " + std::string(kFreightStateAlias) +
+                 " from wxsj where ID = '" + IdOf(document_id) + "'")
+      .Get(kFreightStateAlias);
 }
 
 std::string FreightController::Ship(const RowSet& lines, const ShipInput& input, const Row& shown) {
@@ -132,22 +139,32 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
   if (shown.GetID() > 0 && shown.Get("SH") != "3") return std::string(kShipUnauditedText);
   const std::string document = IdOf(input.document_id);
   const long long id = LeadingInteger(document);
+  const std::string carrier = std::to_string(input.carrier_id > 0 ? input.carrier_id : -1);
+  // A work order's shipment is a row of its own; a goods document's is its head's.
+  const bool apart = ShipmentKeptApart(shown);
   Row head;
-  head.Set("HFXS", input.way);
-  head.Set("HFSM", input.remark);
   head.Set("FJPH", input.waybill);
-  head.Set("BFHR", std::to_string(input.carrier_id > 0 ? input.carrier_id : -1));
-  head.Set("HFJG", "2");
   head.Set("FJRQ", input.shipped_at);
-  head.Set("HFNR", input.plate);
+  if (!apart) {
+    head.Set("HFXS", input.way);
+    head.Set("HFSM", input.remark);
+    head.Set("BFHR", carrier);
+    head.Set("HFJG", "2");
+    head.Set("HFNR", input.plate);
+  }
   // Only a waiting document is shipped: one that another desk shipped (or signed) meanwhile keeps
   // its stock and state. The shipping fields are written where they differ from what the dialog read,
   // each held at that value.
   SaveBatch batch;
-  batch.AddHeld({.table = "wxsj",
-                 .id = id,
-                 .shown = {{"HFJG", ""}},
-                 .moved_message = std::string(kShipStateMovedText)});
+  if (apart) {
+    batch.AddHeld({.table = "wxsj", .id = id, .moved_message = std::string(kShipStateMovedText)});
+    batch.AddRefusal(RecordedShipmentLockSql(document), true, kShipStateMovedText);
+  } else {
+    batch.AddHeld({.table = "wxsj",
+                   .id = id,
+                   .shown = {{"HFJG", ""}},
+                   .moved_message = std::string(kShipStateMovedText)});
+  }
   // Only the audit the dialog was opened on ships: an un-audit at another desk has taken the
   // document's postings back, and its lines may be changed again.
   batch.AddHeld({.table = "wxsj",
@@ -164,8 +181,16 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
                        (listed.empty() ? std::string() : " and wxmx.ID not in (" + listed + ")") +
                        " for update",
                    true, kShipmentLinesMovedText);
-  batch.AddHeldUpdate("wxsj", id, shown, head, {"HFXS", "HFSM", "FJPH", "BFHR", "HFJG", "FJRQ", "HFNR"},
+  batch.AddHeldUpdate("wxsj", id, shown, head,
+                      apart
+                          ? std::vector<std::string>{"FJPH", "FJRQ"}
+                          : std::vector<std::string>{"HFXS", "HFSM", "FJPH", "BFHR", "HFJG", "FJRQ", "HFNR"},
                       kShipStateMovedText);
+  if (apart)
+    batch.Add("insert into " + std::string(kOrderShipmentTable) +
+              " (DJID,HFJG,BFHR,HFXS,HFNR,HFSM) values ('" + document + "','2','" + carrier + "','" +
+              EscapeSqlText(input.way) + "','" + EscapeSqlText(input.plate) + "','" +
+              EscapeSqlText(input.remark) + "')");
   std::string error = SaveShipment(documents_, lines, {}, std::move(batch),
                                    {.document_id = document, .posts = work_order_posts_cost_});
   if (error.empty()) return error;
@@ -177,20 +202,19 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
 }
 
 Row FreightController::FreightHead(std::string_view document_id) {
-  return data_.SelectRow(
-      "select ID,SH,HFJG,HFRY,WGRQ,YYRQ,HFXS,HFSM,FJPH,BFHR,FJRQ,HFNR from wxsj where ID ='" +
-      IdOf(document_id) + "'");
+  return data_.SelectRow("select ID,SH,KID,HFJG,HFRY,WGRQ,YYRQ,HFXS,HFSM,FJPH,BFHR,FJRQ,HFNR," +
+                         FreightFactsSql("wxsj") + " from wxsj where ID ='" + IdOf(document_id) + "'");
 }
 
 namespace {
 
 // The batch that writes the columns of `values` that differ from `shown`, holding each as shown, and the
-// `guards` as shown too. The document's existence is held even when nothing differs, so a deleted one is
-// never reported done.
+// `guards` as shown too, and refused when `refusal_select` finds a row. The document's existence is held even
+// when nothing differs, so a deleted one is never reported done.
 std::string WriteFreightColumns(DocumentService& documents, std::string_view document_id, const Row& shown,
                                 const std::vector<std::string>& guards,
                                 const std::vector<std::pair<std::string, std::string>>& values,
-                                std::string_view moved_message) {
+                                std::string_view moved_message, std::string_view refusal_select = {}) {
   HeldRow held{
       .table = "wxsj", .id = LeadingInteger(IdOf(document_id)), .moved_message = std::string(moved_message)};
   for (const std::string& column : guards) held.shown.push_back({column, shown.Get(column)});
@@ -202,6 +226,7 @@ std::string WriteFreightColumns(DocumentService& documents, std::string_view doc
   }
   SaveBatch batch;
   batch.AddHeld(held);
+  if (!refusal_select.empty()) batch.AddRefusal(refusal_select, true, moved_message);
   if (!assignments.empty())
     batch.Add("update wxsj set " + assignments + " where ID = '" + IdOf(document_id) + "'");
   return documents.SendBatch(batch).error;
@@ -218,8 +243,13 @@ std::string FreightController::Book(std::string_view document_id, const Row& sho
   // Only a document still waiting is booked: its state is held as the dialog read it.
   const std::string stored_day = shown.Get("YYRQ").substr(0, 10);
   const std::string booked = FormatDateText(date, 0);
-  return WriteFreightColumns(documents_, document_id, shown, {"HFJG"},
-                             {{"YYRQ", booked == stored_day ? shown.Get("YYRQ") : booked}}, kBookMovedText);
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"YYRQ", booked == stored_day ? shown.Get("YYRQ") : booked}};
+  if (!ShipmentKeptApart(shown))
+    return WriteFreightColumns(documents_, document_id, shown, {"HFJG"}, values, kBookMovedText);
+  // A work order's state is its shipment row's: one shipped meanwhile is booked no more.
+  return WriteFreightColumns(documents_, document_id, shown, {}, values, kBookMovedText,
+                             RecordedShipmentLockSql(IdOf(document_id)));
 }
 
 std::string FreightController::SignOff(std::string_view document_id, const Row& shown, long long signer_id,

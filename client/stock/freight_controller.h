@@ -89,9 +89,11 @@ class FreightController {
   RowSet SignOffLines(std::string_view document_id);
   // The customer of the document (khsj fields).
   Row Customer(std::string_view document_id);
+  // The document's freight state from its home (a work order's shipment row, a goods document's head).
   std::string FreightState(std::string_view document_id);
-  // The head's freight columns a dialog shows and its saves hold (ID, SH, HFJG, HFRY, WGRQ, YYRQ and the
-  // shipping fields HFXS, HFSM, FJPH, BFHR, FJRQ, HFNR); ID 0 when there is no such document.
+  // The head's freight columns a dialog shows and its saves hold (ID, SH, KID, HFJG, HFRY, WGRQ, YYRQ and
+  // the shipping fields HFXS, HFSM, FJPH, BFHR, FJRQ, HFNR) and the shipment's facts from their home
+  // (FreightFactsSql); ID 0 when there is no such document.
   Row FreightHead(std::string_view document_id);
 
   // Moves the lines' pending quantities and marks the document shipped, all in one batch; "" or the

@@ -25,6 +25,7 @@
 #include "client/stock/freight_controller.h"
 #include "client/stock/ship_goods_window.h"
 #include "client/stock/shipment_edit_window.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -168,19 +169,19 @@ void FreightListWindow::LoadPage(int page) {
     const Row head = rows.GetItem(i);
     InsertGridRowAt(*grid_);
     const int row = grid_->RowCount() - 1;
-    const long long carrier = LeadingInteger(head.Get("BFHR"));
+    const long long carrier = LeadingInteger(head.Get(kFreightCarrierAlias));
     const std::string cells[] = {
         "",
         TableGateway::LookupNameInRows(kinds_, LeadingInteger(head.Get("KID"))),
         HandlingHours(head.Get("RQ"), head.Get("WGRQ"), now),
-        FreightStateWord(head.Get("HFJG")),
+        FreightStateWord(head.Get(kFreightStateAlias)),
         head.Get("YYRQ"),
         head.Get("FJRQ"),
-        head.Get("HFXS"),
+        head.Get(kFreightWayAlias),
         carrier > 0 ? gateway.GetPartnerById(std::to_string(carrier)).Get("MC") : std::string(),
-        head.Get("HFNR"),
+        head.Get(kFreightVehicleAlias),
         head.Get("FJPH"),
-        head.Get("HFSM"),
+        head.Get(kFreightRemarkAlias),
         head.Get("KHXM"),
         head.Get("GDDH"),
         head.Get("LXDZ"),

@@ -24,6 +24,7 @@
 #include "client/stock/shipment_edit_window.h"
 #include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -48,13 +49,14 @@ TEST(FreightTexts, TheSearchEscapesTypedTextsAndComparesTheStateAsANumber) {
   const std::string sql = FreightListQuery(search);
   EXPECT_NE(sql.find("wxsj.RQ>='2026-01-01' and wxsj.RQ<='2026-01-31 23:59' and wxsj.SH ='3'"),
             std::string::npos);
-  EXPECT_NE(sql.find(" and HFJG =0"), std::string::npos);
+  EXPECT_NE(sql.find(" and " + FreightFactSql("wxsj", "HFJG") + " =0"), std::string::npos);
   EXPECT_NE(sql.find(" and wxsj.DWID = '12'"), std::string::npos);
-  EXPECT_EQ(sql.find("BFHR"), std::string::npos) << "no carrier chosen";
+  EXPECT_EQ(sql.find(FreightFactSql("wxsj", "BFHR") + " = '"), std::string::npos) << "no carrier chosen";
   EXPECT_NE(sql.find("wxsj.FJPH like '%a\\'b\\\\%%'"), std::string::npos) << sql;
   EXPECT_NE(sql.find(" group by wxsj.ID "), std::string::npos);
   search.state = -1;
-  EXPECT_EQ(FreightListQuery(search).find(" and HFJG ="), std::string::npos) << "no state chosen";
+  EXPECT_EQ(FreightListQuery(search).find(FreightFactSql("wxsj", "HFJG") + " ="), std::string::npos)
+      << "no state chosen";
 }
 
 TEST(FreightTexts, StateWordsHoursAndCommands) {
@@ -83,7 +85,7 @@ TEST(FreightTexts, StateWordsHoursAndCommands) {
     Row head;
     head.SetID(5);
     head.Set("KID", c.kind);
-    head.Set("HFJG", c.state);
+    head.Set(kFreightStateAlias, c.state);
     const FreightCommands commands = FreightCommandsOf(head);
     EXPECT_EQ(commands.caption, c.caption) << c.kind << "/" << c.state;
     EXPECT_EQ(commands.ship_or_sign, c.ship_or_sign) << c.kind << "/" << c.state;
@@ -723,6 +725,120 @@ TEST_F(FreightListWindowTest, LogisticsSettlementIsHandedTheSelectedDocument) {
   });
   ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮物流结算")));
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz
+
+namespace vz {
+namespace {
+
+// A work order's shipment is a row of its own. The visit, saved and then deleted as its window writes
+// them, writes the head's columns of the same names and never the shipment: the order stays shipped with
+// its carrier, way, vehicle and remark, the list shows it so, 收发货 offers it nothing and a second
+// shipment is refused, no stock moved.
+TEST_F(FreightListWindowTest, AWorkOrdersShipmentIsItsOwnWhateverItsVisitWrites) {
+  DocumentService documents(Session().data_client());
+  documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+  FreightController controller(Session().data_service(), documents);
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, SH, RQ, DWID) values (8070, '1', 'FW-70', '3', "
+             "'2020-01-01', '7801')"));
+  ASSERT_TRUE(
+      RunSql("insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY, TDWID) values "
+             "(8701, 8070, '1', '7870', '7857', 0, -1, '真', '')"));
+  ASSERT_TRUE(RunSql("insert into pjkc (KFID, PJID, Qty) values ('7857', '7870', 5)"));
+  ShipInput input;
+  input.document_id = "8070";
+  input.way = "快递";
+  input.remark = "易碎";
+  input.waybill = "SF-001";
+  input.carrier_id = 7802;
+  input.plate = "浙A1";
+  input.shipped_at = "2026-03-02 10:00";
+  const RowSet listed = controller.ShippingLines("8070");
+  ASSERT_EQ(listed.GetCount(), 1);
+  ASSERT_EQ(controller.Ship(listed, input, controller.FreightHead("8070")), "");
+
+  const std::string shipment =
+      "select concat_ws('/', HFJG, BFHR, HFXS, HFNR, HFSM) as v from wxhy where DJID = 8070";
+  const std::string stock = "select Qty + 0 as v from pjkc where KFID = '7857' and PJID = '7870'";
+  const std::string visit = "select concat_ws('/', HFJG, BFHR, HFXS, FJPH) as v from wxsj where ID = 8070";
+  EXPECT_EQ(Select(shipment).Get("v"), "2/7802/快递/浙A1/易碎");
+  EXPECT_EQ(Select(visit).Get("v"), "///SF-001") << "the head keeps the waybill and no freight state";
+  EXPECT_EQ(Select(stock).Get("v"), "4");
+
+  const struct {
+    const char* step;
+    const char* statement;
+    const char* stored;
+  } visits[] = {
+      {"a visit saved",
+       "update wxsj set HFNR='',HFSJ='2026-03-03 09:00',HFRY='Lee',HFXS='电话',HFSM='好',BFHR='Kim本人',"
+       "HFJG='满意' where ID='8070'",
+       "满意/Kim本人/电话/SF-001"},
+      {"the visit deleted", "update wxsj set HFJG='' where ID='8070'", "/Kim本人/电话/SF-001"},
+  };
+  FreightSearch search;
+  search.start = "2019-01-01";
+  search.end = "2030-12-31";
+  search.state = 2;
+  search.waybill = "SF-001";
+  for (const auto& v : visits) {
+    SCOPED_TRACE(v.step);
+    ASSERT_TRUE(RunSql(v.statement));
+    EXPECT_EQ(Select(visit).Get("v"), v.stored) << "the visit's result as it was typed";
+    EXPECT_EQ(Select(shipment).Get("v"), "2/7802/快递/浙A1/易碎");
+    EXPECT_EQ(controller.FreightState("8070"), "2");
+    EXPECT_FALSE(FreightCommandsOf(documents.GetHeadById("8070")).ship_or_sign) << "收发货 offers nothing";
+    EXPECT_EQ(controller.ShippingLines("8070").GetCount(), 0);
+    const RowSet rows = Session().data_service().SelectRows(FreightListQuery(search));
+    ASSERT_EQ(rows.GetCount(), 1);
+    const Row row = rows.GetItem(1);
+    EXPECT_EQ(row.Get("ID"), "8070");
+    EXPECT_EQ(FreightStateWord(row.Get(kFreightStateAlias)), "已发货");
+    EXPECT_EQ(row.Get(kFreightCarrierAlias), "7802");
+    EXPECT_EQ(row.Get(kFreightWayAlias), "快递");
+    EXPECT_EQ(row.Get("FJPH"), "SF-001");
+  }
+  input.waybill = "SF-002";
+  EXPECT_FALSE(controller.Ship(listed, input, controller.FreightHead("8070")).empty());
+  EXPECT_EQ(Select(visit).Get("v"), "/Kim本人/电话/SF-001");
+  EXPECT_EQ(Select(stock).Get("v"), "4") << "nothing shipped twice";
+  EXPECT_EQ(Select("select count(*) as v from wxhy where DJID = 8070").Get("v"), "1");
+}
+
+// A sale of a kind that ships later is audited before its pieces leave: its audit costs none of them,
+// and its shipment posts what the pieces that leave cost on the stock account, once; the line records
+// the cost so that its next audit costs them alike.
+TEST_F(FreightListWindowTest, AnAuditedSalesShipmentPostsTheCostOfWhatLeaves) {
+  DocumentService documents(Session().data_client());
+  documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+  FreightController controller(Session().data_service(), documents);
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, SH, RQ, DWID) values (8080, '3', 'FX-80', '3', "
+             "'2020-01-01', '7801')"));
+  ASSERT_TRUE(
+      RunSql("insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY, CBDJ) values "
+             "(8801, 8080, '3', '7871', '7858', 0, -2, '真', 10), "
+             "(8802, 8080, '3', '7870', '7858', 0, -1, '真', '')"));
+  ASSERT_TRUE(
+      RunSql("insert into pjkc (KFID, PJID, Qty, Price) values ('7858', '7871', 47, 10), "
+             "('7858', '7870', 5, 6)"));
+  ShipInput input;
+  input.document_id = "8080";
+  input.waybill = "SF-101";
+  input.shipped_at = "2026-03-02 10:00";
+  ASSERT_EQ(controller.Ship(controller.ShippingLines("8080"), input, controller.FreightHead("8080")), "");
+  EXPECT_EQ(Select("select group_concat(round(JE, 2)) as v from djfygl where DJID = '8080' and ZHID = '39'")
+                .Get("v"),
+            "-26.00")
+      << "two pieces at 10 and one at the warehouse's 6";
+  EXPECT_EQ(Select("select group_concat(concat_ws('/', ID, SL + 0, CBDJ + 0) order by ID) as v from wxmx "
+                   "where DJID = 8080")
+                .Get("v"),
+            "8801/-2/10,8802/-1/6");
+  EXPECT_EQ(Select("select HFJG as v from wxsj where ID = 8080").Get("v"), "2") << "a sale's own head";
 }
 
 }  // namespace

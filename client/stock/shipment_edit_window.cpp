@@ -98,7 +98,7 @@ void ShipmentEditWindow::OnCreate() {
   // "1" comes from other clients of the server; "3" is our own sign-off: both ask before signing again.
   // What the sign-off holds: the head as read before the question.
   shown_ = controller_->FreightHead(document_id_);
-  const std::string state = shown_.Get("HFJG");
+  const std::string state = shown_.Get(kFreightStateAlias);
   if ((state == "1" || state == "3") &&
       ui::MessageBox(Q(kSignAgainQuestion), ui::kButtonsYesNo, windowTitle()) != ui::kAnswerYes) {
     Close();

@@ -116,8 +116,8 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     std::map<std::string, int> found;
     const auto rows = db.Query(
         "select lower(TABLE_NAME), lower(INDEX_NAME) from information_schema.STATISTICS where TABLE_SCHEMA = "
-        "database() and INDEX_NAME not in ('PRIMARY', 'sfkdid') and SEQ_IN_INDEX = 1 and TABLE_NAME <> "
-        "'savekey'");
+        "database() and INDEX_NAME not in ('PRIMARY', 'sfkdid') and SEQ_IN_INDEX = 1 and TABLE_NAME not in "
+        "('savekey', 'wxhy')");
     EXPECT_TRUE(rows) << db.error();
     if (rows) {
       for (const auto& row : rows->rows) ++found[*row[0] + "." + *row[1]];

@@ -1350,6 +1350,21 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         }
         case kDeleteByHost:
         case kDeleteAtDesk: {
+          // An order its shipment recorded as shipped (billsendgoods here; the desk's steps above ship its
+          // lines without the freight dialog) is not deleted: its shipped piece would come back.
+          if (value("select count(*) as v from wxhy where DJID = '" + order + "'") != "0") {
+            const std::string refusal =
+                ShippedOrderDeleteText(value("select FJPH as v from wxsj where ID = '" + order + "'"));
+            if (step == kDeleteByHost) {
+              EXPECT_EQ(peer("sign=delbill&sql=" + order), "300 " + refusal);
+            } else {
+              std::vector<std::string> statements;
+              EXPECT_EQ(DeleteDocument(*documents(), order, statements), refusal);
+            }
+            EXPECT_EQ(kept(OrderLines(order)), lines_before) << "no line changed";
+            EXPECT_EQ(StockOf(kTableParts), stock_before) << "no stock moved";
+            break;
+          }
           // The delete gives each warehouse back what the lines moved there, and no more.
           std::map<std::string, double> expected = stock_before;
           for (const Row& line : OrderLines(order)) {
@@ -1751,7 +1766,7 @@ TEST_F(EditorPartLineRuleTest, WhatWaitsIsListedShippedAndCostedAlikeByTheDeskAn
       if (std::to_string(line.GetID()) != ticked) others += (others.empty() ? "" : ",") + item;
     }
     EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + others + "]}"),
-              "300 " + StepLineDroppedText(Line(ticked), 0));
+              "300 " + StepLineDroppedText(Line(ticked), 0, waybill));
     if (!c.at_desk) {
       Row added;
       EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + all +
@@ -1806,7 +1821,8 @@ TEST_F(EditorPartLineRuleTest, ALineMadeToWaitOnAnOrderShippedMeanwhileIsRefused
   lines.SetText(row, ColumnTitled(lines, "结算类型"), QStringLiteral("用户结算"));
   lines.SetText(row, lines.ColumnCount() - 1, QStringLiteral("8646"));
   editor->RecalculateWorkOrderTotals();
-  SeedCompanyDatabase({"update wxsj set HFJG = '2', FJPH = 'SF-8850' where ID = " + order});
+  SeedCompanyDatabase({"update wxsj set FJPH = 'SF-8850' where ID = " + order,
+                       "insert into wxhy (DJID, HFJG) values (" + order + ", '2')"});
   dialogs.Message(kAnswerOk, QString::fromUtf8(kOrderShippedMeanwhileText.data(),
                                                static_cast<int>(kOrderShippedMeanwhileText.size())));
   EXPECT_FALSE(editor->SaveWorkOrder());

@@ -157,7 +157,7 @@ void WorkOrderWindow::OnRemovePartLine() {
       return;
     }
     if (stored.GetID() > 0 && !SaveMayDropLine(stored)) {
-      ShowMessageBox(Q(StepLineDroppedText(stored, row)));
+      ShowMessageBox(Q(StepLineDroppedText(stored, row, saved_row_.Get("FJPH"))));
       return;
     }
   }

@@ -854,10 +854,13 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   // A line that waits anew holds the order's freight state as loaded: one another desk shipped meanwhile
   // takes no line waiting for a shipment it will not have.
   if (existing && line_waits_anew)
-    shown.holds.push_back(HoldStatement({.table = "wxsj",
-                                         .id = PositiveId(order_id),
-                                         .shown = {{"HFJG", saved_row_.Get("HFJG")}},
-                                         .moved_message = std::string(kOrderShippedMeanwhileText)}));
+    shown.holds.push_back(
+        ShipmentKeptApart(saved_row_)
+            ? RefusalStatement(RecordedShipmentLockSql(order_id), true, kOrderShippedMeanwhileText)
+            : HoldStatement({.table = "wxsj",
+                             .id = PositiveId(order_id),
+                             .shown = {{"HFJG", saved_row_.Get("HFJG")}},
+                             .moved_message = std::string(kOrderShippedMeanwhileText)}));
   std::vector<long long> line_ids;
   // A new order made of a WeChat report takes the report with it, once.
   std::vector<std::string> extra = existing ? std::vector<std::string>() : TakeReportStatements(report_id_);

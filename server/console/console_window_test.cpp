@@ -645,7 +645,7 @@ TEST_F(ConsoleTest, TheCreateDatabaseWindowCreatesARegisteredCompanysDatabase) {
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(testing_support::Count(
                 root, "select count(*) from information_schema.TABLES where TABLE_SCHEMA='" + database + "'"),
-            56);  // the schema's 55 and the host's save keys
+            57);  // the schema's 56 and the host's save keys
   EXPECT_TRUE(testing_support::AccountExists(root, database));
   EXPECT_EQ(testing_support::Count(root, "select max_user_connections from mysql.user where User='" +
                                              CompanyAccountName(database) + "'"),

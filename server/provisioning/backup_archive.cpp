@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/backup_folder.h"
+#include "common/company_schema.h"
 #include "common/host_own_tables.h"
 #include "common/text.h"
 #include "server/provisioning/company_migrations.h"
@@ -222,6 +223,14 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
     if (lacking) kept.push_back(table);
     return lacking;
   });
+  // A table a migration made after the archive was written is emptied: the migration, which the
+  // archive's record lacks, makes its rows again from the archive's.
+  std::vector<std::string> emptied;
+  std::erase_if(*tables, [&](const std::string& table) {
+    const bool lacking = MadeByMigration(table) && !fs::is_regular_file(*folder / (table + ".txt"));
+    if (lacking) emptied.push_back(table);
+    return lacking;
+  });
   // Emptying starts only when every other table has its file: a partial archive must not destroy data.
   std::vector<std::string> missing;
   for (const auto& table : *tables) {
@@ -230,6 +239,10 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
   if (!missing.empty()) return "备份文件不完整，不能恢复！缺少表：" + JoinNames(missing);
   const bool keys_loaded = std::erase_if(*tables, IsSaveKeyTable) > 0;
   const bool keys_kept = std::any_of(kept.begin(), kept.end(), IsSaveKeyTable);
+  for (const std::string& table : emptied) {
+    if (!connection.Execute("TRUNCATE TABLE " + QuotedIdentifier(table)))
+      return "恢复失败！请重新起动再试。\r\n\r\n详细信息：\r\n" + table + "；" + connection.error() + "\r\n";
+  }
   if (std::string failure = LoadTables(connection, *folder, *tables); !failure.empty()) return failure;
   if (keys_loaded || keys_kept) {
     if (std::string failure = StageArchiveSaveKeys(connection, *folder, keys_loaded); !failure.empty())

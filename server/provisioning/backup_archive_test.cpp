@@ -230,8 +230,10 @@ TEST_F(BackupArchiveTest, ArchivesMoveBetweenDatabasesWithAndWithoutTheSecondary
         << root_.error();
   }
   const std::set<std::string> older_indexes = SecondaryIndexes(older);
-  // The keys' table is the host's and comes with its own indexes.
-  ASSERT_EQ(older_indexes, (std::set<std::string>{"savekey.LIVE", "savekey.XH", "sfkmx.sfkdid"}));
+  // The keys' table is the host's and comes with its own indexes; a work order's one shipment row is
+  // unique by its order.
+  ASSERT_EQ(older_indexes,
+            (std::set<std::string>{"savekey.LIVE", "savekey.XH", "sfkmx.sfkdid", "wxhy.djid"}));
   ASSERT_EQ(Restore(shared_->archive, older), "");
   ExpectSameRows(shared_->source, older);
   EXPECT_EQ(SecondaryIndexes(older), older_indexes);

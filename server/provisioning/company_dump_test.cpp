@@ -113,7 +113,7 @@ TEST_F(CompanyDumpTest, LoadingTheFreshDumpGivesTheCreatedDatabase) {
   ExpectSameDatabase(TakeSnapshot(root_, database()), TakeSnapshot(root_, loaded_));
   EXPECT_EQ(
       Value(root_, "select count(*) from information_schema.TABLES where TABLE_SCHEMA='" + loaded_ + "'"),
-      "56");  // the schema's 55 and the host's save keys
+      "57");  // the schema's 56 and the host's save keys
 
   // The dump names no database, so it loads into the one the client names; the scratch one is gone.
   std::ifstream in(dump);

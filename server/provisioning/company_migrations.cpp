@@ -12,6 +12,7 @@
 #include "server/provisioning/company_indexes.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_server_setup.h"
+#include "server/provisioning/order_shipment_upgrade.h"
 #include "server/provisioning/part_line_repair.h"
 #include "server/provisioning/part_line_upgrade.h"
 #include "server/provisioning/restore_hold.h"
@@ -204,6 +205,25 @@ bool SettleAccountRights(const StepContext& step, std::string& error) {
   return true;
 }
 
+// A work order's shipment gets its table, which the company account may use as it uses every company
+// table; a database whose account holds its rights already keeps them.
+bool MakeShipmentTable(const StepContext& step, std::string& error) {
+  error = MakeOrderShipmentTable(step.connection);
+  return error.empty() && SettleAccountRights(step, error);
+}
+
+// Shipped work orders' state, carrier, way, vehicle and remark leave the visit's columns for the
+// order's shipment row.
+bool MoveShipments(const StepContext& step, std::string& error) {
+  const OrderShipmentUpgrade done = MoveWorkOrderShipments(step.connection, error);
+  if (!error.empty()) return false;
+  if (done.moved > 0) step.log("工单发货信息移出回访栏：" + std::to_string(done.moved) + " 单");
+  if (done.recovered > 0)
+    step.log("回访已覆盖发货状态、按运单号与已发货配件补记为已发货的工单：" + std::to_string(done.recovered) +
+             " 单");
+  return true;
+}
+
 // In the order they run: the part lines need KCSL (the columns) and read by the indexes; a step added
 // later goes at the end under a name of its own, and a new column of the schema comes with a new step.
 constexpr Migration kMigrations[] = {
@@ -225,6 +245,8 @@ constexpr Migration kMigrations[] = {
     {"savekey-order-1", false, MakeSaveKeyTable},
     {"part-line-rules-5", true, MendWrittenOffLentLines, {"wxmx", "wxsj", "pjkc", "kfsj"}},
     {"shipped-lines-1", true, FormLinesShippedTheOldWay, {"wxmx", "wxsj", "klb", "sysinfo"}},
+    {"work-order-shipments-1", false, MakeShipmentTable, {"wxsj"}},
+    {"work-order-shipments-2", true, MoveShipments, {"wxsj", "wxmx", "wxhy"}},
 };
 
 std::string HostName() {

@@ -69,7 +69,7 @@ TEST_F(CreateDatabaseRequestTest, CreatesRireDatabaseOnceAndRefusesToReplaceIt) 
   EXPECT_EQ(answer.message, "创建成功_rire_" + company_);
   const std::string name = "rire_" + company_;
   EXPECT_EQ(Count(root_, "select count(*) from information_schema.TABLES where TABLE_SCHEMA='" + name + "'"),
-            56);  // the schema's 55 and the host's save keys
+            57);  // the schema's 56 and the host's save keys
 
   ASSERT_TRUE(root_.Execute("insert into " + name + ".kqsz set MC='kept'"));
   const CreateDatabaseAnswer again = CreateRegisteredCompanyDatabase(setup_, {company_, "13800000000", name});

@@ -122,7 +122,7 @@ TEST_F(CompanyDatabaseTest, IsGbkWithExactlyTheSchemasInnoDbTablesAndTheSaveKeys
     EXPECT_EQ(row[2], "gbk_chinese_ci") << *row[0];
   }
   std::sort(actual.begin(), actual.end());
-  EXPECT_EQ(actual.size(), 56u);
+  EXPECT_EQ(actual.size(), 57u);
   EXPECT_EQ(actual, expected);
 }
 
@@ -153,7 +153,9 @@ TEST_F(CompanyDatabaseTest, ColumnsHaveTheNamesTypesDefaultsAndOrderOfTheDefinit
       EXPECT_EQ(row[2], ExpectedColumnType(column.type)) << where;
       EXPECT_EQ(row[3], column.default_value.empty() ? "NULL" : std::string(column.default_value)) << where;
       EXPECT_EQ(row[4], "YES") << where;
-      // The first column of an index is marked as a key column; no other column is.
+      // The first column of an index is marked as a key column (a unique index's only column as unique);
+      // no other column is.
+      const bool unique = table.index.unique && table.index.columns == column.name;
       bool leads_index =
           !table.index.name.empty() && table.index.columns.starts_with(std::string(column.name) + ",");
       for (const SecondaryIndex& secondary : CompanySecondaryIndexes()) {
@@ -161,7 +163,7 @@ TEST_F(CompanyDatabaseTest, ColumnsHaveTheNamesTypesDefaultsAndOrderOfTheDefinit
         leads_index = leads_index || (secondary.table == table.name &&
                                       columns.substr(0, columns.find(',')) == column.name);
       }
-      EXPECT_EQ(row[5], leads_index ? "MUL" : "") << where;
+      EXPECT_EQ(row[5], unique ? "UNI" : leads_index ? "MUL" : "") << where;
       if (row[7]) {
         EXPECT_EQ(row[7], "gbk") << where;
       }
@@ -190,9 +192,10 @@ TEST_F(CompanyDatabaseTest, SecondaryIndexesAreSfkdidOnSfkmxAndTheCompanyIndexes
       secondary.push_back(*row[0] + "." + *row[1] + "." + *row[2]);
     }
   }
-  EXPECT_EQ(primary, 55);
+  EXPECT_EQ(primary, 56);
+  // A work order's one shipment row is unique by its order.
   std::vector<std::string> expected = {"sfkmx.sfkdid.SFKDID", "sfkmx.sfkdid.DJID", "sfkmx.sfkdid.DWID",
-                                       "sfkmx.sfkdid.ZHID"};
+                                       "sfkmx.sfkdid.ZHID", "wxhy.djid.DJID"};
   for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
     const std::string columns(index.index.columns);
     for (std::size_t start = 0; start <= columns.size();) {

@@ -95,7 +95,8 @@ std::string CreateTableStatement(const TableDefinition& table) {
 
 std::string CreateIndexStatement(const TableDefinition& table) {
   if (table.index.name.empty()) return {};
-  return " ALTER TABLE " + std::string(table.name) + " ADD INDEX " + std::string(table.index.name) + " (" +
+  return " ALTER TABLE " + std::string(table.name) + (table.index.unique ? " ADD UNIQUE INDEX " : " ADD INDEX ") +
+         std::string(table.index.name) + " (" +
          std::string(table.index.columns) + ")";
 }
 

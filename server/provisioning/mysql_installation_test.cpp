@@ -155,7 +155,7 @@ TEST_F(MysqlInstallationTest, AFreshFolderGetsARunningServerWithTheCompanyDataba
   EXPECT_EQ(settings->rows[0][6], "0") << "the installed server takes LOAD DATA LOCAL";
   auto tables = root.Query("select count(*) from information_schema.TABLES where TABLE_SCHEMA='wx'");
   ASSERT_TRUE(tables);
-  EXPECT_EQ(tables->rows[0][0], "56");  // the schema's 55 and the host's save keys
+  EXPECT_EQ(tables->rows[0][0], "57");  // the schema's 56 and the host's save keys
   EXPECT_TRUE(fs::exists(installation_.program_folder / std::string(kCompanyDumpFileName)));
   const MysqlFolders folders = LocateMySqlFolders(installation_.program_folder, "wx");
   EXPECT_TRUE(fs::exists(folders.database_folder / "wxsj.ibd"));

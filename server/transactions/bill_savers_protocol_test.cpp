@@ -298,9 +298,10 @@ TEST_F(BillSaversProtocolTest, SendingGoodsMovesStockAndRewritesThePendingLines)
   EXPECT_EQ(Stock(unstocked, "1") + "@" + Stock(unstocked, "1", "Price"), "2@9");
   EXPECT_EQ(Stock(stocked, "1") + "@" + Stock(stocked, "1", "Price"), "4@7");
   // Each pending line keeps what it shipped beside its quantity, as the desk's shipment leaves it; the
-  // order's freight state says it shipped.
+  // order's freight state, its shipment's own, says it shipped; the head's HFJG is its visit's.
   EXPECT_EQ(line(pending_in) + " " + line(pending_out) + " " + line(sent_before), "2/2/9 -1/-1/7 4/0/6");
-  EXPECT_EQ(Value("select concat(HHZT, '/', HFJG) from wxsj where ID='" + document + "'"), "已发货/2");
+  EXPECT_EQ(Value("select concat(HHZT, '/', HFJG) from wxsj where ID='" + document + "'"), "已发货/");
+  EXPECT_EQ(Value("select HFJG from wxhy where DJID='" + document + "'"), "2");
 
   // Sent again, nothing is pending any more; a head with only its ID is enough.
   EXPECT_EQ(Saved(*client, "billsendgoods", R"({"H":{"ID":")" + document + R"("}})").GetValue("id"),

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/part_line_rule.h"
 #include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
@@ -47,6 +48,12 @@ TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChan
   // A purchase with a picture of its own.
   const std::string pictured = Insert("insert into wxsj (KID, BH, SH) values ('2', 'JH-pic', '1')");
   Insert("insert into pic (MC, DJID, TYPE) values ('b.jpg', '" + pictured + "', '5')");
+  // Shipped: a work order (its shipment its own row, its visit since recorded) and a sale.
+  const std::string shipped_order =
+      Insert("insert into wxsj (KID, BH, SH, FJPH, HFJG) values ('1', 'WX-shipped', '1', 'SF-001', '满意')");
+  Insert("insert into wxhy (DJID, HFJG, BFHR) values ('" + shipped_order + "', '2', '7')");
+  const std::string shipped_sale =
+      Insert("insert into wxsj (KID, BH, SH, FJPH, HFJG) values ('3', 'XS-shipped', '1', 'SF-009', '2')");
   const std::string audited_before = Value("select count(*) from wxsj where SH='3'");
   const std::string money_before = Value("select count(*) from sfkmx");
 
@@ -71,6 +78,8 @@ TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChan
       {"cancelaudit", counted, "300 " + wage_refusal},
       {"delbill", counted, "300 反审核失败！\r\n\r\n   " + wage_refusal},
       {"delbill", pictured, "300 此单据已有图片，请先删除图片再删除单据！"},
+      {"delbill", shipped_order, "300 " + ShippedOrderDeleteText("SF-001")},
+      {"delbill", shipped_sale, "300 " + ShippedOrderDeleteText("SF-009")},
   };
   auto client = LoggedIn();
   for (const Case& c : cases) EXPECT_EQ(Answer(*client, c.verb, c.id), c.answer) << c.verb << " " << c.id;
@@ -79,6 +88,7 @@ TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChan
   EXPECT_EQ(Value("select count(*) from wxsj where SH='3'"), audited_before);
   EXPECT_EQ(Value("select count(*) from sfkmx"), money_before);
   EXPECT_EQ(Head(victim, "SH") + Head(draft, "SH"), "31");
+  EXPECT_EQ(Head(shipped_order, "BH") + Head(shipped_sale, "BH"), "WX-shippedXS-shipped") << "not deleted";
 
   // The receipt's own money line is of its own kind, and a sheet that counted by another date does
   // not hold the audit.
@@ -526,26 +536,38 @@ TEST_F(DocumentReversalProtocolTest, APurchaseSavedAndDeletedLeavesTheAverageCos
 }
 
 // A document of a kind that does not count stock: its save moved nothing (its lines say so), its
-// shipment moved what it sent. Deleted, it gives back exactly the shipped pieces; a line that never said
-// what it moved (the host's start filled every older line once) moved nothing, as the desk reads it.
+// shipment moved what it sent. Shipped, its delete is refused: the pieces that left come back only
+// through a document that receives them, and nothing moves. A document that was not shipped, deleted,
+// gives back exactly what its lines say they moved; a line that never said what it moved (the host's
+// start filled every older line once) moved nothing, as the desk reads it.
 TEST_F(DocumentReversalProtocolTest, ADeletedDocumentGivesBackWhatItsLinesSayTheyMoved) {
   const std::string shipped = NewPart(10, 4);
   const std::string older = NewPart(2, 4);
-  const std::string document =
-      Insert("insert into wxsj (KID, BH, SH, HHZT) values ('3', 'XS-ship', '1', '待发')");
-  Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ, KCSL) values ('" + document + "', '" + shipped +
-         "', '1', -2, '-2', 9, 0), ('" + document + "', '" + shipped + "', '1', -1, '0', 9, 0)");
-  Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + document + "', '" + older +
-         "', '1', -3, '0', 9)");
+  const auto document = [&](const std::string& number) {
+    const std::string id =
+        Insert("insert into wxsj (KID, BH, SH, HHZT) values ('3', '" + number + "', '1', '待发')");
+    Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ, KCSL) values ('" + id + "', '" + shipped +
+           "', '1', -2, '-2', 9, 0), ('" + id + "', '" + shipped + "', '1', -1, '0', 9, 0)");
+    Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + id + "', '" + older +
+           "', '1', -3, '0', 9)");
+    return id;
+  };
+  const std::string sent = document("XS-ship");
   auto client = LoggedIn();
-  ASSERT_EQ(Answer(*client, "billsendgoods", R"({"H":{"ID":")" + document + R"("}})"), "200 ");
+  ASSERT_EQ(Answer(*client, "billsendgoods", R"({"H":{"ID":")" + sent + R"("}})"), "200 ");
   ASSERT_EQ(Stock(shipped, "1"), "8");
-  EXPECT_EQ(Values("select concat_ws('/', SL, KCSL) from wxmx where DJID='" + document + "' and PJID='" +
+  EXPECT_EQ(Values("select concat_ws('/', SL, KCSL) from wxmx where DJID='" + sent + "' and PJID='" +
                    shipped + "' order by ID"),
             "-2/-2 -1/0");
+  EXPECT_EQ(Answer(*client, "delbill", sent), "300 " + ShippedOrderDeleteText(""));
+  EXPECT_EQ(Stock(shipped, "1"), "8") << "the shipped pieces stay shipped";
 
-  EXPECT_EQ(Answer(*client, "delbill", document), "200 ");
-  EXPECT_EQ(Stock(shipped, "1"), "10") << "the two shipped pieces, not the line that moved nothing";
+  // The same lines, their pieces taken at the save (their KCSL says so), no shipment.
+  const std::string taken = document("XS-taken");
+  Insert("update wxmx set KCSL = -2 where DJID = '" + taken + "' and XSL = '-2'");
+  Insert("update wxmx set XSL = '0' where DJID = '" + taken + "'");
+  EXPECT_EQ(Answer(*client, "delbill", taken), "200 ");
+  EXPECT_EQ(Stock(shipped, "1"), "10") << "the two pieces its lines moved, not the line that moved nothing";
   EXPECT_EQ(Stock(older, "1"), "2");
 }
 // An audited order saved again by a peer: a save that changes its money (its totals, a line's price) or

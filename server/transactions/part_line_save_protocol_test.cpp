@@ -489,6 +489,90 @@ TEST_F(PartLineSaveProtocolTest, LinesWaitingForTheirShipmentAreChargedAsTypedAn
   }
 }
 
+// A peer ships a work order: the state, carrier and way it sends are the order's shipment row's, the head's
+// columns of those names stay its visit's. Shipped, the order ships once: a visit written since reopens
+// nothing, a state that would make it wait is refused, a line added to wait is refused naming the
+// waybill, and so is its delete, with nothing moved.
+TEST_F(PartLineSaveProtocolTest, APeersShipmentOfAWorkOrderIsItsOwnRowAndTheOrderShipsOnce) {
+  const std::string part = NewPart(10, 2);
+  StoreKindOptions("wxsj", std::string(kOrderOptions));
+  const auto save = [&](const std::string& head, const std::string& lines) {
+    return Ask(*client_, BillRequest("billsave", R"({"H":{)" + head + R"(,"KID":"1","KFID":"1","SH":"1"},)" +
+                                                     R"("pjlist":[)" + lines + "]," +
+                                                     std::string(kOutgoingOptions) + "}"));
+  };
+  std::string reply = save(R"("ID":"0","BH":"[自动]")",
+                           R"({"PJID":")" + part + R"(","SL":"1","DJ":"3","JE":"3","XHY":"真"})");
+  const JsonObject saved = Parsed(reply);
+  ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+  const std::string id = saved.GetValue("data[0].id");
+  const std::string number = saved.GetValue("data[0].BH");
+  const auto send = [&](const std::string& members) {
+    const JsonObject answer =
+        Parsed(Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"(")" + members + "}}")));
+    return answer.GetValue("code") + " " + answer.GetValue("message");
+  };
+  const std::string shipment = "select concat_ws('/', HFJG, BFHR, HFXS) from wxhy where DJID='" + id + "'";
+  const std::string head = "select concat_ws('/', HFJG, BFHR, HFXS, FJPH) from wxsj where ID='" + id + "'";
+  EXPECT_EQ(send(R"(,"FJPH":"SF-001","BFHR":"7","HFXS":"快递")"), "200 ");
+  EXPECT_EQ(Value(shipment), "2/7/快递");
+  EXPECT_EQ(Value(head), "///SF-001");
+  EXPECT_EQ(Stock(part, "1"), "9");
+
+  // The visit writes its result and person.
+  Insert("update wxsj set HFJG='满意', BFHR='Kim本人' where ID='" + id + "'");
+  EXPECT_EQ(send(R"(,"HFJG":"")"), "300 " + ShippedOrderReopenText("SF-001"));
+  EXPECT_EQ(send(""), "200 ") << "nothing waits";
+  EXPECT_EQ(Value(shipment), "2/7/快递");
+  EXPECT_EQ(Value(head), "满意/Kim本人//SF-001");
+  EXPECT_EQ(Stock(part, "1"), "9");
+
+  const std::string line = Value("select ID from wxmx where DJID='" + id + "'");
+  reply =
+      save(R"("ID":")" + id + R"(","BH":")" + number + R"(")",
+           R"({"ID":")" + line + R"("},{"PJID":")" + part + R"(","SL":"1","DJ":"3","JE":"3","XHY":"真"})");
+  EXPECT_EQ(Parsed(reply).GetValue("code"), "300") << reply;
+  EXPECT_NE(Parsed(reply).GetValue("message").find("【SF-001】"), std::string::npos) << reply;
+  EXPECT_EQ(Value("select count(*) from wxmx where DJID='" + id + "'"), "1");
+
+  const JsonObject deleted = Parsed(Ask(*client_, BillRequest("delbill", id)));
+  EXPECT_EQ(deleted.GetValue("message"), ShippedOrderDeleteText("SF-001"));
+  EXPECT_EQ(Value("select count(*) from wxsj where ID='" + id + "'"), "1");
+  EXPECT_EQ(Stock(part, "1"), "9") << "the shipped piece is not counted back";
+}
+
+// A sale audited before its pieces leave, of a kind that posts stock leaving: its audit costs none of
+// them, billsendgoods posts what leaves on the stock account, and an un-audit and a peer's audit again
+// cost it once.
+TEST_F(PartLineSaveProtocolTest, APeersShipmentOfAnAuditedSalePostsItsCostOnceThroughAReaudit) {
+  const std::string part = NewPart(47, 10);
+  StoreKindOptions("销售单", std::string(kOrderOptions));
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
+  const std::string id =
+      Insert("insert into wxsj (KID, BH, SH, DWID, KFID, HJJE) values ('3', 'XS-LATER', '3', '" + customer +
+             "', '1', 60)");
+  Insert("insert into wxmx (DJID, KID, PJID, KFID, SL, XSL, DJ, JE, CBDJ, XHY) values ('" + id + "', '3', '" +
+         part + "', '1', 0, -2, 30, -60, 10, '真')");
+  const std::string cost = "select ifnull(sum(JE), 0) + 0 from djfygl where DJID='" + id + "' and ZHID='39'";
+  const JsonObject sent =
+      Parsed(Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"(","FJPH":"SF-101"}})")));
+  ASSERT_EQ(sent.GetValue("code"), "200") << sent.GetValue("message");
+  EXPECT_EQ(Stock(part, "1"), "45");
+  EXPECT_EQ(Value(cost), "-20") << "two pieces at 10";
+
+  ASSERT_EQ(Parsed(Ask(*client_, BillRequest("cancelaudit", id))).GetValue("code"), "200");
+  EXPECT_EQ(Value(cost), "0");
+  const std::string line = Value("select ID from wxmx where DJID='" + id + "'");
+  const std::string reply =
+      Ask(*client_,
+          BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"XS-LATER","KID":"3","KFID":"1",)" +
+                                      R"("SH":"3","DWID":")" + customer +
+                                      R"(","HJJE":"60"},"pjlist":[{"ID":")" + line + R"("}]})"));
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(Value(cost), "-20") << "once";
+  EXPECT_EQ(Stock(part, "1"), "45");
+}
+
 // A peer's save that changes what the steps own of a line: a request's quantity (SL given, or the one
 // it waits for, XSL) or part while it waits for its part, a step line's quantities. Each is refused
 // naming its row, as the editor refuses it, and nothing is stored or moved; the same lines sent back as

@@ -2,9 +2,10 @@
 // rule says waits for its shipment takes its pending quantity as its own and keeps it as what it
 // shipped, its stock moves by what it has not moved yet, and it records the cost its pieces left at
 // unless it recorded one. A shipment moves stock, never the head's money: members of the head that a
-// save, a posting or another verb owns are refused unless sent as stored (common/peer_members.h). A work
-// order audited before its shipment posts the cost of the pieces that leave now, since its audit costed only
-// the pieces that had left.
+// save, a posting or another verb owns are refused unless sent as stored (common/peer_members.h). A
+// document audited before its shipment (a work order, a sale) posts the cost of the pieces that leave now,
+// since its audit costed only the pieces that had left. A work order's freight state, carrier, way,
+// vehicle and remark are its shipment row's.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -21,6 +22,21 @@
 #include "server/transactions/peer_member_check.h"
 
 namespace vz {
+namespace {
+
+std::string Upper(std::string_view column) {
+  std::string text(column);
+  for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return text;
+}
+
+bool IsFreightFact(std::string_view column) {
+  const std::string upper = Upper(column);
+  return std::any_of(std::begin(kFreightFacts), std::end(kFreightFacts),
+                     [&](const FreightFact& fact) { return fact.column == upper; });
+}
+
+}  // namespace
 
 std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view request) {
   StartSave();
@@ -49,7 +65,6 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   const Row stored = QueryRow(mysql, "select * from wxsj where ID = '" + id + "'");
   if (!last_error_.empty()) return last_error_;
   std::string others;
-  bool state_sent = false;
   HeadColumns::Pairs written;
   for (auto& [column, value] : pairs) {
     const std::optional<MemberClass> member_class =
@@ -59,14 +74,34 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       continue;
     }
     if (column == "ID") continue;
-    if (column == "HFJG") state_sent = true;
     written.emplace_back(std::move(column), std::move(value));
   }
   if (!others.empty()) return "发货只移动库存，不能更改单据的【" + others + "】！";
   pairs = std::move(written);
+  // The shipment row is read under the head's lock, which every shipment takes before it writes one.
   const Row head =
-      QueryRow(mysql, "select KID,SH,HFJG,DWID,YGID,KFID,MDID,JSBH from wxsj where ID = '" + id + "'");
+      QueryRow(mysql, "select ID,KID,SH,FJPH,DWID,YGID,KFID,MDID,JSBH," + FreightFactsSql("wxsj") +
+                          " from wxsj where ID = '" + id + "' lock in share mode");
   if (!last_error_.empty()) return last_error_;
+  // A work order's freight members are its shipment row's (its head's columns of those names are its
+  // visit's); a goods document's are its head's.
+  const bool apart = ShipmentKeptApart(head);
+  HeadColumns::Pairs freight;
+  std::erase_if(pairs, [&](const auto& pair) {
+    const bool fact = apart && IsFreightFact(pair.first);
+    if (fact) freight.emplace_back(Upper(pair.first), pair.second);
+    return fact;
+  });
+  std::string sent_state;
+  bool state_sent = false;
+  for (const auto& [column, value] : apart ? freight : pairs) {
+    if (Upper(column) != "HFJG") continue;
+    state_sent = true;
+    sent_state = Trim(value);
+  }
+  // An order ships once: a shipped work order is not made to wait again.
+  if (apart && state_sent && OrderShipped(head) && sent_state != "2" && sent_state != "3")
+    return ShippedOrderReopenText(head.Get("FJPH"));
 
   std::vector<std::string> statements;
   if (!pairs.empty())
@@ -75,7 +110,7 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
   if (!last_error_.empty()) return last_error_;
   // A work order's lines ship by the part line's rule; another document's as they always did.
   const bool work_order_head = IdText(head.Get("KID")) == "1";
-  double left_cost = 0;  // what the pieces that leave now cost, for a work order audited before
+  double left_cost = 0;  // what the pieces that leave now cost, for a document audited before
   bool shipped_any = false;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
@@ -104,7 +139,7 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
       if (!last_error_.empty()) return last_error_;
       std::string price = stock.Get("Price");
       if (price.empty()) price = line.Get("DJ");
-      if (!work_order || IsZeroNumber(FiniteLeadingNumber(cost))) cost = price;
+      if (IsZeroNumber(FiniteLeadingNumber(cost))) cost = price;
       const StockStatement moved =
           UpdateStock(mysql, move.warehouse, line.Get("PJID"), move.quantity, line.Get("DJ"), "1", price);
       if (!moved.error.empty()) return moved.error;
@@ -112,18 +147,38 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     }
     shipped.Set("CBDJ", cost);
     shipped.Set("KCSL", AmountText(moved_after));
-    if (work_order) left_cost += PartLineCost(shipped) - PartLineCost(line);
+    if (work_order)
+      left_cost += PartLineCost(shipped) - PartLineCost(line);
+    else  // a sale's audit costs its lines' own quantity (SL), which the pieces sent now join
+      left_cost += std::fabs(FiniteLeadingNumber(cost) * FiniteLeadingNumber(line.Get("XSL")));
     statements.push_back("update wxmx set KCSL = '" + mysql.Escape(AmountText(moved_after)) + "',SL = '" +
                          mysql.Escape(shipped.Get("SL")) + "',XSL = '" + mysql.Escape(shipped.Get("XSL")) +
                          "',CBDJ = '" + mysql.Escape(cost) + "' where ID = '" + IdText(line.Get("ID")) + "'");
   }
   // The order has one freight state: what shipped its waiting lines marks it shipped, unless the peer
   // says which state it is in.
-  if (shipped_any && !state_sent) statements.push_back("update wxsj set HFJG = '2' where ID = '" + id + "'");
+  if (shipped_any && !state_sent) {
+    if (apart)
+      freight.emplace_back("HFJG", "2");
+    else
+      statements.push_back("update wxsj set HFJG = '2' where ID = '" + id + "'");
+  }
+  if (apart && !freight.empty()) {
+    const std::string record(kOrderShipmentTable);
+    const Row stored = QueryRow(mysql, "select ID from " + record + " where DJID = '" + id + "' for update");
+    if (!last_error_.empty()) return last_error_;
+    if (stored.GetID() > 0) {
+      statements.push_back("update " + record + " set " + AssignmentList(mysql, freight) + " where ID = '" +
+                           std::to_string(stored.GetID()) + "'");
+    } else {
+      freight.emplace_back("DJID", id);
+      statements.push_back("insert into " + record + " " + InsertList(mysql, freight));
+    }
+  }
   const double cents = RoundHalfAway(left_cost, 2);
   // Only an order audited by its own audit: one a manufacturer's settlement audited posts no stock of its
   // own.
-  if (work_order_head && head.Get("SH") == "3" && !IsPositiveId(head.Get("JSBH")) && !IsZeroNumber(cents)) {
+  if (head.Get("SH") == "3" && !IsPositiveId(head.Get("JSBH")) && !IsZeroNumber(cents)) {
     JsonObject options;
     if (std::string failure = ReadKindOptions(*this, mysql, head.Get("KID"), options); !failure.empty())
       return failure;

@@ -352,9 +352,8 @@ class WorkOrderSave {
   std::string LockRows() {
     if (existing_) {
       MysqlResult head;
-      if (std::string failure =
-              LockStoredRow(mysql_, "wxsj", order_id_,
-                            "ID,SH,KID,TOKFID,HFJG,FJPH" + BillSqlHandler::SaveTimeColumn(), &head);
+      if (std::string failure = LockStoredRow(
+              mysql_, "wxsj", order_id_, "ID,SH,KID,TOKFID,FJPH" + BillSqlHandler::SaveTimeColumn(), &head);
           !failure.empty())
         return failure;
       // The save's time comes with its stored head: no exchange of its own.
@@ -363,7 +362,13 @@ class WorkOrderSave {
       stored_kind_ = head.Get(0, "KID").value_or("");
       stored_transfer_ = head.Get(0, "TOKFID").value_or("");
       if (std::string failure = ReadMoneyBeforeSave(); !failure.empty()) return failure;
-      stored_freight_.Set("HFJG", head.Get(0, "HFJG").value_or(""));
+      // The order's freight state from its home (a work order's shipment row), read under the head's
+      // lock, which every shipment takes before it writes that row.
+      const Row freight = handler_.QueryRow(
+          mysql_, "select " + FreightFactSql("wxsj", "HFJG") + " as " + std::string(kFreightStateAlias) +
+                      " from wxsj where ID = '" + order_id_ + "' lock in share mode");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      stored_freight_.Set(kFreightStateAlias, freight.Get(kFreightStateAlias));
       stored_freight_.Set("FJPH", head.Get(0, "FJPH").value_or(""));
     }
     std::vector<std::string> kinds;
@@ -832,7 +837,7 @@ class WorkOrderSave {
         if (!RewritesStock(named->second, line)) continue;
       } else if (own && !SaveMayDropLine(line)) {
         // The steps own the line (its loan, its return, its write-off): only they take it away.
-        return StepLineDroppedText(line, 0);
+        return StepLineDroppedText(line, 0, stored_freight_.Get("FJPH"));
       }
       const double quantity = MovedStock(line);
       if (!IsZeroNumber(quantity)) {
@@ -1329,7 +1334,6 @@ class WorkOrderSave {
                 "",
                 line.moved}) +
         ")");
-    parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
   }
 
   // A named line written again with its stock: its part, quantities and cost as this save worked them
@@ -1353,7 +1357,6 @@ class WorkOrderSave {
     AddHeadColumns(pairs, !PartLineWaitsForPart(*line.stored));
     Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" +
           IdText(line.stored->Get("ID")) + "'");
-    parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
   }
 
   // --- the other lists ----------------------------------------------------------------------------
@@ -1663,15 +1666,16 @@ class WorkOrderSave {
     if (Trim(stored_head_.Get("SH")) != "3") return {};
     std::vector<std::string> statements;
     const std::string kind = IdText(stored_head_.Get("KID"));
-    double parts_cost = parts_cost_;
-    if (kind == kWorkOrderKind) {
-      // A work order's pieces cost what the part line's rule reads of its stored lines: every piece that
-      // left stock for a line that adds, at the cost it recorded (a line still waiting for its shipment
-      // is costed when its shipment takes its pieces).
-      parts_cost = 0;
-      for (const Row& line : StoredPartLines()) parts_cost += PartLineCost(line);
-      if (!handler_.last_error().empty()) return handler_.last_error();
-    }
+    // The pieces cost what the stored lines say, as the desk's audit reads them: a work order's by the
+    // part line's rule (every piece that left stock for a line that adds, at the cost it recorded), another
+    // document's its lines' own quantities at their cost. A line still waiting for its shipment is costed
+    // when its shipment takes its pieces.
+    double parts_cost = 0;
+    for (const Row& line : StoredPartLines())
+      parts_cost += kind == kWorkOrderKind
+                        ? PartLineCost(line)
+                        : FiniteLeadingNumber(line.Get("CBDJ")) * FiniteLeadingNumber(line.Get("SL"));
+    if (!handler_.last_error().empty()) return handler_.last_error();
     const std::string failure =
         kind == "4" || kind == "5"
             ? handler_.PostSettlementLines(mysql_, order_id_, stored_head_, options_, statements)
@@ -1727,7 +1731,7 @@ class WorkOrderSave {
   // An audited order's head as stored (what holds its audit) and its money before this save.
   Row audited_head_;
   std::string held_money_before_;
-  Row stored_freight_;  // the stored head's freight state (HFJG) and waybill (FJPH)
+  Row stored_freight_;  // the stored order's freight state (kFreightStateAlias) and waybill (FJPH)
   std::string stored_kind_;
   std::string stored_transfer_;
   std::string intake_id_;
@@ -1742,7 +1746,6 @@ class WorkOrderSave {
   bool money_unchanged_ = false;
   bool posting_reversed_ = false;
   DocumentHeader stored_head_;
-  double parts_cost_ = 0;
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the line (from 1) of a queued statement that writes one
   int current_line_ = 0;
