@@ -1910,7 +1910,7 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
       save_quantity(line, quantity, true);
       EXPECT_EQ(figures(), shipped);
       EXPECT_EQ(StockOf("8646 and 8648"), stock);
-      // By a peer: the line sent with another quantity.
+      // By a peer: the line sent with another quantity (as the desk sends it, without the sign of its way).
       std::string items;
       int number = 0, count = 0;
       for (const Row& l : stored) {
@@ -1918,7 +1918,7 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
         ++count;
         if (id == line) number = count;
         items += std::string(items.empty() ? "" : ",") + "{\"ID\":\"" + id + "\"" +
-                 (id == line ? std::string(",\"SL\":\"-") + quantity + "\"" : std::string()) + "}";
+                 (id == line ? std::string(",\"SL\":\"") + quantity + "\"" : std::string()) + "}";
       }
       EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + items + "]}"),
                 "300 " + ShippedLineChangedText(Line(line), number, "SF-OLD"));
@@ -1932,7 +1932,7 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
     const int row = RowOfLine(grid, line);
     ASSERT_GT(row, 0);
     grid.SetCurrentCell(row, ColumnTitled(grid, "数量"));
-    dialogs.Message(kAnswerOk, QString::fromStdString(StepLineDroppedText(Line(line), row)));
+    dialogs.Message(kAnswerOk, QString::fromStdString(StepLineDroppedText(Line(line), row, "SF-OLD")));
     editor->OnRemovePartLine();
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(grid.RowKey(row).toStdString(), line) << "the row stays";
@@ -1942,7 +1942,7 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
       if (std::to_string(l.GetID()) != line)
         others += std::string(others.empty() ? "" : ",") + "{\"ID\":\"" + std::to_string(l.GetID()) + "\"}";
     EXPECT_EQ(peer("sign=billsave&sql={\"H\":" + h + ",\"pjlist\":[" + others + "]}"),
-              "300 " + StepLineDroppedText(Line(line), 0));
+              "300 " + StepLineDroppedText(Line(line), 0, "SF-OLD"));
     EXPECT_EQ(figures(), shipped);
     EXPECT_EQ(StockOf("8646 and 8648"), stock);
   }

@@ -177,7 +177,8 @@ TEST(DatabaseSetUpsTest, AReplicaHoldsEveryTableAndRowOfTheCompanysDayAndTakesOv
                                           customer + R"(","HJJE":"9","ZHID":"7","BCJS":"5"},)" + line +
                                           R"(,"B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"1"}}})");
   save("income-1", R"({"H":{"ID":"0","BH":"[自动]","KID":"7","DWID":")" + customer +
-                       R"(","HJJE":"100","ZHID":"7","BCJS":"100"},"B":{"ip":"1","S1":{"d":"o,i"}}})");
+                       R"(","HJJE":"100","ZHID":"7","BCJS":"100"},"szlist":[{"ZHID":"219","JE":"100"}],)"
+                       R"("B":{"ip":"1","S1":{"d":"o,i"}}})");
   ASSERT_EQ(Value(on_primary, "select count(*) from wx.wxsj"), "6");
 
   ASSERT_TRUE(CaughtUp(on_primary, on_replica)) << Applier(on_replica);

@@ -410,6 +410,7 @@ TEST_F(PeerMembersProtocolTest, SendingGoodsWritesOnlyTheFreightMembers) {
   };
   // The freight members, and the order's progress state a peer sets as it ships.
   const std::vector<std::string> freight = {"HFXS", "HFSM", "FJPH", "BFHR", "HFJG", "FJRQ", "HFNR", "HHZT"};
+  const std::vector<std::string> kShipmentFacts = {"HFJG", "BFHR", "HFXS", "HFNR", "HFSM"};
   const auto columns = SelectRows(db_, "show columns from wxsj");
   ASSERT_GT(columns.size(), 1u);
   for (const auto& column : columns) {
@@ -426,13 +427,18 @@ TEST_F(PeerMembersProtocolTest, SendingGoodsWritesOnlyTheFreightMembers) {
       other = "2030-01-02 03:04:05";
     else if (name == "DWID" || name == "JSDWID" || name.ends_with("ID"))
       other = std::to_string(LeadingInteger(stored) + 7);
+    // An order ships once: its state moves on to another shipped state, never back to waiting.
+    if (name == "HFJG") other = "3";
     const std::string document = R"({"H":{"ID":")" + id + R"(",")" + name + R"(":")" + other + R"("}})";
     const std::string before = everything();
     const std::string answer = Answer(*client, "billsendgoods", document);
     if (std::find(freight.begin(), freight.end(), name) != freight.end()) {
       EXPECT_EQ(answer, "200 ") << name;
-      EXPECT_EQ(Value("select " + name + " from wxsj where ID='" + id + "'").substr(0, other.size()), other)
-          << name;
+      // A work order's state, carrier, way, vehicle and remark are its shipment row's; its head's columns of
+      // those names are its visit's.
+      const bool fact = std::find(kShipmentFacts.begin(), kShipmentFacts.end(), name) != kShipmentFacts.end();
+      const std::string where = fact ? " from wxhy where DJID='" + id + "'" : " from wxsj where ID='" + id + "'";
+      EXPECT_EQ(Value("select " + name + where).substr(0, other.size()), other) << name;
       continue;
     }
     EXPECT_EQ(answer, "300 发货只移动库存，不能更改单据的【" + name + "】！") << name;
@@ -440,11 +446,17 @@ TEST_F(PeerMembersProtocolTest, SendingGoodsWritesOnlyTheFreightMembers) {
   }
   // The waiting line shipped once, with the first shipment the host stored.
   EXPECT_EQ(Stock(part, "1"), "9");
-  // The whole head sent as stored passes and changes nothing.
+  // The whole head sent as stored (the shipment's facts from its row) passes and changes nothing.
   const std::string before = everything();
-  EXPECT_EQ(Answer(*client, "billsendgoods",
-                   R"({"H":)" + RowJson(db_, "select * from wxsj where ID='" + id + "'") + "}"),
-            "200 ");
+  std::string read = "select ";
+  for (const auto& column : columns) {
+    const std::string name = column[0].value_or("");
+    const bool fact = std::find(kShipmentFacts.begin(), kShipmentFacts.end(), name) != kShipmentFacts.end();
+    read += (fact ? "r." : "h.") + name + ",";
+  }
+  read.pop_back();
+  read += " from wxsj h join wxhy r on r.DJID = h.ID where h.ID='" + id + "'";
+  EXPECT_EQ(Answer(*client, "billsendgoods", R"({"H":)" + RowJson(db_, read) + "}"), "200 ");
   EXPECT_EQ(everything(), before);
 }
 
