@@ -31,6 +31,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "client/stock/document_query_controller.h"
 #include "client/workorders/batch_audit_controller.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/service_order_list_window.h"
@@ -44,6 +45,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
+#include "server/provisioning/order_shipment_upgrade.h"
 #include "server/provisioning/part_line_repair.h"
 
 namespace vz {
@@ -1951,6 +1953,53 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
   std::map<std::string, double> raised = stock;
   raised["8701/8648"] -= 1;
   EXPECT_EQ(StockOf("8646 and 8648"), raised);
+
+  // Nor is the whole order deleted, at the desk (单据查询 › 删除) or by a peer's delbill: its shipped pieces
+  // would come back. Orders shipped before a work order's shipment had a row of its own, their lines in
+  // the old form and their state on the head or written over by a visit, take the shipped
+  // form and the row from the upgrade and are refused alike.
+  SeedCompanyDatabase({
+      "insert into wxsj (KID, BH, SH, RQ, KFID, DWID, HFJG, FJPH) values "
+      "('1', 'OLD-SHIP-2', '1', now(), '8701', '8302', '2', 'SF-OLD2'), "
+      "('1', 'OLD-SHIP-3', '1', now(), '8701', '8302', '满意', 'SF-OLD3')",
+      "insert into wxmx (DJID, KID, PJID, KFID, SL, XSL, KCSL, XHY) select ID, '1', '8649', '8701', -1, 0, "
+      "-1, '真' from wxsj where BH in ('OLD-SHIP-2', 'OLD-SHIP-3')",
+  });
+  const auto numbered = [&](const char* number) {
+    return data.SelectRow("select ID as v from wxsj where BH = '" + std::string(number) + "'").Get("v");
+  };
+  GiveShippedFormToLinesShippedTheOldWay(db, {}, error);
+  ASSERT_EQ(error, "");
+  MoveWorkOrderShipments(db, error);
+  ASSERT_EQ(error, "");
+  DocumentService documents(Session().data_client());
+  documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+  DocumentQueryController query(data, documents);
+  const struct {
+    std::string order;
+    const char* waybill;
+  } orders[] = {{order, "SF-OLD"}, {numbered("OLD-SHIP-2"), "SF-OLD2"}, {numbered("OLD-SHIP-3"), "SF-OLD3"}};
+  for (const auto& o : orders) {
+    SCOPED_TRACE(o.order);
+    const std::string refusal = ShippedOrderDeleteText(o.waybill);
+    const auto every_line = [&] {
+      std::string text;
+      for (const Row& line : OrderLines(o.order))
+        text += std::to_string(line.GetID()) + ":" + PlainDecimal(LeadingNumber(line.Get("SL"))) + "/" +
+                PlainDecimal(LeadingNumber(line.Get("XSL"))) + "/" + PlainDecimal(MovedStock(line)) + " ";
+      return text;
+    };
+    EXPECT_EQ(data.SelectRow("select HFJG as v from wxhy where DJID = " + o.order).Get("v"), "2");
+    const std::string lines = every_line();
+    const std::map<std::string, double> held = StockOf("8646 and 8649");
+    for (const Row& line : OrderLines(o.order))
+      if (Trim(line.Get("XHY")) == "真") EXPECT_TRUE(PartLineShipped(line)) << line.GetID();
+    EXPECT_EQ(query.Delete(LeadingInteger(o.order)), refusal) << "the desk's delete";
+    EXPECT_EQ(peer("sign=delbill&sql=" + o.order), "300 " + refusal);
+    EXPECT_EQ(data.SelectRow("select count(*) as v from wxsj where ID = " + o.order).Get("v"), "1");
+    EXPECT_EQ(every_line(), lines);
+    EXPECT_EQ(StockOf("8646 and 8649"), held) << "no shipped piece came back";
+  }
 }
 
 }  // namespace
