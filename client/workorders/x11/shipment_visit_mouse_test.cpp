@@ -1,10 +1,10 @@
 // A shipped work order taken through what touches it later, with the mouse and keys on a real X server
 // (Xvfb), the stored rows read after each step: 物流结算 twice from the freight list (both carrier charges
 // kept), its follow-up visit saved and then deleted (the visit's result stored and shown as typed), and in
-// the editor 取消审核 and a new line typed that would wait for a shipment, refused naming the waybill. The
-// order's shipment (state, waybill, carrier, way, vehicle, remark) and its charges stay as they were: the
-// freight list still shows it shipped with its waybill and carrier, 收发货 offers it nothing, and nothing
-// more ships.
+// the editor 取消审核 and a new line typed that would wait for a shipment, refused by 保存 and by 审核
+// naming the waybill, then the line taken out and the order audited again. The order's shipment (state,
+// waybill, carrier, way, vehicle, remark), lines, stock and charges stay as they were: the freight list
+// still shows it shipped with its waybill and carrier, 收发货 offers it nothing, and nothing more ships.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -33,6 +33,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
@@ -44,10 +45,6 @@ using ui::kAnswerYes;
 
 constexpr int kListIdColumn = 15;
 constexpr int kFeeColumn = 5;
-
-QString Q8(std::string_view text) {
-  return QString::fromUtf8(text.data(), int(text.size()));
-}
 
 class ShipmentVisitMouseTest : public testing_support::WorkOrderDisplayTest {
  protected:
@@ -128,6 +125,18 @@ class ShipmentVisitMouseTest : public testing_support::WorkOrderDisplayTest {
         << "the click did not land on row " << row << ", column " << column;
   }
 
+  // The combo's list dropped down by a click on its arrow, and the item clicked.
+  static void ChooseWithTheMouse(QComboBox& combo, const QString& item) {
+    const int index = combo.findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    if (combo.currentIndex() == index) return;
+    display_->Click(&combo, QPoint(combo.width() - 8, combo.height() / 2));
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return combo.view()->isVisible(); })) << "the list stays shut";
+    QAbstractItemView* view = combo.view();
+    display_->Click(view->viewport(), view->visualRect(combo.model()->index(index, 0)).center());
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return combo.currentIndex() == index; })) << item.toStdString();
+  }
+
   // The list's cells take an edit when a click lands on the one already selected: the row is clicked on
   // the waybill, or on the customer when the waybill is the current cell.
   static int UnselectedColumn(ui::Grid& grid) { return grid.CurrentColumn() == 9 ? 11 : 9; }
@@ -148,7 +157,7 @@ class ShipmentVisitMouseTest : public testing_support::WorkOrderDisplayTest {
       list_->Show();
     }
     EXPECT_TRUE(XDisplay::Present(*list_));
-    EXPECT_TRUE(ui::Choose(list_, QStringLiteral("组合框状态"), QStringLiteral("已发货,未签收")));
+    ChooseWithTheMouse(*list_->Find<QComboBox>(QStringLiteral("组合框状态")), QStringLiteral("已发货,未签收"));
     auto& grid = *list_->Find<ui::Grid>(QStringLiteral("高级表格1"));
     grid.SetRowCount(1);
     display_->Click(list_->Find<QWidget>(QStringLiteral("超级按钮货运搜索")));
@@ -190,7 +199,7 @@ class ShipmentVisitMouseTest : public testing_support::WorkOrderDisplayTest {
       display_->Click(tools->widgetForAction(tools->Button(0)));
       posted = XDisplay::WaitUntil([&] { return !guarded || guarded->IsFinished(); });
     });
-    if (again) dialogs.Message(kAnswerYes, Q8(kLogisticsRepostQuestion));
+    if (again) dialogs.Message(kAnswerYes, Q(kLogisticsRepostQuestion));
     display_->Click(list_->Find<QWidget>(QStringLiteral("按钮物流结算")));
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_TRUE(posted) << "确定 posted nothing";
@@ -250,11 +259,7 @@ TEST_F(ShipmentVisitMouseTest, AShippedOrderKeepsItsShipmentAndChargesThroughThe
   display_->Click(reached);
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return reached->hasFocus(); }));
   display_->Type("Kim");
-  display_->Click(result, QPoint(result->width() - 8, result->height() / 2));
-  ASSERT_TRUE(XDisplay::WaitUntil([&] { return result->view()->isVisible(); })) << "the list stays shut";
-  QAbstractItemView* view = result->view();
-  display_->Click(view->viewport(), view->visualRect(result->model()->index(1, 0)).center());
-  ASSERT_TRUE(XDisplay::WaitUntil([&] { return result->currentText() == QStringLiteral("满意"); }));
+  ChooseWithTheMouse(*result, QStringLiteral("满意"));
   dialogs.Message(kAnswerOk, QStringLiteral("数据已保存"));
   display_->Click(button);
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return !visit_ || visit_->IsFinished(); }))
@@ -270,7 +275,7 @@ TEST_F(ShipmentVisitMouseTest, AShippedOrderKeepsItsShipmentAndChargesThroughThe
   EXPECT_EQ(again.Find<QLineEdit>(QStringLiteral("被回访人编辑框"))->text(), QStringLiteral("Kim"));
   auto* remove = again.Find<QPushButton>(QStringLiteral("保存按钮1"));
   ASSERT_EQ(remove->text(), QStringLiteral("删除"));
-  dialogs.Message(kAnswerYes, Q8(kConfirmVisitDeleteText));
+  dialogs.Message(kAnswerYes, Q(kConfirmVisitDeleteText));
   display_->Click(remove);
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return !visit_ || visit_->IsFinished(); })) << "the visit stays";
   EXPECT_EQ(dialogs.Pending(), 0);
