@@ -108,9 +108,15 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
       held.shown.push_back({column, document.shown.Get(column)});
   }
   batch.AddHeld(held);
+  // The charge marks a waiting document shipped; one its receipt already signed off stays signed (both
+  // states are held as read above).
+  const auto state_after = [](const Row& shown) {
+    return Trim(shown.Get("HFJG")) == "3" ? std::string("3") : std::string("2");
+  };
   if (!apart) {
-    statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
-                         "' where ID='" + document.id + "'");
+    statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='" +
+                         state_after(document.shown) + "',BFHR='" + partner + "' where ID='" + document.id +
+                         "'");
   } else {
     statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "' where ID='" + document.id +
                          "'");
@@ -122,7 +128,8 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
            .shown = {{"HFJG", document.shipment.Get("HFJG")}, {"BFHR", document.shipment.Get("BFHR")}},
            .moved_message = std::string(kLogisticsChargeMovedText),
            .gone_message = std::string(kLogisticsChargeMovedText)});
-      statements.push_back("update " + record + " set HFJG='2',BFHR='" + partner + "' where ID='" +
+      statements.push_back("update " + record + " set HFJG='" + state_after(document.shipment) + "',BFHR='" +
+                           partner + "' where ID='" +
                            std::to_string(document.shipment.GetID()) + "'");
     } else {
       batch.AddRefusal("select 1 from " + record + " where DJID = '" + document.id + "' for update", true,

@@ -128,6 +128,35 @@ TEST_F(LogisticsCostPostingTest, APostingWritesThePayableAndTheShipmentAndPostin
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// A carriage posted after the receipt signed the shipment off leaves it signed off, whether the state is
+// a work order's shipment row or a sale's head; the charge is added as any other.
+TEST_F(LogisticsCostPostingTest, APostingAfterTheSignOffKeepsTheDocumentSignedOff) {
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR, HFJG) values (9121, '1', 'WX-21', '8003', '', ''), "
+             "(9122, '3', 'XS-22', '8003', '8001', '3')"));
+  ASSERT_TRUE(RunSql("insert into wxhy (DJID, HFJG, BFHR) values (9121, '3', '8001')"));
+  const struct {
+    const char* document;
+    const char* state;  // where the document keeps its shipment's state and carrier
+  } cases[] = {
+      {"9121", "select concat_ws('/', HFJG, BFHR) as v from wxhy where DJID=9121"},
+      {"9122", "select concat_ws('/', HFJG, BFHR) as v from wxsj where ID=9122"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    LogisticsCostPostingWindow* window = OpenFor(c.document);
+    ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("20")));
+    Confirm(*window);
+    ASSERT_TRUE(window->IsFinished());
+    EXPECT_EQ(Value(c.state), "3/8001") << "still signed off";
+    EXPECT_EQ(Value(std::string("select group_concat(concat_ws('/', ZHID, DWID, round(JE, 2))) as v from "
+                                "djfygl where DJID='") +
+                    c.document + "'"),
+              "101/8001/20.00");
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(LogisticsCostPostingTest, AFeeThatIsNoNumberWritesNothingAndAnEmptyFeeCountsZero) {
   struct Case {
     const char* fee;
