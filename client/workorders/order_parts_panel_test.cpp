@@ -370,6 +370,27 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     EXPECT_EQ(dialogs.Pending(), 0) << step;
   }
 
+  // 批量审核 of the order ticked as the list shows it: the refusal or the orders left out, "" when audited.
+  std::string BatchAuditAsListed(const std::string& order, const AuditChoices& choices) {
+    DataService& data = Session().data_service();
+    TableGateway gateway(Session().data_client());
+    DocumentService service(Session().data_client());
+    service.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+    BatchAuditController batch(data, service, gateway, Session().layouts());
+    if (std::string error = batch.Prepare(); !error.empty()) return error;
+    const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
+    const AuditCandidate ticked{1,
+                                AuditRowKey(head),
+                                head.Get("CJHJ"),
+                                head.Get("BCJS"),
+                                head.Get("YHHJ"),
+                                head.Get("YHJS"),
+                                head.Get("YHJE"),
+                                head.GetBH()};
+    const BatchAuditController::Outcome outcome = batch.Approve({ticked}, choices);
+    return outcome.error + outcome.left_out;
+  }
+
   QPointer<RepairListWindow> window_;
 };
 
@@ -1321,21 +1342,7 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         }
         case kBatchAudit: {
           // The order ticked as the list shows it, with the company's cash account chosen.
-          TableGateway gateway(Session().data_client());
-          const std::unique_ptr<DocumentService> service = documents();
-          BatchAuditController batch(data, *service, gateway, Session().layouts());
-          ASSERT_EQ(batch.Prepare(), "");
-          const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
-          const AuditCandidate ticked{1,
-                                      AuditRowKey(head),
-                                      head.Get("CJHJ"),
-                                      head.Get("BCJS"),
-                                      head.Get("YHHJ"),
-                                      head.Get("YHJS"),
-                                      head.Get("YHJE"),
-                                      head.GetBH()};
-          const BatchAuditController::Outcome outcome = batch.Approve({ticked}, {.account = 8401});
-          EXPECT_EQ(outcome.error + outcome.left_out, "");
+          EXPECT_EQ(BatchAuditAsListed(order, {.account = 8401}), "");
           EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "3");
           break;
         }
@@ -1961,7 +1968,6 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
   EXPECT_EQ(StockOf("8646 and 8648"), raised);
 }
 
-
 // An order of a kind that ships later is audited alike by every path that audits its kind: the editor's
 // 审核 (the work order's window, the goods document's), 批量审核 (work orders) and the host's billsave
 // with SH 3. Each order is made the same (partner, line, payment); what each path posts (the postings,
@@ -1979,23 +1985,23 @@ TEST_F(EditorPartLineRuleTest, EveryPathAuditsAShipLaterOrderAsTheEditorDoes) {
     const char* post_stock;
     bool ticked;  // the line ticked 需货运
     const char* warehouse;
-    std::vector<Path> paths;
   } cases[] = {
-      {"a work order", "1", "wxsj", "0", false, "8701", {Path::kEditor, Path::kBatch, Path::kHost}},
-      {"a work order's line ticked 需货运", "1", "wxsj", "1", true, "8701",
-       {Path::kEditor, Path::kBatch, Path::kHost}},
-      {"a sale", "3", "xs", "0", false, "8701", {Path::kEditor, Path::kHost}},
-      {"a purchase return", "33", "jhth", "0", false, "8701", {Path::kEditor, Path::kHost}},
-      {"an old-part return to the maker", "27", "jjfh", "0", false, "8704", {Path::kEditor, Path::kHost}},
-      {"a loan turned into a sale", "41", "jzx", "0", false, "8701", {Path::kEditor, Path::kHost}},
-      {"a new-part return to the maker", "42", "xjfc", "0", false, "8701", {Path::kEditor, Path::kHost}},
+      {"a work order", "1", "wxsj", "0", false, "8701"},
+      {"a work order's line ticked 需货运", "1", "wxsj", "1", true, "8701"},
+      // The goods kinds whose default layouts post stock leaving to the books.
+      {"a sale", "3", "xs", "0", false, "8701"},
+      {"a purchase return", "33", "jhth", "0", false, "8701"},
+      {"an old-part return to the maker", "27", "jjfh", "0", false, "8704"},
+      {"a loan turned into a sale", "41", "jzx", "0", false, "8701"},
+      {"a new-part return to the maker", "42", "xjfc", "0", false, "8701"},
   };
   RegisterStockWindows();
   DataService& data = Session().data_service();
   // Two pieces of 8660 leave with each order, at the 8 they cost in either warehouse.
-  SeedCompanyDatabase({"insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8660, 'B8660', '主板', 'PP-AU', '20')",
-                       "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (8701, 8660, 100, 0, 8), "
-                       "(8704, 8660, 0, 100, 8)"});
+  SeedCompanyDatabase(
+      {"insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8660, 'B8660', '主板', 'PP-AU', '20')",
+       "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (8701, 8660, 100, 0, 8), "
+       "(8704, 8660, 0, 100, 8)"});
   const auto value = [&](const std::string& sql) { return data.SelectRow(sql).Get("v"); };
   const auto peer = [&](std::string request) {
     JsonObject reply;
@@ -2017,18 +2023,21 @@ TEST_F(EditorPartLineRuleTest, EveryPathAuditsAShipLaterOrderAsTheEditorDoes) {
   const auto books = [&](const std::string& order, double stock_before, double balance_before) {
     const std::string id = "'" + order + "'";
     return "djfygl " +
-           value("select group_concat(concat_ws('/', ZHID, DWID, round(JE, 2)) order by ZHID, DWID, JE "
-                 "separator ' ') as v from djfygl where DJID = " +
-                 id) +
+           value(
+               "select group_concat(concat_ws('/', ZHID, DWID, round(JE, 2)) order by ZHID, DWID, JE "
+               "separator ' ') as v from djfygl where DJID = " +
+               id) +
            "\nsfkmx " +
-           value("select group_concat(concat_ws('/', ZHID, DWID, round(JE, 2), JSLB, TYPE) order by ZHID, "
-                 "DWID, JE separator ' ') as v from sfkmx where DJID = " +
-                 id) +
+           value(
+               "select group_concat(concat_ws('/', ZHID, DWID, round(JE, 2), JSLB, TYPE) order by ZHID, "
+               "DWID, JE separator ' ') as v from sfkmx where DJID = " +
+               id) +
            "\nbalance " + PlainDecimal(RoundHalfAway(balance() - balance_before, 2)) + "\nstock " +
            PlainDecimal(stock() - stock_before) + "\nlines " +
-           value("select group_concat(concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, '') + 0, CBDJ + 0) order by "
-                 "ID separator ' ') as v from wxmx where DJID = " +
-                 id);
+           value(
+               "select group_concat(concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, '') + 0, CBDJ + 0) order by "
+               "ID separator ' ') as v from wxmx where DJID = " +
+               id);
   };
   const auto stock_account = [&](const std::string& order) {
     return value("select round(ifnull(sum(JE), 0), 2) as v from djfygl where DJID = '" + order +
@@ -2057,16 +2066,35 @@ TEST_F(EditorPartLineRuleTest, EveryPathAuditsAShipLaterOrderAsTheEditorDoes) {
           R"(","DWID":"8302","ZHID":"8401","KFID":")" + c.warehouse +
           R"(","YGID":"8951","MDID":"1","SH":"1",)" +
           (work_order ? R"("JSDWID":"8302","KHXM":"合计客户","HHZT":"待修","RQ":"2024-03-01 09:00",)"
-                       R"("WGRQ":"2024-03-01 10:00","BX":"保外","HJJE":"40","JCFJSLX":"假","YHJS":"10"})"
+                        R"("WGRQ":"2024-03-01 10:00","BX":"保外","HJJE":"40","JCFJSLX":"假","YHJS":"10"})"
                       : R"("BCJS":"10"})");
       const std::string line = std::string(R"({"PJID":"8660","SL":"2","DJ":"20","JE":"40")") +
-                               (work_order ? R"(,"ZT":"用户结算")" : "") + (c.ticked ? R"(,"XHY":"真")" : "") +
-                               "}";
+                               (work_order ? R"(,"ZT":"用户结算")" : "") +
+                               (c.ticked ? R"(,"XHY":"真")" : "") + "}";
       std::string request = "sign=billsave&sql=" + head + R"(,"pjlist":[)" + line + "]}";
       JsonObject reply;
       reply.Parse(Session().data_client().Request(request));
       EXPECT_EQ(reply.GetValue("code"), "200") << reply.GetValue("message");
       return reply.GetValue("data[0].id");
+    };
+    // 审核, or 取消审核 answered 是, in the order's own window: the work order editor or the goods
+    // document's.
+    const auto in_window = [&](const std::string& order, bool audit) {
+      if (!audit) dialogs.Message(kAnswerYes);
+      if (work_order) {
+        WorkOrderWindow* editor = OpenEditor(order);
+        ASSERT_NE(editor, nullptr);
+        audit ? editor->OnAuditSelected() : editor->OnCancelAuditSelected();
+        editor->Destroy();
+        return;
+      }
+      SetWindowParam(kGoodsKindParam, c.kind);
+      SetWindowParam(kGoodsIdParam, order);
+      QPointer<GoodsDocumentWindow> window = new GoodsDocumentWindow();
+      window->Show();
+      ASSERT_TRUE(window && !window->IsFinished());
+      audit ? window->SaveOrAudit(true) : window->UnauditDocument();
+      window->Destroy();
     };
     const auto audit = [&](Path path, const std::string& order) {
       const std::size_t shown = dialogs.ShownBoxes().size();
@@ -2075,64 +2103,27 @@ TEST_F(EditorPartLineRuleTest, EveryPathAuditsAShipLaterOrderAsTheEditorDoes) {
                        "\",\"SH\":\"3\"}}"),
                   "200 ");
       } else if (path == Path::kBatch) {
-        TableGateway gateway(Session().data_client());
-        const std::unique_ptr<DocumentService> service = documents();
-        BatchAuditController batch(data, *service, gateway, Session().layouts());
-        ASSERT_EQ(batch.Prepare(), "");
-        const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
-        const AuditCandidate ticked{1,
-                                    AuditRowKey(head),
-                                    head.Get("CJHJ"),
-                                    head.Get("BCJS"),
-                                    head.Get("YHHJ"),
-                                    head.Get("YHJS"),
-                                    head.Get("YHJE"),
-                                    head.GetBH()};
-        const BatchAuditController::Outcome outcome = batch.Approve({ticked}, {});
-        EXPECT_EQ(outcome.error + outcome.left_out, "");
-      } else if (work_order) {
-        WorkOrderWindow* editor = OpenEditor(order);
-        ASSERT_NE(editor, nullptr);
-        editor->OnAuditSelected();
-        editor->Destroy();
+        EXPECT_EQ(BatchAuditAsListed(order, {}), "");
       } else {
-        SetWindowParam(kGoodsKindParam, c.kind);
-        SetWindowParam(kGoodsIdParam, order);
-        QPointer<GoodsDocumentWindow> window = new GoodsDocumentWindow();
-        window->Show();
-        ASSERT_TRUE(window && !window->IsFinished());
-        window->SaveOrAudit(true);
-        window->Destroy();
+        in_window(order, true);
       }
       EXPECT_EQ(dialogs.ShownBoxes().size(), shown) << boxes();
       EXPECT_TRUE(audited(order)) << boxes();
     };
+    // 批量审核 has no un-audit of its own: its orders are taken back in the editor.
     const auto unaudit = [&](Path path, const std::string& order) {
-      if (path == Path::kHost) {
+      if (path == Path::kHost)
         EXPECT_EQ(peer("sign=cancelaudit&sql=" + order), "200 ");
-      } else if (work_order) {
-        WorkOrderWindow* editor = OpenEditor(order);
-        ASSERT_NE(editor, nullptr);
-        dialogs.Message(kAnswerYes);
-        editor->OnCancelAuditSelected();
-        editor->Destroy();
-      } else {
-        SetWindowParam(kGoodsKindParam, c.kind);
-        SetWindowParam(kGoodsIdParam, order);
-        QPointer<GoodsDocumentWindow> window = new GoodsDocumentWindow();
-        window->Show();
-        ASSERT_TRUE(window && !window->IsFinished());
-        dialogs.Message(kAnswerYes);
-        window->UnauditDocument();
-        window->Destroy();
-      }
+      else
+        in_window(order, false);
       EXPECT_EQ(dialogs.Pending(), 0) << boxes();
       EXPECT_FALSE(audited(order)) << boxes();
     };
     const auto ship = [&](Shipment shipment, const std::string& order) {
       if (shipment == Shipment::kPeer) {
-        EXPECT_EQ(peer("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\",\"FJPH\":\"SF-" + order + "\"}}"),
-                  "200 ");
+        EXPECT_EQ(
+            peer("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\",\"FJPH\":\"SF-" + order + "\"}}"),
+            "200 ");
         return;
       }
       const std::unique_ptr<DocumentService> service = documents();
@@ -2148,7 +2139,10 @@ TEST_F(EditorPartLineRuleTest, EveryPathAuditsAShipLaterOrderAsTheEditorDoes) {
 
     // The editor's order shipped at the desk is the one every other is compared with.
     std::optional<std::array<std::string, 3>> editors;
-    for (const Path path : c.paths) {
+    // 批量审核 lists work orders only.
+    const std::vector<Path> paths = work_order ? std::vector{Path::kEditor, Path::kBatch, Path::kHost}
+                                               : std::vector{Path::kEditor, Path::kHost};
+    for (const Path path : paths) {
       for (const Shipment shipment : {Shipment::kDesk, Shipment::kPeer}) {
         SCOPED_TRACE(std::string(path == Path::kEditor  ? "the editor's audit"
                                  : path == Path::kBatch ? "批量审核"
