@@ -428,6 +428,14 @@ double PartLineCost(const Row& line) {
   return ShipmentSendsLine(line) ? 0 : PartLineChargedCost(line);
 }
 
+double AuditedPartsCost(const std::vector<Row>& lines, bool work_order) {
+  double cost = 0;
+  for (const Row& line : lines)
+    cost += work_order ? PartLineCost(line)
+                       : FiniteLeadingNumber(line.Get("CBDJ")) * FiniteLeadingNumber(line.Get("SL"));
+  return std::fabs(cost);
+}
+
 double PartLineChargedCost(const Row& line) {
   return std::fabs(FiniteLeadingNumber(line.Get("CBDJ"))) * PartLineChargedQuantity(line);
 }

@@ -255,6 +255,10 @@ double PartLineCost(const Row& line);
 // cost recorded times PartLineChargedQuantity. The manufacturer's settlement reads it for the repair cost
 // it posts for the orders it settles (not a stock account: a shipment after it posts nothing there).
 double PartLineChargedCost(const Row& line);
+// What an audit posts as leaving stock for a document's stored lines, unsigned: a work order's lines
+// each by PartLineCost, another document's lines their own quantity (SL) at the cost they recorded. The
+// desk's audit and the host's read it alike.
+double AuditedPartsCost(const std::vector<Row>& lines, bool work_order);
 // The same as an SQL expression over the line table named `table`.
 std::string PartLineCostSql(std::string_view table);
 

@@ -10,18 +10,12 @@
 namespace vz {
 namespace {
 
-// What leaves stock with an outgoing document: the cost of its lines, booked as a minus on the stock
-// account whatever sign the stored quantities carry (outgoing lines store negative quantities). A work
-// order's lines cost what the part line's rule reads of them: every piece fitted, however it was fitted,
-// and a line waiting for its shipment with them, each at the cost its pieces recorded.
+// What leaves stock with an outgoing document: the cost of its lines as the host's audit reads it
+// (AuditedPartsCost), booked as a minus on the stock account.
 double OutgoingStockCost(const RowSet& lines, bool work_order) {
-  double cost = 0;
-  for (int i = 1; i <= lines.GetCount(); ++i) {
-    const Row line = lines.GetItem(i);
-    cost += work_order ? PartLineCost(line)
-                       : FiniteLeadingNumber(line.Get("CBDJ")) * FiniteLeadingNumber(line.Get("SL"));
-  }
-  return -std::fabs(cost);
+  std::vector<Row> rows;
+  for (int i = 1; i <= lines.GetCount(); ++i) rows.push_back(lines.GetItem(i));
+  return -AuditedPartsCost(rows, work_order);
 }
 
 // The partner's name as the window showed the head, for the refusal when it is gone; "" when the

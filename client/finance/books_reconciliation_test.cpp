@@ -261,8 +261,7 @@ class BooksReconciliationTest : public testing_support::VoucherWindowTest {
     EXPECT_EQ(documents_->SaveDocument(head, lines, options, RowSet(), RowSet(), "", {}), "") << kind;
     const std::string id = std::to_string(head.GetID());
     GoodsDocumentController goods(*documents_, *gateway_);
-    const GoodsAuditInput audit{id, documents_->GetHeadById(id), kCash, options,
-                                documents_->QueryLines("select * from wxmx where DJID='" + id + "'")};
+    const GoodsAuditInput audit{id, documents_->GetHeadById(id), kCash, options};
     EXPECT_EQ(goods.Audit(audit, day + " 18:00"), "") << kind;
     return id;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/data/data_client.h"
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
@@ -520,7 +521,11 @@ std::string GoodsDocumentController::SaveRemark(std::string_view document_id, st
 
 std::string GoodsDocumentController::Audit(const GoodsAuditInput& input, std::string_view /*audit_time*/) {
   AuditArguments audit;
-  audit.lines = input.lines;
+  // The lines cost what they recorded as stored, read now: pieces a shipment sent since the window read
+  // its rows are the document's, and the rows the window sent with its save are a request.
+  audit.lines = documents_.QueryLines("select * from wxmx where DJID = '" +
+                                      IdText(LeadingInteger(input.document_id)) + "'");
+  if (std::string error = documents_.client().GetLastError(); !error.empty()) return error;
   audit.document_id = input.document_id;
   audit.kind = input.head.Get("KID");
   audit.partner = input.head.Get("DWID");

@@ -145,7 +145,6 @@ struct GoodsAuditInput {
   Row head;
   std::string account;
   DocumentTypeOptions options;
-  RowSet lines;
 };
 
 class GoodsDocumentController {

@@ -477,7 +477,6 @@ TEST_F(GoodsDocumentControllerTest, LineAmountsAreStoredInCentsAndThePartnerMove
       audit.head = controller_->LoadHead(id);
       audit.account = "0";
       audit.options = input.options;
-      audit.lines = lines;
       return controller_->Audit(audit, "");
     };
     ASSERT_EQ(audit(), "");

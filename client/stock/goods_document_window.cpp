@@ -826,7 +826,6 @@ std::string GoodsDocumentWindow::AuditStored() {
   audit.head = head_row_;
   audit.account = AccountId();
   audit.options = options_;
-  audit.lines = stored_lines_;
   return controller_->Audit(audit, FormatDateText(LocalNow(), 3));
 }
 

@@ -1623,7 +1623,6 @@ TEST_F(GoodsDocumentTwoDeskTest, TwoAuditsOfOnePurchaseMeetingPostItOnce) {
     input.document_id = document;
     input.head = documents.GetHeadById(document);
     input.options = window->Options();
-    input.lines = GoodsDocumentController(documents, GetTableGateway()).LoadLines(document);
     return input;
   };
   DocumentService mine(session_->data_client());

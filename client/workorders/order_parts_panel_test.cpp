@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,10 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/save_in_flight.h"
 #include "client/stock/document_query_controller.h"
+#include "client/stock/freight_controller.h"
+#include "client/stock/goods_document_controller.h"
+#include "client/stock/goods_document_window.h"
+#include "client/stock/stock_windows.h"
 #include "client/workorders/batch_audit_controller.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/service_order_list_window.h"
@@ -365,6 +370,27 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
     ASSERT_TRUE(result.has_value()) << step;
     EXPECT_EQ(result->message, "") << step;
     EXPECT_EQ(dialogs.Pending(), 0) << step;
+  }
+
+  // 批量审核 of the order ticked as the list shows it: the refusal or the orders left out, "" when audited.
+  std::string BatchAuditAsListed(const std::string& order, const AuditChoices& choices) {
+    DataService& data = Session().data_service();
+    TableGateway gateway(Session().data_client());
+    DocumentService service(Session().data_client());
+    service.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+    BatchAuditController batch(data, service, gateway, Session().layouts());
+    if (std::string error = batch.Prepare(); !error.empty()) return error;
+    const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
+    const AuditCandidate ticked{1,
+                                AuditRowKey(head),
+                                head.Get("CJHJ"),
+                                head.Get("BCJS"),
+                                head.Get("YHHJ"),
+                                head.Get("YHJS"),
+                                head.Get("YHJE"),
+                                head.GetBH()};
+    const BatchAuditController::Outcome outcome = batch.Approve({ticked}, choices);
+    return outcome.error + outcome.left_out;
   }
 
   QPointer<RepairListWindow> window_;
@@ -1318,21 +1344,7 @@ TEST_F(OrderPartsPanelTest, EveryLineStateThroughTheEditorsSaveAPeersSaveAndTheO
         }
         case kBatchAudit: {
           // The order ticked as the list shows it, with the company's cash account chosen.
-          TableGateway gateway(Session().data_client());
-          const std::unique_ptr<DocumentService> service = documents();
-          BatchAuditController batch(data, *service, gateway, Session().layouts());
-          ASSERT_EQ(batch.Prepare(), "");
-          const Row head = data.SelectRow("select * from wxsj where ID = '" + order + "'");
-          const AuditCandidate ticked{1,
-                                      AuditRowKey(head),
-                                      head.Get("CJHJ"),
-                                      head.Get("BCJS"),
-                                      head.Get("YHHJ"),
-                                      head.Get("YHJS"),
-                                      head.Get("YHJE"),
-                                      head.GetBH()};
-          const BatchAuditController::Outcome outcome = batch.Approve({ticked}, {.account = 8401});
-          EXPECT_EQ(outcome.error + outcome.left_out, "");
+          EXPECT_EQ(BatchAuditAsListed(order, {.account = 8401}), "");
           EXPECT_EQ(value("select SH as v from wxsj where ID = '" + order + "'"), "3");
           break;
         }
@@ -1466,15 +1478,18 @@ class EditorPartLineRuleTest : public OrderPartsPanelTest {
       if (!row.empty()) SeedCompanyDatabase({"delete from sysinfo where ID = " + row});
     }
   };
-  std::unique_ptr<KindOptions> SeedKindOptions(const std::function<void(JsonObject&)>& change) {
+  std::unique_ptr<KindOptions> SeedKindOptions(const std::function<void(JsonObject&)>& change,
+                                               const std::string& code = "wxsj") {
     JsonObject layout;
-    EXPECT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText("wxsj"), layout));
+    EXPECT_TRUE(ParseLayoutText(Session().layouts().GetLayoutText(code), layout));
     change(layout);
-    SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('wxsj', '选项', '" +
+    SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('" + code + "', '选项', '" +
                          EscapeSqlText(layout.ToJson()) + "')"});
     auto guard = std::make_unique<KindOptions>();
-    guard->row =
-        Session().data_service().SelectRow("select max(ID) as v from sysinfo where BH = 'wxsj'").Get("v");
+    guard->row = Session()
+                     .data_service()
+                     .SelectRow("select max(ID) as v from sysinfo where BH = '" + code + "'")
+                     .Get("v");
     return guard;
   }
   std::string ShipPendingParts(const std::string& order) {
@@ -1999,6 +2014,211 @@ TEST_F(EditorPartLineRuleTest, ALineShippedTheOldWayOrTheNewIsNeitherChangedNorD
     EXPECT_EQ(data.SelectRow("select count(*) as v from wxsj where ID = " + o.order).Get("v"), "1");
     EXPECT_EQ(every_line(), lines);
     EXPECT_EQ(StockOf("8646 and 8649"), held) << "no shipped piece came back";
+  }
+}
+
+// An order of a kind that ships later is audited alike by every path that audits its kind: the editor's
+// 审核 (the work order's window, the goods document's), 批量审核 (work orders) and the host's billsave
+// with SH 3. Each order is made the same (partner, line, payment); what each path posts (the postings,
+// the money lines, the partner's balance), the stock and the lines' quantities, moved stock and cost are
+// the editor's, after the audit, after the shipment (at the desk or by billsendgoods) and after the
+// un-audit and audit again by the same path. Nothing leaves before the shipment; afterwards the stock
+// account holds the cost of the two pieces that left, once.
+TEST_F(EditorPartLineRuleTest, EveryPathAuditsAShipLaterOrderAsTheEditorDoes) {
+  enum class Path { kEditor, kBatch, kHost };
+  enum class Shipment { kDesk, kPeer };
+  const struct {
+    const char* name;
+    const char* kind;
+    const char* code;  // the kind's layout, stored shipping later
+    const char* post_stock;
+    bool ticked;  // the line ticked 需货运
+    const char* warehouse;
+  } cases[] = {
+      {"a work order", "1", "wxsj", "0", false, "8701"},
+      {"a work order's line ticked 需货运", "1", "wxsj", "1", true, "8701"},
+      // The goods kinds whose default layouts post stock leaving to the books.
+      {"a sale", "3", "xs", "0", false, "8701"},
+      {"a purchase return", "33", "jhth", "0", false, "8701"},
+      {"an old-part return to the maker", "27", "jjfh", "0", false, "8704"},
+      {"a loan turned into a sale", "41", "jzx", "0", false, "8701"},
+      {"a new-part return to the maker", "42", "xjfc", "0", false, "8701"},
+  };
+  RegisterStockWindows();
+  DataService& data = Session().data_service();
+  // Two pieces of 8660 leave with each order, at the 8 they cost in either warehouse.
+  SeedCompanyDatabase(
+      {"insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8660, 'B8660', '主板', 'PP-AU', '20')",
+       "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (8701, 8660, 100, 0, 8), "
+       "(8704, 8660, 0, 100, 8)"});
+  const auto value = [&](const std::string& sql) { return data.SelectRow(sql).Get("v"); };
+  const auto peer = [&](std::string request) {
+    JsonObject reply;
+    reply.Parse(Session().data_client().Request(request));
+    return reply.GetValue("code") + " " + reply.GetValue("message");
+  };
+  const auto documents = [&] {
+    auto service = std::make_unique<DocumentService>(Session().data_client());
+    service->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+    return service;
+  };
+  const auto stock = [&] {
+    return LeadingNumber(
+        value("select sum(if(kfsj.SX2 = '1', JJSL, Qty)) as v from pjkc join kfsj on kfsj.ID = pjkc.KFID "
+              "where PJID = 8660"));
+  };
+  const auto balance = [&] { return LeadingNumber(value("select YE as v from khsj where ID = 8302")); };
+  // What the order posted and moved since `stock_before` and `balance_before`, and its lines.
+  const auto books = [&](const std::string& order, double stock_before, double balance_before) {
+    const std::string id = "'" + order + "'";
+    return "djfygl " +
+           value(
+               "select group_concat(concat_ws('/', ZHID, DWID, round(JE, 2)) order by ZHID, DWID, JE "
+               "separator ' ') as v from djfygl where DJID = " +
+               id) +
+           "\nsfkmx " +
+           value(
+               "select group_concat(concat_ws('/', ZHID, DWID, round(JE, 2), JSLB, TYPE) order by ZHID, "
+               "DWID, JE separator ' ') as v from sfkmx where DJID = " +
+               id) +
+           "\nbalance " + PlainDecimal(RoundHalfAway(balance() - balance_before, 2)) + "\nstock " +
+           PlainDecimal(stock() - stock_before) + "\nlines " +
+           value(
+               "select group_concat(concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, '') + 0, CBDJ + 0) order by "
+               "ID separator ' ') as v from wxmx where DJID = " +
+               id);
+  };
+  const auto stock_account = [&](const std::string& order) {
+    return value("select round(ifnull(sum(JE), 0), 2) as v from djfygl where DJID = '" + order +
+                 "' and ZHID = '" + std::string(kStockGoodsAccount) + "'");
+  };
+  const auto audited = [&](const std::string& order) {
+    return value("select SH as v from wxsj where ID = '" + order + "'") == "3";
+  };
+  const auto boxes = [&] {
+    return dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString();
+  };
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto options = SeedKindOptions(
+        [&](JsonObject& layout) {
+          layout.SetJson(LayoutPath({"B", "iq"}), c.post_stock);
+          if (c.ticked) layout.SetJson(LayoutPath({"R", "XHY"}), "{c:\"需货运\",w:60,e:1}");
+        },
+        c.code);
+    const bool work_order = std::string(c.kind) == "1";
+    // The same order each time: two pieces at 20 for 合计客户, 10 of it paid into 配件现金.
+    const auto make = [&] {
+      const std::string head =
+          std::string(R"({"H":{"ID":"0","BH":"[自动]","KID":")") + c.kind +
+          R"(","DWID":"8302","ZHID":"8401","KFID":")" + c.warehouse +
+          R"(","YGID":"8951","MDID":"1","SH":"1",)" +
+          (work_order ? R"("JSDWID":"8302","KHXM":"合计客户","HHZT":"待修","RQ":"2024-03-01 09:00",)"
+                        R"("WGRQ":"2024-03-01 10:00","BX":"保外","HJJE":"40","JCFJSLX":"假","YHJS":"10"})"
+                      : R"("BCJS":"10"})");
+      const std::string line = std::string(R"({"PJID":"8660","SL":"2","DJ":"20","JE":"40")") +
+                               (work_order ? R"(,"ZT":"用户结算")" : "") +
+                               (c.ticked ? R"(,"XHY":"真")" : "") + "}";
+      std::string request = "sign=billsave&sql=" + head + R"(,"pjlist":[)" + line + "]}";
+      JsonObject reply;
+      reply.Parse(Session().data_client().Request(request));
+      EXPECT_EQ(reply.GetValue("code"), "200") << reply.GetValue("message");
+      return reply.GetValue("data[0].id");
+    };
+    // 审核, or 取消审核 answered 是, in the order's own window: the work order editor or the goods
+    // document's.
+    const auto in_window = [&](const std::string& order, bool audit) {
+      if (!audit) dialogs.Message(kAnswerYes);
+      if (work_order) {
+        WorkOrderWindow* editor = OpenEditor(order);
+        ASSERT_NE(editor, nullptr);
+        audit ? editor->OnAuditSelected() : editor->OnCancelAuditSelected();
+        editor->Destroy();
+        return;
+      }
+      SetWindowParam(kGoodsKindParam, c.kind);
+      SetWindowParam(kGoodsIdParam, order);
+      QPointer<GoodsDocumentWindow> window = new GoodsDocumentWindow();
+      window->Show();
+      ASSERT_TRUE(window && !window->IsFinished());
+      audit ? window->SaveOrAudit(true) : window->UnauditDocument();
+      window->Destroy();
+    };
+    const auto audit = [&](Path path, const std::string& order) {
+      const std::size_t shown = dialogs.ShownBoxes().size();
+      if (path == Path::kHost) {
+        EXPECT_EQ(peer(std::string("sign=billsave&sql={\"H\":{\"ID\":\"") + order + "\",\"KID\":\"" + c.kind +
+                       "\",\"SH\":\"3\"}}"),
+                  "200 ");
+      } else if (path == Path::kBatch) {
+        EXPECT_EQ(BatchAuditAsListed(order, {}), "");
+      } else {
+        in_window(order, true);
+      }
+      EXPECT_EQ(dialogs.ShownBoxes().size(), shown) << boxes();
+      EXPECT_TRUE(audited(order)) << boxes();
+    };
+    // 批量审核 has no un-audit of its own: its orders are taken back in the editor.
+    const auto unaudit = [&](Path path, const std::string& order) {
+      if (path == Path::kHost)
+        EXPECT_EQ(peer("sign=cancelaudit&sql=" + order), "200 ");
+      else
+        in_window(order, false);
+      EXPECT_EQ(dialogs.Pending(), 0) << boxes();
+      EXPECT_FALSE(audited(order)) << boxes();
+    };
+    const auto ship = [&](Shipment shipment, const std::string& order) {
+      if (shipment == Shipment::kPeer) {
+        EXPECT_EQ(
+            peer("sign=billsendgoods&sql={\"H\":{\"ID\":\"" + order + "\",\"FJPH\":\"SF-" + order + "\"}}"),
+            "200 ");
+        return;
+      }
+      const std::unique_ptr<DocumentService> service = documents();
+      FreightController freight(data, *service);
+      // As the shipping window sets it: the work order's kind posts stock leaving to the books.
+      DocumentTypeOptions work_orders;
+      (void)Session().layouts().GetLayoutText("wxsj", &work_orders);
+      freight.SetWorkOrderPostsCost(work_orders.GetPostFinance() == "1" &&
+                                    work_orders.GetStep1Direction().starts_with("o"));
+      const ShipInput input{.document_id = order, .waybill = "SF-" + order, .shipped_at = "2026-03-02 10:00"};
+      EXPECT_EQ(freight.Ship(freight.ShippingLines(order), input, freight.FreightHead(order)), "");
+    };
+
+    // The editor's order shipped at the desk is the one every other is compared with.
+    std::optional<std::array<std::string, 3>> editors;
+    // 批量审核 lists work orders only.
+    const std::vector<Path> paths = work_order ? std::vector{Path::kEditor, Path::kBatch, Path::kHost}
+                                               : std::vector{Path::kEditor, Path::kHost};
+    for (const Path path : paths) {
+      for (const Shipment shipment : {Shipment::kDesk, Shipment::kPeer}) {
+        SCOPED_TRACE(std::string(path == Path::kEditor  ? "the editor's audit"
+                                 : path == Path::kBatch ? "批量审核"
+                                                        : "billsave with SH 3") +
+                     (shipment == Shipment::kDesk ? ", 收发货" : ", billsendgoods"));
+        const std::string order = make();
+        ASSERT_GT(LeadingInteger(order), 0);
+        const double stock_before = stock(), balance_before = balance();
+        std::array<std::string, 3> seen;
+        audit(path, order);
+        seen[0] = books(order, stock_before, balance_before);
+        EXPECT_EQ(stock_account(order), "0.00") << "nothing left before the shipment";
+        ship(shipment, order);
+        seen[1] = books(order, stock_before, balance_before);
+        unaudit(path, order);
+        audit(path, order);
+        seen[2] = books(order, stock_before, balance_before);
+        EXPECT_EQ(stock() - stock_before, -2) << "two pieces left, once";
+        EXPECT_EQ(stock_account(order), "-16.00") << "their cost, once";
+        if (!editors) {
+          editors = seen;
+          continue;
+        }
+        const char* when[] = {"audited", "shipped", "audited again"};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(seen[i], (*editors)[i]) << when[i];
+      }
+    }
   }
 }
 

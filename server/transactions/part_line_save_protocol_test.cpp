@@ -218,8 +218,9 @@ TEST_F(PartLineSaveProtocolTest, ALinesCostIsRecordedWhenItsPiecesLeaveAndKeptTh
   }
 }
 
-// A shipment of the order's pending parts sends the lines typed in it; a request waiting in the panel
-// (no warehouse yet) and a lent line stay as the steps left them, and their stock does not move.
+// A shipment of the order's pending parts sends the lines typed in it, each left in the shipped form (its
+// quantity in SL and XSL, as the desk's shipment leaves it); a request waiting in the panel (no warehouse
+// yet) and a lent line stay as the steps left them, and their stock does not move.
 TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
   const std::string pending = Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + id_ +
                                      "', '" + typed_part_ + "', '1', 0, '-2', 3)");
@@ -231,7 +232,7 @@ TEST_F(PartLineSaveProtocolTest, AShipmentLeavesTheLinesTheStepsHold) {
   const auto line = [&](const std::string& id) {
     return Value("select concat_ws('/', SL + 0, XSL + 0, ifnull(KCSL, '')) from wxmx where ID='" + id + "'");
   };
-  EXPECT_EQ(line(pending) + " " + line(request) + " " + line(lent), "-2/0/-2 0/-1/0 -1/-1/-1");
+  EXPECT_EQ(line(pending) + " " + line(request) + " " + line(lent), "-2/-2/-2 0/-1/0 -1/-1/-1");
   EXPECT_EQ(Stock(typed_part_, "1") + " " + Stock(step_part_, "1"), "7 10");
 }
 

@@ -122,10 +122,11 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     std::vector<PartLineStockMove> moves = StockMovesOfPartLine(line, shipped);
     const bool work_order = work_order_head || IdText(line.Get("KID")) == "1";
     if (!work_order) {
-      // Another document's line (a sale's) sends the pieces it still has to send, besides what it moved.
+      // Another document's line (a sale's) sends the pieces it still has to send, besides what it moved,
+      // and keeps them as what it shipped, as the desk's shipment leaves it.
       const double pending = FiniteLeadingNumber(line.Get("XSL"));
       shipped.Set("SL", AmountText(pending));
-      shipped.Set("XSL", "0");
+      shipped.Set("XSL", AmountText(pending));
       moves.assign(1, {line.Get("KFID"), pending});
     }
     const double moved_after =

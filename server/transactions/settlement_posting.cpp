@@ -163,8 +163,10 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
 
   PostingRows rows(mysql, document_id, header, SaveStamp(mysql), statements);
   const std::string account = header.Get("ZHID");
+  // Who pays names the money line: a work order's settling unit ("1"), another document's own partner
+  // ("2"), as the desk's audit names them.
   if (HasMoneyAccount(header) && NonZero(paid)) {
-    rows.MoneyLine(account, partner, TwoDecimals(paid), "1", type);
+    rows.MoneyLine(account, partner, TwoDecimals(paid), kind == "1" ? "1" : "2", type);
     rows.PostingLine(account, partner, TwoDecimals(paid));
   }
   // A partner line moves the balance by its own amount (up on 19, down on 101), so that a cancelled

@@ -1670,11 +1670,7 @@ class WorkOrderSave {
     // part line's rule (every piece that left stock for a line that adds, at the cost it recorded), another
     // document's its lines' own quantities at their cost. A line still waiting for its shipment is costed
     // when its shipment takes its pieces.
-    double parts_cost = 0;
-    for (const Row& line : StoredPartLines())
-      parts_cost += kind == kWorkOrderKind
-                        ? PartLineCost(line)
-                        : FiniteLeadingNumber(line.Get("CBDJ")) * FiniteLeadingNumber(line.Get("SL"));
+    const double parts_cost = AuditedPartsCost(StoredPartLines(), kind == kWorkOrderKind);
     if (!handler_.last_error().empty()) return handler_.last_error();
     const std::string failure =
         kind == "4" || kind == "5"
