@@ -560,6 +560,20 @@ TEST_F(PartLineSaveProtocolTest, APeersShipmentOfAnAuditedSalePostsItsCostOnceTh
   ASSERT_EQ(sent.GetValue("code"), "200") << sent.GetValue("message");
   EXPECT_EQ(Stock(part, "1"), "45");
   EXPECT_EQ(Value(cost), "-20") << "two pieces at 10";
+  // A sale ships once too: its state is not sent back to waiting, and nothing leaves again.
+  for (const char* state : {"", "0", "1"}) {
+    const JsonObject reopened = Parsed(Ask(
+        *client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"(","HFJG":")" + state + R"("}})")));
+    EXPECT_EQ(reopened.GetValue("code") + " " + reopened.GetValue("message"),
+              "300 " + ShippedOrderReopenText("SF-101"))
+        << state;
+    ASSERT_EQ(Parsed(Ask(*client_, BillRequest("billsendgoods", R"({"H":{"ID":")" + id + R"("}})")))
+                  .GetValue("code"),
+              "200");
+  }
+  EXPECT_EQ(Value("select HFJG from wxsj where ID='" + id + "'"), "2");
+  EXPECT_EQ(Stock(part, "1"), "45");
+  EXPECT_EQ(Value(cost), "-20");
 
   ASSERT_EQ(Parsed(Ask(*client_, BillRequest("cancelaudit", id))).GetValue("code"), "200");
   EXPECT_EQ(Value(cost), "0");

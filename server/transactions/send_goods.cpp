@@ -99,8 +99,9 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     state_sent = true;
     sent_state = Trim(value);
   }
-  // An order ships once: a shipped work order is not made to wait again.
-  if (apart && state_sent && OrderShipped(head) && sent_state != "2" && sent_state != "3")
+  // An order ships once: a shipped document, a work order or a sale, is not made to wait again (its lines
+  // would ship a second time).
+  if (state_sent && OrderShipped(head) && sent_state != "2" && sent_state != "3")
     return ShippedOrderReopenText(head.Get("FJPH"));
 
   std::vector<std::string> statements;
