@@ -22,6 +22,7 @@
 #include "client/shell/module_registry.h"
 #include "client/stock/freight_controller.h"
 #include "client/stock/goods_document_controller.h"
+#include "client/stock/goods_document_test_fixture.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/stock_windows.h"
 #include "common/json_object.h"
@@ -92,32 +93,6 @@ class SaleShipmentBooksTest : public testing_support::FinanceWindowTest {
     ASSERT_EQ(options.GetPostStockQuantity(), later ? "0" : "1");
   }
 
-  static ui::Grid& GridOf(GoodsDocumentWindow& window) {
-    return *window.Find<ui::Grid>(QStringLiteral("高级表格配件"));
-  }
-  static int Column(GoodsDocumentWindow& window, const QString& caption) {
-    ui::Grid& grid = GridOf(window);
-    for (int column = 0; column < grid.ColumnCount(); ++column)
-      if (grid.Text(0, column) == caption) return column;
-    ADD_FAILURE() << "no column " << caption.toStdString();
-    return -1;
-  }
-  static void TypeLine(GoodsDocumentWindow& window, int row, const char* code, const char* quantity,
-                       const char* price, bool ship = false) {
-    ui::Grid& grid = GridOf(window);
-    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("编号")), QString::fromUtf8(code)));
-    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("数量")), QString::fromUtf8(quantity)));
-    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("单价")), QString::fromUtf8(price)));
-    if (ship) grid.SetChecked(row, Column(window, QStringLiteral("需货运")), true);
-  }
-  static void SetField(GoodsDocumentWindow& window, std::string_view key, std::string_view data,
-                       std::string_view value) {
-    FieldPanel& panel = window.HeadPanel();
-    const int index = panel.FindField(key);
-    ASSERT_GT(index, 0) << key;
-    panel.SetFieldRecord(index, value, data);
-  }
-
   // A sale of FU200 2×30 and FU300 1×15 to the suite's customer out of its warehouse, dated `day` of
   // September 2026, saved and audited in the window (保存并审核); the FU300 line ticked 需货运 when
   // `tick_second`. The window stays open for the audit's later steps.
@@ -132,11 +107,14 @@ class SaleShipmentBooksTest : public testing_support::FinanceWindowTest {
     }
     sales_.push_back(window);
     window->Find<ui::DateBox>(QStringLiteral("日期框"))->setDate(QDate(2026, 9, day));
-    SetField(*window, "KFID", kShipWarehouse, "发货仓");
-    SetField(*window, "DWID", kShipCustomer, "发货客户");
-    SetField(*window, "YGID", "9631", "发货业务员");
-    TypeLine(*window, 1, "FU200", "2", "30");
-    TypeLine(*window, 2, "FU300", "1", "15", tick_second);
+    stock_testing::SetGoodsField(*window, "KFID", kShipWarehouse, "发货仓");
+    stock_testing::SetGoodsField(*window, "DWID", kShipCustomer, "发货客户");
+    stock_testing::SetGoodsField(*window, "YGID", "9631", "发货业务员");
+    stock_testing::TypeGoodsLine(*window, 1, "FU200", "2", "30");
+    stock_testing::TypeGoodsLine(*window, 2, "FU300", "1", "15");
+    if (tick_second)
+      stock_testing::GoodsGrid(*window).SetChecked(
+          2, stock_testing::GoodsColumn(*window, QStringLiteral("需货运")), true);
     if (::testing::Test::HasFatalFailure()) return nullptr;
     ui::Button* audit = nullptr;
     for (ui::Button* button : window->findChildren<ui::Button*>())
