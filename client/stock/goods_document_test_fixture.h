@@ -42,6 +42,37 @@ inline std::string TemplateInsert(int id, const std::string& kind, const std::ve
          std::to_string(id) + "', '" + kind + "', '', 't.frf', '0', _utf8mb4 X'" + hex + "')";
 }
 
+// The window's line grid.
+inline ui::Grid& GoodsGrid(GoodsDocumentWindow& window) {
+  return *window.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+}
+// The grid's column of the caption; -1 (a failure) when it has none.
+inline int GoodsColumn(GoodsDocumentWindow& window, const QString& caption) {
+  ui::Grid& grid = GoodsGrid(window);
+  for (int column = 0; column < grid.ColumnCount(); ++column) {
+    if (grid.Text(0, column) == caption) return column;
+  }
+  ADD_FAILURE() << "no column " << caption.toStdString();
+  return -1;
+}
+// Sets a head field as picking its record does: the record's ID and the name shown.
+inline void SetGoodsField(GoodsDocumentWindow& window, std::string_view key, std::string_view data,
+                          std::string_view value) {
+  FieldPanel& panel = window.HeadPanel();
+  const int index = panel.FindField(key);
+  ASSERT_GT(index, 0) << key;
+  panel.SetFieldRecord(index, value, data);
+}
+// Types a part code into a row's 编号 cell and a quantity and a price beside it.
+inline void TypeGoodsLine(GoodsDocumentWindow& window, int row, const char* code, const char* quantity,
+                          const char* price) {
+  ui::Grid& grid = GoodsGrid(window);
+  ASSERT_TRUE(ui::EditCell(grid, row, GoodsColumn(window, QStringLiteral("编号")), QString::fromUtf8(code)));
+  ASSERT_TRUE(
+      ui::EditCell(grid, row, GoodsColumn(window, QStringLiteral("数量")), QString::fromUtf8(quantity)));
+  ASSERT_TRUE(ui::EditCell(grid, row, GoodsColumn(window, QStringLiteral("单价")), QString::fromUtf8(price)));
+}
+
 class GoodsDocumentFixture : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   static void SetUpTestSuite() {
@@ -146,16 +177,9 @@ class GoodsDocumentFixture : public testing_support::DeskHostTest<ui::WindowTest
                                "Qty"));
   }
 
-  static ui::Grid& GridOf(GoodsDocumentWindow& window) {
-    return *window.Find<ui::Grid>(QStringLiteral("高级表格配件"));
-  }
+  static ui::Grid& GridOf(GoodsDocumentWindow& window) { return GoodsGrid(window); }
   static int Column(GoodsDocumentWindow& window, const QString& caption) {
-    ui::Grid& grid = GridOf(window);
-    for (int column = 0; column < grid.ColumnCount(); ++column) {
-      if (grid.Text(0, column) == caption) return column;
-    }
-    ADD_FAILURE() << "no column " << caption.toStdString();
-    return -1;
+    return GoodsColumn(window, caption);
   }
   static std::string Cell(GoodsDocumentWindow& window, int row, const QString& caption) {
     return GridOf(window).Text(row, Column(window, caption)).toStdString();
@@ -169,18 +193,11 @@ class GoodsDocumentFixture : public testing_support::DeskHostTest<ui::WindowTest
   }
   static void SetField(GoodsDocumentWindow& window, std::string_view key, std::string_view data,
                        std::string_view value) {
-    FieldPanel& panel = window.HeadPanel();
-    const int index = panel.FindField(key);
-    ASSERT_GT(index, 0) << key;
-    panel.SetFieldRecord(index, value, data);
+    SetGoodsField(window, key, data, value);
   }
-  // Types a part code into a row's 编号 cell and a quantity and a price beside it.
   static void TypeLine(GoodsDocumentWindow& window, int row, const char* code, const char* quantity,
                        const char* price) {
-    ui::Grid& grid = GridOf(window);
-    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("编号")), QString::fromUtf8(code)));
-    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("数量")), QString::fromUtf8(quantity)));
-    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("单价")), QString::fromUtf8(price)));
+    TypeGoodsLine(window, row, code, quantity, price);
   }
   // A new purchase (or other kind) with its warehouse, partner and salesman filled.
   GoodsDocumentWindow* NewDocument(const std::string& kind) {
