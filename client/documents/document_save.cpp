@@ -149,9 +149,13 @@ struct LineWrite {
 // The lines matched to the stored lines by ID: a stored line written again carries every stored
 // column the line does not set; only a change of part, warehouse, quantity or price moves its stock.
 // A stored line no line names goes; a transfer's mirror lines are written again when stock moves.
+// On a goods document that shipped (`shipped`), a line in the shipped form keeps what left: its part,
+// warehouse and quantity are not changed nor the line dropped (refused naming it and the waybill), and a
+// save that changes only its price or notes keeps its quantities as stored, so that it neither waits
+// again nor costs less at its next audit. (A work order's editor refuses the same before its save.)
 LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::vector<std::string>& columns,
                         const std::string& number, bool counts_stock, bool order_lines,
-                        std::string_view waybill) {
+                        std::string_view waybill, bool shipped = false) {
   // Only a work order's lines go through the parts steps; other kinds keep their own use of the state.
   const auto step_moved = [order_lines](const Row& line) { return order_lines && MovedByPartsStep(line); };
   LineWrite write;
@@ -190,6 +194,14 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL", "JJRK", "XHY"})
         if (!SaveMayChangeColumn(*planned.stored, kept)) planned.row.Set(kept, planned.stored->Get(kept));
     }
+    if (planned.stored && !order_lines && shipped && PartLineShipped(*planned.stored)) {
+      const Row& before = *planned.stored;
+      if (!SameId(before, planned.row, "PJID") || !SameId(before, planned.row, "KFID") ||
+          !NumbersEqual(PartLineQuantity(before), PartLineQuantity(planned.row))) {
+        if (write.refusal.empty()) write.refusal = ShippedLineChangedText(before, i, waybill);
+      }
+      for (const char* kept : {"SL", "XSL", "KCSL"}) planned.row.Set(kept, before.Get(kept));
+    }
     if (planned.stored) {
       const Row& before = *planned.stored;
       const Row& after = planned.row;
@@ -210,7 +222,8 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
   }
   for (std::size_t k = 0; k < own.size(); ++k) {
     if (kept[k]) continue;
-    if (order_lines && !SaveMayDropLine(own[k]) && write.refusal.empty())
+    if (((order_lines && !SaveMayDropLine(own[k])) || (!order_lines && shipped && PartLineShipped(own[k]))) &&
+        write.refusal.empty())
       write.refusal = StepLineDroppedText(own[k], 0, waybill);
     write.taken_back.push_back(own[k]);
     write.given_back.push_back(own[k]);
@@ -332,10 +345,21 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
         if (!shown_ids.contains(stored.GetItem(i).GetID())) return std::string(kPartLinesMovedText);
       }
     }
+    // A goods document's shipment is its head's, read as stored: the lines above are held as read, so a
+    // shipment another desk makes meanwhile ends the batch.
+    const bool order_lines = LeadingInteger(head.Get("KID")) == kWorkOrderKind;
+    Row freight;
+    if (id > 0 && !order_lines) {
+      freight = runner_.SelectRow("select FJPH," + FreightFactSql("wxsj", "HFJG") + " as " +
+                                  std::string(kFreightStateAlias) + " from wxsj where ID = '" + IdText(id) + "'");
+      if (!client_.GetLastError().empty()) return client_.GetLastError();
+    }
     write = PlanLineWrite(stored, lines, value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause),
-                          id > 0 ? number : std::string(), counts_stock,
-                          LeadingInteger(head.Get("KID")) == kWorkOrderKind,
-                          shown.stored_head != nullptr ? shown.stored_head->Get("FJPH") : head.Get("FJPH"));
+                          id > 0 ? number : std::string(), counts_stock, order_lines,
+                          order_lines ? (shown.stored_head != nullptr ? shown.stored_head->Get("FJPH")
+                                                                      : head.Get("FJPH"))
+                                      : freight.Get("FJPH"),
+                          OrderShipped(freight));
     if (!write.refusal.empty()) return write.refusal;
   }
   // The old parts go to the intake again when anything of the lines moved, or their warehouse changed.

@@ -27,6 +27,7 @@
 #include "client/stock/stock_windows.h"
 #include "common/json_object.h"
 #include "common/layout_json.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -263,6 +264,68 @@ TEST_F(SaleShipmentBooksTest, ASaleWithOneLineToShipCostsEachLineWhenItLeaves) {
   EXPECT_EQ(Stock(), "45/4");
   ExpectSummaryAgrees(12, sale);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A shipped sale, un-audited, keeps what left whatever its window saves: the shipped line's quantity
+// changed or the line deleted is refused naming it and the waybill, with nothing stored or moved; its
+// price changed is stored, the line still in the shipped form, and the audit again costs what left.
+TEST_F(SaleShipmentBooksTest, AShippedSalesLinesKeepWhatLeftThroughLaterSaves) {
+  SetSalesShipLater(true);
+  GoodsDocumentWindow* window = AuditedSale(13);
+  ASSERT_NE(window, nullptr);
+  const std::string sale = window->DocumentId();
+  ASSERT_EQ(Ship(sale, "SF-301"), "");
+  Unaudit(*window);
+  window->Destroy();
+  const Row first = session_->data_service().SelectRow("select * from wxmx where DJID = " + sale + " order by ID");
+  const auto open = [&] {
+    SetWindowParam(kGoodsKindParam, "3");
+    SetWindowParam(kGoodsIdParam, sale);
+    QPointer<GoodsDocumentWindow> opened = new GoodsDocumentWindow();
+    opened->Show();
+    sales_.push_back(opened);
+    return opened;
+  };
+  const auto save = [](GoodsDocumentWindow& w) {
+    for (ui::Button* button : w.findChildren<ui::Button*>())
+      if (ui::Tag(button) == QLatin1String("save")) button->click();
+  };
+  const struct {
+    const char* change;
+    std::string refusal;  // "" where the save is stored
+  } cases[] = {
+      {"数量 3", ShippedLineChangedText(first, 1, "SF-301")},
+      {"数量 1", ShippedLineChangedText(first, 1, "SF-301")},
+      {"删行", StepLineDroppedText(first, 0, "SF-301")},
+      {"单价 35", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    QPointer<GoodsDocumentWindow> w = open();
+    ASSERT_TRUE(w && !w->IsFinished());
+    ui::Grid& grid = stock_testing::GoodsGrid(*w);
+    const std::string change = c.change;
+    if (change == "删行") {
+      grid.SetCurrentCell(1, 1);
+      w->Find<ui::Button>(QStringLiteral("超级按钮配件删"))->click();
+    } else {
+      const std::string column = change.substr(0, change.find(' '));
+      ASSERT_TRUE(ui::EditCell(grid, 1, stock_testing::GoodsColumn(*w, QString::fromStdString(column)),
+                               QString::fromStdString(change.substr(change.find(' ') + 1))));
+    }
+    if (!c.refusal.empty()) dialogs.Message(ui::kAnswerOk, QString::fromStdString(c.refusal));
+    save(*w);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Lines(sale), "-2/-2,-1/-1") << "the lines as they left";
+    EXPECT_EQ(Stock(), "45/4") << "nothing moved";
+    if (w) w->Destroy();
+  }
+  EXPECT_EQ(Value("select round(DJ, 2) as v from wxmx where ID = " + std::to_string(first.GetID())), "35.00");
+  QPointer<GoodsDocumentWindow> w = open();
+  ASSERT_TRUE(w && !w->IsFinished());
+  Audit(*w);
+  EXPECT_EQ(StockPostings(sale), "-26.00") << "what left, once";
+  ExpectSummaryAgrees(13, sale);
 }
 
 }  // namespace

@@ -578,6 +578,25 @@ TEST_F(PartLineSaveProtocolTest, APeersShipmentOfAnAuditedSalePostsItsCostOnceTh
   ASSERT_EQ(Parsed(Ask(*client_, BillRequest("cancelaudit", id))).GetValue("code"), "200");
   EXPECT_EQ(Value(cost), "0");
   const std::string line = Value("select ID from wxmx where DJID='" + id + "'");
+  // Un-audited, the shipped line is neither changed nor dropped by a peer: refused naming it and the
+  // waybill, nothing moved.
+  Row shipped;
+  shipped.SetID(LeadingInteger(line));
+  for (const char* column : {"SL", "XSL", "KCSL"}) shipped.Set(column, "-2");
+  const std::string other = NewPart(5, 3);
+  for (const auto& [lines, refusal] :
+       {std::pair{R"({"ID":")" + line + R"(","SL":"3"})", ShippedLineChangedText(shipped, 1, "SF-101")},
+        std::pair{R"({"PJID":")" + other + R"(","SL":"1","DJ":"5","JE":"5"})",
+                  StepLineDroppedText(shipped, 0, "SF-101")}}) {
+    const JsonObject refused = Parsed(
+        Ask(*client_, BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"XS-LATER","KID":"3",)" +
+                                                  R"("KFID":"1","SH":"1","DWID":")" + customer +
+                                                  R"("},"pjlist":[)" + lines + "]}")));
+    EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"), "300 " + refusal) << lines;
+    EXPECT_EQ(Stock(part, "1"), "45");
+    EXPECT_EQ(Value("select concat_ws('/', SL + 0, XSL + 0, KCSL + 0) from wxmx where ID='" + line + "'"),
+              "-2/-2/-2");
+  }
   const std::string reply =
       Ask(*client_,
           BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"XS-LATER","KID":"3","KFID":"1",)" +
