@@ -161,6 +161,15 @@ bool FormLinesShippedTheOldWay(const StepContext& step, std::string& error) {
   return true;
 }
 
+// A goods document's lines a peer's shipment sent before it kept what it shipped, alike.
+bool FormGoodsLinesShippedTheOldWay(const StepContext& step, std::string& error) {
+  const PartLineRepair done = GiveShippedFormToGoodsLinesShippedTheOldWay(step.connection, {}, error);
+  if (!error.empty()) return false;
+  if (done.shipped_formed > 0)
+    step.log("单据已发货配件记为已发货数量：" + std::to_string(done.shipped_formed) + " 行");
+  return true;
+}
+
 bool ReplacePrintForms(const StepContext& step, std::string& error) {
   (void)ReplaceOutdatedPrintForms(step.connection, step.log, error);
   return error.empty();
@@ -247,6 +256,7 @@ constexpr Migration kMigrations[] = {
     {"shipped-lines-1", true, FormLinesShippedTheOldWay, {"wxmx", "wxsj", "klb", "sysinfo"}},
     {"work-order-shipments-1", false, MakeShipmentTable, {"wxsj"}},
     {"work-order-shipments-2", true, MoveShipments, {"wxsj", "wxmx", "wxhy"}},
+    {"shipped-lines-2", true, FormGoodsLinesShippedTheOldWay, {"wxmx", "wxsj", "klb", "sysinfo"}},
 };
 
 std::string HostName() {

@@ -603,19 +603,24 @@ PartLineRepair MendWrittenOffLinesLentTheOldWay(MysqlConnection& connection, con
   });
 }
 
-PartLineRepair GiveShippedFormToLinesShippedTheOldWay(MysqlConnection& connection, const IndexLog& log,
-                                                      std::string& error) {
+namespace {
+
+// The lines of the documents `shipped_documents` narrows to that a shipment sent before it kept what it
+// shipped, given the shipped form (see GiveShippedFormToLinesShippedTheOldWay); `document` names such a
+// document in the log.
+PartLineRepair GiveShippedFormToOldShippedLines(MysqlConnection& connection, const IndexLog& log,
+                                                std::string& error, const std::string& shipped_documents,
+                                                const std::string& document) {
   return InRepairTransaction(connection, log, error, [&](const IndexLog& keep, PartLineRepair& done) {
     const std::optional<std::set<std::string>> counting = KindsCountingStock(connection, error);
     if (!counting) return false;
-    // The narrowing of the shipped orders' lines with a quantity and nothing kept as shipped; the rule
+    // The narrowing of the shipped documents' lines with a quantity and nothing kept as shipped; the rule
     // reads each one below.
     const auto rows = connection.Query(
         "select l.ID, l.DJID, l.SL, l.XSL, l.KCSL, l.TDWID, ifnull(l.XHY,''), ifnull(h.KID,''), "
-        "ifnull(h.FJPH,'') from wxmx l join wxsj h on h.ID = l.DJID where h.KID = '" +
-        std::string(kWorkOrderKindText) +
-        "' and (trim(ifnull(h.FJPH,'')) <> '' or trim(ifnull(h.HFJG,'')) in ('2','3')) and "
-        "round(ifnull(l.XSL,0) + 0, 8) = 0 and round(ifnull(l.SL,0) + 0, 8) <> 0 order by l.ID");
+        "ifnull(h.FJPH,'') from wxmx l join wxsj h on h.ID = l.DJID where " +
+        shipped_documents +
+        " and round(ifnull(l.XSL,0) + 0, 8) = 0 and round(ifnull(l.SL,0) + 0, 8) <> 0 order by l.ID");
     if (!rows) {
       error = "wxmx: " + connection.error();
       return false;
@@ -631,7 +636,7 @@ PartLineRepair GiveShippedFormToLinesShippedTheOldWay(MysqlConnection& connectio
         continue;
       ids.push_back(std::to_string(line.GetID()));
       const std::string waybill = Trim(row[8].value_or(""));
-      keep("配件明细 " + ids.back() + "（维修单 " + line.Get("DJID") + "）已随" +
+      keep("配件明细 " + ids.back() + "（" + document + " " + line.Get("DJID") + "）已随" +
            (waybill.empty() ? std::string("发货") : "货运单【" + waybill + "】") + "发出，记为已发货数量 " +
            Pieces(quantity));
     }
@@ -649,6 +654,27 @@ PartLineRepair GiveShippedFormToLinesShippedTheOldWay(MysqlConnection& connectio
     done.shipped_formed = ids.size();
     return true;
   });
+}
+
+}  // namespace
+
+PartLineRepair GiveShippedFormToLinesShippedTheOldWay(MysqlConnection& connection, const IndexLog& log,
+                                                      std::string& error) {
+  return GiveShippedFormToOldShippedLines(
+      connection, log, error,
+      "h.KID = '" + std::string(kWorkOrderKindText) +
+          "' and (trim(ifnull(h.FJPH,'')) <> '' or trim(ifnull(h.HFJG,'')) in ('2','3'))",
+      "维修单");
+}
+
+PartLineRepair GiveShippedFormToGoodsLinesShippedTheOldWay(MysqlConnection& connection, const IndexLog& log,
+                                                           std::string& error) {
+  // A goods document keeps its shipment's state in its head; a mirror or old-part line is not shipped.
+  return GiveShippedFormToOldShippedLines(
+      connection, log, error,
+      "h.KID <> '" + std::string(kWorkOrderKindText) +
+          "' and trim(ifnull(h.HFJG,'')) in ('2','3') and trim(ifnull(l.ZT,'')) = ''",
+      "单据");
 }
 
 }  // namespace vz

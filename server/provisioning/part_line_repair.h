@@ -104,4 +104,11 @@ PartLineRepair MendWrittenOffLinesLentTheOldWay(MysqlConnection& connection, con
 PartLineRepair GiveShippedFormToLinesShippedTheOldWay(MysqlConnection& connection, const IndexLog& log,
                                                       std::string& error);
 
+// The same for goods documents' lines (a sale's) that a peer's billsendgoods shipped before it kept what
+// it shipped: on a document whose head says shipped or signed (HFJG 2 or 3), a typed line (no state)
+// that waited for its shipment (ticked 需货运, or its kind moves no stock at its save) with XSL 0 and
+// KCSL = SL takes the shipped form, so that the document's window neither changes nor drops it.
+PartLineRepair GiveShippedFormToGoodsLinesShippedTheOldWay(MysqlConnection& connection, const IndexLog& log,
+                                                           std::string& error);
+
 }  // namespace vz

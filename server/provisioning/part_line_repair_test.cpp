@@ -528,5 +528,42 @@ TEST(PartLineRepairTest, LinesShippedTheOldWayTakeTheShippedFormAndLinesThatTook
   EXPECT_EQ(One(db, lines), formed);
 }
 
+// A sale's lines a peer's shipment sent before it kept what it shipped (its head shipped or signed): a
+// waiting line takes the shipped form; a line that took its stock at its save, an unshipped sale's line, a
+// mirror line and a work order's line are left, and a second run changes nothing.
+TEST(PartLineRepairTest, GoodsLinesShippedTheOldWayTakeTheShippedForm) {
+  TestCompanyDatabase company("goodsshipped");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  for (const char* sql : {
+           "insert into wxsj (ID, KID, BH, SH, HFJG, FJPH) values (801, '3', 'G1', '3', '2', 'SF-G1'), "
+           "(802, '3', 'G2', '3', '', ''), (803, '3', 'G3', '1', '3', ''), (804, '1', 'G4', '1', '', '')",
+           "insert into wxmx (ID, DJID, KID, TDWID, ZT, XHY, SL, XSL, KCSL) values "
+           "(811, 801, '3', '', '', '真', '-2', '0', '-2'), (812, 801, '3', '', '', '', '-1', '0', '-1'), "
+           "(813, 801, '3', '', 'DB', '真', '-1', '0', '-1'), (821, 802, '3', '', '', '真', '-1', '0', '-1'), "
+           "(831, 803, '3', '', '', '真', '-4', '0', '-4'), (841, 804, '1', '', '', '真', '-1', '0', '-1')",
+       }) {
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  }
+  const std::string lines =
+      "select group_concat(concat_ws('/', ID, SL + 0, XSL + 0, KCSL + 0) order by ID) from wxmx";
+  std::vector<std::string> log;
+  std::string error;
+  PartLineRepair done = GiveShippedFormToGoodsLinesShippedTheOldWay(
+      db, [&](const std::string& line) { log.push_back(line); }, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(done.shipped_formed, 2u);
+  const std::string formed = "811/-2/-2/-2,812/-1/0/-1,813/-1/0/-1,821/-1/0/-1,831/-4/-4/-4,841/-1/0/-1";
+  EXPECT_EQ(One(db, lines), formed);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "配件明细 811（单据 801）已随货运单【SF-G1】发出，记为已发货数量 -2");
+  EXPECT_TRUE(PartLineShipped(StoredLine(db, 811)));
+  done = GiveShippedFormToGoodsLinesShippedTheOldWay(db, {}, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(done.shipped_formed, 0u) << "a second run changes nothing";
+  EXPECT_EQ(One(db, lines), formed);
+}
+
 }  // namespace
 }  // namespace vz
