@@ -152,7 +152,8 @@ struct LineWrite {
 // On a goods document that shipped (`shipped`), a line in the shipped form keeps what left: its part,
 // warehouse and quantity are not changed nor the line dropped (refused naming it and the waybill), and a
 // save that changes only its price or notes keeps its quantities as stored, so that it neither waits
-// again nor costs less at its next audit. (A work order's editor refuses the same before its save.)
+// again nor costs less at its next audit; no line waits anew for a shipment. (A work order's editor
+// refuses the same before its save.)
 LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::vector<std::string>& columns,
                         const std::string& number, bool counts_stock, bool order_lines,
                         std::string_view waybill, bool shipped = false) {
@@ -194,6 +195,14 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL", "JJRK", "XHY"})
         if (!SaveMayChangeColumn(*planned.stored, kept)) planned.row.Set(kept, planned.stored->Get(kept));
     }
+    // Nor does a line wait anew on it: its one shipment has left, and nothing ships it later.
+    if (!order_lines && shipped && !(planned.stored && PartLineShipped(*planned.stored)) &&
+        IsZeroNumber(FiniteLeadingNumber(planned.row.Get("SL"))) &&
+        !IsZeroNumber(FiniteLeadingNumber(planned.row.Get("XSL"))) &&
+        !(planned.stored && SameNumber(*planned.stored, planned.row, "XSL") &&
+          SameNumber(*planned.stored, planned.row, "SL")) &&
+        write.refusal.empty())
+      write.refusal = ShippedOrderLineWaitsText(planned.row, i, waybill);
     if (planned.stored && !order_lines && shipped && PartLineShipped(*planned.stored)) {
       const Row& before = *planned.stored;
       if (!SameId(before, planned.row, "PJID") || !SameId(before, planned.row, "KFID") ||

@@ -38,7 +38,8 @@ namespace {
 
 using ui::kAnswerYes;
 
-// The suite's own customer and warehouse, whose parts are FU200 at a cost of 10 and FU300 at 6.
+// The suite's own customer and warehouse, whose parts are FU200 at a cost of 10, FU300 at 6 and FU400 at 4
+// (typed only into a sale already shipped).
 constexpr const char* kShipCustomer = "9601";
 constexpr const char* kShipWarehouse = "9611";
 
@@ -52,9 +53,9 @@ class SaleShipmentBooksTest : public testing_support::FinanceWindowTest {
         "insert into ygsj (ID, BH, MC, YWY, XS) values (9631, 'SBY1', '发货业务员', '真', '假')",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (9611, 'SBK1', '发货仓', '0', '0', '假')",
         "insert into pjsj (ID, BH, MC, JHJ, XSJ, XS) values (9621, 'FU200', '发货压缩机', '10', '30', '假'), "
-        "(9622, 'FU300', '发货电机', '6', '15', '假')",
+        "(9622, 'FU300', '发货电机', '6', '15', '假'), (9623, 'FU400', '发货风扇', '4', '9', '假')",
         "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (9621, 9611, 47, 0, 10), "
-        "(9622, 9611, 5, 0, 6)",
+        "(9622, 9611, 5, 0, 6), (9623, 9611, 3, 0, 4)",
     });
   }
 
@@ -169,7 +170,8 @@ class SaleShipmentBooksTest : public testing_support::FinanceWindowTest {
         sale);
   }
   std::string Stock() {
-    return Value("select group_concat(Qty + 0 order by PJID separator '/') as v from pjkc where KFID = " +
+    return Value("select group_concat(Qty + 0 order by PJID separator '/') as v from pjkc where PJID in (9621, 9622) "
+                 "and KFID = " +
                  std::string(kShipWarehouse));
   }
 
@@ -267,8 +269,9 @@ TEST_F(SaleShipmentBooksTest, ASaleWithOneLineToShipCostsEachLineWhenItLeaves) {
 }
 
 // A shipped sale, un-audited, keeps what left whatever its window saves: the shipped line's quantity
-// changed or the line deleted is refused naming it and the waybill, with nothing stored or moved; its
-// price changed is stored, the line still in the shipped form, and the audit again costs what left.
+// changed or the line deleted, or a new line that would wait for a shipment, is refused naming it and the
+// waybill, with nothing stored or moved; its price changed is stored, the line still in the shipped form,
+// and the audit again costs what left.
 TEST_F(SaleShipmentBooksTest, AShippedSalesLinesKeepWhatLeftThroughLaterSaves) {
   SetSalesShipLater(true);
   GoodsDocumentWindow* window = AuditedSale(13);
@@ -297,6 +300,7 @@ TEST_F(SaleShipmentBooksTest, AShippedSalesLinesKeepWhatLeftThroughLaterSaves) {
       {"数量 3", ShippedLineChangedText(first, 1, "SF-301")},
       {"数量 1", ShippedLineChangedText(first, 1, "SF-301")},
       {"删行", StepLineDroppedText(first, 0, "SF-301")},
+      {"新行", ShippedOrderLineWaitsText(Row(), 3, "SF-301")},
       {"单价 35", ""},
   };
   for (const auto& c : cases) {
@@ -308,6 +312,8 @@ TEST_F(SaleShipmentBooksTest, AShippedSalesLinesKeepWhatLeftThroughLaterSaves) {
     if (change == "删行") {
       grid.SetCurrentCell(1, 1);
       w->Find<ui::Button>(QStringLiteral("超级按钮配件删"))->click();
+    } else if (change == "新行") {
+      stock_testing::TypeGoodsLine(*w, 3, "FU400", "1", "9");
     } else {
       const std::string column = change.substr(0, change.find(' '));
       ASSERT_TRUE(ui::EditCell(grid, 1, stock_testing::GoodsColumn(*w, QString::fromStdString(column)),

@@ -587,7 +587,9 @@ TEST_F(PartLineSaveProtocolTest, APeersShipmentOfAnAuditedSalePostsItsCostOnceTh
   for (const auto& [lines, refusal] :
        {std::pair{R"({"ID":")" + line + R"(","SL":"3"})", ShippedLineChangedText(shipped, 1, "SF-101")},
         std::pair{R"({"PJID":")" + other + R"(","SL":"1","DJ":"5","JE":"5"})",
-                  StepLineDroppedText(shipped, 0, "SF-101")}}) {
+                  StepLineDroppedText(shipped, 0, "SF-101")},
+        std::pair{R"({"ID":")" + line + R"("},{"PJID":")" + other + R"(","SL":"1","DJ":"5","JE":"5","XHY":"真"})",
+                  ShippedOrderLineWaitsText(Row(), 2, "SF-101")}}) {
     const JsonObject refused = Parsed(
         Ask(*client_, BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"XS-LATER","KID":"3",)" +
                                                   R"("KFID":"1","SH":"1","DWID":")" + customer +
