@@ -195,15 +195,15 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
       for (const char* kept : {"PJID", "KFID", "SL", "XSL", "KCSL", "JJRK", "XHY"})
         if (!SaveMayChangeColumn(*planned.stored, kept)) planned.row.Set(kept, planned.stored->Get(kept));
     }
+    const bool left_with_shipment = !order_lines && shipped && planned.stored && PartLineShipped(*planned.stored);
     // Nor does a line wait anew on it: its one shipment has left, and nothing ships it later.
-    if (!order_lines && shipped && !(planned.stored && PartLineShipped(*planned.stored)) &&
-        IsZeroNumber(FiniteLeadingNumber(planned.row.Get("SL"))) &&
-        !IsZeroNumber(FiniteLeadingNumber(planned.row.Get("XSL"))) &&
-        !(planned.stored && SameNumber(*planned.stored, planned.row, "XSL") &&
-          SameNumber(*planned.stored, planned.row, "SL")) &&
-        write.refusal.empty())
+    const bool waits = IsZeroNumber(FiniteLeadingNumber(planned.row.Get("SL"))) &&
+                       !IsZeroNumber(FiniteLeadingNumber(planned.row.Get("XSL")));
+    const bool waited_as_stored = planned.stored && SameNumber(*planned.stored, planned.row, "XSL") &&
+                                  SameNumber(*planned.stored, planned.row, "SL");
+    if (!order_lines && shipped && !left_with_shipment && waits && !waited_as_stored && write.refusal.empty())
       write.refusal = ShippedOrderLineWaitsText(planned.row, i, waybill);
-    if (planned.stored && !order_lines && shipped && PartLineShipped(*planned.stored)) {
+    if (left_with_shipment) {
       const Row& before = *planned.stored;
       if (!SameId(before, planned.row, "PJID") || !SameId(before, planned.row, "KFID") ||
           !NumbersEqual(PartLineQuantity(before), PartLineQuantity(planned.row))) {

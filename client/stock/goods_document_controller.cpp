@@ -523,8 +523,7 @@ std::string GoodsDocumentController::Audit(const GoodsAuditInput& input, std::st
   AuditArguments audit;
   // The lines cost what they recorded as stored, read now: pieces a shipment sent since the window read
   // its rows are the document's, and the rows the window sent with its save are a request.
-  audit.lines = documents_.QueryLines("select * from wxmx where DJID = '" +
-                                      IdText(LeadingInteger(input.document_id)) + "'");
+  audit.lines = LoadHeldLines(input.document_id);
   if (std::string error = documents_.client().GetLastError(); !error.empty()) return error;
   audit.document_id = input.document_id;
   audit.kind = input.head.Get("KID");
