@@ -10,6 +10,7 @@
 #include "client/shell/main_window.h"
 #include "client/stock/document_query_window.h"
 #include "client/stock/goods_document_window.h"
+#include "common/part_line_rule.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -39,6 +40,13 @@ class StoredDocumentJourney : public testing_support::JourneyTest {
          "4, 12.5, 50, 7301, 7302, '" +
              day + " 09:00')",
          "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (7303, 7301, 4, 0, 12.5)",
+         // A sale whose two fans left with the waybill SF-401, its audit taken back since.
+         "insert into wxsj (ID, KID, BH, NO, RQ, DWID, KFID, YGID, HJJE, SH, HFJG, FJPH) values (7450, '3', "
+         "'XS-0001', 1, '" +
+             day + " 10:00', 7302, 7301, 7304, 60, '1', '2', 'SF-401')",
+         "insert into wxmx (ID, DJID, KID, PJID, SL, XSL, KCSL, CBDJ, DJ, JE, KFID, DWID, RQ, XHY) values (7451, "
+         "7450, '3', 7303, -2, -2, -2, 12.5, 30, -60, 7301, 7302, '" +
+             day + " 10:00', '真')",
          // A draft income of 30 from the partner on the scrap-sale category.
          "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) "
          "values (7310, 'Scrap sale', '6051101', 7310, 219, '贷方', '假')",
@@ -126,6 +134,49 @@ TEST_F(StoredDocumentJourney, AnIncomeVoucherOpenedFromTheDocumentQueryTakesAPic
   EXPECT_EQ(Stored("select concat(left(RQ, 10), '|', BH, '|', SH) from wxsj where ID=7500"),
             Yesterday().toString(Qt::ISODate).toStdString() + "|SR-0001|1");
   EXPECT_NE(ui::PdfText(pdf).find("SR-0001"), std::string::npos) << ui::PdfText(pdf);
+}
+
+// A sale whose pieces left with its shipment, opened from the document query and typed over with the
+// mouse and keys: its quantity typed over and 保存 clicked is refused naming the line and the waybill,
+// nothing stored; the quantity typed back and a new price clicked in, 保存 stores the price and the line
+// keeps what left.
+TEST_F(StoredDocumentJourney, AShippedSalesQuantityTypedOverIsRefusedAndItsPriceIsStored) {
+  ClickModuleButton(QStringLiteral("单据查询"));
+  auto* query = Main().findChild<DocumentQueryWindow*>();
+  ASSERT_NE(query, nullptr) << "the document query did not open as a tab";
+  auto& list = *query->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  int number = -1;
+  const int row = ListedRow(list, QStringLiteral("XS-0001"), number);
+  ASSERT_GT(row, 0) << "the query does not list the sale";
+  const std::string line = "select concat_ws('/', SL + 0, XSL + 0, KCSL + 0, DJ + 0) from wxmx where ID = 7451";
+  const std::string stock = "select Qty + 0 from pjkc where PJID = 7303 and KFID = 7301";
+  const std::string stock_before = Stored(stock);
+
+  dialogs.ModalWindow(QStringLiteral("单据"), [&](ui::Window& window) {
+    auto& sale = static_cast<GoodsDocumentWindow&>(window);
+    Present(sale);
+    ASSERT_EQ(sale.DocumentId(), "7450");
+    auto& lines = *sale.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("数量")), "3");
+    Row shipped;
+    shipped.SetID(7451);
+    dialogs.Message(ui::kAnswerOk, QString::fromStdString(ShippedLineChangedText(shipped, 1, "SF-401")));
+    ClickCommandButton(sale, QStringLiteral("save"));
+    XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }, 3);
+    EXPECT_EQ(dialogs.Pending(), 0) << "the changed quantity was not refused";
+    EXPECT_EQ(Stored(line), "-2/-2/-2/30");
+    EXPECT_EQ(Stored(stock), stock_before);
+
+    TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("数量")), "2");
+    TypeIntoCell(lines, 1, ColumnTitled(lines, QStringLiteral("单价")), "35");
+    ClickCommandButton(sale, QStringLiteral("save"));
+    XDisplay::WaitUntil([&] { return Stored(line) != "-2/-2/-2/30"; }, 3);
+    sale.Close();
+  });
+  DoubleClickCell(list, row, number);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Stored(line), "-2/-2/-2/35") << "the price stored, the line as it left";
+  EXPECT_EQ(Stored(stock), stock_before) << "no piece came back nor left again";
 }
 
 }  // namespace
